@@ -1,0 +1,30 @@
+# vq_add_test(NAME name SOURCES ... LIBS ... [QT] [MARIADB])
+# A GoogleTest binary with the shared test main. QT gives it a QApplication on
+# the offscreen platform; MARIADB makes its tests require the private MariaDB
+# server fixture (see testing/mariadb-fixture.sh).
+include(GoogleTest)
+function(vq_add_test)
+  cmake_parse_arguments(T "QT;MARIADB" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT VQ_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  # Test binaries stay out of the program folder.
+  set_target_properties(${T_NAME} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin
+    BUILD_RPATH "${VQ_PROGRAM_DIR}")
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE vq_testmain_qt ${T_LIBS})
+  else()
+    target_link_libraries(${T_NAME} PRIVATE vq_testmain ${T_LIBS})
+  endif()
+  if(T_MARIADB)
+    set(fixture FIXTURES_REQUIRED mariadb)
+  else()
+    set(fixture "")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES TIMEOUT 600 ${fixture})
+endfunction()

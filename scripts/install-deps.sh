@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Quick when everything is present already.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc
+  qt6-charts-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
+  libcjson-dev libcurl4-openssl-dev libprotobuf-dev protobuf-compiler
+  libjpeg-dev zlib1g-dev libssl-dev libopencc-dev libxlsxwriter-dev
+  mariadb-server mariadb-client unixodbc-dev tdsodbc
+  xvfb xauth fonts-wqy-microhei libxkbcommon-dev
+  libopencv-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q -o DPkg::Lock::Timeout=600
+  $sudo apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Private MariaDB server for the tests: mariadb-fixture.sh start|stop DIR
+# start: initialises a data folder under DIR, starts mariadbd on a free port
+# of 127.0.0.1, creates a password user for TCP and writes DIR/info.
+# stop: ends the server started under DIR.
+set -euo pipefail
+cmd=${1:?start|stop}
+dir=${2:?folder}
+dir=$(realpath -m "$dir")
+
+find_bin() { command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true; }
+
+stop_server() {
+  if [ -f "$dir/mysqld.pid" ]; then
+    pid=$(cat "$dir/mysqld.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  fi
+  rm -f "$dir/info"
+}
+
+case "$cmd" in
+start)
+  stop_server
+  rm -rf "$dir"
+  # The socket path must stay short (108 bytes); keep it in /tmp.
+  sock=$(mktemp -u /tmp/vq-mysql-XXXXXX.sock)
+  mkdir -p "$dir/data"
+  mariadbd=$(find_bin mariadbd); installdb=$(find_bin mariadb-install-db); client=$(find_bin mariadb)
+  [ -n "$mariadbd" ] && [ -n "$installdb" ] && [ -n "$client" ] || { echo "mariadb-server is not installed" >&2; exit 1; }
+  user_opt=(); [ "$(id -u)" = 0 ] && user_opt=(--user=root)
+  "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --skip-test-db \
+      --auth-root-authentication-method=socket >"$dir/install.log" 2>&1
+  port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+  setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
+      --pid-file="$dir/mysqld.pid" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
+      --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+      --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
+      </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 1 300); do
+    "$client" --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  pass="vq$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+  "$client" --no-defaults --socket="$sock" -uroot -e "
+    CREATE USER 'vqtest'@'127.0.0.1' IDENTIFIED BY '$pass';
+    GRANT ALL PRIVILEGES ON *.* TO 'vqtest'@'127.0.0.1' WITH GRANT OPTION;
+    FLUSH PRIVILEGES;"
+  printf 'host 127.0.0.1\nport %s\nuser vqtest\npassword %s\nsocket %s\nclient %s\n' \
+      "$port" "$pass" "$sock" "$client" >"$dir/info"
+  echo "mariadb fixture on 127.0.0.1:$port"
+  ;;
+stop)
+  stop_server
+  echo "mariadb fixture stopped"
+  ;;
+*) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac

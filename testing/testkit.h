@@ -1,0 +1,57 @@
+// Test kit: temporary program folders, the private MariaDB server's address,
+// free ports and small file helpers shared by every test binary.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace testkit {
+
+// A program folder of its own for one test: iniconfig/, Data/, LOG/ below a
+// fresh temporary folder, removed when the object goes (set VQ_KEEP_TMP=1 to
+// keep it for a post-mortem).
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+    const std::filesystem::path& path() const { return root_; }
+    // The folder as the program keeps it: with a trailing '/'.
+    std::string str() const { return root_.string() + "/"; }
+    std::filesystem::path ini() const { return root_ / "iniconfig" / "DravikConfig.ini"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// The private MariaDB server started by the CTest fixture "mariadb".
+struct MariaDbServer {
+    std::string host;      // always 127.0.0.1
+    int port = 0;
+    std::string user;      // password user, all privileges with grant option
+    std::string password;
+    std::string socket;    // root logs in here
+    std::string client;    // path of the mariadb client program
+};
+
+// The running fixture server, or nullopt when the fixture did not run.
+std::optional<MariaDbServer> mariadb();
+
+// A database name unique to this process and call, for tests that need a
+// fresh MariaDB database ("vqt_<pid>_<n>").
+std::string uniqueDatabaseName();
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int freeTcpPort();
+
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& data);
+
+// Folder of the built programs and libraries (Vardeliq, libDevlinka.so, ...).
+std::filesystem::path buildProgramFolder();
+
+}  // namespace testkit
