@@ -28,3 +28,26 @@ function(vq_add_test)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES TIMEOUT 600 ${fixture})
 endfunction()
+
+# vq_add_fuzz(NAME name SOURCES ... LIBS ... [CORPUS files...])
+# A libFuzzer target (LLVMFuzzerTestOneInput). In the normal build it is linked
+# with testing/fuzz_driver.cpp and run by CTest as a bounded smoke run over the
+# corpus and random inputs; with -DVQ_FUZZ=ON (clang) it links libFuzzer with
+# AddressSanitizer for real fuzzing.
+function(vq_add_fuzz)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(VQ_FUZZ)
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address -g)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  elseif(VQ_BUILD_TESTS)
+    add_executable(${F_NAME} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/testing/fuzz_driver.cpp)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    set_target_properties(${F_NAME} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin
+      BUILD_RPATH "${VQ_PROGRAM_DIR}")
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
