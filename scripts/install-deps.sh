@@ -11,7 +11,7 @@ packages=(
   libjpeg-dev zlib1g-dev libssl-dev libopencc-dev libxlsxwriter-dev
   mariadb-server mariadb-client unixodbc-dev tdsodbc
   xvfb xauth fonts-wqy-microhei libxkbcommon-dev
-  libopencv-dev clang libclang-rt-14-dev
+  libsqlite3-dev libopencv-dev clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

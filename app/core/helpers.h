@@ -1,0 +1,63 @@
+// Shared run-time helpers: text and date conversions, field extraction,
+// process control, the card-reader service start and picture helpers.
+// None keeps state; all may run on any thread.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace app {
+
+// Field `fieldNo` (from 1) of text[0..lastIndex] split at `sep`, cut to
+// maxLen characters, into `field`; returns its length. Nothing (0) unless the
+// text is not empty, maxLen > 1 and fieldNo >= 1.
+int ExtractDelimitedField(const QString& text, int lastIndex, QChar sep, int maxLen, QString& field,
+                          int fieldNo);
+// Occurrences of `c` in text; 0 when the text is blank.
+int CountSeparatedItems(const QString& text, QChar c);
+bool IsBlankText(const QString& text);
+// Trimmed text of digits only (true for an empty text).
+bool IsDigitText(const QString& text);
+// Bit digits (first most significant, any digit but '0' counts 1) to upper
+// hex with at least two digits: "1111100" -> "7C", "" -> "00".
+QString BitTextToHex(const QString& bits);
+// Trimmed hex text to int; non-hex characters count 0; "" -> 0.
+int HexTextToInt(const QString& text);
+// Date or date-time text with '.', '\', '/' or '-' between year, month, day;
+// nullopt when it is not a valid date.
+std::optional<QDateTime> StrToDateTimeEx(const QString& text);
+// 32 upper-case hex digits, no braces or dashes.
+QString NewGuidText();
+// Writes folder + "iniconfig/Nation.ini" with the 57 nation codes.
+void WriteNationCodes(const QString& folder);
+// The nation names in code order ("01" first).
+const QStringList& NationNames();
+bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// Local wall-clock time to stored seconds with the fixed UTC+8 rule: the
+// fields as UTC minus 28800, whatever the machine's time zone.
+qint64 LocalToStoredSeconds(const QDateTime& local);
+QDateTime StoredSecondsToLocal(qint64 seconds);
+
+// Processes, found by executable name ("VexaDaemon.exe" and "VexaDaemon" are
+// the same name here; case is ignored).
+bool KillProcessByName(const QString& exeName);
+// For the watchdog asks it to quit (RunFlag "2"); otherwise KillProcessByName.
+bool KillTaskOrStopWatchdog(const QString& exeName);
+// Executable names of all running processes, comma-separated.
+QString ListProcessNames();
+bool IsProcessRunningWmi(const QString& exeName);
+QList<qint64> FindProcessIds(const QString& exeName);
+// True on a 64-bit system.
+bool IsWindows64();
+// Starts the ID-card reader service when it is not running.
+void StartIDCardReaderService();
+
+// A stored picture path that can be used here, or "" (see the source).
+QString ResolvePicturePath(const QString& path);
+// JPEG copy of a bitmap file (libjpeg, quality 1..100); true when written.
+bool ConvertBmpToJpeg(const QString& bmpFile, const QString& jpegFile, int quality);
+
+}  // namespace app
