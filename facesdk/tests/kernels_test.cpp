@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "facesdk/kernels/kernels.h"
+TEST(Kernels, Placeholder) { EXPECT_GE(vexa::ProbeProcessorLevel(), 0); }
