@@ -24,8 +24,8 @@ inline void preluBody(bool shared, int num, int channels, int spatial, const flo
             }
             for (; i < spatial; ++i) {
                 const float v = x[i];
-                const float m = v <= 0.f ? v : 0.f;
-                const float p = v >= 0.f ? v : 0.f;
+                const float m = !(v > 0.f) ? v : 0.f;
+                const float p = !(v < 0.f) ? v : 0.f;
                 y[i] = s * m + p;
             }
         }

@@ -16,12 +16,16 @@ struct SseFamily {
             const float* ar = a + y * t;
             float* cr = c + y * W;
             __m128 acc[V];
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v) acc[v] = _mm_load_ps(cr + 4 * v);
+            #pragma GCC unroll 4
             for (int q = 0; q < t; ++q) {
                 const __m128 av = _mm_set1_ps(ar[q]);
                 const float* br = b + q * W;
+                #pragma GCC unroll 16
                 for (int v = 0; v < V; ++v) acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(av, _mm_load_ps(br + 4 * v)));
             }
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v) _mm_store_ps(cr + 4 * v, acc[v]);
         }
     }

@@ -18,20 +18,24 @@ struct X86Family {
             float* c0 = c + y * W;
             float* c1 = c0 + W;
             __m256 acc0[V], acc1[V];
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v) {
                 acc0[v] = _mm256_load_ps(c0 + 8 * v);
                 acc1[v] = _mm256_load_ps(c1 + 8 * v);
             }
+            #pragma GCC unroll 4
             for (int q = 0; q < t; ++q) {
                 const __m256 v0 = _mm256_broadcast_ss(a0 + q);
                 const __m256 v1 = _mm256_broadcast_ss(a1 + q);
                 const float* br = b + q * W;
+                #pragma GCC unroll 16
                 for (int v = 0; v < V; ++v) {
                     const __m256 bv = _mm256_load_ps(br + 8 * v);
                     acc0[v] = VQ_MADD(v0, bv, acc0[v]);
                     acc1[v] = VQ_MADD(v1, bv, acc1[v]);
                 }
             }
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v) {
                 _mm256_store_ps(c0 + 8 * v, acc0[v]);
                 _mm256_store_ps(c1 + 8 * v, acc1[v]);

@@ -77,7 +77,7 @@ int32_t PreluForward(const ComputeContext* ctx, bool shared, const TensorDesc* i
         for (int32_t i = 0; i < inDesc->count; ++i) {
             const float x = in[i];
             const float s = shared ? slopes[0] : slopes[(i / spatial) % C];
-            const float m = x <= 0.f ? x : 0.f, p = x >= 0.f ? x : 0.f;
+            const float m = !(x > 0.f) ? x : 0.f, p = !(x < 0.f) ? x : 0.f;
             out[i] = s * m + p;
         }
     }
