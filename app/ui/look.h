@@ -1,0 +1,27 @@
+// Shared look of the program's own windows: the accent colours and the
+// "微软雅黑" font, which maps to the installed CJK font here.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace app {
+
+inline const QColor kAccent{0x73, 0xC3, 0xDC};
+inline const QColor kAccentHover{0x4A, 0xB0, 0xD2};
+inline const QColor kBandGrey{0xF5, 0xF5, 0xF5};
+inline const QColor kNearWhite{0xFA, 0xFB, 0xFC};
+inline const QColor kSilver{0xC0, 0xC0, 0xC0};
+inline const QColor kLightHover{0xE5, 0xE4, 0xE3};
+
+// "微软雅黑" at a pixel size; falls back to WenQuanYi Micro Hei.
+inline QFont yaheiFont(int pixelSize, bool bold = false) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
+                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace app
