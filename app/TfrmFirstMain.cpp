@@ -16,7 +16,8 @@
 
 #include "app/TDM.h"
 #include "app/TfrmSysmanger.h"
-#include "app/core/basic_settings.h"
+#include "app/basic_settings.h"
+#include "app/texts/texts.h"
 #include "app/core/log.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/tile.h"
@@ -412,7 +413,7 @@ void TfrmFirstMain::cxPageMainPageChange(int position) {
 }
 
 void TfrmFirstMain::ApplySceneTiles() {
-    const int scene = app::CurrentScene();
+    const int scene = texts::CurrentScene;
     static const char* always[] = {"RzP_1", "RzP_2", "RzP_3", "RzP_4", "RzP_6", "RzP_7", "RzP_8"};
     for (const char* n : always) tiles[n]->show();
     tiles["RzP_10"]->setVisible(scene == 1);

@@ -8,7 +8,8 @@
 
 #include "app/TDM.h"
 #include "app/TfrmFirstMain.h"
-#include "app/core/basic_settings.h"
+#include "app/basic_settings.h"
+#include "app/texts/texts.h"
 #include "app/core/inifile.h"
 #include "app/core/paths.h"
 #include "app/ui/msgbox.h"

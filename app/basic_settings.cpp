@@ -1,8 +1,9 @@
 // Basic settings in memory.
-#include "app/core/basic_settings.h"
+#include "app/basic_settings.h"
 
 #include "app/core/inifile.h"
 #include "app/core/paths.h"
+#include "app/texts/texts.h"
 
 #include <mutex>
 
@@ -48,8 +49,11 @@ void setBasicSettings(const BasicSettings& s) {
     g_settings = s;
 }
 
-void ReadBasicSettings() { setBasicSettings(readBasicSettings(settingsPath())); }
-int CurrentScene() { return basicSettings().scene; }
-int CurrentLanguage() { return basicSettings().language; }
+void ReadBasicSettings() {
+    const BasicSettings s = readBasicSettings(settingsPath());
+    setBasicSettings(s);
+    texts::CurrentLanguage = s.language;
+    texts::CurrentScene = s.scene;
+}
 
 }  // namespace app

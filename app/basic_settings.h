@@ -23,10 +23,9 @@ BasicSettings readBasicSettings(const QString& iniPath);
 // The process-wide copy (guarded by a mutex; readers get a copy).
 BasicSettings basicSettings();
 void setBasicSettings(const BasicSettings& s);
-// Reads the settings file into the process-wide copy.
+// Reads the settings file into the process-wide copy and sets
+// texts::CurrentLanguage and texts::CurrentScene (UI thread).
 void ReadBasicSettings();
-int CurrentScene();
-int CurrentLanguage();
 
 // Run-time flags of the start-up sequence.
 extern std::atomic<bool> DeviceInitialising;
