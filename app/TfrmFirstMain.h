@@ -3,6 +3,7 @@
 // two wizard panels. UI thread only.
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTcpServer;
 class QTimer;
 
 namespace app {
@@ -81,6 +83,17 @@ public:
     void lockFirstFormain(bool enabled);
     void RzBBtnTemperature_Click();
 
+    // Start-up sequence and background timers.
+    void FormShow();
+    void Timer_ADOConnTimer();
+    void Timer_DSDownPersonTimer();
+    // Applies WindowTable and HintTable to the window's controls.
+    void ChangeCurrColor();
+    // The 30 s tick's work with the clock as a parameter (tests pin it).
+    void runBackgroundTick(const QDateTime& now);
+    bool purgeDone() const { return purgeDone_; }
+    const QString& lastCompletionDate() const { return completionDate_; }
+
     // The open page of a kind, or null.
     app::ModulePage* openPage(PageKind kind) const;
     bool isOpen(PageKind kind) const { return openPage(kind) != nullptr; }
@@ -107,8 +120,19 @@ public:
     std::map<QString, app::Tile*> tiles;  // by control name RzP_1 .. RzP_11
     QTimer* Timer_PanelShow = nullptr;
     QTimer* Timer1_ShowForm = nullptr;
+    QTimer* Timer_ADOConn = nullptr;
+    QTimer* Timer_DSDownPerson = nullptr;
+    QTimer* tmr_DSDownVisitor = nullptr;
+    // Liveness listener probed by the watchdog (127.0.0.1, [Con] ServerPort, 9851).
+    QTcpServer* ServerSocket1 = nullptr;
+    QString deviceInitialisingCaption, deviceManagementCaption, lockCaptionPrefix;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 signals:
+    // The start-up sequence has run (connected tells whether it went past the database).
+    void startupFinished(bool connected);
     // A page was opened (class name) - for the operator log and tests.
     void pageOpened(const QString& className);
 
@@ -127,4 +151,7 @@ private:
     QString maximiseHint_ = "最大化", normalHint_ = "正常窗体";
     QSize normalSize_;
     int lastTabPosition_ = 0;
+    bool shown_ = false;
+    bool purgeDone_ = false;
+    QString completionDate_;
 };

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
+#include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "app/TDM.h"
@@ -160,6 +162,49 @@ TEST_F(MainWindowTest, ScreenshotsShowTheTilesWithChineseCaptions) {
             EXPECT_GT(inkPixels(tile->caption), 40);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, BackgroundTickPurgesOnceANightAndCompletesAfterThree) {
+    TfrmFirstMain w;
+    const QDate d(2024, 3, 15);
+    w.runBackgroundTick(QDateTime(d, QTime(2, 30)));  // started at 02:30
+    EXPECT_TRUE(w.purgeDone());
+    EXPECT_EQ(w.lastCompletionDate(), "");  // no completion during hour 02
+    w.runBackgroundTick(QDateTime(d, QTime(2, 59)));
+    w.runBackgroundTick(QDateTime(d, QTime(3, 0)));
+    EXPECT_EQ(w.lastCompletionDate(), "2024-03-15");
+    w.runBackgroundTick(QDateTime(d.addDays(1), QTime(0, 10)));  // through midnight
+    EXPECT_FALSE(w.purgeDone());
+    EXPECT_EQ(w.lastCompletionDate(), "2024-03-15");
+    w.runBackgroundTick(QDateTime(d.addDays(1), QTime(2, 0)));
+    EXPECT_TRUE(w.purgeDone());
+    w.runBackgroundTick(QDateTime(d.addDays(1), QTime(3, 5)));
+    EXPECT_EQ(w.lastCompletionDate(), "2024-03-16");
+}
+
+TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
+    const int port = testkit::freeTcpPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
+    ini::writeStrings(pf.ini().string(), "Basic", {{"Language", "2"}, {"Scene", "1"}});
+    TDM dm;
+    TfrmFirstMain w;
+    w.show();
+    QTest::qWait(20);
+    EXPECT_EQ(w.cxPageMain->tabText(0), "Homepage");
+    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "Real-time recording");
+    EXPECT_EQ(w.findChild<QLabel*>("Label_CW_8")->text(), "D S");
+    EXPECT_EQ(w.findChild<QLabel*>("Label_CW_8")->toolTip(), "Department scheduling");
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
+    EXPECT_TRUE(probe.waitForConnected(2000));
+    // No database configured: the start-up stops after the connection attempt.
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_FALSE(done.at(0).at(0).toBool());
 }
 
 }  // namespace
