@@ -38,6 +38,7 @@ struct Slot {
     FrameDecoder picDec;                      // response thread
     std::atomic<int> ctrlStop{1};
     std::atomic<int> respStop{1};
+    std::atomic<bool> abortIo{false};         // set while the threads are being stopped
     std::thread ctrlTask;
     std::thread respTask;
     std::unique_ptr<MsgQueue> tx, rx, report, jsonReply;
@@ -87,6 +88,9 @@ std::uint16_t advancePicturePort();
 // Wire primitives; run on the thread that owns the control socket (exchange.cpp).
 int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out);
 int sendMsg(int fd, const Message& m);
+// Reads what the socket holds without waiting and routes every complete
+// frame (also those already buffered); 2 when the link is lost.
+int pollReports(Slot& s, int fd, FrameDecoder& dec);
 // fd and dec: the control socket and its decoder.
 // reqMsg: the reply's first word (fromDevice set) or an exchange code.
 // The wait for the reply also ends at req.deadline when one is set (the
@@ -121,6 +125,8 @@ void fillLoginBody(std::uint8_t body[68], const char* user, const char* password
 // Threads (tasks.cpp).
 bool startTasks(Slot& s, int& failed);
 void stopTasks(Slot& s);
+// Asks the threads to end without waiting for them.
+void signalStop(Slot& s);
 
 // Members used by connect (members.cpp).
 int querySysVersion(int handle, DvkVersionRecord* rec);

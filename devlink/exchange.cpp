@@ -67,11 +67,11 @@ bool pastDeadline(const Message& req) {
 }  // namespace
 
 int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out) {
-    (void)s;
     if (fd < 0) return kNotConnected;
     const auto start = Clock::now();
     std::uint8_t buf[65536];
     for (;;) {
+        if (s.abortIo) return kNoObject;
         switch (dec.next(out)) {
         case FrameDecoder::Status::Frame:
             return kOk;
@@ -91,7 +91,9 @@ int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out) {
             }
             return kTimeout;
         }
+        // Short slices, so that a stop request is seen soon.
         int wait = static_cast<int>(std::chrono::duration_cast<milliseconds>(limit - now).count()) + 1;
+        wait = std::min(wait, 50);
         int r = DCIsRead(fd, wait);
         if (r < 0) {
             logf("DCCRecvMsg recv msg head, fd=%d\n", fd);
@@ -106,6 +108,28 @@ int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out) {
         }
         dec.feed(buf, static_cast<std::size_t>(n));
     }
+}
+
+int pollReports(Slot& s, int fd, FrameDecoder& dec) {
+    if (fd < 0) return kNotConnected;
+    int code = kOk;
+    if (DCIsRead(fd, 0) == 1) {
+        std::uint8_t buf[65536];
+        long n = DCRecv(fd, buf, sizeof buf);
+        if (n == 0 || n == -1) code = kNotConnected;
+        else if (n > 0) dec.feed(buf, static_cast<std::size_t>(n));
+    }
+    for (;;) {
+        Message m;
+        auto st = dec.next(m);
+        if (st == FrameDecoder::Status::NeedMore) break;
+        if (st == FrameDecoder::Status::TooLong) {
+            logf("DCCRecvMsg uiParaLen > MSG_MAX_BODY, fd=%d\n", fd);
+            continue;
+        }
+        handleReportMsg(s, std::move(m));
+    }
+    return code;
 }
 
 int sendMsg(int fd, const Message& m) {
@@ -130,7 +154,7 @@ int reqMsg(Slot& s, int fd, FrameDecoder& dec, const Message& req, bool* fromDev
     for (int i = 0; i < kWireReplies && !pastDeadline(req); ++i) {
         Message r;
         int code = recvMsg(s, fd, dec, r);
-        if (code == kNotConnected) return kNotConnected;
+        if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
         if (r.h.msgId == id) {
             if (fromDevice) *fromDevice = true;
@@ -149,7 +173,7 @@ int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& ou
     for (int i = 0; i < kWireReplies && !pastDeadline(req); ++i) {
         Message r;
         int code = recvMsg(s, fd, dec, r);
-        if (code == kNotConnected) return kNotConnected;
+        if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
         if (r.h.msgId == id) {
             out = std::move(r);
@@ -177,7 +201,7 @@ int queryMsg(Slot& s, int fd, FrameDecoder& dec, Message& out, const Message& qu
     for (int i = 0; i < kWireReplies && !pastDeadline(query); ++i) {
         Message r;
         int code = recvMsg(s, fd, dec, r);
-        if (code == kNotConnected) return kNotConnected;
+        if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
         if ((r.h.msgId & 0x0FFFFFFF) == (match & 0x0FFFFFFF)) {
             out = std::move(r);

@@ -93,6 +93,9 @@ DVK_API int Dvk_UNinit(void) {
             return 0;
         }
         for (auto& s : l.slots) {
+            if (s.enabled && s.linkStarted) signalStop(s);
+        }
+        for (auto& s : l.slots) {
             if (s.enabled) {
                 releaseSlot(s);
                 s.enabled = 0;

@@ -176,11 +176,8 @@ void controlTask(Slot* sp) {
                 logf("DCControlTsk unexpect message type:%d\n", e.h.msgType);
             }
             e.big.reset();
-        } else if (s.ctrlState == 2 && DCIsRead(s.ctlFd, 0) == 1) {
-            Message m;
-            code = recvMsg(s, s.ctlFd, s.ctlDec, m);
-            if (code == kOk) handleReportMsg(s, std::move(m));
-            else if (code == kTimeout) code = kOk;
+        } else if (s.ctrlState == 2) {
+            code = pollReports(s, s.ctlFd, s.ctlDec);
         }
 
         if (s.ctrlState == 2 && code != kNotConnected) {
@@ -211,14 +208,11 @@ void controlTask(Slot* sp) {
                     lastCheck = now;
                 }
             }
-            if (have && passCounter % 10 == 0 && code != kNotConnected && DCIsRead(s.ctlFd, 0) == 1) {
-                Message m;
-                int r = recvMsg(s, s.ctlFd, s.ctlDec, m);
-                if (r == kOk) handleReportMsg(s, std::move(m));
-                else if (r == kNotConnected) code = r;
-                else logf("DCControlTsk DCCRecvMsg fail, eCode=%d\n", r);
+            if (have && passCounter % 10 == 0 && code != kNotConnected) {
+                if (pollReports(s, s.ctlFd, s.ctlDec) == kNotConnected) code = kNotConnected;
             }
         }
+        if (s.ctrlStop) break;   // an exchange cut short by the stop is no link failure
         if (s.ctrlState == 2 && code == kNotConnected) {
             logf("DCControlTsk control connect disconnect\n");
             s.ctrlState = 3;
@@ -301,6 +295,7 @@ void responseTask(Slot* sp) {
                 }
             }
         }
+        if (s.respStop) break;
         if (s.ctrlState == 2 && code == kNotConnected) {
             logf("%s control connect disconnect, eCode=%d\n", "DCResponeHandleTsk", code);
             s.ctrlState = 3;
@@ -332,14 +327,20 @@ bool startTasks(Slot& s, int& failed) {
     return true;
 }
 
-void stopTasks(Slot& s) {
+void signalStop(Slot& s) {
+    s.abortIo = true;
     s.ctrlStop = 1;
     s.respStop = 1;
+}
+
+void stopTasks(Slot& s) {
+    signalStop(s);
     for (auto* t : {&s.ctrlTask, &s.respTask}) {
         if (!t->joinable()) continue;
         if (t->get_id() == std::this_thread::get_id()) t->detach();
         else t->join();
     }
+    s.abortIo = false;
 }
 
 }  // namespace devlink

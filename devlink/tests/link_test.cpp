@@ -90,6 +90,9 @@ protected:
         term.stop();
     }
     int connect() { return Dvk_ConnCamera(h, term.port(), 3); }
+    // Declared before the terminal and outliving the library's threads.
+    States states;
+    Reports reports;
     Terminal term;
     int h = -1;
 };
@@ -457,7 +460,6 @@ TEST_F(DevlinkTerminal, ShortAndEmptyReplies) {
 
 TEST_F(DevlinkTerminal, SplitMergedAndGarbageFrames) {
     ASSERT_EQ(connect(), 0);
-    Reports reports;
     ASSERT_EQ(Dvk_RegReportMessEx(h, Reports::cb, &reports), 0);
     DvkTimeRecord t{};
 
@@ -486,7 +488,6 @@ TEST_F(DevlinkTerminal, SplitMergedAndGarbageFrames) {
 
 TEST_F(DevlinkTerminal, ReportsReachTheCallback) {
     ASSERT_EQ(connect(), 0);
-    Reports reports;
     EXPECT_EQ(Dvk_RegReportMessEx(h, nullptr, &reports), 6);
     ASSERT_EQ(Dvk_RegReportMessEx(h, Reports::cb, &reports), 0);
     ASSERT_TRUE(term.push(0x30015027, {0, 0, 0, 5, 9}));   // wrong length: not delivered
@@ -509,7 +510,6 @@ TEST_F(DevlinkTerminal, ReportsReachTheCallback) {
 
 TEST_F(DevlinkTerminal, HeartbeatKeepsTheLink) {
     ASSERT_EQ(connect(), 0);
-    States states;
     ASSERT_EQ(Dvk_SetControlCallBackEx(h, States::cb, &states), 0);
     ASSERT_TRUE(states.waitFor(2, 2000ms));
     ASSERT_TRUE(term.waitReceived(0xFFFFFFFE, 2, 9000));
@@ -522,7 +522,6 @@ TEST_F(DevlinkTerminal, HeartbeatKeepsTheLink) {
 
 TEST_F(DevlinkTerminal, DroppedLinkIsReconnectedAndReported) {
     ASSERT_EQ(connect(), 0);
-    States states;
     ASSERT_EQ(Dvk_SetControlCallBackEx(h, States::cb, &states), 0);
     ASSERT_TRUE(states.waitFor(2, 2000ms));
     term.dropConnection();
@@ -547,7 +546,6 @@ TEST_F(DevlinkTerminal, ReconnectLogsInWithTheCurrentAccount) {
     EXPECT_EQ(Dvk_ModifyUserPassword(h, &bad), 8);
     EXPECT_EQ(term.password(), "old");
 
-    States states;
     ASSERT_EQ(Dvk_SetControlCallBackEx(h, States::cb, &states), 0);
     term.dropConnection();
     ASSERT_TRUE(states.waitFor(3, 3000ms));
@@ -565,7 +563,6 @@ TEST_F(DevlinkTerminal, ReconnectLogsInWithTheCurrentAccount) {
 
 TEST_F(DevlinkTerminal, SilenceIsDetectedAndTimedOutRequestsAreNotSentLater) {
     ASSERT_EQ(connect(), 0);
-    States states;
     ASSERT_EQ(Dvk_SetControlCallBackEx(h, States::cb, &states), 0);
     ASSERT_TRUE(states.waitFor(2, 2000ms));
     term.setSilent(true);
@@ -653,7 +650,6 @@ std::vector<Call> allCalls() {
     static DvkLogCountResult lcr{};
     static DvkLogPageQuery lpq{};
     static DvkLogPageResult lpr{};
-    static States st;
     return {
         {"NETSetup", [](int h) { return Dvk_NETSetup(h, &net); }, false},
         {"QueryNETSetup", [](int h) { return Dvk_QueryNETSetup(h, &net); }, false},

@@ -72,12 +72,16 @@ bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) {
 void Terminal::stop() {
     stop_ = true;
     dropConnection();
-    std::vector<std::thread> ts;
-    {
-        std::lock_guard lock(threadsLock_);
-        ts.swap(threads_);
+    // Accept loops may add link threads until they have ended themselves.
+    for (;;) {
+        std::vector<std::thread> ts;
+        {
+            std::lock_guard lock(threadsLock_);
+            ts.swap(threads_);
+        }
+        if (ts.empty()) break;
+        for (auto& t : ts) t.join();
     }
-    for (auto& t : ts) t.join();
     if (ctlListen_ >= 0) ::close(ctlListen_);
     if (picListen_ >= 0) ::close(picListen_);
     ctlListen_ = picListen_ = -1;
