@@ -46,7 +46,8 @@ std::vector<float> runNet(const facemodel::NetBuilder& b, const std::vector<floa
         last->Prepare();
         if (LoadWeightsFromCaffe(b.weights(), last.get())) {
             auto in = last->Inputs()[0];
-            std::copy(input.begin(), input.end(), in->data());
+            if (in && in->data() && size_t(in->count()) == input.size())
+                std::copy(input.begin(), input.end(), in->data());
             last->Forward();
             auto t = last->TensorByName(blob);
             if (t && t->data()) out.assign(t->data(), t->data() + t->desc()->count);
