@@ -59,7 +59,7 @@ std::vector<float> runNet(const facemodel::NetBuilder& b, const std::vector<floa
     return out;
 }
 
-TEST(PoolShape, CeilRuleAndChecks) {
+TEST(FacePoolShape, CeilRuleAndChecks) {
     struct Row {
         const char* name;
         int size, kernel, stride, pad, expect;
@@ -86,7 +86,7 @@ TEST(PoolShape, CeilRuleAndChecks) {
     EXPECT_EQ(PoolShape(nullptr, &p, &in, &out), kNullPointer);
 }
 
-TEST(PoolForward, MethodsAtTheBorders) {
+TEST(FacePoolForward, MethodsAtTheBorders) {
     const ComputeContext ctx = hostContext();
     std::vector<float> x(25);
     for (int i = 0; i < 25; ++i) x[size_t(i)] = float(i + 1);
@@ -117,7 +117,7 @@ TEST(PoolForward, MethodsAtTheBorders) {
     EXPECT_EQ(y, -2.f);
 }
 
-TEST(ConvShape, OutputSizesAndAlgorithm) {
+TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     const ComputeContext ctx = hostContext();
     ConvParam p{};
     ConvParamSet(&p, 1, 1, 0, 0, 1, 1);
@@ -154,7 +154,7 @@ TEST(ConvShape, OutputSizesAndAlgorithm) {
     EXPECT_EQ(algo, kConvDirect);
 }
 
-TEST(Activation, SpecialValues) {
+TEST(FaceActivation, SpecialValues) {
     const ComputeContext ctx = hostContext();
     TensorDesc d{};
     TensorDescSet1D(&d, kFloatType, 3);
@@ -176,7 +176,7 @@ TEST(Activation, SpecialValues) {
     EXPECT_EQ(out[2], 2.f);
 }
 
-TEST(Eltwise, MaximumNaNOrderAndShapeChecks) {
+TEST(FaceEltwise, MaximumNaNOrderAndShapeChecks) {
     const ComputeContext ctx = hostContext();
     TensorDesc d{};
     TensorDescSet1D(&d, kFloatType, 1);
@@ -195,7 +195,7 @@ TEST(Eltwise, MaximumNaNOrderAndShapeChecks) {
     EXPECT_EQ(EltwiseShape(&ctx, 3, 2, mixed, &o), kInvalidArguments);
 }
 
-TEST(Prelu, SlopeCountIsChecked) {
+TEST(FacePrelu, SlopeCountIsChecked) {
     const ComputeContext ctx = hostContext();
     TensorDesc in = desc4(4, 4, 3, 1), slope{}, out{};
     TensorDescSet1D(&slope, kFloatType, 2);
@@ -217,7 +217,7 @@ TEST(Prelu, SlopeCountIsChecked) {
     EXPECT_EQ(ref[0], -0.75f);
 }
 
-TEST(Softmax, KindsAndOverflow) {
+TEST(FaceSoftmax, KindsAndOverflow) {
     const ComputeContext ctx = hostContext();
     TensorDesc d = desc4(1, 1, 2, 1);
     float big[2] = {1000.f, 1000.f}, zero[2] = {0.f, 0.f}, out[2];
@@ -231,7 +231,7 @@ TEST(Softmax, KindsAndOverflow) {
     EXPECT_EQ(SoftmaxShape(&ctx, 1, 2, &d, &d), kInvalidArguments);
 }
 
-TEST(InnerProduct, WorkspaceAndShapeChecks) {
+TEST(FaceInnerProduct, WorkspaceAndShapeChecks) {
     const ComputeContext ctx = hostContext();
     TensorDesc in{}, w{}, out{};
     TensorDescSet2D(&in, kFloatType, 6, 1);
@@ -247,7 +247,7 @@ TEST(InnerProduct, WorkspaceAndShapeChecks) {
     EXPECT_EQ(InnerProductShape(&ctx, &in, &w, nullptr, &out, &ws), kDimensionMismatch);
 }
 
-TEST(Concat, AxesAndMismatch) {
+TEST(FaceConcat, AxesAndMismatch) {
     const ComputeContext ctx = hostContext();
     TensorDesc a = desc4(4, 4, 3, 1), b = desc4(4, 4, 5, 1), out{};
     const TensorDesc* in[2] = {&a, &b};
@@ -267,7 +267,7 @@ TEST(Concat, AxesAndMismatch) {
     EXPECT_EQ(out.dims[3], 3);
 }
 
-TEST(Permute, IdentityAndChannelLast) {
+TEST(FacePermute, IdentityAndChannelLast) {
     const ComputeContext ctx = hostContext();
     TensorDesc in = desc4(3, 2, 4, 1), out{};
     std::vector<float> x(24), y(24);
@@ -286,7 +286,7 @@ TEST(Permute, IdentityAndChannelLast) {
     EXPECT_EQ(PermuteShape(&ctx, &twice, &in, &out), kInvalidArguments);
 }
 
-TEST(Split, ThreeFullCopies) {
+TEST(FaceSplit, ThreeFullCopies) {
     const ComputeContext ctx = hostContext();
     TensorDesc in = desc4(2, 2, 1, 1), o1{}, o2{}, o3{};
     TensorDesc* outs[3] = {&o1, &o2, &o3};
@@ -308,7 +308,7 @@ facemodel::NetBuilder oneLayer(int c, int h, int w) {
     return b;
 }
 
-TEST(ConvLayer, TwoEntryStrideListIsWidthFirst) {
+TEST(FaceConvLayer, TwoEntryStrideListIsWidthFirst) {
     auto b = oneLayer(1, 7, 7);
     auto& l = b.layer("Convolution", "conv", {"data"}, {"conv"});
     l.mutable_convolution_param()->set_num_output(1);
@@ -324,7 +324,7 @@ TEST(ConvLayer, TwoEntryStrideListIsWidthFirst) {
     EXPECT_EQ(d->dims[1], 5);  // height stride 1
 }
 
-TEST(ConvLayer, GroupsAreOneGroupAndMissingKernelIsRefused) {
+TEST(FaceConvLayer, GroupsAreOneGroupAndMissingKernelIsRefused) {
     auto b = oneLayer(4, 5, 5);
     auto& l = b.layer("Convolution", "conv", {"data"}, {"conv"});
     l.mutable_convolution_param()->set_num_output(4);
@@ -346,14 +346,14 @@ TEST(ConvLayer, GroupsAreOneGroupAndMissingKernelIsRefused) {
     EXPECT_TRUE(contains(printed, "kernel size is not given"));
 }
 
-TEST(ReluLayer, NegativeSlopeIsNotRead) {
+TEST(FaceReluLayer, NegativeSlopeIsNotRead) {
     auto b = oneLayer(1, 1, 4);
     b.layer("ReLU", "relu", {"data"}, {"out"}).mutable_relu_param()->set_negative_slope(0.1f);
     const auto out = runNet(b, {-2.f, -1.f, 0.5f, 3.f}, "out");
     EXPECT_EQ(out, (std::vector<float>{0.f, 0.f, 0.5f, 3.f}));
 }
 
-TEST(PoolLayer, AverageWithPaddingDividesByValidElements) {
+TEST(FacePoolLayer, AverageWithPaddingDividesByValidElements) {
     auto b = oneLayer(1, 5, 5);
     auto& l = b.layer("Pooling", "pool", {"data"}, {"pool"});
     l.mutable_pooling_param()->set_pool(caffe::PoolingParameter::AVE);
@@ -365,7 +365,7 @@ TEST(PoolLayer, AverageWithPaddingDividesByValidElements) {
     for (float v : out) EXPECT_FLOAT_EQ(v, 2.f);  // Caffe would give 8/9 at the corner
 }
 
-TEST(PoolLayer, StochasticIsRefused) {
+TEST(FacePoolLayer, StochasticIsRefused) {
     auto b = oneLayer(1, 4, 4);
     b.layer("Pooling", "pool", {"data"}, {"pool"}).mutable_pooling_param()->set_pool(
         caffe::PoolingParameter::STOCHASTIC);
@@ -375,7 +375,7 @@ TEST(PoolLayer, StochasticIsRefused) {
     EXPECT_TRUE(contains(printed, "Caffe pool mode does not supported"));
 }
 
-TEST(InnerProductLayer, WeightCountAndAxis) {
+TEST(FaceInnerProductLayer, WeightCountAndAxis) {
     auto b = oneLayer(64, 7, 7);
     b.innerProduct("ip", "data", 3136, 128);
     Net net(0, 0);
@@ -395,7 +395,7 @@ TEST(InnerProductLayer, WeightCountAndAxis) {
     EXPECT_TRUE(contains(printed, "Axis dimension does not match"));
 }
 
-TEST(ShapeLayers, RefusedSettingsPrintTheirMessage) {
+TEST(FaceShapeLayers, RefusedSettingsPrintTheirMessage) {
     struct Row {
         const char* name;
         std::function<void(facemodel::NetBuilder&)> add;
@@ -441,7 +441,7 @@ TEST(ShapeLayers, RefusedSettingsPrintTheirMessage) {
     }
 }
 
-TEST(ShapeLayers, ReshapeFlattenAndSoftmaxViews) {
+TEST(FaceShapeLayers, ReshapeFlattenAndSoftmaxViews) {
     auto b = oneLayer(5376, 1, 1);
     auto* s = b.layer("Reshape", "r", {"data"}, {"r"}).mutable_reshape_param()->mutable_shape();
     for (int d : {0, -1, 2}) s->add_dim(d);
@@ -475,7 +475,7 @@ TEST(ShapeLayers, ReshapeFlattenAndSoftmaxViews) {
     EXPECT_EQ(net->TensorByName("r")->desc()->count, 0);
 }
 
-TEST(PreluLayer, WeightCountFollowsPreparation) {
+TEST(FacePreluLayer, WeightCountFollowsPreparation) {
     auto b = oneLayer(16, 2, 2);
     b.prelu("p", "data", 16);
     b.layer("TanH", "t", {"data"}, {"t"});
@@ -486,7 +486,7 @@ TEST(PreluLayer, WeightCountFollowsPreparation) {
     EXPECT_EQ(net.WeightCount(), 16);
 }
 
-TEST(ActivationLayers, InPlaceEqualsSeparate) {
+TEST(FaceActivationLayers, InPlaceEqualsSeparate) {
     const std::vector<float> in = {-1.f, -0.5f, 0.f, 0.25f, 2.f, -3.f};
     for (const char* type : {"ReLU", "Sigmoid", "TanH", "ELU"}) {
         SCOPED_TRACE(type);
