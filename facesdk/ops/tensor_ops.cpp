@@ -15,7 +15,8 @@ int32_t InnerProductShape(const ComputeContext* ctx, const TensorDesc* in, const
         (bias && bias->count != weights->dims[1]))
         return kDimensionMismatch;
     VQ_CHECK(TensorDescSet2D(out, kFloatType, weights->dims[1], in->dims[1]));
-    *workspaceBytes = (in->dims[0] == 1 && in->dims[1] == 1) ? 0 : size_t(gemm_workspace_bytes());
+    // A batch of one runs the matrix-vector product, which needs no scratch.
+    *workspaceBytes = in->dims[1] == 1 ? 0 : size_t(gemm_workspace_bytes());
     return kSuccess;
 }
 

@@ -152,9 +152,9 @@ const LayerCase kLayerCases[] = {
      [](NetBuilder& b, int) { b.layer("Softmax", "sm", {"data"}, {"sm"}); return std::string("sm"); }},
 };
 
-class LayerCrossCheck : public testing::TestWithParam<LayerCase> {};
+class FaceLayerCrossCheck : public testing::TestWithParam<LayerCase> {};
 
-TEST_P(LayerCrossCheck, MatchesOpenCV) {
+TEST_P(FaceLayerCrossCheck, MatchesOpenCV) {
     const LayerCase& c = GetParam();
     crosscheck::TempDir dir;
     NetBuilder b(c.name, 3);
@@ -171,7 +171,7 @@ TEST_P(LayerCrossCheck, MatchesOpenCV) {
     EXPECT_LT(crosscheck::relativeError(o.data, r.data), 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayerType, LayerCrossCheck, testing::ValuesIn(kLayerCases),
+INSTANTIATE_TEST_SUITE_P(EveryLayerType, FaceLayerCrossCheck, testing::ValuesIn(kLayerCases),
                          [](const testing::TestParamInfo<LayerCase>& i) { return std::string(i.param.name); });
 
 struct NetCase {
@@ -189,9 +189,9 @@ const NetCase kNetCases[] = {
     {"ResidualFeature", [] { return facemodel::featureNet(); }, {1, 3, 64, 64}, {{"feature", "feature"}}},
 };
 
-class NetCrossCheck : public testing::TestWithParam<NetCase> {};
+class FaceNetCrossCheck : public testing::TestWithParam<NetCase> {};
 
-TEST_P(NetCrossCheck, MatchesOpenCV) {
+TEST_P(FaceNetCrossCheck, MatchesOpenCV) {
     const NetCase& c = GetParam();
     crosscheck::TempDir dir;
     c.make().write(dir.path(), "net");
@@ -212,7 +212,7 @@ TEST_P(NetCrossCheck, MatchesOpenCV) {
     for (const auto& [blob, layer] : c.outputs) EXPECT_EQ(plain.at(blob).data, ours.at(blob).data);
 }
 
-INSTANTIATE_TEST_SUITE_P(FaceShapedNets, NetCrossCheck, testing::ValuesIn(kNetCases),
+INSTANTIATE_TEST_SUITE_P(FaceShapedNets, FaceNetCrossCheck, testing::ValuesIn(kNetCases),
                          [](const testing::TestParamInfo<NetCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string captured(const std::function<void()>& f) {
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-TEST(TensorDesc, FourAndTwoDimensionalForms) {
+TEST(FaceTensorDesc, FourAndTwoDimensionalForms) {
     TensorDesc d{};
     ASSERT_EQ(TensorDescSet4D(&d, kFloatType, 3, 4, 5, 2), 0);
     EXPECT_EQ(d.strides[1], 3);
@@ -41,7 +41,7 @@ TEST(TensorDesc, FourAndTwoDimensionalForms) {
     EXPECT_EQ(d.strides[3], 42);
 }
 
-TEST(TensorDesc, RefusesBadCountsAndStrides) {
+TEST(FaceTensorDesc, RefusesBadCountsAndStrides) {
     TensorDesc d{};
     TensorDescSet4D(&d, kFloatType, 3, 4, 5, 2);
     const TensorDesc before = d;
@@ -60,7 +60,7 @@ TEST(TensorDesc, RefusesBadCountsAndStrides) {
     EXPECT_EQ(TensorDescCreate(nullptr), kNullPointer);
 }
 
-TEST(Status, EveryCodeHasItsText) {
+TEST(FaceStatus, EveryCodeHasItsText) {
     struct Row {
         int32_t code;
         const char* text;
@@ -91,7 +91,7 @@ TEST(Status, EveryCodeHasItsText) {
     EXPECT_EQ(FloatTypeCode(), 100);
 }
 
-TEST(AlignedAlloc, RoundsToSixtyFourBytes) {
+TEST(FaceAlignedAlloc, RoundsToSixtyFourBytes) {
     for (size_t bytes : {size_t(1), size_t(65), size_t(4096)}) {
         void* p = nullptr;
         ASSERT_EQ(AlignedAlloc(&p, bytes), 0);
@@ -107,7 +107,7 @@ TEST(AlignedAlloc, RoundsToSixtyFourBytes) {
     EXPECT_EQ(AlignedFree(0, p), 0);
 }
 
-TEST(Tensor, StorageGrowsZeroedAndShrinksInPlace) {
+TEST(FaceTensor, StorageGrowsZeroedAndShrinksInPlace) {
     Tensor t;
     EXPECT_EQ(t.device(), -1);
     t.Reshape(4, 4, 2, 1, 0);
@@ -125,7 +125,7 @@ TEST(Tensor, StorageGrowsZeroedAndShrinksInPlace) {
     EXPECT_EQ(t.memory()->device(), 0);
 }
 
-TEST(Tensor, ForeignStorageIsNeverReleased) {
+TEST(FaceTensor, ForeignStorageIsNeverReleased) {
     std::vector<float> foreign(16, 3.f);
     {
         Tensor t;
@@ -141,7 +141,7 @@ TEST(Tensor, ForeignStorageIsNeverReleased) {
     EXPECT_EQ(foreign[0], 3.f);
 }
 
-TEST(LayerFactory, RegistrationAndCreation) {
+TEST(FaceLayerFactory, RegistrationAndCreation) {
     LayerFactory& f = LayerFactory::Registry();
     const std::string out = captured([&] { EXPECT_FALSE(f.Register("Concat", +[]() -> Layer* { return nullptr; })); });
     EXPECT_TRUE(contains(out, "Layer Concat is already registered"));
@@ -152,7 +152,7 @@ TEST(LayerFactory, RegistrationAndCreation) {
     for (const char* t : {"Input", "Dropout", "BatchNorm", "relu", "RELU"}) EXPECT_EQ(f.Create(t), nullptr) << t;
 }
 
-TEST(LayerFactory, FreshLayersHaveTheirDefaults) {
+TEST(FaceLayerFactory, FreshLayersHaveTheirDefaults) {
     struct Row {
         const char* type;
         const char* name;
@@ -202,7 +202,7 @@ std::vector<std::string> outputNames(Net& net) {
     return names;
 }
 
-TEST(Net, OutputsAreUnreadBlobsInNameOrder) {
+TEST(FaceNet, OutputsAreUnreadBlobsInNameOrder) {
     facemodel::NetBuilder chain("chain");
     chain.input("data", 1, 2, 4, 4);
     chain.layer("TanH", "a", {"data"}, {"a"});
@@ -225,7 +225,7 @@ TEST(Net, OutputsAreUnreadBlobsInNameOrder) {
     EXPECT_EQ(outputNames(*net), std::vector<std::string>{"conv"});
 }
 
-TEST(Net, ReportsDuplicatesAndMissingNames) {
+TEST(FaceNet, ReportsDuplicatesAndMissingNames) {
     Net net(0, 0);
     net.AddInput("data", 4, 4, 1, 1);
     EXPECT_TRUE(contains(captured([&] { net.AddInput("data", 8, 8, 1, 1); }), "Input data is alread in net"));
@@ -245,7 +245,7 @@ TEST(Net, ReportsDuplicatesAndMissingNames) {
     EXPECT_TRUE(contains(captured([&] { empty.Prepare(); }), "Net input tensor name or dims is empty"));
 }
 
-TEST(Loader, SplitInsertionFollowsCaffe) {
+TEST(FaceLoader, SplitInsertionFollowsCaffe) {
     facemodel::NetBuilder b("splits");
     b.input("data", 1, 2, 4, 4);
     b.layer("TanH", "t1", {"data"}, {"t1"});
@@ -273,7 +273,7 @@ TEST(Loader, SplitInsertionFollowsCaffe) {
     EXPECT_EQ(out.layer(7).bottom(0), "t2_t2_0_split_1");
 }
 
-TEST(Loader, WeightsAreMatchedByNameAndCounted) {
+TEST(FaceLoader, WeightsAreMatchedByNameAndCounted) {
     crosscheck::TempDir dir;
     facemodel::NetBuilder b("w", 5);
     b.input("data", 1, 3, 6, 6);
@@ -302,7 +302,7 @@ TEST(Loader, WeightsAreMatchedByNameAndCounted) {
     EXPECT_FALSE(ok);
 }
 
-TEST(Loader, ErrorCasesPrintTheirMessages) {
+TEST(FaceLoader, ErrorCasesPrintTheirMessages) {
     crosscheck::TempDir dir;
     facemodel::NetBuilder good("g");
     good.input("data", 1, 1, 4, 4);
@@ -351,7 +351,7 @@ TEST(Loader, ErrorCasesPrintTheirMessages) {
     EXPECT_TRUE(LoadCaffeNet(plain, &net, false));
 }
 
-TEST(Scramble, BlocksPairsAndLastByte) {
+TEST(FaceScramble, BlocksPairsAndLastByte) {
     std::string plain(37, '\0');
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = char(i * 7 + 1);
     std::string s = plain;

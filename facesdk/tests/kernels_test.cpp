@@ -61,7 +61,7 @@ void naiveGemm(int ta, int tb, int M, int N, int K, float alpha, const float* A,
         }
 }
 
-TEST(Gemm, MatchesReferenceAtEveryLevelAndTransposePair) {
+TEST(FaceGemm, MatchesReferenceAtEveryLevelAndTransposePair) {
     AlignedBuf ws{size_t(gemm_workspace_bytes())};
     for (const GemmCase& c : kGemmCases) {
         for (int ta : {1, 0})
@@ -91,7 +91,7 @@ TEST(Gemm, MatchesReferenceAtEveryLevelAndTransposePair) {
     }
 }
 
-TEST(Gemm, SseAndAvxFamiliesAreBitIdentical) {
+TEST(FaceGemm, SseAndAvxFamiliesAreBitIdentical) {
     if (ProbeProcessorLevel() < kLevelAvx) GTEST_SKIP() << "no AVX";
     AlignedBuf ws{size_t(gemm_workspace_bytes())};
     const int M = 673, N = 421, K = 389;
@@ -102,7 +102,7 @@ TEST(Gemm, SseAndAvxFamiliesAreBitIdentical) {
     EXPECT_EQ(0, std::memcmp(c1.data(), c2.data(), c1.size() * sizeof(float)));
 }
 
-TEST(Gemm, AlphaAndBetaThresholds) {
+TEST(FaceGemm, AlphaAndBetaThresholds) {
     AlignedBuf ws{size_t(gemm_workspace_bytes())};
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row {
@@ -130,7 +130,7 @@ TEST(Gemm, AlphaAndBetaThresholds) {
     EXPECT_EQ(gemm_workspace_bytes(), 3612672);
 }
 
-TEST(Gemv, MatchesReferenceForShapesAndStrides) {
+TEST(FaceGemv, MatchesReferenceForShapesAndStrides) {
     struct Row {
         const char* name;
         int M, N, lda, incx, incy;
@@ -159,7 +159,7 @@ TEST(Gemv, MatchesReferenceForShapesAndStrides) {
             }
 }
 
-TEST(Gemv, BetaZeroStillReadsY) {
+TEST(FaceGemv, BetaZeroStillReadsY) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> A(16 * 3, 1.f), x(16, 1.f);
     for (int level : levels()) {
@@ -169,7 +169,7 @@ TEST(Gemv, BetaZeroStillReadsY) {
     }
 }
 
-TEST(Im2col, MatchesDefinitionWithPadStrideDilation) {
+TEST(FaceIm2col, MatchesDefinitionWithPadStrideDilation) {
     struct Row {
         const char* name;
         int C, H, W, kh, kw, ph, pw, sh, sw, dh, dw;
@@ -200,7 +200,7 @@ TEST(Im2col, MatchesDefinitionWithPadStrideDilation) {
     }
 }
 
-TEST(Bias, RowAndColumnForms) {
+TEST(FaceBias, RowAndColumnForms) {
     std::vector<float> d(3 * 5, 1.f);
     const float rb[3] = {1, 2, 3}, cb[5] = {10, 20, 30, 40, 50};
     add_row_bias(3, 5, rb, d.data());
@@ -212,7 +212,7 @@ TEST(Bias, RowAndColumnForms) {
     EXPECT_EQ(e[5], 2.f);
 }
 
-TEST(Prelu, AvxAndFmaFormsMatchScalarDefinition) {
+TEST(FacePrelu, AvxAndFmaFormsMatchScalarDefinition) {
     if (ProbeProcessorLevel() < kLevelAvx) GTEST_SKIP() << "no AVX";
     for (int spatial : {7, 8, 13, 127}) {
         for (bool shared : {false, true}) {
@@ -242,7 +242,7 @@ TEST(Prelu, AvxAndFmaFormsMatchScalarDefinition) {
     EXPECT_TRUE(std::isnan(out[8]));
 }
 
-TEST(TimeOfDay, WholeMilliseconds) {
+TEST(FaceTimeOfDay, WholeMilliseconds) {
     int32_t t[2];
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(time_of_day(t, nullptr), 0);
