@@ -201,10 +201,25 @@ TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
     EXPECT_TRUE(probe.waitForConnected(2000));
-    // No database configured: the start-up stops after the connection attempt.
+    // The embedded database is made on first start and the start-up goes on.
     QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
     ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    EXPECT_TRUE(DbConnected);
+}
+
+TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
+    ini::writeStrings(pf.ini().string(), "SC_SQLConfig", {{"SQLMode", "3"}});  // never completed
+    TDM dm;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.show();
+    ASSERT_TRUE(done.wait(5000));
     EXPECT_FALSE(done.at(0).at(0).toBool());
+    const QString log = QString::fromStdString(testkit::readFile(
+        pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
+    EXPECT_TRUE(log.contains("Access数据库连接失败")) << log.toStdString();
+    EXPECT_FALSE(log.contains("初始化SDK"));
 }
 
 }  // namespace
