@@ -87,6 +87,8 @@ public:
     void FormShow();
     void Timer_ADOConnTimer();
     void Timer_DSDownPersonTimer();
+    // Enables the home and wizard tiles by the operator's rights.
+    void JudgeMainMenu1();
     // Applies WindowTable and HintTable to the window's controls.
     void ChangeCurrColor();
     // The 30 s tick's work with the clock as a parameter (tests pin it).

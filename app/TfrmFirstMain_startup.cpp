@@ -13,6 +13,7 @@
 
 #include "app/TDM.h"
 #include "app/TfrmFirstMain.h"
+#include "app/accounts/accounts.h"
 #include "app/basic_settings.h"
 #include "app/core/inifile.h"
 #include "app/core/log.h"
@@ -22,6 +23,8 @@
 #include "app/texts/texts.h"
 #include "app/ui/tile.h"
 #include "db/engine.h"
+#include "db/schema.h"
+#include "devices/device_table.h"
 
 namespace {
 QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
@@ -122,6 +125,13 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         emit startupFinished(false);
         return;
     }
+    devices::LoadDeviceTable(DM->ADOConn1);
+    const db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
+    const db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    if (!up1.ok || !up2.ok)
+        app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
+                         "InitSoft.txt");
+    db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
     const int sdk = Dvk_Init();
     app::WriteDayLog("初始化SDK,ReInt=" + QString::number(sdk), "InitSoft.txt");
     // UTF-8 texts toward the library (a 128-byte parameter block).
@@ -129,6 +139,8 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     Dvk_SetSdkParam(param);
     app::DeviceInitialising = false;
     if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
+    JudgeMainMenu1();
+    app::WriteDayLog("人员菜单权限判断 ", "InitSoft.txt");
     Timer1_ShowForm->start();
     emit startupFinished(true);
 }
@@ -148,4 +160,41 @@ void TfrmFirstMain::Timer_DSDownPersonTimer() {
     Timer_DSDownPerson->stop();
     runBackgroundTick(QDateTime::currentDateTime());
     Timer_DSDownPerson->start();
+}
+
+void TfrmFirstMain::JudgeMainMenu1() {
+    // Permission position -> tiles of the home tab and the wizard panels.
+    static const std::vector<std::pair<int, std::vector<const char*>>> kRights = {
+        {1, {"RzP_1", "RzBmpButton10"}},
+        {2, {"RzP_2", "RzBmpButton11"}},
+        {3, {"RzP_3"}},
+        {4, {"RzBmpButton7", "RzBmpButton27"}},
+        {5, {"RzBmpButton8", "RzBmpButton13"}},
+        {7, {"RzBmpButton9", "RzBmpButton14"}},
+        {9, {"RzBmpButton23"}},
+        {11, {"RzP_4", "RzBmpButton5", "RzBmpButton25"}},
+        {12, {"RzP_5", "RzBmpButton6", "RzBmpButton26"}},
+        {13, {"RzP_6", "RzBmpButton15", "RzBmpButton28", "RzBmpButton29", "RzBmpButton30", "RzBmpButton16", "RzBmpButton12"}},
+        {16, {"RzP_7"}},
+        {17, {"RzP_8"}},
+    };
+    const bool admin = accounts::CurrentOperator == "admin";
+    QString power;
+    if (!admin && DM) {
+        db::Query q(DM->ADOConn1);
+        q.setSql("SELECT OP_Power FROM FC_OptorInfo WHERE OP_UserName = :u");
+        q.bind("u", accounts::CurrentOperator);
+        if (q.open() && !q.eof()) power = q.fieldText("OP_Power");
+    }
+    auto enable = [this](const char* name, bool on) {
+        auto t = tiles.find(name);
+        if (t != tiles.end()) t->second->setEnabled(on);
+        else if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(on);
+    };
+    for (const auto& [position, names] : kRights) {
+        const bool on = admin || accounts::isGranted(power, position);
+        for (const char* n : names) enable(n, on);
+    }
+    for (const char* n : {"RzP_9", "RzP_10", "RzP_11"}) enable(n, admin);
+    RzGroupBar->setEnabled(true);
 }

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <set>
 
 #include "app/TDM.h"
 #include "app/TfrmFirstMain.h"
@@ -220,6 +221,44 @@ TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
         pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
     EXPECT_TRUE(log.contains("Access数据库连接失败")) << log.toStdString();
     EXPECT_FALSE(log.contains("初始化SDK"));
+}
+
+}  // namespace
+
+#include "app/accounts/accounts.h"
+
+namespace {
+
+TEST_F(MainWindowTest, RightsEnableTheTilesOfTheOperator) {
+    TDM dm;
+    dm.My_procedure_ChuShiHuaDataBase();  // the embedded database is made on first start
+    ASSERT_TRUE(DbConnected);
+    db::Query q(dm.ADOConn1);
+    q.setSql("INSERT INTO FC_OptorInfo (OP_UserName, OP_Power) VALUES (:u, :p)");
+    q.bind("u", QString("guard"));
+    // live records, live monitor, devices (11); everything else "0" or past the end.
+    q.bind("p", QString("1100000000100"));
+    ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+
+    struct Row { const char* user; std::set<std::string> enabled; };
+    const Row rows[] = {
+        {"admin", {"RzP_1", "RzP_2", "RzP_3", "RzP_4", "RzP_5", "RzP_6", "RzP_7", "RzP_8", "RzP_9", "RzP_10", "RzP_11"}},
+        {"guard", {"RzP_1", "RzP_2", "RzP_4"}},
+        {"nobody", {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.user);
+        accounts::CurrentOperator = r.user;
+        TfrmFirstMain w;
+        w.JudgeMainMenu1();
+        std::set<std::string> enabled;
+        for (const auto& [name, tile] : w.tiles)
+            if (tile->isEnabled()) enabled.insert(name.toStdString());
+        EXPECT_EQ(enabled, r.enabled);
+        EXPECT_EQ(w.findChild<QWidget*>("RzBmpButton5")->isEnabled(), r.enabled.count("RzP_4") > 0);
+        EXPECT_EQ(w.findChild<QWidget*>("RzBmpButton7")->isEnabled(), std::string(r.user) == "admin");
+    }
+    accounts::CurrentOperator.clear();
 }
 
 }  // namespace
