@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 
 #include <Devlinka.h>
 
 #include "app/core/log.h"
+#include "app/core/inifile.h"
 #include "app/core/paths.h"
+#include "app/visitor_settings.h"
 #include "db/schema.h"
 #include "devices/TDemoFun_Unit.h"
 
@@ -40,12 +43,33 @@ void TDM::DataModuleCreate() {
     faceRegFolder = pf + "RegFace/";
     snapshotCopyFolder = pf + "imageSnap/";
     demoFun = new TDemoFun_Unit;
+    tmr_InitSoft = new QTimer(this);
+    tmr_InitSoft->setObjectName("tmr_InitSoft");
+    tmr_InitSoft->setSingleShot(true);
+    tmr_InitSoft->setInterval(1000);
+    connect(tmr_InitSoft, &QTimer::timeout, this, &TDM::tmr_InitSoftTimer);
+    tmr_InitSoft->start();
+}
+
+void TDM::tmr_InitSoftTimer() {
+    tmr_InitSoft->stop();
+    if (idtcpsrvrVisitor) return;
+    const int port = ini::readInt(app::settingsPath().toStdString(), "Basic", "VisitorServerPort", 9000);
+    auto server = std::make_unique<app::VisitorIntakeServer>(
+        visitorRing, [](const std::string& ip) { return app::visitorTerminals().contains(QString::fromStdString(ip)); });
+    // A port in use leaves the visitor terminals without a server; the rest goes on.
+    if (!server->start("0.0.0.0", port)) {
+        app::WriteDayLog("访客服务端口" + QString::number(port) + "无法监听", "VisitorServer.txt");
+        return;
+    }
+    idtcpsrvrVisitor = std::move(server);
 }
 
 void TDM::DataModuleDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     QCoreApplication::processEvents();
+    idtcpsrvrVisitor.reset();
     Dvk_UNinit();
     delete demoFun;
     demoFun = nullptr;

@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include "app/visitor_intake.h"
 #include "db/connection.h"
 
 class QLineEdit;
+class QTimer;
 class TDemoFun_Unit;
 
 class TDM : public QObject {
@@ -33,6 +35,8 @@ public:
     void DM_Data_Log(const QString& text, const QString& fileName);
     // Accepts a failure report and discards it.
     void DMWriteLogData(const QString& text, const QString& kind, const QString& detail);
+    // Starts the visitor terminal listener once, a second after creation.
+    void tmr_InitSoftTimer();
 
     db::Connection ADOConn1{"ADOConn1"};
     db::Connection ADOTest{"ADOTest"};
@@ -62,6 +66,12 @@ public:
 
     // The device library wrapper (created with the data module).
     TDemoFun_Unit* demoFun = nullptr;
+    QTimer* tmr_InitSoft = nullptr;
+    // Frames of the visitor terminals, read by the visitor server thread.
+    app::VisitorRing visitorRing;
+    // Listener of the visitor terminals ([Basic] VisitorServerPort, 9000);
+    // only terminals of the visitor terminal list may talk.
+    std::unique_ptr<app::VisitorIntakeServer> idtcpsrvrVisitor;
 
 private:
     bool destroyed_ = false;

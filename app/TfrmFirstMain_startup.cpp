@@ -22,6 +22,7 @@
 #include "app/texts/apply.h"
 #include "app/texts/texts.h"
 #include "app/ui/tile.h"
+#include "app/visitor_settings.h"
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
@@ -131,6 +132,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     if (!up1.ok || !up2.ok)
         app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
                          "InitSoft.txt");
+    app::LoadVisitorDeviceSettings(DM->ADOConn1);
     db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
     const int sdk = Dvk_Init();
     app::WriteDayLog("初始化SDK,ReInt=" + QString::number(sdk), "InitSoft.txt");

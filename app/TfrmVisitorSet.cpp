@@ -1,0 +1,266 @@
+// Visitor settings page.
+#include "app/TfrmVisitorSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/TDM.h"
+#include "app/texts/apply.h"
+#include "app/texts/texts.h"
+#include "app/ui/msgbox.h"
+#include "app/visitor_settings.h"
+
+TfrmVisitorSet::TfrmVisitorSet(QWidget* parent) : QWidget(parent) {
+    setObjectName("frmVisitorSet");
+    setWindowTitle("访客设置");
+    rzpnlValid = new QLabel("选择授权设备", this);
+    rzpnlValid->setObjectName("rzpnlValid");
+    RzCheckTree1 = new QTreeWidget(this);
+    RzCheckTree1->setObjectName("RzCheckTree1");
+    RzCheckTree1->setHeaderHidden(true);
+    rzchckbxSet = new QCheckBox("开启访客审核模式", this);
+    rzchckbxSet->setObjectName("rzchckbxSet");
+    RzRadioButton1 = new QRadioButton("有效期限", this);
+    RzRadioButton1->setObjectName("RzRadioButton1");
+    RzRadioButton2 = new QRadioButton("有效时长", this);
+    RzRadioButton2->setObjectName("RzRadioButton2");
+    rzdtmpckrvalidTime = new QTimeEdit(QTime(23, 59, 59), this);
+    rzdtmpckrvalidTime->setObjectName("rzdtmpckrvalidTime");
+    rzdtmpckrvalidTime->setDisplayFormat("HH:mm:ss");
+    RzComboBox6 = new QComboBox(this);
+    RzComboBox6->setObjectName("RzComboBox6");
+    RzComboBox6->setEditable(true);
+    for (int h = 1; h <= 24; ++h) RzComboBox6->addItem(QString::number(h));
+    RzComboBox6->setCurrentText("6");
+    RzLabel1 = new QLabel("小时 ", this);
+    RzLabel1->setObjectName("RzLabel1");
+    RzLabelWindow = new QLabel(this);
+    RzLabelWindow->setObjectName("RzLabelWindow");
+    btnSave = new QPushButton("保存", this);
+    btnSave->setObjectName("btnSave");
+    auto* g = new QGridLayout(this);
+    g->addWidget(rzpnlValid, 0, 0, 1, 3);
+    g->addWidget(RzCheckTree1, 1, 0, 6, 1);
+    g->addWidget(rzchckbxSet, 1, 1, 1, 2);
+    g->addWidget(RzRadioButton1, 2, 1);
+    g->addWidget(rzdtmpckrvalidTime, 2, 2);
+    g->addWidget(RzRadioButton2, 3, 1);
+    g->addWidget(RzComboBox6, 3, 2);
+    g->addWidget(RzLabel1, 3, 3);
+    g->addWidget(RzLabelWindow, 4, 1, 1, 3);
+    g->addWidget(btnSave, 5, 1);
+    g->setColumnStretch(0, 1);
+
+    Timer_ShowInit = new QTimer(this);
+    Timer_ShowInit->setObjectName("Timer_ShowInit");
+    Timer_ShowInit->setSingleShot(true);
+    Timer_ShowInit->setInterval(100);
+    connect(Timer_ShowInit, &QTimer::timeout, this, &TfrmVisitorSet::Timer_ShowInitTimer);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmVisitorSet::btnSaveClick);
+    connect(RzRadioButton1, &QRadioButton::clicked, this, &TfrmVisitorSet::RzRadioButton1Click);
+    connect(RzRadioButton2, &QRadioButton::clicked, this, &TfrmVisitorSet::RzRadioButton2Click);
+    connect(RzComboBox6, &QComboBox::currentTextChanged, this, &TfrmVisitorSet::RzComboBox6Change);
+    connect(rzdtmpckrvalidTime, &QTimeEdit::timeChanged, this, &TfrmVisitorSet::rzdtmpckrvalidTimeChange);
+    connect(rzchckbxSet, &QCheckBox::clicked, this, &TfrmVisitorSet::rzchckbxSetClick);
+}
+
+void TfrmVisitorSet::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    FormShow();
+}
+
+void TfrmVisitorSet::FormShow() {
+    texts::LoadVisitorSetTexts();
+    texts::applyLabels(this, texts::WindowTable.Labels, texts::isCaptioned);
+    Timer_ShowInit->start();
+}
+
+int TfrmVisitorSet::hours() const {
+    bool ok = false;
+    const int h = RzComboBox6->currentText().trimmed().toInt(&ok);
+    return ok && h > 0 ? h : 1;
+}
+
+void TfrmVisitorSet::Timer_ShowInitTimer() {
+    Timer_ShowInit->stop();
+    RzCheckTree1->clear();
+    storedMode_.clear();
+    if (!DM || !DM->ADOConn1.isOpen()) return;
+    db::Connection& c = DM->ADOConn1;
+    // Areas: level "1" roots, others under their loaded parent.
+    std::map<QString, QTreeWidgetItem*> byId;
+    std::vector<std::pair<QString, QTreeWidgetItem*>> byName;
+    db::Query q(c);
+    q.setSql("SELECT * FROM FC_DevArea ORDER BY DA_AreaLev");
+    if (q.open()) {
+        for (; !q.eof(); q.next()) {
+            QTreeWidgetItem* item = nullptr;
+            if (q.fieldText("DA_AreaLev") == "1") {
+                item = new QTreeWidgetItem(RzCheckTree1);
+            } else {
+                auto parent = byId.find(q.fieldText("DA_AreaID"));
+                if (parent == byId.end()) continue;
+                item = new QTreeWidgetItem(parent->second);
+            }
+            item->setText(0, q.fieldText("DA_AreaName"));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            item->setCheckState(0, Qt::Unchecked);
+            byId[q.fieldText("DA_AutoID")] = item;
+            byName.emplace_back(q.fieldText("DA_AreaName"), item);
+        }
+    }
+    // Terminals under the first area of their name.
+    q.setSql("SELECT * FROM FC_device WHERE Dev_State <> :off ORDER BY Dev_AutoId");
+    q.bind("off", QString("未启用"));
+    int terminals = 0;
+    db::Query set(c);
+    if (q.open()) {
+        for (; !q.eof(); q.next()) {
+            QTreeWidgetItem* parent = nullptr;
+            for (auto& [name, item] : byName)
+                if (name == q.fieldText("Dev_Area")) {
+                    parent = item;
+                    break;
+                }
+            if (!parent) continue;
+            auto* item = new QTreeWidgetItem(parent);
+            item->setText(0, q.fieldText("Dev_Name") + ";" + q.fieldText("Dev_IP"));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Unchecked);
+            ++terminals;
+            set.setSql("SELECT * FROM FC_Visitor_Set WHERE VisS_DevIP = :ip");
+            set.bind("ip", q.fieldText("Dev_IP"));
+            if (!set.open() || set.eof()) continue;
+            rzchckbxSet->setChecked(set.fieldInt("VisS_NeedSetFlag") != 0);
+            storedMode_ = set.fieldText("VisS_SetTimeMode");
+            windowText_ = set.fieldText("VisS_SetTime");
+            const QStringList times = windowText_.split(',');
+            if (storedMode_ == "0") {
+                RzRadioButton1->setChecked(true);
+                if (times.size() >= 2) rzdtmpckrvalidTime->setTime(QTime::fromString(times[1], "hh:mm:ss"));
+            } else if (storedMode_ == "1") {
+                RzRadioButton2->setChecked(true);
+                RzLabelWindow->setText(app::windowDisplay(windowText_));
+                const QString len = set.fieldText("VisS_SetTimeLen").trimmed();
+                if (!len.isEmpty()) RzComboBox6->setCurrentText(len);
+            }
+        }
+    }
+    btnSave->setEnabled(terminals > 0);
+    // Check every terminal whose caption names a settings row.
+    set.setSql("SELECT VisS_DevIP FROM FC_Visitor_Set");
+    if (set.open()) {
+        for (; !set.eof(); set.next()) {
+            const QString ip = set.fieldText("VisS_DevIP").trimmed();
+            for (QTreeWidgetItemIterator it(RzCheckTree1); *it; ++it)
+                if (!ip.isEmpty() && (*it)->text(0).contains(ip) && (*it)->childCount() == 0)
+                    (*it)->setCheckState(0, Qt::Checked);
+        }
+    }
+    rzdtmpckrvalidTime->setEnabled(RzRadioButton1->isChecked());
+    RzComboBox6->setEnabled(RzRadioButton2->isChecked());
+}
+
+void TfrmVisitorSet::RzRadioButton1Click() {
+    rzdtmpckrvalidTime->setEnabled(true);
+    RzComboBox6->setEnabled(false);
+    windowText_ = app::deadlineWindow(rzdtmpckrvalidTime->time());
+    RzLabelWindow->clear();
+}
+
+void TfrmVisitorSet::RzRadioButton2Click() {
+    RzComboBox6->setEnabled(true);
+    rzdtmpckrvalidTime->setEnabled(false);
+    if (storedMode_ != "1") {
+        windowText_ = app::durationWindow(clock_(), hours());
+        RzLabelWindow->setText(app::windowDisplay(windowText_) + " ");
+    }
+}
+
+void TfrmVisitorSet::RzComboBox6Change() {
+    if (!RzRadioButton2->isChecked()) return;
+    windowText_ = app::durationWindow(clock_(), hours());
+    RzLabelWindow->setText(app::windowDisplay(windowText_) + " ");
+}
+
+void TfrmVisitorSet::rzdtmpckrvalidTimeChange() {
+    if (RzRadioButton1->isChecked()) windowText_ = app::deadlineWindow(rzdtmpckrvalidTime->time());
+}
+
+void TfrmVisitorSet::rzchckbxSetClick() {}
+
+void TfrmVisitorSet::btnSaveClick() {
+    if (!DM) return;
+    db::Connection& c = DM->ADOConn1;
+    const int lang = texts::CurrentLanguage;
+    std::vector<QTreeWidgetItem*> checked;
+    for (QTreeWidgetItemIterator it(RzCheckTree1); *it; ++it)
+        if ((*it)->checkState(0) == Qt::Checked) checked.push_back(*it);
+    db::Query q(c);
+    q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor_Set");
+    const int stored = q.open() ? q.fieldInt("n") : 0;
+    if (checked.empty() && stored == 0) {
+        app::ShowMessageBox(29, lang);
+        Timer_ShowInitTimer();
+        return;
+    }
+    // Switching audit mode off while visitors wait for audit needs a yes.
+    q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor_Set WHERE VisS_NeedSetFlag = 1");
+    const bool auditWasOn = q.open() && q.fieldInt("n") > 0;
+    if (auditWasOn && !rzchckbxSet->isChecked()) {
+        q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor WHERE Vis_IsPower = 0 OR Vis_IsPower = 2");
+        if (q.open() && q.fieldInt("n") > 0) {
+            app::ShowMessageBoxEx_Choose("有访客尚未审核，确定关闭访客审核模式吗？", lang);
+            if (app::MessageBoxAnswer != 1) {
+                rzchckbxSet->setChecked(true);
+                return;
+            }
+        }
+    }
+    q.setSql("DELETE FROM FC_Visitor_Set");
+    q.execSql();
+    const bool deadline = RzRadioButton1->isChecked();
+    const QString mode = deadline ? "0" : "1";
+    const QString hoursText = deadline ? QString("0") : RzComboBox6->currentText().trimmed();
+    int written = 0;
+    for (QTreeWidgetItem* item : checked) {
+        const QString caption = item->text(0);
+        const int semi = caption.indexOf(';');
+        if (semi < 0 || windowText_.isEmpty()) continue;
+        const QString name = caption.left(semi), ip = caption.mid(semi + 1).trimmed();
+        q.setSql("SELECT VisS_AutoId FROM FC_Visitor_Set WHERE VisS_DevIP = :ip");
+        q.bind("ip", ip);
+        const bool exists = q.open() && !q.eof();
+        if (exists) {
+            q.setSql("UPDATE FC_Visitor_Set SET VisS_NeedSetFlag = :flag, VisS_SetTime = :t, VisS_DevName = :name, "
+                     "VisS_DevArea = '', VisS_SetTimeLen = :len, VisS_SetTimeMode = :mode WHERE VisS_DevIP = :ip");
+        } else {
+            q.setSql("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_DevName, VisS_DevArea, "
+                     "VisS_SetTimeLen, VisS_SetTimeMode, VisS_CreateTime) VALUES (:ip, :flag, :t, :name, '', :len, "
+                     ":mode, :created)");
+            q.bind("created", QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+        }
+        q.bind("ip", ip);
+        q.bind("flag", rzchckbxSet->isChecked() ? 1 : 0);
+        q.bind("t", windowText_);
+        q.bind("name", name);
+        q.bind("len", hoursText);
+        q.bind("mode", mode);
+        if (q.execSql()) ++written;
+        else app::ShowMessageBox_exception(23, lang, q.lastError());
+    }
+    if (written > 0) {
+        app::LoadVisitorDeviceSettings(c);
+        app::ShowMessageBox(30, lang);
+    } else {
+        app::ShowMessageBox(29, lang);
+    }
+    emit settingsSaved();
+}

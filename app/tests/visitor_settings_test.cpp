@@ -1,0 +1,215 @@
+// Visitor settings: window texts, the visitor terminal list, identity records
+// and the settings page over a real embedded database.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "app/TDM.h"
+#include "app/TfrmVisitorSet.h"
+#include "app/core/paths.h"
+#include "app/ui/msgbox.h"
+#include "app/visitor_settings.h"
+#include "testing/testkit.h"
+
+namespace {
+
+TEST(VisitorWindow, DeadlineAndDurationTexts) {
+    const QDate d(2024, 3, 15);
+    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(10, 0, 0)), 6), "10:00:00,16:00:01");
+    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(20, 0, 0)), 6), "20:00:00,23:59:59,00:00:00,02:00:01");
+    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 57)), 6), "17:59:57,23:59:58");
+    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 58)), 6), "17:59:58,23:59:59,00:00:00,23:59:59");
+    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 59)), 6), "17:59:59,23:59:59,00:00:00,00:00:00");
+    EXPECT_EQ(app::deadlineWindow(QTime(18, 0)), "00:00:00,18:00:00");
+    EXPECT_EQ(app::windowDisplay("10:00:00,16:00:01"), "10:00:00 ~ 16:00:01");
+    EXPECT_EQ(app::windowDisplay("20:00:00,23:59:59,00:00:00,02:00:01"), "20:00:00 ~ 02:00:01");
+}
+
+class VisitorData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::setProgramFolder(QString::fromStdString(pf.str()));
+        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
+            boxes << text;
+            return answer;
+        });
+        dm = std::make_unique<TDM>();
+        dm->My_procedure_ChuShiHuaDataBase();
+        ASSERT_TRUE(DbConnected);
+    }
+    void TearDown() override {
+        app::setMessageBoxResponder({});
+        dm.reset();
+    }
+    void exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> binds = {}) {
+        db::Query q(dm->ADOConn1);
+        q.setSql(sql);
+        for (auto& [k, v] : binds) q.bind(k, v);
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+    }
+    int count(const QString& sql) {
+        db::Query q(dm->ADOConn1);
+        q.setSql(sql);
+        return q.open() ? q.fieldInt("n") : -1;
+    }
+    void addTerminal(const QString& area, const QString& name, const QString& ip) {
+        exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES (:ip, :n, :a, '在线')",
+             {{"ip", ip}, {"n", name}, {"a", area}});
+    }
+    testkit::TempProgramFolder pf;
+    std::unique_ptr<TDM> dm;
+    QStringList boxes;
+    int answer = 1;
+};
+
+QJsonObject identity(const char* result, const char* personId) {
+    return QJsonDocument::fromJson(QString(R"({"result":"%1","personId":"%2","idNum":"110101199001011234",
+        "fullname":"王五","gender":"男","ethnic":"汉","birthday":"1990.01.01","address":"北京",
+        "expiredate":"2030.01.01","issuingAuthority":"公安局","faceId":"F1","snaptime":"2024.03.15 10:00:00",
+        "opt":"1","grantEndTime":"e","grantStartTime":"s","room":"301","score":"0.9"})")
+                                       .arg(result, personId)
+                                       .toUtf8())
+        .object();
+}
+
+TEST_F(VisitorData, IdentityRecordsEnterAndUpdateVisitors) {
+    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0, 5));
+    app::SaveVisitorRecord(dm->ADOConn1, identity("1", "P1"), "/snap/a.jpg", "C:\\cmp\\b.jpg", now);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Record"), 1);
+    db::Query q(dm->ADOConn1);
+    q.setSql("SELECT * FROM FC_Visitor");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldText("Vis_Name"), "王五");
+    EXPECT_EQ(q.fieldText("Vis_Birthday"), "1990-01-01");
+    EXPECT_EQ(q.fieldText("Vis_VerifyState"), "未审核");
+    EXPECT_EQ(q.fieldText("Vis_PathPic2"), "C:\\cmp\\b.jpg");
+    EXPECT_EQ(q.fieldInt("Vis_CreateTimeInt"), 1710468005);
+    // The same person again: updated, not inserted.
+    auto again = identity("1", "P1");
+    again["fullname"] = "王五五";
+    app::SaveVisitorRecord(dm->ADOConn1, again, "/snap/c.jpg", "/cmp/d.jpg", now);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor"), 1);
+    q.setSql("SELECT Vis_Name, Vis_PathPic1 FROM FC_Visitor");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldText("Vis_Name"), "王五五");
+    EXPECT_EQ(q.fieldText("Vis_PathPic1"), "/snap/c.jpg");
+    // A refused verdict writes only the visit record.
+    app::SaveVisitorRecord(dm->ADOConn1, identity("0", "P2"), "", "", now);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Record"), 3);
+}
+
+TEST_F(VisitorData, TerminalListFollowsTheSettingsRows) {
+    addTerminal("大门", "访客机", "192.168.1.50");
+    EXPECT_FALSE(app::LoadVisitorDeviceSettings(dm->ADOConn1));
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_SetTimeMode) VALUES "
+         "(' 192.168.1.50 ', 1, '00:00:00,18:00:00', '0')");
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag) VALUES ('192.168.1.99', 0)");
+    app::LoadVisitorDeviceSettings(dm->ADOConn1);
+    const auto list = app::visitorTerminals().snapshot();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].dev.DevName, "访客机");
+    EXPECT_EQ(list[0].dev.DevPort, "8090");
+    EXPECT_EQ(list[0].VisS_SetTime, "00:00:00,18:00:00");
+    EXPECT_TRUE(list[1].dev.DevIP.isEmpty());  // no device row: empty entry
+    EXPECT_TRUE(app::visitorTerminals().contains("192.168.1.50"));
+    EXPECT_FALSE(app::visitorTerminals().contains("192.168.1.99"));
+    EXPECT_FALSE(app::visitorTerminals().contains("192.168.1.5"));
+}
+
+TEST_F(VisitorData, PageSavesCheckedTerminalsOnly) {
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '园区', '0')");
+    addTerminal("园区", "访客一", "192.168.1.51");
+    addTerminal("园区", "访客二", "192.168.1.52");
+    TfrmVisitorSet page;
+    page.setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0)); });
+    page.Timer_ShowInitTimer();
+    ASSERT_EQ(page.RzCheckTree1->topLevelItemCount(), 1);
+    QTreeWidgetItem* area = page.RzCheckTree1->topLevelItem(0);
+    ASSERT_EQ(area->childCount(), 2);
+    area->child(0)->setCheckState(0, Qt::Checked);
+    page.RzRadioButton2->setChecked(true);
+    page.RzRadioButton2Click();
+    EXPECT_EQ(page.windowText(), "10:00:00,16:00:01");
+    EXPECT_EQ(page.RzLabelWindow->text(), "10:00:00 ~ 16:00:01 ");
+    page.btnSaveClick();
+    EXPECT_EQ(boxes.last(), "操作成功。");
+    db::Query q(dm->ADOConn1);
+    q.setSql("SELECT * FROM FC_Visitor_Set");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldText("VisS_DevIP"), "192.168.1.51");
+    EXPECT_EQ(q.fieldText("VisS_DevName"), "访客一");
+    EXPECT_EQ(q.fieldText("VisS_SetTimeMode"), "1");
+    EXPECT_EQ(q.fieldText("VisS_SetTimeLen"), "6");
+    EXPECT_TRUE(app::visitorTerminals().contains("192.168.1.51"));
+
+    // Reloaded: the stored terminal is checked again. Unchecking all deletes the rows.
+    page.Timer_ShowInitTimer();
+    area = page.RzCheckTree1->topLevelItem(0);
+    EXPECT_EQ(area->child(0)->checkState(0), Qt::Checked);
+    area->child(0)->setCheckState(0, Qt::Unchecked);
+    page.btnSaveClick();
+    EXPECT_EQ(boxes.last(), "请选择设备。");
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Set"), 0);
+}
+
+TEST_F(VisitorData, SwitchingAuditOffWithWaitingVisitorsAsksFirst) {
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '园区', '0')");
+    addTerminal("园区", "访客一", "192.168.1.51");
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_SetTimeMode, VisS_SetTimeLen) "
+         "VALUES ('192.168.1.51', 1, '00:00:00,18:00:00', '0', '0')");
+    exec("INSERT INTO FC_Visitor (Vis_Name, Vis_IsPower) VALUES ('等待', 0)");
+    TfrmVisitorSet page;
+    page.Timer_ShowInitTimer();
+    EXPECT_TRUE(page.rzchckbxSet->isChecked());
+    page.rzchckbxSet->setChecked(false);
+    answer = 2;  // "no"
+    page.btnSaveClick();
+    EXPECT_TRUE(page.rzchckbxSet->isChecked());
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Set WHERE VisS_NeedSetFlag = 1"), 1);
+    page.rzchckbxSet->setChecked(false);
+    answer = 1;  // "yes"
+    page.RzRadioButton1->setChecked(true);
+    page.RzRadioButton1Click();
+    page.btnSaveClick();
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Set WHERE VisS_NeedSetFlag = 0"), 1);
+}
+
+}  // namespace
+
+#include <QTest>
+
+#include "app/core/inifile.h"
+#include "tools/visitorfixture/visitor_fixture.h"
+
+namespace {
+
+TEST_F(VisitorData, DataModuleListensForListedVisitorTerminalsOnly) {
+    const int port = testkit::freeTcpPort();
+    ini::writeString(pf.ini().string(), "Basic", "VisitorServerPort", std::to_string(port));
+    exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_State) VALUES ('127.0.0.1', '访客机', '在线')");
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag) VALUES ('127.0.0.1', 0)");
+    app::LoadVisitorDeviceSettings(dm->ADOConn1);
+    TDM& second = *dm;  // its one-second timer starts the listener
+    QTest::qWait(1300);
+    ASSERT_TRUE(second.idtcpsrvrVisitor);
+    fixture::VisitorTerminal listed, stranger;
+    ASSERT_TRUE(listed.connect(port, "127.0.0.1"));
+    ASSERT_TRUE(listed.send(fixture::vxktFrame(4, 9, R"({"message":"login","data":{}})")));
+    auto e = second.visitorRing.popWait(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->peer, "127.0.0.1");
+    ASSERT_TRUE(stranger.connect(port, "127.0.0.3"));
+    stranger.send(fixture::vxktFrame(4, 9, R"({"message":"login","data":{}})"));
+    EXPECT_TRUE(stranger.closedByPeer(3000));
+    EXPECT_FALSE(second.visitorRing.popWait(std::chrono::milliseconds(200)));
+}
+
+}  // namespace
