@@ -338,7 +338,7 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
 
 void TfrmFirstMain::openDevicePageGuarded() {
     if (app::DeviceInitialising) {
-        app::showMessageBox(this, "提示", "设备尚未初始化完成，请稍候进入此页面。", {"确定"});
+        app::ShowMessageBox(33, texts::CurrentLanguage);
         return;
     }
     if (DM) DM->System_Op_Log("打开设备管理", "SystemOpLog.txt");
