@@ -104,6 +104,10 @@ int handleReportMsg(Slot& s, Message&& m);
 // Caller-side requests through the control thread (exchange.cpp).
 int internalReqMsg(Slot& s, const Message& req, const char* fn);
 int internalReqQueryMsg(Slot& s, const Message& query, Message& out);
+// Request whose whole reply is wanted (JSON bodies), ordinary path, 3 s.
+int internalReqMsgEx(Slot& s, const Message& req, Message& out);
+// Person create/update/delete: the JSON-reply path, up to 18 s.
+int internalReqFMMsg(Slot& s, const Message& req, Message& out);
 int internalReqMsgUserLogin(Slot& s, const Message& req);
 int queueMsg(Slot& s, const Message& m);
 int queryGeneric(std::uint32_t outSize, Slot& s, void* out, std::uint32_t id, std::uint32_t param);

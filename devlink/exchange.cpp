@@ -17,6 +17,7 @@ constexpr milliseconds kFirstByteWait{300};   // 3 tries of 100 ms
 constexpr milliseconds kFrameWait{3000};      // rest of a frame once it has begun
 constexpr int kWireReplies = 10;              // messages read while a reply is awaited
 constexpr milliseconds kCallerWait{150 * 20};
+constexpr milliseconds kJsonCallerWait{900 * 20};
 
 bool isReportId(std::uint32_t id) {
     switch (id) {
@@ -253,6 +254,51 @@ int internalReqQueryMsg(Slot& s, const Message& query, Message& out) {
     if (r.h.paraLen == 0) return kInvalidCommand;
     out = std::move(r);
     return kOk;
+}
+
+int internalReqMsgEx(Slot& s, const Message& req, Message& out) {
+    std::lock_guard lock(s.requestLock);
+    bool fromDevice = false;
+    Message r;
+    int code = postAndWait(s, req, kCallerWait, &r, fromDevice, "DCCInternalReqMsgEx");
+    if (code != kOk) return code;
+    if (r.h.paraLen > kMaxBody) return kInvalidParam;
+    out = std::move(r);
+    return kOk;
+}
+
+int internalReqFMMsg(Slot& s, const Message& req, Message& out) {
+    std::lock_guard lock(s.jsonLock);
+    if (!s.tx || !s.jsonReply) return kInvalidParam;
+    struct Pending {
+        Slot& s;
+        explicit Pending(Slot& sl) : s(sl) { s.jsonPending = 1; }
+        ~Pending() { s.jsonPending = 0; }
+    } pending(s);
+    Message m;
+    m.copyFrom(req);
+    const std::uint64_t seq = ++s.nextSeq;
+    m.seq = seq;
+    const auto deadline = Clock::now() + kJsonCallerWait;
+    m.deadline = deadline;
+    {
+        std::lock_guard rl(s.requestLock);
+        if (!s.tx->push(std::move(m))) return kQueueFull;
+    }
+    Message r;
+    while (Clock::now() < deadline) {
+        if (s.ctrlStop || s.ctlFd == -1) return kNoObject;
+        if (!s.jsonReply->popWait(r, milliseconds(20))) continue;
+        if (r.h.msgId != req.h.msgId) continue;
+        if (r.seq == seq && r.result == kNotConnected) return kNotConnected;
+        // An empty result (no answer yet on the wire) is passed over: a late
+        // reply still arrives on its own.
+        if ((r.seq != seq && r.seq != 0) || r.result != kOk || r.h.paraLen == 0) continue;
+        if (r.h.paraLen > kMaxBody) return kInvalidParam;
+        out = std::move(r);
+        return kOk;
+    }
+    return kTimeout;
 }
 
 int queueMsg(Slot& s, const Message& m) {

@@ -12,6 +12,7 @@
 #include "devlink_internal.h"
 #include "logging.h"
 #include "members.h"
+#include "persons.h"
 #include "video.h"
 
 using namespace devlink;
@@ -42,6 +43,15 @@ static_assert(sizeof(DvkCloudRecord) == 204 && sizeof(DvkHttpAppidRecord) == 320
 static_assert(sizeof(DvkHttpPushRecord) == 540 && offsetof(DvkHttpPushRecord, v2) == 2 &&
               offsetof(DvkHttpPushRecord, v20) == 20 && offsetof(DvkHttpPushRecord, v22) == 22);
 static_assert(sizeof(DvkProduceDateRecord) == 68 && sizeof(DvkHardInfoRecord) == 84);
+static_assert(sizeof(T_PersonInfo) == 364 && offsetof(T_PersonInfo, acNeam) == 36 && offsetof(T_PersonInfo, type) == 56 &&
+              offsetof(T_PersonInfo, icNum) == 60 && offsetof(T_PersonInfo, idNum) == 64 &&
+              offsetof(T_PersonInfo, startTime) == 96 && offsetof(T_PersonInfo, expireTime) == 100 &&
+              offsetof(T_PersonInfo, periods) == 104 && offsetof(T_PersonInfo, passWeek) == 119 &&
+              offsetof(T_PersonInfo, reserved) == 120 && offsetof(T_PersonInfo, faceCount) == 360);
+// The image pointer is pointer-sized: 80 bytes on a 64-bit build.
+static_assert(offsetof(T_FaceBinInfo, imageLen) == 36 && offsetof(T_FaceBinInfo, image) == 40 &&
+              sizeof(T_FaceBinInfo) == 40 + sizeof(void*) + 32);
+static_assert(offsetof(T_FacePathInfo, acImagePath) == 36);
 
 namespace {
 
@@ -464,6 +474,32 @@ DVK_API int Dvk_QueryLogInfo(int handle, const DvkLogPageQuery* query, DvkLogPag
         return directQueryMember(handle, "Dvk_QueryLogInfo", 0x2001F00A, query, sizeof *query, result,
                                  sizeof *result);
     });
+}
+
+DVK_API int Dvk_PersonCreate(int handle, const T_PersonInfo* person, int faceCount, const T_FaceBinInfo* face) {
+    return guarded([&] { return personWrite(handle, false, person, faceCount, face, FaceSource::Bytes, "Dvk_PersonCreate"); });
+}
+
+DVK_API int Dvk_PersonCreateByPath(int handle, const T_PersonInfo* person, int faceCount, const T_FacePathInfo* face) {
+    return guarded(
+        [&] { return personWrite(handle, false, person, faceCount, face, FaceSource::Path, "Dvk_PersonCreateByPath"); });
+}
+
+DVK_API int Dvk_PersonUpdate(int handle, const T_PersonInfo* person, int faceCount, const T_FaceBinInfo* face) {
+    return guarded([&] { return personWrite(handle, true, person, faceCount, face, FaceSource::Bytes, "Dvk_PersonUpdate"); });
+}
+
+DVK_API int Dvk_PersonUpdateByPath(int handle, const T_PersonInfo* person, int faceCount, const T_FacePathInfo* face) {
+    return guarded(
+        [&] { return personWrite(handle, true, person, faceCount, face, FaceSource::Path, "Dvk_PersonUpdateByPath"); });
+}
+
+DVK_API int Dvk_PersonDelete(int handle, const T_PersonIds* ids, T_PersonDelRsp* rsp) {
+    return guarded([&] { return personDelete(handle, ids, rsp); });
+}
+
+DVK_API int Dvk_QueryPersonNum(int handle, T_PersonNum* num) {
+    return guarded([&] { return personCount(handle, num); });
 }
 
 }  // extern "C"

@@ -141,6 +141,7 @@ void controlTask(Slot* sp) {
                         if (code != kOk) {
                             r.h = e.h;
                             r.h.msgType = 3;
+                            r.resizeBody(0);
                         }
                     } else {
                         bool fromDevice = false;

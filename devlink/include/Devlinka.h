@@ -148,6 +148,58 @@ typedef struct DvkHttpPushRecord {
 typedef struct DvkProduceDateRecord { uint8_t data[68]; } DvkProduceDateRecord;
 typedef struct DvkHardInfoRecord { uint8_t data[84]; } DvkHardInfoRecord;
 
+/* A person on the terminal (the person exports read the first 120 bytes).
+ *   0 36 acPersonId   36 20 acNeam (name, caller's coding)   56 4 type 1..3
+ *  60  4 icNum   64 32 idNum   96 4 startTime   100 4 expireTime (seconds since 1970)
+ * 104 15 three pass periods: enable, start hour, start minute, end hour, end minute
+ * 119  1 passWeek (bits 7..1)   120 240 reserved   360 4 faceCount */
+typedef struct T_PersonInfo {
+    char acPersonId[36];
+    char acNeam[20];
+    int32_t type;
+    uint32_t icNum;
+    char idNum[32];
+    uint32_t startTime;
+    uint32_t expireTime;
+    uint8_t periods[3][5];
+    uint8_t passWeek;
+    uint8_t reserved[240];
+    uint32_t faceCount;
+} T_PersonInfo;
+
+/* A face as bytes: id, image length (at most 512000) and the image. */
+typedef struct T_FaceBinInfo {
+    char acFaceID[36];
+    uint32_t imageLen;
+    uint8_t* image;
+    uint8_t reserved[32];
+} T_FaceBinInfo;
+
+/* A face as a file: id and the path of the image file. */
+typedef struct T_FacePathInfo {
+    char acFaceID[36];
+    char acImagePath[256];
+} T_FacePathInfo;
+
+/* Person ids: count (-1 = all persons) and "id1,id2,..." */
+typedef struct T_PersonIds {
+    int32_t count;
+    const char* ids;
+} T_PersonIds;
+
+/* Answer of a delete: ids the terminal reported invalid, appended to the
+ * caller's text buffer of bufLen bytes, separated by ",". */
+typedef struct T_PersonDelRsp {
+    int32_t count;
+    uint32_t bufLen;
+    char* InvalidIdBuff;
+} T_PersonDelRsp;
+
+typedef struct T_PersonNum {
+    int32_t personTotal;
+    int32_t faceTotal;
+} T_PersonNum;
+
 /* Library frame, slots and logging. */
 DVK_API int Dvk_Init(void);
 DVK_API int Dvk_UNinit(void);
@@ -210,6 +262,14 @@ DVK_API int Dvk_QueryHardInfo(int handle, DvkHardInfoRecord* rec);
 DVK_API int Dvk_QueryDevRunTime(int handle, uint32_t* value);
 DVK_API int Dvk_QueryLogCount(int handle, const DvkLogCountQuery* query, DvkLogCountResult* result);
 DVK_API int Dvk_QueryLogInfo(int handle, const DvkLogPageQuery* query, DvkLogPageResult* result);
+
+/* Persons on the terminal (JSON messages). */
+DVK_API int Dvk_PersonCreate(int handle, const T_PersonInfo* person, int faceCount, const T_FaceBinInfo* face);
+DVK_API int Dvk_PersonCreateByPath(int handle, const T_PersonInfo* person, int faceCount, const T_FacePathInfo* face);
+DVK_API int Dvk_PersonUpdate(int handle, const T_PersonInfo* person, int faceCount, const T_FaceBinInfo* face);
+DVK_API int Dvk_PersonUpdateByPath(int handle, const T_PersonInfo* person, int faceCount, const T_FacePathInfo* face);
+DVK_API int Dvk_PersonDelete(int handle, const T_PersonIds* ids, T_PersonDelRsp* rsp);
+DVK_API int Dvk_QueryPersonNum(int handle, T_PersonNum* num);
 
 #ifdef __cplusplus
 }  /* extern "C" */

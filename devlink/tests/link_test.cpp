@@ -14,23 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "Devlinka.h"
-#include "terminal.h"
-#include "testing/testkit.h"
+#include "terminal_env.h"
 
 using devfixture::Terminal;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool startTerminal(Terminal& t) {
-    for (int i = 0; i < 10; ++i) {
-        if (t.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), static_cast<std::uint16_t>(testkit::freeTcpPort())))
-            return true;
-    }
-    return false;
-}
 
 // Control-state changes seen by the callback.
 struct States {
@@ -75,26 +65,10 @@ struct Reports {
     }
 };
 
-class DevlinkTerminal : public ::testing::Test {
+class DevlinkTerminal : public TerminalTest {
 protected:
-    void SetUp() override {
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
-        ASSERT_EQ(Dvk_Init(), 0);
-        ASSERT_TRUE(startTerminal(term));
-        h = Dvk_AddCamera("127.0.0.1");
-        ASSERT_GE(h, 0);
-    }
-    void TearDown() override {
-        Dvk_SetSynTimePeriod(0);
-        Dvk_UNinit();
-        term.stop();
-    }
-    int connect() { return Dvk_ConnCamera(h, term.port(), 3); }
-    // Declared before the terminal and outliving the library's threads.
     States states;
     Reports reports;
-    Terminal term;
-    int h = -1;
 };
 
 template <class T>

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cjson/cJSON.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -219,6 +221,10 @@ void Terminal::handle(Link& link, const Frame& f) {
     }
     cv_.notify_all();
     if (silent_) return;
+    if (f.json == 1) {
+        handleJson(link, f);
+        return;
+    }
 
     Frame out;
     out.id = f.id;
@@ -367,6 +373,158 @@ void Terminal::handle(Link& link, const Frame& f) {
         if (code == 0) stored_[f.id] = f.body;
     }
     answerWord(code);
+}
+
+namespace {
+
+std::string textOf(cJSON* obj, const char* name) {
+    cJSON* i = cJSON_GetObjectItemCaseSensitive(obj, name);
+    return cJSON_IsString(i) ? i->valuestring : "";
+}
+
+// Standard base64 back to bytes; invalid characters are skipped.
+std::vector<std::uint8_t> unbase64(const std::string& t) {
+    std::vector<std::uint8_t> out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (char c : t) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else continue;
+        acc = (acc << 6) | static_cast<std::uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>(acc >> bits));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void Terminal::handleJson(Link& link, const Frame& f) {
+    const std::string text(f.body.begin(), f.body.end());
+    cJSON* req = cJSON_ParseWithLength(text.data(), text.size());
+    std::string message = req ? textOf(req, "message") : "";
+    cJSON* data = req ? cJSON_GetObjectItemCaseSensitive(req, "data") : nullptr;
+    cJSON* out = cJSON_CreateObject();
+    cJSON* outData = cJSON_CreateObject();
+    int result = 0;
+    std::string desc = "Success", raw;
+    bool useRaw = false;
+    {
+        std::lock_guard lock(m_);
+        last_[f.id] = f.body;
+        result = nextResult_;
+        desc = nextDesc_;
+        nextResult_ = 0;
+        nextDesc_ = "Success";
+        useRaw = rawPending_;
+        raw = rawReply_;
+        rawPending_ = false;
+        if (message == "person/create" || message == "person/update") {
+            Person p;
+            p.personId = textOf(data, "personId");
+            p.name = textOf(data, "name");
+            p.icNum = textOf(data, "icNum");
+            p.idNum = textOf(data, "idNum");
+            p.hasPassPeriod = cJSON_GetObjectItemCaseSensitive(data, "passPeriod") != nullptr;
+            p.passPeriod = textOf(data, "passPeriod");
+            p.passWeek = textOf(data, "passWeek");
+            p.startTime = textOf(data, "startTime");
+            p.expireTime = textOf(data, "expireTime");
+            cJSON* type = cJSON_GetObjectItemCaseSensitive(data, "type");
+            p.type = cJSON_IsNumber(type) ? type->valueint : 0;
+            cJSON* faces = cJSON_GetObjectItemCaseSensitive(data, "faces");
+            cJSON* outFaces = cJSON_AddArrayToObject(outData, "faces");
+            cJSON* face = nullptr;
+            cJSON_ArrayForEach(face, faces) {
+                p.faces.emplace_back(textOf(face, "faceId"), unbase64(textOf(face, "image")));
+                cJSON* of = cJSON_CreateObject();
+                cJSON_AddStringToObject(of, "faceId", textOf(face, "faceId").c_str());
+                cJSON_AddStringToObject(of, "feature", "feature-bytes");
+                cJSON_AddStringToObject(of, "featureKey", "key");
+                cJSON_AddItemToArray(outFaces, of);
+            }
+            cJSON_AddStringToObject(outData, "personId",
+                                    replyPersonId_.empty() ? p.personId.c_str() : replyPersonId_.c_str());
+            if (result == 0) persons_[p.personId] = std::move(p);
+        } else if (message == "person/delete") {
+            cJSON* invalid = cJSON_AddArrayToObject(outData, "invalid");
+            cJSON* id = nullptr;
+            cJSON_ArrayForEach(id, cJSON_GetObjectItemCaseSensitive(data, "idSet")) {
+                const std::string v = cJSON_IsString(id) ? id->valuestring : "";
+                if (v == "-1") persons_.clear();
+                else if (persons_.erase(v) == 0) cJSON_AddItemToArray(invalid, cJSON_CreateString(v.c_str()));
+            }
+        } else if (message == "person/querytotal") {
+            int faces = 0;
+            for (const auto& [id, p] : persons_) faces += static_cast<int>(p.faces.size());
+            cJSON_AddNumberToObject(outData, "personTotal", static_cast<double>(persons_.size()));
+            cJSON_AddNumberToObject(outData, "faceTotal", faces);
+        } else {
+            result = 2;
+            desc = "unknown message";
+        }
+    }
+    cJSON_AddStringToObject(out, "message", message.c_str());
+    cJSON_AddNumberToObject(out, "result", result);
+    cJSON_AddStringToObject(out, "desc", desc.c_str());
+    cJSON_AddItemToObject(out, "data", outData);
+    char* printed = cJSON_PrintUnformatted(out);
+    Frame r;
+    r.id = f.id;
+    r.json = 1;
+    const std::string body = useRaw ? raw : std::string(printed ? printed : "");
+    r.body.assign(body.begin(), body.end());
+    cJSON_free(printed);
+    cJSON_Delete(out);
+    cJSON_Delete(req);
+    if (jsonDelayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(jsonDelayMs_.load()));
+    reply(link, r);
+}
+
+void Terminal::setNextJsonResult(int result, const std::string& desc) {
+    std::lock_guard lock(m_);
+    nextResult_ = result;
+    nextDesc_ = desc;
+}
+
+void Terminal::setNextRawJsonReply(const std::string& text) {
+    std::lock_guard lock(m_);
+    rawReply_ = text;
+    rawPending_ = true;
+}
+
+void Terminal::setReplyPersonId(const std::string& id) {
+    std::lock_guard lock(m_);
+    replyPersonId_ = id;
+}
+
+void Terminal::setJsonReplyDelayMs(int ms) { jsonDelayMs_ = ms; }
+
+bool Terminal::person(const std::string& id, Person& out) const {
+    std::lock_guard lock(m_);
+    auto it = persons_.find(id);
+    if (it == persons_.end()) return false;
+    out = it->second;
+    return true;
+}
+
+int Terminal::personCount() const {
+    std::lock_guard lock(m_);
+    return static_cast<int>(persons_.size());
+}
+
+std::string Terminal::lastJson(std::uint32_t id) const {
+    std::lock_guard lock(m_);
+    auto it = last_.find(id);
+    return it == last_.end() ? std::string() : std::string(it->second.begin(), it->second.end());
 }
 
 void Terminal::requireLogin(const std::string& user, const std::string& password) {

@@ -18,6 +18,14 @@
 
 namespace devfixture {
 
+// A person in the terminal's register, as it arrived (UTF-8 texts).
+struct Person {
+    std::string personId, name, icNum, idNum, passPeriod, passWeek, startTime, expireTime;
+    int type = 0;
+    bool hasPassPeriod = false;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> faces;   // id, image bytes
+};
+
 class Terminal {
 public:
     Terminal();
@@ -54,6 +62,19 @@ public:
     // Sends a message of the terminal's own on the newest control link.
     bool push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type = 0);
 
+    // JSON answers: the next reply's "result" and "desc"; the next reply
+    // replaced by a raw text; the person id put into create/update replies;
+    // a delay before each JSON reply.
+    void setNextJsonResult(int result, const std::string& desc);
+    void setNextRawJsonReply(const std::string& text);
+    void setReplyPersonId(const std::string& id);
+    void setJsonReplyDelayMs(int ms);
+
+    // Person register.
+    bool person(const std::string& id, Person& out) const;
+    int personCount() const;
+    std::string lastJson(std::uint32_t id) const;   // last JSON text received with id
+
     // State, bodies as on the wire (most significant byte first).
     std::vector<std::uint8_t> stored(std::uint32_t id) const;
     void setStored(std::uint32_t id, std::vector<std::uint8_t> body);
@@ -76,6 +97,7 @@ private:
     void serve(std::shared_ptr<Link> link);
     void servePicture(int fd);
     void handle(Link& link, const Frame& f);
+    void handleJson(Link& link, const Frame& f);
     void reply(Link& link, const Frame& f);
     void sendRaw(Link& link, const std::vector<std::uint8_t>& bytes);
 
@@ -102,6 +124,13 @@ private:
     std::vector<std::uint8_t> garbage_;
     std::uint32_t shortOnce_ = 0;
     std::atomic<bool> silent_{false}, split_{false}, merge_{false};
+    std::map<std::string, Person> persons_;
+    int nextResult_ = 0;
+    std::string nextDesc_ = "Success";
+    std::string rawReply_;
+    bool rawPending_ = false;
+    std::string replyPersonId_;
+    std::atomic<int> jsonDelayMs_{0};
     std::atomic<int> connections_{0}, picHeartbeats_{0};
 };
 

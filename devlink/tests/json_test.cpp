@@ -1,0 +1,191 @@
+// JSON envelope: value formats, base64, result mapping, reply reading and
+// the person request builders and reply readers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "catalogue.h"
+#include "jsonmsg.h"
+#include "persons.h"
+
+using namespace devlink;
+
+TEST(DevlinkJson, ResultMapping) {
+    const std::pair<double, int> rows[] = {{0, 0},      {1, 5},      {2, 6},       {3, 33},   {4, 3},
+                                           {5, 7},      {6, 11},     {7, 19},      {8, 20},   {9, 3},
+                                           {10000, 24}, {10008, 32}, {10009, 35},  {100000, 34},
+                                           {10, -1},    {-3, -1},    {0.5, -1}};
+    for (auto [in, want] : rows) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(mapDeviceResult(in), want);
+    }
+}
+
+TEST(DevlinkJson, ValueFormats) {
+    EXPECT_EQ(timeText(0xFFFFFFFFu), "");
+    std::uint32_t a = 0, b = 1;
+    ASSERT_TRUE(parseTimeText("2020-04-22 09:30:00", a));
+    ASSERT_TRUE(parseTimeText("20200422 09:30:00", b));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(timeText(a), "2020-04-22 09:30:00");
+    EXPECT_FALSE(parseTimeText("yesterday", a));
+    EXPECT_EQ(weekText(0xFE), "1111111");
+    EXPECT_EQ(weekText(0x01), "0000000");
+    EXPECT_EQ(weekText(0x82), "1000001");
+    EXPECT_EQ(weekFromText("1000001"), 0x82);
+    EXPECT_EQ(conditionText(0x11), "10001000");
+    std::string p;
+    EXPECT_TRUE(periodText(8, 0, 12, 60, p));
+    EXPECT_EQ(p, "08:00~12:60");
+    EXPECT_FALSE(periodText(24, 0, 12, 0, p));
+}
+
+TEST(DevlinkJson, Base64) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+    for (auto [plain, coded] : rows) {
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(base64Encode(reinterpret_cast<const std::uint8_t*>(plain), std::strlen(plain)), coded);
+        std::vector<std::uint8_t> back;
+        ASSERT_TRUE(base64Decode(coded, back));
+        EXPECT_EQ(std::string(back.begin(), back.end()), plain);
+    }
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(base64Decode("Zm9*", out));
+    EXPECT_FALSE(base64Decode("Zg=", out));
+}
+
+TEST(DevlinkJson, ReadingReplies) {
+    struct Row { const char* name; const char* body; bool stopOnDesc; bool goOn; int code; };
+    const Row rows[] = {
+        {"notJson", "{not json", false, false, 11},
+        {"notObject", "[1,2]", false, false, 11},
+        {"otherMessage", R"({"message":"x/y","result":0,"desc":"Success","data":{}})", false, false, 11},
+        {"messageCase", R"({"message":"Person/Create","result":0,"desc":"Success","data":{}})", false, false, 11},
+        {"noResult", R"({"message":"person/create","desc":"Success","data":{}})", false, false, 11},
+        {"resultIsText", R"({"message":"person/create","result":"0","desc":"Success","data":{}})", false, false, 11},
+        {"noDesc", R"({"message":"person/create","result":0,"data":{}})", false, false, 11},
+        {"noData", R"({"message":"person/create","result":0,"desc":"Success"})", false, false, 11},
+        {"dataNotObject", R"({"message":"person/create","result":0,"desc":"Success","data":3})", false, false, 11},
+        {"mappedResult", R"({"message":"person/create","result":10001,"desc":"Success","data":{}})", false, true, 25},
+        {"busyStops", R"({"message":"person/create","result":0,"desc":"Busy","data":{}})", true, false, 0},
+        {"busyGoesOn", R"({"message":"person/create","result":0,"desc":"Busy","data":{}})", false, true, 0},
+        {"memberCase", R"({"MESSAGE":"person/create","Result":0,"DESC":"Success","Data":{}})", false, true, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Reply reply;
+        int code = -99;
+        EXPECT_EQ(readReply(r.body, "person/create", 11, r.stopOnDesc, reply, code, "test"), r.goOn);
+        EXPECT_EQ(code, r.code);
+    }
+}
+
+TEST(DevlinkJson, PersonDeleteReply) {
+    char buf[10] = "";
+    T_PersonDelRsp rsp{-5, sizeof buf, buf};
+    const std::string twoIds =
+        R"({"message":"person/delete","result":0,"desc":"Success","data":{"invalid":["x","y"]}})";
+    EXPECT_EQ(parsePersonDelete(twoIds, rsp, "test"), 0);
+    EXPECT_EQ(rsp.count, 2);
+    EXPECT_STREQ(buf, "x,y");
+
+    char small[4] = "";
+    T_PersonDelRsp tight{0, sizeof small, small};
+    EXPECT_EQ(parsePersonDelete(
+                  R"({"message":"person/delete","result":0,"desc":"Success","data":{"invalid":["abc","d"]}})", tight,
+                  "test"),
+              11);
+    EXPECT_EQ(small[3], '\0');
+
+    T_PersonDelRsp none{7, sizeof buf, buf};
+    EXPECT_EQ(parsePersonDelete(R"({"message":"person/delete","result":0,"desc":"Success","data":{}})", none, "t"), 0);
+    EXPECT_EQ(none.count, 0);
+    T_PersonDelRsp empty{7, sizeof buf, buf};
+    EXPECT_EQ(parsePersonDelete(
+                  R"({"message":"person/delete","result":0,"desc":"Success","data":{"invalid":[""]}})", empty, "t"),
+              0);
+    EXPECT_EQ(empty.count, 0);
+    T_PersonDelRsp nobuf{0, 10, nullptr};
+    EXPECT_EQ(parsePersonDelete(twoIds, nobuf, "t"), 11);
+}
+
+TEST(DevlinkJson, PersonCountReply) {
+    T_PersonNum n{-1, -1};
+    EXPECT_EQ(parsePersonCount(
+                  R"({"message":"person/querytotal","result":0,"desc":"Success","data":{"personTotal":5}})", n, "t"),
+              11);
+    EXPECT_EQ(n.personTotal, 5);
+    EXPECT_EQ(parsePersonCount(
+                  R"({"message":"person/querytotal","result":0,"desc":"Success","data":{"personTotal":5,"faceTotal":"7"}})",
+                  n, "t"),
+              11);
+    EXPECT_EQ(parsePersonCount(
+                  R"({"message":"person/querytotal","result":0,"desc":"Success","data":{"personTotal":5,"faceTotal":7}})",
+                  n, "t"),
+              0);
+    EXPECT_EQ(n.faceTotal, 7);
+}
+
+namespace {
+
+T_PersonInfo person() {
+    T_PersonInfo p{};
+    std::strcpy(p.acPersonId, "p1");
+    std::strcpy(p.acNeam, "Li");
+    p.type = 1;
+    p.icNum = 4000000000u;
+    p.startTime = 0;
+    p.expireTime = 0xFFFFFFFFu;
+    p.passWeek = 0xFE;
+    return p;
+}
+
+std::string member(const std::string& json, const char* name) {
+    JsonPtr root(cJSON_Parse(json.c_str()), cJSON_Delete);
+    cJSON* data = cJSON_GetObjectItem(root.get(), "data");
+    cJSON* item = cJSON_GetObjectItem(data, name);
+    if (!item) return "<absent>";
+    char* t = cJSON_PrintUnformatted(item);
+    std::string s = t;
+    cJSON_free(t);
+    return s;
+}
+
+}  // namespace
+
+TEST(DevlinkJson, PersonRequestPeriodsAndFaces) {
+    T_FaceBinInfo face{};
+    std::strcpy(face.acFaceID, "f1");
+    std::uint8_t img[3] = {'f', 'o', 'o'};
+    face.image = img;
+    face.imageLen = 3;
+    T_FacePathInfo none{};
+    std::strcpy(none.acImagePath, "/nonexistent/face.jpg");
+
+    T_PersonInfo p = person();
+    const std::uint8_t on1[5] = {1, 8, 0, 12, 0}, off[5] = {0, 0, 0, 0, 0}, on3[5] = {1, 14, 0, 18, 0};
+    std::memcpy(p.periods[0], on1, 5);
+    std::memcpy(p.periods[1], off, 5);
+    std::memcpy(p.periods[2], on3, 5);
+    std::string json;
+    ASSERT_EQ(buildPersonWrite(false, p, 1, &face, FaceSource::Bytes, json, "t"), 0);
+    EXPECT_EQ(member(json, "passPeriod"), "\"08:00~12:00,14:00~18:00\"");
+    EXPECT_EQ(member(json, "icNum"), "\"4000000000\"");
+    EXPECT_EQ(member(json, "passWeek"), "\"1111111\"");
+    EXPECT_EQ(member(json, "expireTime"), "\"\"");
+    EXPECT_EQ(member(json, "faces"), R"([{"faceId":"f1","image":"Zm9v"}])");
+    EXPECT_EQ(json.rfind(R"({"message":"person/create","data":{"personId":"p1","name":"Li","type":1,)", 0), 0u);
+
+    std::memcpy(p.periods[2], off, 5);
+    ASSERT_EQ(buildPersonWrite(false, p, 0, &face, FaceSource::Bytes, json, "t"), 0);
+    EXPECT_EQ(member(json, "passPeriod"), "\"08:00~12:00\"");
+    EXPECT_EQ(member(json, "faces"), "[]");
+    std::memcpy(p.periods[0], off, 5);
+    ASSERT_EQ(buildPersonWrite(true, p, 0, &face, FaceSource::Bytes, json, "t"), 0);
+    EXPECT_EQ(member(json, "passPeriod"), "<absent>");
+    EXPECT_EQ(member(json, "faces"), R"([{"faceId":"f1","image":"Zm9v"}])") << "update always sends its face";
+
+    EXPECT_EQ(buildPersonWrite(false, p, 1, &none, FaceSource::Path, json, "t"), 24) << "missing file";
+}
