@@ -21,9 +21,22 @@ void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int
                         continue;
                     }
                     const float* row = plane + size_t(iy) * width;
-                    int ix = -pad_w + kc * dilation_w;
-                    for (int ox = 0; ox < out_w; ++ox, ix += stride_w)
-                        *out++ = unsigned(ix) < unsigned(width) ? row[ix] : 0.f;
+                    const int ix0 = -pad_w + kc * dilation_w;
+                    if (stride_w == 1) {
+                        // Columns left of the image, the contiguous run inside, columns right of it.
+                        int ox = 0;
+                        for (; ox < out_w && ix0 + ox < 0; ++ox) out[ox] = 0.f;
+                        int end = width - ix0;
+                        if (end > out_w) end = out_w;
+                        const float* src = row + ix0;
+                        for (; ox < end; ++ox) out[ox] = src[ox];
+                        for (; ox < out_w; ++ox) out[ox] = 0.f;
+                        out += out_w;
+                    } else {
+                        int ix = ix0;
+                        for (int ox = 0; ox < out_w; ++ox, ix += stride_w)
+                            *out++ = unsigned(ix) < unsigned(width) ? row[ix] : 0.f;
+                    }
                 }
             }
         }

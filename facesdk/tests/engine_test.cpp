@@ -101,8 +101,12 @@ TEST(FaceAlignedAlloc, RoundsToSixtyFourBytes) {
     }
     EXPECT_EQ(AlignedFree(nullptr), 0);
     void* p = nullptr;
+    EXPECT_EQ(AlignedAlloc(&p, SIZE_MAX), kAllocationFailed);  // the rounding would wrap
+    EXPECT_EQ(p, nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(AlignedAlloc(&p, SIZE_MAX - 64), kAllocationFailed);
     EXPECT_EQ(p, nullptr);
+#endif
     ASSERT_EQ(AlignedAlloc(0, &p, 10), 0);  // level 0: plain allocation
     EXPECT_EQ(AlignedFree(0, p), 0);
 }
