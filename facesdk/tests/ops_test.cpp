@@ -154,6 +154,64 @@ TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     EXPECT_EQ(algo, kConvDirect);
 }
 
+TEST(FaceConvForward, Im2colGemmMatchesDirectReferenceAtEveryLevel) {
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, k, stride, pad, dilation;
+        bool bias;
+    };
+    const Row rows[] = {{"pointwise", 13, 11, 5, 7, 1, 1, 0, 1, true},  {"3x3pad", 29, 31, 3, 8, 3, 1, 1, 1, true},
+                        {"5x5noBias", 17, 9, 4, 5, 5, 1, 2, 1, false}, {"stride2", 41, 37, 2, 6, 3, 2, 1, 1, true},
+                        {"dilated", 15, 14, 3, 4, 3, 1, 2, 2, true},   {"oneByOnePadded", 7, 5, 3, 2, 1, 1, 1, 1, true}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, r.stride, r.stride, r.pad, r.pad, r.dilation, r.dilation);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(r.k, r.k, r.cin, r.cout);
+        TensorDesc b{}, out{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i);
+        std::vector<double> ref(size_t(out.count));
+        const int Wo = out.dims[0], Ho = out.dims[1];
+        for (int n = 0; n < 2; ++n)
+            for (int co = 0; co < r.cout; ++co)
+                for (int oy = 0; oy < Ho; ++oy)
+                    for (int ox = 0; ox < Wo; ++ox) {
+                        double s = r.bias ? bias[size_t(co)] : 0.0;
+                        for (int ci = 0; ci < r.cin; ++ci)
+                            for (int ky = 0; ky < r.k; ++ky)
+                                for (int kx = 0; kx < r.k; ++kx) {
+                                    const int iy = oy * r.stride - r.pad + ky * r.dilation;
+                                    const int ix = ox * r.stride - r.pad + kx * r.dilation;
+                                    if (iy < 0 || iy >= r.H || ix < 0 || ix >= r.W) continue;
+                                    s += double(x[((size_t(n) * r.cin + ci) * r.H + iy) * r.W + ix]) *
+                                         w[((size_t(co) * r.cin + ci) * r.k + ky) * r.k + kx];
+                                }
+                        ref[((size_t(n) * r.cout + co) * Ho + oy) * Wo + ox] = s;
+                    }
+        for (int level = 0; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            int32_t algo = kConvUnset;
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvShape(&ctx, &p, 1, &in, &f, r.bias ? &b : nullptr, &out, &algo, &tw, &ws), 0);
+            void* work = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            std::vector<float> y(size_t(out.count), 99.f);
+            ASSERT_EQ(ConvForward(&ctx, &p, algo, &in, x.data(), &f, w.data(), nullptr, r.bias ? &b : nullptr,
+                                  r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                      0);
+            AlignedFree(work);
+            double worst = 0;
+            for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - ref[i]));
+            EXPECT_LT(worst, 1e-4);
+        }
+    }
+}
+
 TEST(FaceActivation, SpecialValues) {
     const ComputeContext ctx = hostContext();
     TensorDesc d{};
