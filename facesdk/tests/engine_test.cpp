@@ -169,7 +169,8 @@ TEST(FaceLayerFactory, FreshLayersHaveTheirDefaults) {
                         {"PReLU", "prelu", "PReLU"},       {"ReLU", "relu", "ReLU"},
                         {"Reshape", "reshape", "Reshape"}, {"Sigmoid", "sigmoid", "Sigmoid"},
                         {"Softmax", "softmax", "Softmax"}, {"Split", "split", "Split"},
-                        {"TanH", "tanh", "TanH"}};
+                        {"TanH", "tanh", "TanH"},         {"DetectionOutput", "det_ssd", "DetectionOutputSSD"},
+                        {"PriorBox", "prior_box", "PriorBox"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
         std::unique_ptr<Layer> l(LayerFactory::Registry().Create(r.type));
