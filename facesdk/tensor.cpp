@@ -1,6 +1,7 @@
 // Tensor descriptors, aligned allocation, Memory and Tensor.
 #include "facesdk/tensor.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -57,6 +58,8 @@ int32_t TensorDescSet4D(TensorDesc* desc, int32_t type, int32_t a, int32_t b, in
 
 int32_t AlignedAlloc(void** out, size_t bytes) {
     if (!out) return kNullPointer;
+    *out = nullptr;
+    if (bytes > SIZE_MAX - 63) return kAllocationFailed;
     const size_t rounded = (bytes + 63) / 64 * 64;
     void* p = std::aligned_alloc(64, rounded == 0 ? 64 : rounded);
     *out = p;

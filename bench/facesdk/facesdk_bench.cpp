@@ -7,7 +7,18 @@
 #include <random>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "facemodel.h"
+#include "facesdk/caffe_model_parser.h"
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/net.h"
 
 double measureFmaPeakGflops();
 
@@ -45,11 +56,119 @@ void benchSgemm(int level) {
     std::free(ws);
 }
 
+// The OpenCV side: a cvref child serving timed runs over two pipes.
+class OpenCvChild {
+public:
+    OpenCvChild(const std::string& exe, const std::filesystem::path& dir, const std::string& base) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            const std::string proto = (dir / (base + ".prototxt")).string();
+            const std::string model = (dir / (base + ".caffemodel")).string();
+            const std::string input = (dir / (base + ".input.f32")).string();
+            execl(exe.c_str(), exe.c_str(), "serve", proto.c_str(), model.c_str(), input.c_str(), nullptr);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        out_ = fdopen(toChild[1], "w");
+        in_ = fdopen(fromChild[0], "r");
+    }
+    ~OpenCvChild() {
+        std::fputs("quit\n", out_);
+        std::fclose(out_);
+        std::fclose(in_);
+        waitpid(pid_, nullptr, 0);
+    }
+    // One forward run; its time in seconds as the child measured it.
+    double run() {
+        std::fputs("run\n", out_);
+        std::fflush(out_);
+        double us = -1;
+        if (std::fscanf(in_, "%lf", &us) != 1) throw std::runtime_error("cvref did not answer");
+        return us / 1e6;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    FILE* in_ = nullptr;
+};
+
+struct Model {
+    const char* name;
+    facemodel::NetBuilder builder;
+    std::vector<int> dims;  // N, C, H, W
+};
+
+void writeInput(const std::filesystem::path& p, const std::vector<int>& dims, const std::vector<float>& data) {
+    std::ofstream f(p, std::ios::binary);
+    const int32_t nd = 4;
+    f.write(reinterpret_cast<const char*>(&nd), 4);
+    f.write(reinterpret_cast<const char*>(dims.data()), 16);
+    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size() * 4));
+}
+
+double benchModel(const Model& m, const std::filesystem::path& dir, const std::string& cvref) {
+    m.builder.write(dir, m.name);
+    size_t n = 1;
+    for (int d : m.dims) n *= size_t(d);
+    std::vector<float> input(n);
+    std::mt19937 rng(3);
+    for (auto& x : input) x = float(rng() % 1000) / 500.f - 1.f;
+    writeInput(dir / (std::string(m.name) + ".input.f32"), m.dims, input);
+
+    vexa::Net net(0, 0);
+    if (!vexa::LoadCaffeNet((dir / (std::string(m.name) + ".def")).string(), &net, true)) return NAN;
+    net.Prepare();
+    if (!vexa::LoadCaffeModel((dir / (std::string(m.name) + ".model")).string(), &net, true)) return NAN;
+    std::copy(input.begin(), input.end(), net.Inputs()[0]->data());
+    OpenCvChild cv(cvref, dir, m.name);
+    for (int i = 0; i < 3; ++i) {
+        net.Forward();
+        cv.run();
+    }
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        net.Forward();
+        const auto t1 = std::chrono::steady_clock::now();
+        ours.push_back(std::chrono::duration<double>(t1 - t0).count());
+        theirs.push_back(cv.run());
+    }
+    const double a = medianOf(ours), b = medianOf(theirs);
+    std::printf("%-10s ours %8.3f ms  OpenCV %8.3f ms  ratio ours/OpenCV %.2f\n", m.name, a * 1e3, b * 1e3, a / b);
+    return a / b;
+}
+
 }  // namespace
 
 int main() {
     const int level = vexa::ProbeProcessorLevel();
     std::printf("processor level %d\n", level);
     benchSgemm(level);
+
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string cvref = exe + "/../program/cvref";
+    if (!std::filesystem::exists(cvref)) {
+        std::printf("cvref not found beside the build; skipping the OpenCV comparison\n");
+        return 0;
+    }
+    char tmpl[] = "/tmp/vqfacebench.XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const Model models[] = {
+        {"detector", facemodel::detectorNet(320, 240), {1, 3, 240, 320}},
+        {"landmark", facemodel::landmarkNet(), {1, 3, 48, 48}},
+        {"feature", facemodel::featureNet(), {1, 3, 64, 64}},
+    };
+    double logSum = 0;
+    for (const Model& m : models) logSum += std::log(benchModel(m, dir, cvref));
+    std::printf("geometric mean ratio %.2f\n", std::exp(logSum / 3));
+    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,10 +1,27 @@
 // im2col lowering, the two bias additions and the time stamp.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "facesdk/kernels/kernels.h"
 
 namespace vexa {
+namespace {
+
+// n outputs of one unfolded row: input columns ix, ix + stride, ..., zero outside [0, width).
+inline void unfoldRow(float* out, const float* row, int n, int ix, int stride, int width) {
+    if (stride == 1) {
+        int k = 0;
+        for (; k < n && ix + k < 0; ++k) out[k] = 0.f;
+        const int end = std::min(n, width - ix);
+        for (; k < end; ++k) out[k] = row[ix + k];
+        for (; k < n; ++k) out[k] = 0.f;
+    } else {
+        for (int k = 0; k < n; ++k, ix += stride) out[k] = unsigned(ix) < unsigned(width) ? row[ix] : 0.f;
+    }
+}
+
+}  // namespace
 
 void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w, int stride_h,
             int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, const float* image, float* columns) {
@@ -20,10 +37,39 @@ void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int
                         out += out_w;
                         continue;
                     }
-                    const float* row = plane + size_t(iy) * width;
-                    int ix = -pad_w + kc * dilation_w;
-                    for (int ox = 0; ox < out_w; ++ox, ix += stride_w)
-                        *out++ = unsigned(ix) < unsigned(width) ? row[ix] : 0.f;
+                    unfoldRow(out, plane + size_t(iy) * width, out_w, -pad_w + kc * dilation_w, stride_w, width);
+                    out += out_w;
+                }
+            }
+        }
+    }
+}
+
+void im2col_columns(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w,
+                    int stride_h, int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, int first,
+                    int count, const float* image, float* columns) {
+    (void)out_h;
+    float* out = columns;
+    for (int c = 0; c < channels; ++c) {
+        const float* plane = image + size_t(c) * height * width;
+        for (int kr = 0; kr < kernel_h; ++kr) {
+            for (int kc = 0; kc < kernel_w; ++kc) {
+                int p = first;
+                const int last = first + count;
+                while (p < last) {
+                    // One output row at a time: the pixels of row oy inside the range.
+                    const int oy = p / out_w, ox0 = p % out_w;
+                    const int ox1 = std::min(out_w, ox0 + (last - p));
+                    const int iy = -pad_h + kr * dilation_h + oy * stride_h;
+                    const int n = ox1 - ox0;
+                    if (unsigned(iy) >= unsigned(height)) {
+                        for (int k = 0; k < n; ++k) out[k] = 0.f;
+                    } else {
+                        unfoldRow(out, plane + size_t(iy) * width, n, -pad_w + kc * dilation_w + ox0 * stride_w,
+                                  stride_w, width);
+                    }
+                    out += n;
+                    p += n;
                 }
             }
         }

@@ -30,6 +30,11 @@ int gemv_reference(int trans, int M, int N, float alpha, const float* A, int lda
 
 void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w, int stride_h,
             int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, const float* image, float* columns);
+// The columns [first, first + count) of the im2col matrix (output pixels in
+// row-major order), as a matrix of count columns.
+void im2col_columns(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w,
+                    int stride_h, int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, int first,
+                    int count, const float* image, float* columns);
 // data[i][j] += bias[i] (one bias per output channel).
 void add_row_bias(int rows, int cols, const float* bias, float* data);
 // data[i][j] += bias[j] (one bias per inner-product output).

@@ -37,7 +37,9 @@ inline void packA(int transA, const float* A, int lda, int i0, int r, int k0, in
                 if (i >= r) {
                     std::memset(row, 0, sizeof(float) * t);
                 } else if (transA == 1) {
-                    std::memcpy(row, A + size_t(i0 + i) * lda + k0 + p * kTile, sizeof(float) * t);
+                    const float* src = A + size_t(i0 + i) * lda + k0 + p * kTile;
+                    if (t == kTile) std::memcpy(row, src, sizeof(float) * kTile);
+                    else std::memcpy(row, src, sizeof(float) * size_t(t));
                 } else {
                     const float* src = A + size_t(k0 + p * kTile) * lda + i0 + i;
                     for (int q = 0; q < t; ++q) row[q] = src[size_t(q) * lda];
@@ -59,8 +61,14 @@ inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, in
             if (transB == 1) {
                 for (int q = 0; q < t; ++q) {
                     float* row = tile + q * w;
-                    std::memcpy(row, B + size_t(k0 + p * kTile + q) * ldb + j0 + ct * kTile, sizeof(float) * real);
-                    for (int x = real; x < w; ++x) row[x] = 0.f;
+                    const float* src = B + size_t(k0 + p * kTile + q) * ldb + j0 + ct * kTile;
+                    if (real == kTile) {
+                        // A full tile row: a fixed-length copy the compiler keeps inline.
+                        std::memcpy(row, src, sizeof(float) * kTile);
+                    } else {
+                        for (int x = 0; x < real; ++x) row[x] = src[x];
+                        for (int x = real; x < w; ++x) row[x] = 0.f;
+                    }
                 }
             } else {
                 for (int q = 0; q < t; ++q) {

@@ -136,6 +136,7 @@ Layer* make() {
 void RegisterAllLayers(LayerFactory& f) {
     f.Register("Concat", &make<ConcatLayer>);
     f.Register("Convolution", &make<ConvLayer>);
+    f.Register("DetectionOutput", &make<DetSSDLayer>);
     f.Register("Eltwise", &make<EltwiseLayer>);
     f.Register("ELU", &make<EluLayer>);
     f.Register("Flatten", &make<FlattenLayer>);
@@ -143,6 +144,7 @@ void RegisterAllLayers(LayerFactory& f) {
     f.Register("Permute", &make<PermuteLayer>);
     f.Register("Pooling", &make<PoolLayer>);
     f.Register("PReLU", &make<PreluLayer>);
+    f.Register("PriorBox", &make<PriorBoxLayer>);
     f.Register("ReLU", &make<ReluLayer>);
     f.Register("Reshape", &make<ReshapeLayer>);
     f.Register("Sigmoid", &make<SigmoidLayer>);

@@ -6,6 +6,7 @@
 
 #include "facesdk/layer.h"
 #include "facesdk/ops/ops.h"
+#include "facesdk/ops/ssd.h"
 
 namespace vexa {
 
@@ -208,6 +209,30 @@ public:
 private:
     int32_t axis_ = 2;
     TensorDesc* view_ = nullptr;
+};
+
+class PriorBoxLayer : public Layer {
+public:
+    PriorBoxLayer() : Layer("prior_box", "PriorBox") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    PriorBoxParam param_;
+    bool shaped_ = false;
+};
+
+class DetSSDLayer : public Layer {
+public:
+    DetSSDLayer() : Layer("det_ssd", "DetectionOutputSSD") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    DetectionOutputParam param_;
+    int32_t capacity_ = 0;  // rows the output storage holds
 };
 
 }  // namespace vexa

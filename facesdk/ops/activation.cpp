@@ -109,6 +109,14 @@ int32_t EltwiseForward(const ComputeContext* ctx, int32_t op, int32_t count, con
         if (!inDesc[j] || !in[j]) return kNullPointer;
     if (outDesc->type != kFloatType) return kNotSupported;
     const int32_t n = inDesc[0]->count;
+    if (op == 1 && count == 2) {
+        // The common residual sum, in the same order as the general loop.
+        const float c0 = coeff[0], c1 = coeff[1];
+        const float* a = in[0];
+        const float* b = in[1];
+        for (int32_t i = 0; i < n; ++i) out[i] = (0.f + c0 * a[i]) + c1 * b[i];
+        return kSuccess;
+    }
     for (int32_t i = 0; i < n; ++i) {
         float v;
         if (op == 0) {

@@ -1,5 +1,6 @@
 // Convolution operator: parameter record, output shape, algorithm
 // applicability and buffer sizes, the timed choice, and im2col + GEMM.
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -181,14 +182,21 @@ void im2colGemm(const ComputeContext* ctx, const ConvParam* p, const TensorDesc*
     const int cin = in->dims[2], kh = f->dims[1], kw = f->dims[0];
     const int wo = out->dims[0], ho = out->dims[1], cout = out->dims[2];
     const int pixels = wo * ho, depth = cin * kh * kw;
-    const float* rhs = x;
-    if (!p->is1x1) {
+    if (p->is1x1) {
+        gemm(ctx->level, 1, 1, cout, pixels, depth, 1.f, w, depth, x, pixels, 0.f, y, pixels, workspace);
+    } else {
+        // The product computes every block of 672 output columns on its own, so
+        // unfolding and multiplying one column block at a time gives the same
+        // bits while the unfolded block stays in cache.
+        constexpr int kColumnBlock = 672;
         float* cols = reinterpret_cast<float*>(static_cast<char*>(workspace) + gemm_workspace_bytes());
-        im2col(cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w, p->dilation_h,
-               p->dilation_w, ho, wo, x, cols);
-        rhs = cols;
+        for (int p0 = 0; p0 < pixels; p0 += kColumnBlock) {
+            const int n = std::min(kColumnBlock, pixels - p0);
+            im2col_columns(cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w,
+                           p->dilation_h, p->dilation_w, ho, wo, p0, n, x, cols);
+            gemm(ctx->level, 1, 1, cout, n, depth, 1.f, w, depth, cols, n, 0.f, y + p0, pixels, workspace);
+        }
     }
-    gemm(ctx->level, 1, 1, cout, pixels, depth, 1.f, w, depth, rhs, pixels, 0.f, y, pixels, workspace);
     if (bias) add_row_bias(cout, pixels, bias, y);
 }
 

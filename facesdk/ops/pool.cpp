@@ -51,6 +51,55 @@ int32_t PoolShape(const ComputeContext* ctx, const PoolParam* p, const TensorDes
     return kSuccess;
 }
 
+namespace {
+
+// Maximum over one window, row by row and left to right; an element replaces
+// the running value only when the value is strictly less than it.
+template <int KW>
+inline float windowMax(const float* x, int W, int hs, int he, int ws, int we) {
+    float v = -3.4028235e38f;
+    for (int yy = hs; yy < he; ++yy) {
+        const float* r = x + size_t(yy) * W;
+        if (KW > 0 && we - ws == KW) {
+            for (int k = 0; k < KW; ++k) v = r[ws + k] > v ? r[ws + k] : v;
+        } else {
+            for (int xx = ws; xx < we; ++xx) v = r[xx] > v ? r[xx] : v;
+        }
+    }
+    return v;
+}
+
+template <int KW>
+void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int Wo, int Ho) {
+    for (int oy = 0; oy < Ho; ++oy) {
+        int hs = oy * p->stride_h - p->pad_h;
+        const int he = std::min(hs + p->kernel_h, H);
+        hs = std::max(hs, 0);
+        for (int ox = 0; ox < Wo; ++ox) {
+            int ws = ox * p->stride_w - p->pad_w;
+            const int we = std::min(ws + p->kernel_w, W);
+            ws = std::max(ws, 0);
+            float v;
+            if (p->method == 0) {
+                v = windowMax<KW>(x, W, hs, he, ws, we);
+            } else {
+                float s = 0.f;
+                for (int yy = hs; yy < he; ++yy)
+                    for (int xx = ws; xx < we; ++xx) s += x[size_t(yy) * W + xx];
+                if (p->method == 1) {
+                    v = s / float(p->kernel_h * p->kernel_w);
+                } else {
+                    const int n = (he - hs) * (we - ws);
+                    v = (he > hs && we > ws) ? s / float(n) : 0.f;
+                }
+            }
+            y[size_t(oy) * Wo + ox] = v;
+        }
+    }
+}
+
+}  // namespace
+
 int32_t PoolForward(const ComputeContext* ctx, const PoolParam* p, const TensorDesc* inDesc, const float* in,
                     const TensorDesc* outDesc, float* out) {
     if (!ctx || !p || !inDesc || !in || !outDesc || !out) return kNullPointer;
@@ -60,32 +109,10 @@ int32_t PoolForward(const ComputeContext* ctx, const PoolParam* p, const TensorD
     for (int pl = 0; pl < planes; ++pl) {
         const float* x = in + size_t(pl) * W * H;
         float* y = out + size_t(pl) * Wo * Ho;
-        for (int oy = 0; oy < Ho; ++oy) {
-            for (int ox = 0; ox < Wo; ++ox) {
-                int hs = oy * p->stride_h - p->pad_h, ws = ox * p->stride_w - p->pad_w;
-                const int he = std::min(hs + p->kernel_h, H), we = std::min(ws + p->kernel_w, W);
-                hs = std::max(hs, 0);
-                ws = std::max(ws, 0);
-                float v;
-                if (p->method == 0) {
-                    v = -3.4028235e38f;
-                    for (int yy = hs; yy < he; ++yy)
-                        for (int xx = ws; xx < we; ++xx)
-                            if (v < x[yy * W + xx]) v = x[yy * W + xx];
-                } else {
-                    float s = 0.f;
-                    for (int yy = hs; yy < he; ++yy)
-                        for (int xx = ws; xx < we; ++xx) s += x[yy * W + xx];
-                    if (p->method == 1) {
-                        v = s / float(p->kernel_h * p->kernel_w);
-                    } else {
-                        const int n = (he - hs) * (we - ws);
-                        v = (he > hs && we > ws) ? s / float(n) : 0.f;
-                    }
-                }
-                y[oy * Wo + ox] = v;
-            }
-        }
+        // Common windows get a fixed inner length; the values are the same.
+        if (p->kernel_w == 2) poolPlane<2>(p, x, W, H, y, Wo, Ho);
+        else if (p->kernel_w == 3) poolPlane<3>(p, x, W, H, y, Wo, Ho);
+        else poolPlane<0>(p, x, W, H, y, Wo, Ho);
     }
     return kSuccess;
 }

@@ -185,6 +185,8 @@ struct NetCase {
 const NetCase kNetCases[] = {
     {"Detector", [] { return facemodel::detectorNet(160, 120); }, {1, 3, 120, 160},
      {{"mbox_conf_flatten", "mbox_conf_flatten"}, {"mbox_loc", "mbox_loc"}}},
+    {"SsdDetector", [] { return facemodel::ssdDetectorNet(128, 96, 0.001f); }, {1, 3, 96, 128},
+     {{"detection_out", "detection_out"}}},
     {"Landmark", [] { return facemodel::landmarkNet(); }, {1, 3, 48, 48}, {{"landmarks", "landmarks"}, {"pose", "pose"}}},
     {"ResidualFeature", [] { return facemodel::featureNet(); }, {1, 3, 64, 64}, {{"feature", "feature"}}},
 };
@@ -205,7 +207,14 @@ TEST_P(FaceNetCrossCheck, MatchesOpenCV) {
         SCOPED_TRACE(blob);
         ASSERT_TRUE(ours.count(blob));
         ASSERT_TRUE(cv.count(layer));
-        EXPECT_LT(crosscheck::relativeError(ours.at(blob).data, cv.at(layer).data), 1e-4);
+        auto ref = cv.at(layer).data;
+        if (blob == "detection_out" && ref.size() > ours.at(blob).data.size()) {
+            // OpenCV fills the output up to keep_top_k rows with zero rows.
+            for (size_t i = ours.at(blob).data.size(); i < ref.size(); ++i) ASSERT_EQ(ref[i], 0.f);
+            ref.resize(ours.at(blob).data.size());
+            EXPECT_GT(ref.size(), 7u * 10);  // a real number of rows was compared
+        }
+        EXPECT_LT(crosscheck::relativeError(ours.at(blob).data, ref), 1e-4);
     }
     // The plain files load to the same outputs.
     const auto plain = crosscheck::runOurs(dir.path(), "net", input, false);

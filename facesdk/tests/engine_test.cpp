@@ -101,8 +101,12 @@ TEST(FaceAlignedAlloc, RoundsToSixtyFourBytes) {
     }
     EXPECT_EQ(AlignedFree(nullptr), 0);
     void* p = nullptr;
+    EXPECT_EQ(AlignedAlloc(&p, SIZE_MAX), kAllocationFailed);  // the rounding would wrap
+    EXPECT_EQ(p, nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(AlignedAlloc(&p, SIZE_MAX - 64), kAllocationFailed);
     EXPECT_EQ(p, nullptr);
+#endif
     ASSERT_EQ(AlignedAlloc(0, &p, 10), 0);  // level 0: plain allocation
     EXPECT_EQ(AlignedFree(0, p), 0);
 }
@@ -165,7 +169,8 @@ TEST(FaceLayerFactory, FreshLayersHaveTheirDefaults) {
                         {"PReLU", "prelu", "PReLU"},       {"ReLU", "relu", "ReLU"},
                         {"Reshape", "reshape", "Reshape"}, {"Sigmoid", "sigmoid", "Sigmoid"},
                         {"Softmax", "softmax", "Softmax"}, {"Split", "split", "Split"},
-                        {"TanH", "tanh", "TanH"}};
+                        {"TanH", "tanh", "TanH"},         {"DetectionOutput", "det_ssd", "DetectionOutputSSD"},
+                        {"PriorBox", "prior_box", "PriorBox"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
         std::unique_ptr<Layer> l(LayerFactory::Registry().Create(r.type));

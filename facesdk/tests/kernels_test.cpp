@@ -177,7 +177,8 @@ TEST(FaceIm2col, MatchesDefinitionWithPadStrideDilation) {
     const Row rows[] = {{"pad1", 2, 4, 4, 3, 3, 1, 1, 1, 1, 1, 1},
                         {"stride2Odd", 3, 7, 9, 3, 3, 1, 1, 2, 2, 1, 1},
                         {"dilated", 1, 9, 8, 3, 3, 2, 2, 1, 1, 2, 2},
-                        {"rect", 2, 13, 5, 5, 1, 2, 0, 1, 3, 1, 1}};
+                        {"rect", 2, 13, 5, 5, 1, 2, 0, 1, 3, 1, 1},
+                        {"padWiderThanImage", 1, 3, 2, 3, 5, 1, 4, 1, 1, 1, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const int oh = (r.H + 2 * r.ph - (r.kh - 1) * r.dh - 1) / r.sh + 1;

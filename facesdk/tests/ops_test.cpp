@@ -2,6 +2,7 @@
 // Caffe, and the edge cases of each operator.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "facesdk/layers/layers.h"
 #include "facesdk/net.h"
 #include "facesdk/ops/ops.h"
+#include "facesdk/ops/ssd.h"
 
 namespace {
 
@@ -152,6 +154,64 @@ TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     algo = kConvDirect;
     EXPECT_EQ(ConvShape(&ctx, &p, 1, &in, &f1, nullptr, &out, &algo, &w, &ws), kNotSupported);
     EXPECT_EQ(algo, kConvDirect);
+}
+
+TEST(FaceConvForward, Im2colGemmMatchesDirectReferenceAtEveryLevel) {
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, k, stride, pad, dilation;
+        bool bias;
+    };
+    const Row rows[] = {{"pointwise", 13, 11, 5, 7, 1, 1, 0, 1, true},  {"3x3pad", 29, 31, 3, 8, 3, 1, 1, 1, true},
+                        {"5x5noBias", 17, 9, 4, 5, 5, 1, 2, 1, false}, {"stride2", 41, 37, 2, 6, 3, 2, 1, 1, true},
+                        {"dilated", 15, 14, 3, 4, 3, 1, 2, 2, true},   {"oneByOnePadded", 7, 5, 3, 2, 1, 1, 1, 1, true}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, r.stride, r.stride, r.pad, r.pad, r.dilation, r.dilation);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(r.k, r.k, r.cin, r.cout);
+        TensorDesc b{}, out{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i);
+        std::vector<double> ref(size_t(out.count));
+        const int Wo = out.dims[0], Ho = out.dims[1];
+        for (int n = 0; n < 2; ++n)
+            for (int co = 0; co < r.cout; ++co)
+                for (int oy = 0; oy < Ho; ++oy)
+                    for (int ox = 0; ox < Wo; ++ox) {
+                        double s = r.bias ? bias[size_t(co)] : 0.0;
+                        for (int ci = 0; ci < r.cin; ++ci)
+                            for (int ky = 0; ky < r.k; ++ky)
+                                for (int kx = 0; kx < r.k; ++kx) {
+                                    const int iy = oy * r.stride - r.pad + ky * r.dilation;
+                                    const int ix = ox * r.stride - r.pad + kx * r.dilation;
+                                    if (iy < 0 || iy >= r.H || ix < 0 || ix >= r.W) continue;
+                                    s += double(x[((size_t(n) * r.cin + ci) * r.H + iy) * r.W + ix]) *
+                                         w[((size_t(co) * r.cin + ci) * r.k + ky) * r.k + kx];
+                                }
+                        ref[((size_t(n) * r.cout + co) * Ho + oy) * Wo + ox] = s;
+                    }
+        for (int level = 0; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            int32_t algo = kConvUnset;
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvShape(&ctx, &p, 1, &in, &f, r.bias ? &b : nullptr, &out, &algo, &tw, &ws), 0);
+            void* work = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            std::vector<float> y(size_t(out.count), 99.f);
+            ASSERT_EQ(ConvForward(&ctx, &p, algo, &in, x.data(), &f, w.data(), nullptr, r.bias ? &b : nullptr,
+                                  r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                      0);
+            AlignedFree(work);
+            double worst = 0;
+            for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - ref[i]));
+            EXPECT_LT(worst, 1e-4);
+        }
+    }
 }
 
 TEST(FaceActivation, SpecialValues) {
@@ -507,6 +567,87 @@ TEST(FaceActivationLayers, InPlaceEqualsSeparate) {
     auto elu = oneLayer(1, 1, 1);
     elu.layer("ELU", "e", {"data"}, {"e"}).mutable_elu_param()->set_alpha(0.5f);
     EXPECT_FLOAT_EQ(runNet(elu, {-1.f}, "e")[0], 0.5f * (std::exp(-1.f) - 1.f));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vexa;
+
+// Runs the detection output on priors given as boxes (variances 1, zero locations).
+std::vector<float> detect(const DetectionOutputParam& p, const std::vector<std::array<float, 4>>& boxes,
+                          const std::vector<float>& conf) {
+    const ComputeContext ctx{0, 0};
+    const int P = int(boxes.size());
+    std::vector<float> priors(size_t(P) * 8, 1.f), loc(size_t(P) * 4, 0.f), out(size_t(p.keepTopK) * 7);
+    for (int i = 0; i < P; ++i)
+        for (int k = 0; k < 4; ++k) priors[size_t(i) * 4 + k] = boxes[size_t(i)][size_t(k)];
+    TensorDesc locD{}, priorD{};
+    TensorDescSet4D(&locD, kFloatType, 1, 1, P * 4, 1);
+    TensorDescSet4D(&priorD, kFloatType, 1, P * 4, 2, 1);
+    int32_t rows = -1;
+    EXPECT_EQ(DetectionOutputForward(&ctx, &p, &locD, loc.data(), conf.data(), &priorD, priors.data(), out.data(), &rows), 0);
+    out.resize(size_t(rows) * 7);
+    return out;
+}
+
+TEST(FaceSsd, DetectionOutputThresholdsAndKeep) {
+    DetectionOutputParam p{};
+    ASSERT_EQ(DetectionOutputParamSet(&p, 2, 0, 0.5f, 10, 10, 0.3f), 0);
+    // A confidence equal to the threshold is no candidate.
+    auto rows = detect(p, {{0.f, 0.f, 0.5f, 0.5f}, {0.5f, 0.5f, 1.f, 1.f}}, {0.7f, 0.3f, 0.6f, 0.4f});
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_FLOAT_EQ(rows[2], 0.4f);
+    // An overlap exactly at the threshold keeps both: intersection 0.5 over union 1.0.
+    rows = detect(p, {{0.f, 0.f, 0.75f, 1.f}, {0.25f, 0.f, 1.f, 1.f}}, {0.f, 0.9f, 0.f, 0.8f});
+    EXPECT_EQ(rows.size(), 14u);
+    // Boxes that only touch overlap 0, even with a zero threshold.
+    DetectionOutputParam strict{};
+    ASSERT_EQ(DetectionOutputParamSet(&strict, 2, 0, 0.f, 10, 10, 0.1f), 0);
+    rows = detect(strict, {{0.f, 0.f, 0.5f, 1.f}, {0.5f, 0.f, 1.f, 1.f}}, {0.f, 0.9f, 0.f, 0.8f});
+    EXPECT_EQ(rows.size(), 14u);
+    // keep_top_k 1 over two classes: the higher confidence, on ties the lower class.
+    DetectionOutputParam one{};
+    ASSERT_EQ(DetectionOutputParamSet(&one, 3, 0, 0.5f, 10, 1, 0.1f), 0);
+    rows = detect(one, {{0.f, 0.f, 0.4f, 0.4f}, {0.6f, 0.6f, 1.f, 1.f}}, {0.f, 0.5f, 0.2f, 0.f, 0.2f, 0.8f});
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[1], 2.f);
+    rows = detect(one, {{0.f, 0.f, 0.4f, 0.4f}, {0.6f, 0.6f, 1.f, 1.f}}, {0.f, 0.5f, 0.2f, 0.f, 0.2f, 0.5f});
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[1], 1.f);
+    // Nothing above the threshold: no rows.
+    EXPECT_TRUE(detect(p, {{0.f, 0.f, 1.f, 1.f}}, {0.9f, 0.1f}).empty());
+    // Refused parameters.
+    DetectionOutputParam bad{};
+    EXPECT_EQ(DetectionOutputParamSet(&bad, 0, 0, 0.5f, 10, 10, 0.3f), kInvalidArguments);
+    EXPECT_EQ(DetectionOutputParamSet(&bad, 2, 0, 0.5f, 10, 0, 0.3f), kInvalidArguments);
+}
+
+TEST(FaceSsd, PriorBoxRatiosSizesAndClip) {
+    const ComputeContext ctx{0, 0};
+    PriorBoxParam p{};
+    ASSERT_EQ(PriorBoxParamSet(&p, {30.7f}, {60.f}, {2.f, 2.0000005f}, true, false, {0.1f, 0.1f, 0.2f, 0.2f}, 100,
+                               100, 10, 10, 0.5f),
+              0);
+    EXPECT_EQ(p.ratios, (std::vector<float>{1.f, 2.f, 0.5f}));
+    TensorDesc map = desc4(2, 1, 4, 1), out{};
+    ASSERT_EQ(PriorBoxShape(&ctx, &p, &map, &out), 0);
+    EXPECT_EQ(out.dims[1], (3 * 1 + 1) * 2 * 1 * 4);
+    std::vector<float> v(size_t(out.count));
+    ASSERT_EQ(PriorBoxForward(&ctx, &p, &map, &out, v.data()), 0);
+    // First prior: the square of side 30 (30.7 truncated) around (5, 5).
+    EXPECT_FLOAT_EQ(v[0], (5.f - 15.f) / 100.f);
+    EXPECT_FLOAT_EQ(v[2], (5.f + 15.f) / 100.f);
+    EXPECT_LT(v[0], 0.f);  // clip off keeps the negative corner
+    EXPECT_FLOAT_EQ(v[size_t(out.dims[1]) + 3], 0.2f);
+    ASSERT_EQ(PriorBoxParamSet(&p, {30.f}, {}, {}, false, true, {0.1f}, 100, 100, 10, 10, 0.5f), 0);
+    ASSERT_EQ(PriorBoxShape(&ctx, &p, &map, &out), 0);
+    ASSERT_EQ(PriorBoxForward(&ctx, &p, &map, &out, v.data()), 0);
+    EXPECT_EQ(v[0], 0.f);
+    EXPECT_EQ(PriorBoxParamSet(&p, {}, {}, {}, false, false, {}, 100, 100, 10, 10, 0.5f), kInvalidArguments);
+    EXPECT_EQ(PriorBoxParamSet(&p, {30.f}, {20.f}, {}, false, false, {}, 100, 100, 10, 10, 0.5f), kInvalidArguments);
+    EXPECT_EQ(PriorBoxParamSet(&p, {30.f}, {}, {}, false, false, {}, 100, 100, 0, 10, 0.5f), kInvalidArguments);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
     void write(const std::filesystem::path& dir, const std::string& base) const;
 
     const std::string& name() const { return name_; }
+    caffe::NetParameter& net() { return net_; }
     std::mt19937& rng() { return rng_; }
 
 private:
@@ -54,6 +55,9 @@ std::string serialize(const caffe::NetParameter& p, bool scrambled);
 
 // Nets shaped like the face models.
 NetBuilder detectorNet(int width, int height, uint32_t seed = 7);
+// The detector with prior boxes on both heads and an SSD detection output
+// ("detection_out"); location weights are scaled by locScale.
+NetBuilder ssdDetectorNet(int width, int height, float locScale = 1.f, uint32_t seed = 7);
 NetBuilder landmarkNet(uint32_t seed = 11);
 NetBuilder featureNet(uint32_t seed = 13);
 

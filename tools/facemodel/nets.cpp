@@ -46,6 +46,51 @@ NetBuilder detectorNet(int width, int height, uint32_t seed) {
     return b;
 }
 
+NetBuilder ssdDetectorNet(int width, int height, float locScale, uint32_t seed) {
+    NetBuilder b = detectorNet(width, height, seed);
+    for (auto& l : *b.net().mutable_layer())
+        if (l.name().size() > 4 && l.name().compare(l.name().size() - 4, 4, "_loc") == 0)
+            for (auto& blob : *l.mutable_blobs())
+                for (auto& v : *blob.mutable_data()) v *= locScale;
+    struct Head {
+        const char* name;
+        const char* map;
+        float step, minSize, maxSize;
+    };
+    // conv4 is a quarter of the input, conv6 an eighth.
+    const Head heads[] = {{"head1", "conv4", 4.f, 16.f, 0.f}, {"head2", "conv6", 8.f, 32.f, 48.f}};
+    std::vector<std::string> priors;
+    for (const Head& h : heads) {
+        auto& l = b.layer("PriorBox", std::string(h.name) + "_priorbox", {h.map, "data"},
+                          {std::string(h.name) + "_priorbox"});
+        auto* p = l.mutable_prior_box_param();
+        p->add_min_size(h.minSize);
+        if (h.maxSize > 0) p->add_max_size(h.maxSize);
+        p->add_aspect_ratio(2.f);
+        p->set_flip(false);
+        p->set_clip(true);
+        for (float v : {0.1f, 0.1f, 0.2f, 0.2f}) p->add_variance(v);
+        p->set_img_w(uint32_t(width));
+        p->set_img_h(uint32_t(height));
+        p->set_step(h.step);
+        p->set_offset(0.5f);
+        priors.push_back(std::string(h.name) + "_priorbox");
+    }
+    b.layer("Concat", "mbox_priorbox", priors, {"mbox_priorbox"}).mutable_concat_param()->set_axis(2);
+    auto& d = b.layer("DetectionOutput", "detection_out", {"mbox_loc", "mbox_conf_flatten", "mbox_priorbox"},
+                      {"detection_out"});
+    auto* dp = d.mutable_detection_output_param();
+    dp->set_num_classes(2);
+    dp->set_share_location(true);
+    dp->set_background_label_id(0);
+    dp->mutable_nms_param()->set_nms_threshold(0.45f);
+    dp->mutable_nms_param()->set_top_k(100);
+    dp->set_code_type(caffe::PriorBoxParameter::CENTER_SIZE);
+    dp->set_keep_top_k(50);
+    dp->set_confidence_threshold(0.3f);
+    return b;
+}
+
 NetBuilder landmarkNet(uint32_t seed) {
     NetBuilder b("landmark", seed);
     b.input("data", 1, 3, 48, 48);
