@@ -704,7 +704,9 @@ CreateOutcome CreateDatabase(Connection& c, const CreateDatabaseArgs& a) {
             "CREATE DATABASE IF NOT EXISTS " + database + " DEFAULT CHARACTER SET gbk COLLATE gbk_chinese_ci",
             "DROP USER IF EXISTS " + account,
             "CREATE USER " + account + " IDENTIFIED BY " + mySqlStringLiteral(a.password, backslashEscapes),
-            "GRANT ALL PRIVILEGES ON " + database + ".* TO " + account,
+            // In a grant, '_' and '%' of a database name are wildcards.
+            "GRANT ALL PRIVILEGES ON " + mySqlIdentifier(QString(a.database).replace("_", "\\_").replace("%", "\\%")) +
+                ".* TO " + account,
         };
         for (const QString& s : statements)
             if (!c.exec(s)) return failed("CreateDatabase", c.lastError());

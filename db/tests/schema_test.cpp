@@ -665,7 +665,7 @@ protected:
 };
 
 TEST_F(MySqlSchema, NewDatabaseWithQuotedNamesReachesTheCurrentSchema) {
-    const QString name = QString::fromStdString(testkit::uniqueDatabaseName()) + "-a`b";
+    const QString name = QString::fromStdString(testkit::uniqueDatabaseName()) + "-a`b%";
     const QString user = "vq'u\\" + QString::number(QCoreApplication::applicationPid());
     const QString password = "p'w\\d; --";
     db::Connection c("my-new");
@@ -720,6 +720,12 @@ TEST_F(MySqlSchema, NewDatabaseWithQuotedNamesReachesTheCurrentSchema) {
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_device"), 1);
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_PowerMode"), 1);
     EXPECT_EQ(count(c, "SELECT isnumeric('7') AS n"), 1);
+    // The grant covers this database only, not the names its '%' would match.
+    const QString other = name.chopped(1) + "_other";
+    databases.push_back(other);
+    exec(admin, "CREATE DATABASE " + db::mySqlIdentifier(other));
+    db::Connection sibling("my-sibling");
+    EXPECT_FALSE(sibling.open(spec(other, user, "new'pass")));
     db::Connection old("my-oldpass");
     EXPECT_FALSE(old.open(spec(name, user, password)));
     EXPECT_TRUE(old.open(spec(name, user, "new'pass"))) << old.lastError().toStdString();
