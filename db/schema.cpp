@@ -213,6 +213,26 @@ QString createIndexSql(Engine e, const Change& ch) {
            ch.table + " (" + ch.indexColumns.join(", ") + ")";
 }
 
+const char* kWorkTypeInsert = "Insert into FC_WordMode(WM_Code,WM_Name,WM_Default) Values(:c,:n,:d)";
+
+// The statement a change stands for on an engine.
+QString changeText(Engine e, const Change& ch) {
+    switch (ch.op) {
+    case Op::Create: return createTableSql(e, *tableDef(ch.table));
+    case Op::Drop:
+    case Op::DropBaseForm: return dropTableSql(e, ch.table);
+    case Op::Add: return addColumnSql(e, ch.table, ch.col);
+    case Op::ChangeType:
+        if (e == Engine::Embedded) return "rebuild " + ch.table + " with " + ch.col.name + " " + columnTypeSql(e, ch.col);
+        return changeColumnTypeSql(e, ch.table, ch.col);
+    case Op::Index: return createIndexSql(e, ch);
+    case Op::WorkTypes: return kWorkTypeInsert;
+    }
+    return {};
+}
+
+int stepNumber(Engine e, const Step& st) { return e == Engine::MySql ? st.mySqlNumber : st.number; }
+
 // Runs one change. A change whose effect is already in place (the table or
 // column exists, the table to drop is gone) counts as done.
 bool runChange(Connection& c, const Change& ch, QString* err) {
@@ -271,7 +291,7 @@ UpgradeOutcome runChain(Connection& c, const std::vector<Step>& steps, int versi
     const Engine e = c.engine();
     const unsigned bit = engineBit(e);
     for (const Step& st : steps) {
-        const int n = e == Engine::MySql ? st.mySqlNumber : st.number;
+        const int n = stepNumber(e, st);
         if (n == 0) continue;
         if (n > lastStep) break;
         if (version >= n) continue;
@@ -557,8 +577,23 @@ QString mySqlIsNumericFunction() {
 
 int topSchemaVersion(Engine e) {
     int top = 0;
-    for (const Step& s : mainChain()) top = std::max(top, e == Engine::MySql ? s.mySqlNumber : s.number);
+    for (const Step& s : mainChain()) top = std::max(top, stepNumber(e, s));
     return top;
+}
+
+std::vector<StepStatement> chainStatements(Engine e, bool secondCounter) {
+    std::vector<StepStatement> out;
+    for (const Step& st : secondCounter ? secondChain() : mainChain()) {
+        const int n = stepNumber(e, st);
+        if (n == 0) continue;
+        int block = 0;
+        for (const Block& b : st.blocks) {
+            ++block;
+            for (const Change& ch : b)
+                if (ch.engines & engineBit(e)) out.push_back({n, block, changeText(e, ch)});
+        }
+    }
+    return out;
 }
 
 UpgradeOutcome UpgradeSchema(Connection& c, int lastStep) {
@@ -669,7 +704,9 @@ CreateOutcome CreateDatabase(Connection& c, const CreateDatabaseArgs& a) {
             "CREATE DATABASE IF NOT EXISTS " + database + " DEFAULT CHARACTER SET gbk COLLATE gbk_chinese_ci",
             "DROP USER IF EXISTS " + account,
             "CREATE USER " + account + " IDENTIFIED BY " + mySqlStringLiteral(a.password, backslashEscapes),
-            "GRANT ALL PRIVILEGES ON " + database + ".* TO " + account,
+            // In a grant, '_' and '%' of a database name are wildcards.
+            "GRANT ALL PRIVILEGES ON " + mySqlIdentifier(QString(a.database).replace("_", "\\_").replace("%", "\\%")) +
+                ".* TO " + account,
         };
         for (const QString& s : statements)
             if (!c.exec(s)) return failed("CreateDatabase", c.lastError());
@@ -752,7 +789,7 @@ bool InsertDefaultWorkTypes(Connection& c) {
             continue;
         }
         if (!q.eof()) continue;
-        q.setSql("Insert into FC_WordMode(WM_Code,WM_Name,WM_Default) Values(:c,:n,:d)");
+        q.setSql(kWorkTypeInsert);
         q.bind("c", w.code);
         q.bind("n", QString::fromUtf8(w.name));
         q.bind("d", 1);

@@ -73,7 +73,12 @@ struct UpgradeOutcome {
 };
 
 // Main chain on the connection's engine; on MySQL runs UpgradeSchemaMySql.
-// Steps above `lastStep` are left for a later run.
+// Each step above the stored version runs; a change already in place (table
+// or column present, table to drop absent) counts as done. The first step
+// that fails is logged with its number, ends the run and keeps the version
+// at the last step that completed. Steps above `lastStep` are left for a
+// later run. A missing version row reads as 1 and is not written; a
+// non-numeric one runs nothing and writes nothing.
 UpgradeOutcome UpgradeSchema(Connection& c, int lastStep = 1 << 30);
 UpgradeOutcome UpgradeSchemaMySql(Connection& c, int lastStep = 1 << 30);
 // Second counter (steps 201 to 210) on every engine.

@@ -23,6 +23,15 @@ bool changeColumnType(Connection& c, const QString& table, const ColumnDef& col,
 QString mySqlIdentifier(const QString& name);
 QString mySqlStringLiteral(const QString& text, bool backslashEscapes);
 
+// The statements each upgrade step runs on an engine, in order (text only;
+// the embedded engine's column retype is shown as the rebuild it does).
+struct StepStatement {
+    int step;
+    int block;  // 1-based
+    QString sql;
+};
+std::vector<StepStatement> chainStatements(Engine e, bool secondCounter);
+
 // The stored function isnumeric of the MySQL database.
 QString mySqlIsNumericFunction();
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <map>
+#include <set>
 
 #include "app/core/paths.h"
 #include "db/schema_internal.h"
@@ -248,8 +249,10 @@ TEST_F(EmbeddedSchema, OlderDatabasesReachTheSameSchemaAndKeepTheirRows) {
         ASSERT_TRUE(a.ok) << a.error.toStdString();
         const int reached = cut.main == 101 ? 1 : cut.main;  // no step below 102
         EXPECT_EQ(a.version, reached);
-        if (cut.main >= 102)
-            exec(c, "INSERT INTO FC_CheckWork (CW_Name, CW_CountHour) VALUES ('早班', 8)");
+        // A shift in the base creation's form is dropped with its table by
+        // the first step; one in the upgrade's form stays.
+        exec(c, "INSERT INTO FC_CheckWork (CW_Name, CW_CountHour) VALUES ('早班', 8)");
+        exec(c, "INSERT INTO FC_Visitor (Vis_Name) VALUES ('访客')");
         ASSERT_TRUE(db::UpgradeSchema2(c, cut.second).ok);
         // A deleted top row keeps its key number used after the rebuild.
         exec(c, "INSERT INTO FC_PowerMode (PM_Name) VALUES ('x')");
@@ -262,7 +265,10 @@ TEST_F(EmbeddedSchema, OlderDatabasesReachTheSameSchemaAndKeepTheirRows) {
         if (cut.main >= 102) {
             EXPECT_EQ(text(c, "SELECT typeof(CW_CountHour) AS t FROM FC_CheckWork", "t"), "real");
             EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_CheckWork"), 1);
+        } else {
+            EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_CheckWork"), 0);
         }
+        EXPECT_EQ(text(c, "SELECT Vis_Name FROM FC_Visitor", "Vis_Name"), "访客");
         EXPECT_EQ(text(c, "SELECT PM_Name FROM FC_PowerMode WHERE PM_AutoId = 1", "PM_Name"), "默认权限");
         exec(c, "INSERT INTO FC_PowerMode (PM_Name) VALUES ('y')");
         EXPECT_EQ(count(c, "SELECT PM_AutoId AS n FROM FC_PowerMode WHERE PM_Name = 'y'"), 3);
@@ -337,6 +343,26 @@ TEST_F(EmbeddedSchema, FailingStepIsLoggedAndHoldsTheVersion) {
     EXPECT_EQ(s.failedStep, 208);
     EXPECT_EQ(s.version, 207);
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_WordMode"), 0);
+}
+
+TEST_F(EmbeddedSchema, ChangesAlreadyInPlaceCountAsDone) {
+    db::Connection c("inplace");
+    makeBase(c);
+    ASSERT_TRUE(db::UpgradeSchema(c, 109).ok);
+    // The first column of step 110 and a table of step 119 exist already.
+    exec(c, "ALTER TABLE FC_WorkRecord ADD WR_UOK1 INT");
+    exec(c, "CREATE TABLE FC_DepartmentWorkRecordTotal (DWRT_AutoId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL)");
+    const auto a = db::UpgradeSchema(c);
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    for (const char* col : {"WR_UNum1", "WR_DOK2", "WR_DNum3"}) EXPECT_TRUE(db::columnExists(c, "FC_WorkRecord", col)) << col;
+    EXPECT_TRUE(db::tableExists(c, "FC_DepartmentWorkRecord"));
+    ASSERT_TRUE(db::UpgradeSchema2(c, 208).ok);
+    exec(c, "ALTER TABLE FC_WorkerInfo ADD WI_InState VARCHAR(50)");
+    const auto b = db::UpgradeSchema2(c);
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    EXPECT_EQ(b.version, 210);
+    EXPECT_TRUE(db::columnExists(c, "FC_WorkerInfo", "WI_OutState"));
+    EXPECT_EQ(dbLog().count("failed"), 0) << dbLog().toStdString();
 }
 
 TEST_F(EmbeddedSchema, ColumnRetypeKeepsRowsIndexesCollationAndKeyCounter) {
@@ -474,6 +500,79 @@ TEST(SchemaText, SqlServerUpgradeForms) {
     EXPECT_EQ(db::topSchemaVersion(Engine::MySql), 150);
 }
 
+// Statements of some steps, as each engine runs them.
+std::vector<std::string> stepSql(db::Engine e, bool second, int step, int block = 0) {
+    std::vector<std::string> out;
+    for (const auto& s : db::chainStatements(e, second))
+        if (s.step == step && (block == 0 || s.block == block)) out.push_back(s.sql.toStdString());
+    return out;
+}
+
+TEST(SchemaText, UpgradeStepsPerEngine) {
+    using db::Engine;
+    using V = std::vector<std::string>;
+    // SQL Server: step 122 in one block, no drop at 134, nothing at 141,
+    // SetTime first at 142, the site steps numbered from 166.
+    EXPECT_EQ(stepSql(Engine::SqlServer, false, 122, 1),
+              (V{"ALTER TABLE [FC_CheckWork] ADD [CW_Check] bit NULL",
+                 "ALTER TABLE [FC_CheckWork] ADD [CW_IsEnableStr] nvarchar(50) NULL",
+                 "ALTER TABLE [FC_CheckWork] ADD [CW_ModeStr] nvarchar(50) NULL"}));
+    EXPECT_TRUE(stepSql(Engine::SqlServer, false, 122, 2).empty());
+    const V month = stepSql(Engine::SqlServer, false, 134);
+    ASSERT_EQ(month.size(), 1u);
+    EXPECT_EQ(month[0].rfind("CREATE TABLE [FC_MonthTotal] (", 0), 0u);
+    EXPECT_TRUE(stepSql(Engine::SqlServer, false, 141).empty());
+    EXPECT_EQ(stepSql(Engine::SqlServer, false, 142),
+              (V{"ALTER TABLE [FC_Visitor_Set] ADD [VisS_SetTimeLen] nvarchar(200) NULL",
+                 "ALTER TABLE [FC_Visitor_Set] ADD [VisS_SetTimeMode] nvarchar(200) NULL",
+                 "ALTER TABLE [FC_Visitor] ADD [VisS_SetTime] nvarchar(50) NULL",
+                 "ALTER TABLE [FC_Visitor] ADD [VisS_SetTimeLen] nvarchar(200) NULL",
+                 "ALTER TABLE [FC_Visitor] ADD [VisS_SetTimeMode] nvarchar(200) NULL"}));
+    EXPECT_EQ(stepSql(Engine::SqlServer, false, 107),
+              (V{"ALTER TABLE [FC_CheckWork] ALTER COLUMN [CW_CountHour] float NULL",
+                 "ALTER TABLE [FC_CheckWork] ALTER COLUMN [CW_CountDay] float NULL"}));
+    EXPECT_EQ(stepSql(Engine::SqlServer, false, 166), (V{"ALTER TABLE [FC_WorkerInfo] ADD [WI_IsPower] int NULL"}));
+    const V s169 = stepSql(Engine::SqlServer, false, 169);
+    ASSERT_EQ(s169.size(), 3u);
+    EXPECT_EQ(s169[0], "ALTER TABLE [FC_ProjectInfo] ADD [PI_SendFlag] int NULL");
+    EXPECT_EQ(s169[2].rfind("CREATE TABLE [FC_TvBulletinBoardModelInfo] (", 0), 0u);
+    std::set<int> steps;
+    for (const auto& s : db::chainStatements(Engine::SqlServer, false)) steps.insert(s.step);
+    EXPECT_EQ(steps.count(130), 0u);
+    EXPECT_EQ(steps.count(146), 0u);
+    EXPECT_EQ(*steps.begin(), 102);
+    EXPECT_EQ(*steps.rbegin(), 170);
+    // The second counter's statements.
+    EXPECT_EQ(stepSql(Engine::SqlServer, true, 201), (V{"ALTER TABLE [FC_InOut] ADD [IO_Temperature] float NULL"}));
+    EXPECT_EQ(stepSql(Engine::SqlServer, true, 202), (V{"ALTER TABLE [FC_InOut] ADD [Dev_AutoId] int NULL DEFAULT 0"}));
+    EXPECT_TRUE(stepSql(Engine::SqlServer, true, 204).empty());
+    EXPECT_EQ(stepSql(Engine::SqlServer, true, 205),
+              (V{"ALTER TABLE [FC_PowerMode] ALTER COLUMN [PM_Start_time] nvarchar(50) NULL",
+                 "ALTER TABLE [FC_PowerMode] ALTER COLUMN [PM_Expire_time] nvarchar(50) NULL"}));
+    EXPECT_EQ(stepSql(Engine::SqlServer, true, 208),
+              (V{"ALTER TABLE [FC_TvBulletinBoardModelInfo] ADD [TV_DeviceID] varchar(50) NULL",
+                 "ALTER TABLE [FC_TvBulletinBoardModelInfo] ADD [TV_State] int NULL DEFAULT 0"}));
+    EXPECT_EQ(stepSql(Engine::SqlServer, true, 209, 2), (V{"ALTER TABLE [FC_WorkerInfo] ADD [WI_OutState] varchar(50) NULL"}));
+
+    // MySQL: its own numbers after 145, 122 in two blocks, the drop at 134.
+    EXPECT_EQ(stepSql(Engine::MySql, false, 122, 2),
+              (V{"ALTER TABLE FC_CheckWork ADD CW_IsEnableStr varchar(50) NULL",
+                 "ALTER TABLE FC_CheckWork ADD CW_ModeStr varchar(50) NULL"}));
+    EXPECT_EQ(stepSql(Engine::MySql, false, 134).front(), "DROP TABLE IF EXISTS FC_MonthTotal");
+    EXPECT_TRUE(stepSql(Engine::MySql, false, 141).empty());
+    EXPECT_EQ(stepSql(Engine::MySql, false, 146), (V{"ALTER TABLE FC_WorkerInfo ADD WI_IsPower int NULL"}));
+    EXPECT_EQ(stepSql(Engine::MySql, false, 149).size(), 1u);
+    EXPECT_TRUE(stepSql(Engine::MySql, false, 169).empty());
+    EXPECT_EQ(stepSql(Engine::MySql, true, 204),
+              (V{"ALTER TABLE FC_person MODIFY COLUMN Per_JudgeDatetime varchar(50) NULL"}));
+    EXPECT_EQ(stepSql(Engine::MySql, true, 201), (V{"ALTER TABLE FC_InOut ADD IO_Temperature double(18,2) NULL"}));
+    // The embedded engine rebuilds where Access altered a column's type.
+    EXPECT_EQ(stepSql(Engine::Embedded, false, 141),
+              (V{"rebuild FC_OpLog with Log_txt VARCHAR(200) COLLATE NOCASE",
+                 "rebuild FC_OpLog with Log_Note VARCHAR(200) COLLATE NOCASE"}));
+    EXPECT_EQ(stepSql(Engine::Embedded, false, 134).front(), "DROP TABLE FC_MonthTotal");
+}
+
 TEST(SchemaText, MySqlQuotingKeepsValuesInsideTheirLiterals) {
     struct Row {
         const char* name;
@@ -566,7 +665,7 @@ protected:
 };
 
 TEST_F(MySqlSchema, NewDatabaseWithQuotedNamesReachesTheCurrentSchema) {
-    const QString name = QString::fromStdString(testkit::uniqueDatabaseName()) + "-a`b";
+    const QString name = QString::fromStdString(testkit::uniqueDatabaseName()) + "-a`b%";
     const QString user = "vq'u\\" + QString::number(QCoreApplication::applicationPid());
     const QString password = "p'w\\d; --";
     db::Connection c("my-new");
@@ -621,6 +720,12 @@ TEST_F(MySqlSchema, NewDatabaseWithQuotedNamesReachesTheCurrentSchema) {
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_device"), 1);
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_PowerMode"), 1);
     EXPECT_EQ(count(c, "SELECT isnumeric('7') AS n"), 1);
+    // The grant covers this database only, not the names its '%' would match.
+    const QString other = name.chopped(1) + "_other";
+    databases.push_back(other);
+    exec(admin, "CREATE DATABASE " + db::mySqlIdentifier(other));
+    db::Connection sibling("my-sibling");
+    EXPECT_FALSE(sibling.open(spec(other, user, "new'pass")));
     db::Connection old("my-oldpass");
     EXPECT_FALSE(old.open(spec(name, user, password)));
     EXPECT_TRUE(old.open(spec(name, user, "new'pass"))) << old.lastError().toStdString();
