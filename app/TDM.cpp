@@ -10,6 +10,7 @@
 
 #include "app/core/log.h"
 #include "app/core/paths.h"
+#include "db/schema.h"
 
 TDM* DM = nullptr;
 bool DbConnected = false;
@@ -65,7 +66,8 @@ void TDM::My_procedure_ChuShiHuaDataBase() {
     if (engine == db::Engine::Embedded) {
         const QString file = db::embeddedDataFile(pf);
         const QString tmpl = db::embeddedTemplateFile(pf);
-        if (!QFile::exists(file) && QFile::exists(tmpl)) QFile::copy(tmpl, file);
+        // A fresh install has no template: the schema code makes it.
+        if (!QFile::exists(file) && (QFile::exists(tmpl) || db::ensureEmbeddedTemplate(pf))) QFile::copy(tmpl, file);
     }
     db::ConnectionSpec spec;
     if (!db::specForDataModule(cfg, pf, &spec)) {

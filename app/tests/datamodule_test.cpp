@@ -11,6 +11,7 @@
 #include "app/core/inifile.h"
 #include "app/core/paths.h"
 #include "db/engine.h"
+#include "db/schema.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -99,12 +100,21 @@ TEST_F(DataModuleTest, EmbeddedEngineCopiesTheTemplateOnce) {
     EXPECT_TRUE(dbLog().contains("MyPath:" + app::settingsPath() + ",SQLMode=2"));
 }
 
-TEST_F(DataModuleTest, EmbeddedEngineWithoutFileOrTemplateFailsAndLogs) {
+TEST_F(DataModuleTest, EmbeddedEngineWithoutFileOrTemplateMakesTheTemplate) {
     set("SQLMode", " 2 ");
     dm->My_procedure_ChuShiHuaDataBase();
-    EXPECT_FALSE(DbConnected);
-    EXPECT_TRUE(dbLog().contains("not found")) << dbLog().toStdString();
-    EXPECT_FALSE(std::filesystem::exists(pf.path() / "Data" / "DravikData.db"));
+    ASSERT_TRUE(DbConnected) << dbLog().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(pf.path() / "Data" / "initData" / "DravikData.db"));
+    EXPECT_TRUE(std::filesystem::exists(pf.path() / "Data" / "DravikData.db"));
+    // The copy holds the current schema and the default template row.
+    dm->QY_Z_Select1.setSql("SELECT SD_DataInfo, SD_DataMySQL FROM FC_SysData WHERE SD_Num=1");
+    ASSERT_TRUE(dm->QY_Z_Select1.open()) << dm->QY_Z_Select1.lastError().toStdString();
+    EXPECT_EQ(dm->QY_Z_Select1.fieldInt("SD_DataInfo"), db::topSchemaVersion(db::Engine::Embedded));
+    EXPECT_EQ(dm->QY_Z_Select1.fieldInt("SD_DataMySQL"), db::kTopSecondCounter);
+    dm->QY_Z_Select1.setSql("SELECT PM_Name FROM FC_PowerMode");
+    ASSERT_TRUE(dm->QY_Z_Select1.open());
+    EXPECT_EQ(dm->QY_Z_Select1.recordCount(), 1);
+    EXPECT_EQ(dm->QY_Z_Select1.fieldText("PM_Name"), "默认权限");
 }
 
 TEST_F(DataModuleTest, UncompletedServerSettingsDoNotConnect) {
