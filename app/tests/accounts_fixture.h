@@ -1,5 +1,5 @@
-// A program folder with an embedded data file that holds the operator and
-// role tables, and a message box responder that records every box.
+// A program folder with an embedded data file made by the schema code, and
+// a message box responder that records every box.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,20 +11,10 @@
 #include "app/ui/msgbox.h"
 #include "db/connection.h"
 #include "db/engine.h"
+#include "db/schema.h"
 #include "testing/testkit.h"
 
 namespace fixture {
-
-// The two account tables with the columns of the schema (text columns
-// without regard to case, as on every engine).
-inline const char* const kAccountTables[] = {
-    "CREATE TABLE FC_OptorInfo (OP_AutoID INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "OP_UserName VarChar(50) COLLATE NOCASE, OP_PassWord VarChar(50) COLLATE NOCASE, "
-    "OP_Department VarChar(50) COLLATE NOCASE, OP_Power VarChar(100) COLLATE NOCASE, "
-    "OP_PowerMode VarChar(50) COLLATE NOCASE, Op_Note VarChar(200) COLLATE NOCASE)",
-    "CREATE TABLE FC_RoleMode (RM_AutoId INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "RM_RoleName VarChar(50) COLLATE NOCASE, RM_Power VarChar(100) COLLATE NOCASE)",
-};
 
 struct Box {
     QString title, text;
@@ -38,11 +28,8 @@ public:
         const auto file = pf.path() / "Data" / "DravikData.db";
         std::filesystem::create_directories(file.parent_path());
         testkit::writeFile(file, "");
-        db::ConnectionSpec s;
-        s.engine = db::Engine::Embedded;
-        s.file = QString::fromStdString(file.string());
-        EXPECT_TRUE(conn.open(s)) << conn.lastError().toStdString();
-        for (const char* sql : kAccountTables) EXPECT_TRUE(conn.exec(sql)) << conn.lastError().toStdString();
+        const db::CreateOutcome made = db::CreateTablesAccess(conn, QString::fromStdString(file.string()));
+        EXPECT_TRUE(made.ok) << made.error.toStdString();
         app::setMessageBoxResponder([this](const QString& t, const QString& x, const QStringList& b) {
             boxes.push_back({t, x, b});
             return answer;

@@ -321,10 +321,38 @@ TEST_F(LoginTest, ExitAsksTheWatchdogToQuit) {
     }
 }
 
-TEST(LoginWithoutDatabase, ReportsTheFailureAndAdminCanStillLogIn) {
-    testkit::TempProgramFolder pf;  // no data file: the connection fails
+TEST(LoginOnAFreshInstall, AdminWithTheInitialPasswordAndAnEmptyNameList) {
+    testkit::TempProgramFolder pf;  // no data file: made from the template on first start
     app::setProgramFolder(QString::fromStdString(pf.str()));
     ASSERT_TRUE(ini::writeString(pf.ini().string(), "Basic", "Scene", "2"));
+    QStringList seen;
+    app::setMessageBoxResponder([&](const QString&, const QString& t, const QStringList&) {
+        seen << t;
+        return 1;
+    });
+    TDM dm;
+    TfrmLogin w;
+    w.Timer_ADOConnTimer();
+    EXPECT_TRUE(DbConnected);
+    EXPECT_EQ(w.RzCBox_Name->count(), 1);
+    w.RzEdit_PWClick();
+    w.RzEdit_PW->setText("580947");
+    w.RzEdit_PWKeyPress();  // Enter logs in
+    EXPECT_EQ(w.result(), TfrmLogin::kResultYes);
+    EXPECT_TRUE(seen.isEmpty());
+    app::setMessageBoxResponder({});
+}
+
+TEST(LoginWithoutDatabase, ReportsTheFailureAndAdminCanStillLogIn) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    const std::string ini = pf.ini().string();
+    ASSERT_TRUE(ini::writeString(ini, "Basic", "Scene", "2"));
+    // A MySQL server that does not listen.
+    ASSERT_TRUE(ini::writeStrings(ini, "SC_SQLConfig",
+                                  {{"SQLMode", "3"}, {"servername", "127.0.0.1"},
+                                   {"DBPort", std::to_string(testkit::freeTcpPort())}, {"username", "nobody"},
+                                   {"databasename", "none"}, {"success_full", "yes"}}));
     QStringList seen;
     app::setMessageBoxResponder([&](const QString&, const QString& t, const QStringList&) {
         seen << t;
