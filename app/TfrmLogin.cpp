@@ -361,7 +361,7 @@ void TfrmLogin::showPassword(const QString& pw) {
     placeholderShown_ = false;
     RzEdit_PW->setEchoMode(QLineEdit::Password);
     RzEdit_PW->setText(pw);
-    RzEdit_PW->setStyleSheet("color: black;");
+    RzEdit_PW->setStyleSheet("color: black; lineedit-password-character: 42;");
 }
 
 void TfrmLogin::setRemember(bool on) {

@@ -340,6 +340,11 @@ TEST(LoginOnAFreshInstall, AdminWithTheInitialPasswordAndAnEmptyNameList) {
     w.RzEdit_PWKeyPress();  // Enter logs in
     EXPECT_EQ(w.result(), TfrmLogin::kResultYes);
     EXPECT_TRUE(seen.isEmpty());
+    // The file that keeps the remembered password is its owner's alone.
+    using std::filesystem::perms;
+    const perms p = std::filesystem::status(pf.ini()).permissions();
+    EXPECT_EQ(p & (perms::group_all | perms::others_all), perms::none);
+    EXPECT_FALSE(QString::fromStdString(testkit::readFile(pf.ini())).contains("580947"));
     app::setMessageBoxResponder({});
 }
 
