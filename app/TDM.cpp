@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <Devlinka.h>
+
 #include "app/core/log.h"
 #include "app/core/paths.h"
 #include "db/schema.h"
+#include "devices/TDemoFun_Unit.h"
 
 TDM* DM = nullptr;
 bool DbConnected = false;
@@ -36,12 +39,16 @@ void TDM::DataModuleCreate() {
     recordFolder = pf + "record/";
     faceRegFolder = pf + "RegFace/";
     snapshotCopyFolder = pf + "imageSnap/";
+    demoFun = new TDemoFun_Unit;
 }
 
 void TDM::DataModuleDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     QCoreApplication::processEvents();
+    Dvk_UNinit();
+    delete demoFun;
+    demoFun = nullptr;
     ADOConn1.close();
     ADOTest.close();
     db::releaseThreadConnection();

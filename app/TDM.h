@@ -9,6 +9,7 @@
 #include "db/connection.h"
 
 class QLineEdit;
+class TDemoFun_Unit;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -58,6 +59,9 @@ public:
     QString recordFolder;        // "record/"
     QString faceRegFolder;       // "RegFace/"
     QString snapshotCopyFolder;  // "imageSnap/"
+
+    // The device library wrapper (created with the data module).
+    TDemoFun_Unit* demoFun = nullptr;
 
 private:
     bool destroyed_ = false;

@@ -1,14 +1,159 @@
-// Main window: hosts the module pages in tabs.
+// Main window: the hub that opens every module page in a tab of its page
+// control, once per page index, with the home tab of module tiles and the
+// two wizard panels. UI thread only.
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <map>
 
+#include "app/ui/modulepage.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
 class QTabWidget;
+class QTcpServer;
+class QTimer;
+
+namespace app {
+// A home tile: picture, caption and description; a click on any part clicks it.
+class Tile;
+}  // namespace app
+
+// The module pages the hub can open.
+enum class PageKind {
+    State,           // TfrmState1, index 1
+    DevManage,       // TfrmDevManage1, index 2
+    Person,          // TfrmPerson1, index 3
+    Worker,          // TfrmWorker1, index 3
+    AccessControl,   // TfrmAccessControl1, index 4
+    VisitorManage,   // TFrmVisitorManage, index 5
+    Sysmanger,       // TfrmSysmanger, index 6
+    RealTime,        // TfrmRealTime1, index 7
+    Enterprise,      // TfrmEnterprise1, index 9
+    ProjectControl,  // TfrmProjectControl1, index 9
+    CwControl,       // TfrmCwControl1, index 10
+};
 
 class TfrmFirstMain : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmFirstMain(QWidget* parent = nullptr);
+    ~TfrmFirstMain() override;
 
-    QTabWidget* PageControl1 = nullptr;
+    // Opens the page or activates the tab that already holds its index.
+    void CreateTabSheet(PageKind kind, int pageIndex);
+    // Close request of the tab at `position` (the home tab never closes).
+    void CloseTab(int position);
+    void cxPageMainPageChange(int position);
+
+    // Tile handlers.
+    void RzP_1Click();   // live records
+    void RzP_2Click();   // live monitor
+    void RzP_3Click();   // access control
+    void RzP_4Click();   // device management
+    void RzP_5Click();   // persons
+    void RzP_6Click();   // attendance
+    void RzP_7Click();   // visitors
+    void RzP_8Click();   // system maintenance
+    void RzP_9Click();   // enterprises
+    void RzP_10Click();  // projects
+    void RzP_11Click();  // workers
+
+    // Scene tiles and home layout.
+    void ApplySceneTiles();
+    void ShowRzBmpButton();
+    void ShowAccessWizard(bool show);
+    void ShowAttendanceWizard(bool show);
+    void RzBmpButton2Click();  // maximise / restore
+
+    // Relay operations of other subsystems.
+    void UpdateDevInfo();
+    void UpdateDevInfo1();
+    void UpdateOSInfo();
+    void Enterprise_Show();
+    void UpDatePowerSet();
+    void UpDatePName();
+    void UpDateTIName();
+    void ChangePerID_IC(bool idRequired, bool cardRequired);
+    void lockFirstFormain(bool enabled);
+    void RzBBtnTemperature_Click();
+
+    // Start-up sequence and background timers.
+    void FormShow();
+    void Timer_ADOConnTimer();
+    void Timer_DSDownPersonTimer();
+    // Enables the home and wizard tiles by the operator's rights.
+    void JudgeMainMenu1();
+    // Applies WindowTable and HintTable to the window's controls.
+    void ChangeCurrColor();
+    // The 30 s tick's work with the clock as a parameter (tests pin it).
+    void runBackgroundTick(const QDateTime& now);
+    bool purgeDone() const { return purgeDone_; }
+    const QString& lastCompletionDate() const { return completionDate_; }
+
+    // The open page of a kind, or null.
+    app::ModulePage* openPage(PageKind kind) const;
+    bool isOpen(PageKind kind) const { return openPage(kind) != nullptr; }
+
+    QWidget* RzPanel_Title = nullptr;
+    QLabel* Label4 = nullptr;            // product name
+    QLabel* Label_UserName = nullptr;    // operator in the title bar
+    QPushButton* RzBmpButton1 = nullptr;   // minimise
+    QPushButton* RzBmpButton2 = nullptr;   // maximise / restore
+    QPushButton* RzBmpButton3 = nullptr;   // close
+    QPushButton* RzBmpButton22 = nullptr;  // help
+    QPushButton* RzBmpButton24 = nullptr;  // lock
+    QMenu* PopupMenuHelp = nullptr;
+    QTabWidget* cxPageMain = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* RzPanel_Tiles = nullptr;
+    QLabel* Label23 = nullptr;  // "所属场景："
+    QLabel* Label24 = nullptr;  // scene name
+    QLabel* Label21 = nullptr;  // access wizard entry
+    QLabel* Label25 = nullptr;  // attendance wizard entry
+    QFrame* RzGroupBar = nullptr;
+    QFrame* RzPanel_MJ = nullptr;  // access wizard panel
+    QFrame* RzPanel_CW = nullptr;  // attendance wizard panel
+    std::map<QString, app::Tile*> tiles;  // by control name RzP_1 .. RzP_11
+    QTimer* Timer_PanelShow = nullptr;
+    QTimer* Timer1_ShowForm = nullptr;
+    QTimer* Timer_ADOConn = nullptr;
+    QTimer* Timer_DSDownPerson = nullptr;
+    QTimer* tmr_DSDownVisitor = nullptr;
+    // Liveness listener probed by the watchdog (127.0.0.1, [Con] ServerPort, 9851).
+    QTcpServer* ServerSocket1 = nullptr;
+    QString deviceInitialisingCaption, deviceManagementCaption, lockCaptionPrefix;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+signals:
+    // The start-up sequence has run (connected tells whether it went past the database).
+    void startupFinished(bool connected);
+    // A page was opened (class name) - for the operator log and tests.
+    void pageOpened(const QString& className);
+
+private:
+    void buildTitleBar();
+    void buildHome();
+    app::Tile* addTile(const QString& name, const QString& caption, const QString& captionName,
+                       const QString& description, const QString& descriptionName, void (TfrmFirstMain::*handler)());
+    QFrame* buildWizard(const QString& name, const QString& returnName,
+                        const std::vector<std::tuple<QString, QString, QString, std::function<void()>>>& items);
+    void openDevicePageGuarded();
+    void forward(std::initializer_list<PageKind> kinds, app::PageRefresh what);
+    void clearRegistryForTag(int tag);
+
+    std::map<PageKind, QPointer<app::ModulePage>> open_;
+    QString maximiseHint_ = "最大化", normalHint_ = "正常窗体";
+    QSize normalSize_;
+    int lastTabPosition_ = 0;
+    bool shown_ = false;
+    bool purgeDone_ = false;
+    QString completionDate_;
 };

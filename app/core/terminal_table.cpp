@@ -1,31 +1,60 @@
-// In-memory terminal table.
+// Device table.
 #include "app/core/terminal_table.h"
 
 namespace app {
-
-void TerminalTable::replaceAll(std::vector<TDevInfo_FirstMain> entries) {
-    std::lock_guard lock(mutex_);
-    entries_ = std::move(entries);
-}
 
 std::vector<TDevInfo_FirstMain> TerminalTable::snapshot() const {
     std::lock_guard lock(mutex_);
     return entries_;
 }
 
+void TerminalTable::forEach(const std::function<void(TDevInfo_FirstMain&)>& f) {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_) f(e);
+}
+
 bool TerminalTable::withEntry(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    if (ip.isEmpty()) return false;
     std::lock_guard lock(mutex_);
     for (auto& e : entries_)
-        if (e.Dev_IP == ip) {
+        if (e.DevIP == ip) {
             f(e);
             return true;
         }
     return false;
 }
 
+bool TerminalTable::withHandle(int handle, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    if (handle < 0) return false;
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.LoginHandle == handle && !e.DevIP.isEmpty()) {
+            f(e);
+            return true;
+        }
+    return false;
+}
+
+void TerminalTable::upsert(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.DevIP == ip) {
+            f(e);
+            return;
+        }
+    entries_.emplace_back();
+    entries_.back().DevIP = ip;
+    f(entries_.back());
+}
+
 std::size_t TerminalTable::size() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
+}
+
+void TerminalTable::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
 }
 
 TerminalTable& terminalTable() {
@@ -35,20 +64,20 @@ TerminalTable& terminalTable() {
 
 int FindDeviceInfoIndex(const QString& ip) {
     int handle = -1;
-    terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) { handle = e.handle; });
+    terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) { handle = e.LoginHandle; });
     return handle;
 }
 
 int SetDeviceHandleByIp(const QString& ip, int handle, int value) {
     const bool found = terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) {
-        e.handle = handle;
-        e.handleValue = value;
+        e.LoginHandle = handle;
+        e.HandleValue = value;
     });
     return found ? handle : -1;
 }
 
 int ReplaceDeviceIp(const QString& newIp, const QString& oldIp) {
-    return terminalTable().withEntry(oldIp, [&](TDevInfo_FirstMain& e) { e.Dev_IP = newIp; }) ? 1 : -1;
+    return terminalTable().withEntry(oldIp, [&](TDevInfo_FirstMain& e) { e.DevIP = newIp; }) ? 1 : -1;
 }
 
 }  // namespace app

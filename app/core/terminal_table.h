@@ -1,6 +1,8 @@
-// The in-memory terminal table: one entry per enabled FC_device row, shared
-// by the pages, the record callbacks and the intake threads. Every access
-// goes through the table's mutex.
+// The device table: the program's one in-memory list of registered
+// terminals, shared by the pages, the device library callbacks and the
+// workers. Entries are appended and never removed; an entry whose terminal
+// left FC_device keeps its place with an empty DevIP. Every access goes
+// through the table's mutex.
 #pragma once
 
 #include <QString>
@@ -11,21 +13,38 @@
 namespace app {
 
 struct TDevInfo_FirstMain {
-    int Dev_AutoId = 0;
-    QString Dev_IP;
-    int handle = -1;     // device library handle; -1 while not connected
-    int handleValue = 0; // second value stored beside the handle
-    QString lastRecordId;    // identity of the last record accepted
-    QString lastRecordTime;  // snapshot time of the last record accepted
+    int AutoId = 0;        // Dev_AutoId
+    QString DevIP;         // the key; empty = entry no longer in use
+    QString DevSN, DevName, DevArea, DevType, DevInOut;
+    QString DevState;      // "在线", "离线" or "未启用"
+    QString DevPort;       // "8090" when the column is empty
+    QString DevPassword;   // the default device password when empty
+    QString DevVersion;    // filled with Dev_IP by the loader
+    int IsCW = 0;          // 1 = records feed attendance
+    QString PersonCount, FaceCount;
+    qint64 DevTime = 0;
+    int SilentTicks = 0;   // heartbeat ticks since the last sign of life
+    int LoginHandle = -1;  // device library handle; -1 none; -11 connection failed
+    int HandleValue = 0;   // second value stored beside the handle
+    bool DownBusy = false;
+    int OffLineReg = -1;   // result of the push-client registration
+    QString LastPersonId;  // person id of the last record queued (up to 36 characters)
+    QString LastSnapTime;  // its snapshot time (up to 20 characters)
 };
 
 class TerminalTable {
 public:
-    void replaceAll(std::vector<TDevInfo_FirstMain> entries);
     std::vector<TDevInfo_FirstMain> snapshot() const;
-    // Runs f on the entry with that IP under the lock; false when none.
+    // Runs f on every entry under the lock.
+    void forEach(const std::function<void(TDevInfo_FirstMain&)>& f);
+    // Runs f on the first entry with that IP; false when none.
     bool withEntry(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f);
+    // Runs f on the first entry with that handle; false when none.
+    bool withHandle(int handle, const std::function<void(TDevInfo_FirstMain&)>& f);
+    // Entry with that IP, appended when none has it.
+    void upsert(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f);
     std::size_t size() const;
+    void clear();
 
 private:
     mutable std::mutex mutex_;

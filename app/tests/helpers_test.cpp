@@ -158,7 +158,9 @@ TEST(Pictures, ResolvesMovedProgramFolderAndConvertsBitmaps) {
 }
 
 TEST(TerminalTable, LooksUpAndChangesEntriesByIp) {
-    app::terminalTable().replaceAll({{1, "192.168.1.10", -1, 0, {}, {}}, {2, "192.168.1.11", -1, 0, {}, {}}});
+    app::terminalTable().clear();
+    app::terminalTable().upsert("192.168.1.10", [](app::TDevInfo_FirstMain& e) { e.AutoId = 1; });
+    app::terminalTable().upsert("192.168.1.11", [](app::TDevInfo_FirstMain& e) { e.AutoId = 2; });
     EXPECT_EQ(app::FindDeviceInfoIndex("192.168.1.11"), -1);
     EXPECT_EQ(app::SetDeviceHandleByIp("192.168.1.11", 3, 7), 3);
     EXPECT_EQ(app::FindDeviceInfoIndex("192.168.1.11"), 3);

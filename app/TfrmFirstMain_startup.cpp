@@ -1,0 +1,200 @@
+// Main window: show sequence, one-shot start-up work, background timers and
+// the liveness listener.
+#include <Devlinka.h>
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "app/TDM.h"
+#include "app/TfrmFirstMain.h"
+#include "app/accounts/accounts.h"
+#include "app/basic_settings.h"
+#include "app/core/inifile.h"
+#include "app/core/log.h"
+#include "app/core/paths.h"
+#include "app/purge.h"
+#include "app/texts/apply.h"
+#include "app/texts/texts.h"
+#include "app/ui/tile.h"
+#include "db/engine.h"
+#include "db/schema.h"
+#include "devices/device_table.h"
+
+namespace {
+QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
+    auto* t = new QTimer(owner);
+    t->setObjectName(name);
+    t->setInterval(ms);
+    t->setSingleShot(singleShot);
+    return t;
+}
+}  // namespace
+
+void TfrmFirstMain::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TfrmFirstMain::FormShow() {
+    if (!Timer_ADOConn) {
+        Timer_ADOConn = makeTimer(this, "Timer_ADOConn", 1000, true);
+        Timer_DSDownPerson = makeTimer(this, "Timer_DSDownPerson", 30000, true);
+        tmr_DSDownVisitor = makeTimer(this, "tmr_DSDownVisitor", 10000, true);
+        connect(Timer_ADOConn, &QTimer::timeout, this, &TfrmFirstMain::Timer_ADOConnTimer);
+        connect(Timer_DSDownPerson, &QTimer::timeout, this, &TfrmFirstMain::Timer_DSDownPersonTimer);
+    }
+    if (!ServerSocket1) {
+        // Accepts and ignores connections: the watchdog only needs the connect.
+        ServerSocket1 = new QTcpServer(this);
+        ServerSocket1->setObjectName("ServerSocket1");
+        connect(ServerSocket1, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = ServerSocket1->nextPendingConnection())
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        });
+        const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
+        if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+            app::WriteDayLog("ServerSocket1 listen failed:" + ServerSocket1->errorString(), "InitSoft.txt");
+    }
+    app::WriteDayLog("软件启动", "InitSoft.txt");
+    app::ReadBasicSettings();
+    texts::LoadPublicTexts();
+    texts::LoadMainFormTexts(texts::CurrentScene);
+    ChangeCurrColor();
+    deviceInitialisingCaption = texts::WindowTexts[0];
+    deviceManagementCaption = texts::WindowTexts[1];
+    lockCaptionPrefix = texts::WindowTexts[3];
+    ApplySceneTiles();
+    Timer_ADOConn->start();
+    Timer_DSDownPerson->start();
+}
+
+void TfrmFirstMain::ChangeCurrColor() {
+    texts::applyLabels(this, texts::WindowTable.Labels, texts::isLabel);
+    // Side labels of the wizard panels carry a hint; then Labels may override.
+    for (const texts::TML_RzLabel& l : texts::WindowTable.SideLabels) {
+        if (auto* w = findChild<QLabel*>(l.Name)) {
+            texts::setCaption(w, l.Caption);
+            w->setToolTip(l.Hint);
+        }
+    }
+    texts::applyButtons(this, texts::WindowTable.Buttons, texts::isCaptioned);
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        for (const texts::TML_Hint& h : texts::HintTable)
+            if (h.Name == b->objectName()) {
+                b->setToolTip(h.Text);
+                break;
+            }
+    }
+    for (QAction* a : PopupMenuHelp->actions())
+        for (const texts::TML_RzBitBtn& b : texts::WindowTable.Buttons)
+            if (b.Name == a->objectName()) {
+                a->setText(b.Caption);
+                break;
+            }
+    for (const texts::TML_Hint& h : texts::HintTable)
+        if (h.Name == "TabSheet1") {
+            cxPageMain->setTabText(0, h.Text);
+            break;
+        }
+    maximiseHint_ = texts::PublicText(11).isEmpty() ? maximiseHint_ : texts::PublicText(11);
+    normalHint_ = texts::PublicText(12).isEmpty() ? normalHint_ : texts::PublicText(12);
+}
+
+void TfrmFirstMain::Timer_ADOConnTimer() {
+    Timer_ADOConn->stop();
+    app::DeviceInitialising = true;
+    if (!deviceInitialisingCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceInitialisingCaption);
+    normalSize_ = size();
+    const QString label =
+        QString::fromStdString(ini::readString(app::settingsPath().toStdString(), "SC_SQLConfig", "SQLMode")) == "1"
+            ? "SQL2005"
+            : "Access";
+    if (!DbConnected && DM) {
+        DM->My_procedure_ChuShiHuaDataBase();
+        app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
+    }
+    if (!DbConnected) {
+        emit startupFinished(false);
+        return;
+    }
+    devices::LoadDeviceTable(DM->ADOConn1);
+    const db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
+    const db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    if (!up1.ok || !up2.ok)
+        app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
+                         "InitSoft.txt");
+    db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
+    const int sdk = Dvk_Init();
+    app::WriteDayLog("初始化SDK,ReInt=" + QString::number(sdk), "InitSoft.txt");
+    // UTF-8 texts toward the library (a 128-byte parameter block).
+    unsigned char param[128] = {1};
+    Dvk_SetSdkParam(param);
+    app::DeviceInitialising = false;
+    if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
+    JudgeMainMenu1();
+    app::WriteDayLog("人员菜单权限判断 ", "InitSoft.txt");
+    Timer1_ShowForm->start();
+    emit startupFinished(true);
+}
+
+void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
+    const QString today = now.date().toString("yyyy-MM-dd");
+    const QString hour = now.time().toString("hh");
+    if (hour == "00") purgeDone_ = false;
+    if (hour == "02" && !purgeDone_) {
+        app::StartNightlyPurge(now.date());
+        purgeDone_ = true;
+    }
+    if (today != completionDate_ && hour != "00" && hour != "02") completionDate_ = today;
+}
+
+void TfrmFirstMain::Timer_DSDownPersonTimer() {
+    Timer_DSDownPerson->stop();
+    runBackgroundTick(QDateTime::currentDateTime());
+    Timer_DSDownPerson->start();
+}
+
+void TfrmFirstMain::JudgeMainMenu1() {
+    // Permission position -> tiles of the home tab and the wizard panels.
+    static const std::vector<std::pair<int, std::vector<const char*>>> kRights = {
+        {1, {"RzP_1", "RzBmpButton10"}},
+        {2, {"RzP_2", "RzBmpButton11"}},
+        {3, {"RzP_3"}},
+        {4, {"RzBmpButton7", "RzBmpButton27"}},
+        {5, {"RzBmpButton8", "RzBmpButton13"}},
+        {7, {"RzBmpButton9", "RzBmpButton14"}},
+        {9, {"RzBmpButton23"}},
+        {11, {"RzP_4", "RzBmpButton5", "RzBmpButton25"}},
+        {12, {"RzP_5", "RzBmpButton6", "RzBmpButton26"}},
+        {13, {"RzP_6", "RzBmpButton15", "RzBmpButton28", "RzBmpButton29", "RzBmpButton30", "RzBmpButton16", "RzBmpButton12"}},
+        {16, {"RzP_7"}},
+        {17, {"RzP_8"}},
+    };
+    const bool admin = accounts::CurrentOperator == "admin";
+    QString power;
+    if (!admin && DM) {
+        db::Query q(DM->ADOConn1);
+        q.setSql("SELECT OP_Power FROM FC_OptorInfo WHERE OP_UserName = :u");
+        q.bind("u", accounts::CurrentOperator);
+        if (q.open() && !q.eof()) power = q.fieldText("OP_Power");
+    }
+    auto enable = [this](const char* name, bool on) {
+        auto t = tiles.find(name);
+        if (t != tiles.end()) t->second->setEnabled(on);
+        else if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(on);
+    };
+    for (const auto& [position, names] : kRights) {
+        const bool on = admin || accounts::isGranted(power, position);
+        for (const char* n : names) enable(n, on);
+    }
+    for (const char* n : {"RzP_9", "RzP_10", "RzP_11"}) enable(n, admin);
+    RzGroupBar->setEnabled(true);
+}

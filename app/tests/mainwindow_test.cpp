@@ -1,0 +1,264 @@
+// Main window hub: tabs by page index, scene tiles, guarded device page.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <set>
+
+#include "app/TDM.h"
+#include "app/TfrmFirstMain.h"
+#include "app/basic_settings.h"
+#include "app/texts/texts.h"
+#include "app/core/inifile.h"
+#include "app/core/paths.h"
+#include "app/ui/msgbox.h"
+#include "app/ui/tile.h"
+#include "testing/testkit.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::setProgramFolder(QString::fromStdString(pf.str()));
+        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
+            boxes << text;
+            return 1;
+        });
+    }
+    void TearDown() override {
+        app::setMessageBoxResponder({});
+        app::DeviceInitialising = false;
+    }
+    void setScene(int scene) {
+        ini::writeString(pf.ini().string(), "Basic", "Scene", std::to_string(scene));
+        app::ReadBasicSettings();
+    }
+    static QStringList tabTitles(TfrmFirstMain& w) {
+        QStringList t;
+        for (int i = 0; i < w.cxPageMain->count(); ++i) t << w.cxPageMain->tabText(i);
+        return t;
+    }
+    testkit::TempProgramFolder pf;
+    QStringList boxes;
+};
+
+TEST_F(MainWindowTest, EachTileOpensItsPageOnce) {
+    setScene(2);
+    TfrmFirstMain w;
+    struct Row { void (TfrmFirstMain::*click)(); const char* caption; };
+    const Row rows[] = {{&TfrmFirstMain::RzP_1Click, "实时记录"}, {&TfrmFirstMain::RzP_2Click, "实时监控"},
+                        {&TfrmFirstMain::RzP_3Click, "门禁管理"}, {&TfrmFirstMain::RzP_4Click, "设备管理"},
+                        {&TfrmFirstMain::RzP_5Click, "人员管理"}, {&TfrmFirstMain::RzP_6Click, "考勤管理"},
+                        {&TfrmFirstMain::RzP_7Click, "访客管理"}, {&TfrmFirstMain::RzP_8Click, "系统维护"},
+                        {&TfrmFirstMain::RzP_9Click, "企业管理"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        (w.*r.click)();
+        const int count = w.cxPageMain->count();
+        EXPECT_EQ(w.cxPageMain->tabText(w.cxPageMain->currentIndex()), r.caption);
+        w.cxPageMain->setCurrentIndex(0);
+        (w.*r.click)();  // a second click activates the same tab
+        EXPECT_EQ(w.cxPageMain->count(), count);
+        EXPECT_EQ(w.cxPageMain->tabText(w.cxPageMain->currentIndex()), r.caption);
+    }
+    EXPECT_EQ(w.cxPageMain->count(), 10);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(MainWindowTest, SharedIndexActivatesTheOpenPage) {
+    setScene(2);
+    TfrmFirstMain w;
+    w.RzP_5Click();  // person page, index 3
+    w.RzP_9Click();  // enterprise page, index 9
+    w.cxPageMain->setCurrentIndex(0);
+    w.RzP_11Click();  // worker page shares index 3
+    EXPECT_EQ(w.cxPageMain->tabText(w.cxPageMain->currentIndex()), "人员管理");
+    w.RzP_10Click();  // project page shares index 9
+    EXPECT_EQ(w.cxPageMain->tabText(w.cxPageMain->currentIndex()), "企业管理");
+    EXPECT_EQ(w.cxPageMain->count(), 3);
+}
+
+TEST_F(MainWindowTest, ClosingTabsKeepsTheHomeTabAndClearsTheRegistry) {
+    TfrmFirstMain w;
+    w.RzP_1Click();
+    w.RzP_6Click();
+    ASSERT_TRUE(w.isOpen(PageKind::State));
+    w.CloseTab(0);
+    EXPECT_EQ(w.cxPageMain->count(), 3);
+    w.CloseTab(7);  // beyond the last tab: only logged
+    EXPECT_EQ(w.cxPageMain->count(), 3);
+    w.CloseTab(1);
+    EXPECT_EQ(tabTitles(w), (QStringList{"首页", "考勤管理"}));
+    EXPECT_FALSE(w.isOpen(PageKind::State));
+    EXPECT_TRUE(w.isOpen(PageKind::CwControl));
+    w.RzP_1Click();  // opens again in a new tab
+    EXPECT_EQ(w.cxPageMain->count(), 3);
+    const QString log = QString::fromStdString(testkit::readFile(
+        pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "SoftOperation.txt"));
+    EXPECT_TRUE(log.contains("关闭页面：1"));
+    EXPECT_TRUE(log.contains("关闭页面下标越界：7"));
+}
+
+TEST_F(MainWindowTest, DeviceTileWaitsForTheTerminalsToInitialise) {
+    TfrmFirstMain w;
+    app::DeviceInitialising = true;
+    w.RzP_4Click();
+    EXPECT_EQ(w.cxPageMain->count(), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "设备尚未初始化完成，请稍候进入此页面。");
+    app::DeviceInitialising = false;
+    w.RzP_4Click();
+    EXPECT_EQ(w.cxPageMain->count(), 2);
+}
+
+TEST_F(MainWindowTest, SceneDecidesTheTiles) {
+    struct Row { int scene; bool person, worker, enterprise, project; };
+    const Row rows[] = {{1, false, true, false, true}, {2, true, false, true, false},
+                        {0, true, false, false, false}, {7, true, false, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.scene);
+        setScene(r.scene);
+        TfrmFirstMain w;
+        EXPECT_EQ(!w.tiles["RzP_5"]->isHidden(), r.person);
+        EXPECT_EQ(!w.tiles["RzP_11"]->isHidden(), r.worker);
+        EXPECT_EQ(!w.tiles["RzP_9"]->isHidden(), r.enterprise);
+        EXPECT_EQ(!w.tiles["RzP_10"]->isHidden(), r.project);
+        for (const char* always : {"RzP_1", "RzP_2", "RzP_3", "RzP_4", "RzP_6", "RzP_7", "RzP_8"})
+            EXPECT_FALSE(w.tiles[always]->isHidden()) << always;
+    }
+}
+
+// Dark pixels in a rendered widget: glyphs were drawn.
+int inkPixels(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 200) ++n;
+    return n;
+}
+
+TEST_F(MainWindowTest, ScreenshotsShowTheTilesWithChineseCaptions) {
+    for (int scene : {1, 2}) {
+        SCOPED_TRACE(scene);
+        setScene(scene);
+        TfrmFirstMain w;
+        w.resize(1280, 800);
+        w.show();
+        QTest::qWait(50);
+        w.ShowRzBmpButton();
+        const QImage shot = w.grab().toImage();
+        const auto file = testkit::buildProgramFolder().parent_path() / ("mainwindow-scene" + std::to_string(scene) + ".png");
+        shot.save(QString::fromStdString(file.string()));
+        for (const auto& [name, tile] : w.tiles) {
+            if (tile->isHidden()) continue;
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(tile->geometry().intersects(w.RzPanel_Tiles->rect()));
+            // A caption such as "实时记录" draws glyphs, not nothing.
+            EXPECT_GT(inkPixels(tile->caption), 40);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, BackgroundTickPurgesOnceANightAndCompletesAfterThree) {
+    TfrmFirstMain w;
+    const QDate d(2024, 3, 15);
+    w.runBackgroundTick(QDateTime(d, QTime(2, 30)));  // started at 02:30
+    EXPECT_TRUE(w.purgeDone());
+    EXPECT_EQ(w.lastCompletionDate(), "");  // no completion during hour 02
+    w.runBackgroundTick(QDateTime(d, QTime(2, 59)));
+    w.runBackgroundTick(QDateTime(d, QTime(3, 0)));
+    EXPECT_EQ(w.lastCompletionDate(), "2024-03-15");
+    w.runBackgroundTick(QDateTime(d.addDays(1), QTime(0, 10)));  // through midnight
+    EXPECT_FALSE(w.purgeDone());
+    EXPECT_EQ(w.lastCompletionDate(), "2024-03-15");
+    w.runBackgroundTick(QDateTime(d.addDays(1), QTime(2, 0)));
+    EXPECT_TRUE(w.purgeDone());
+    w.runBackgroundTick(QDateTime(d.addDays(1), QTime(3, 5)));
+    EXPECT_EQ(w.lastCompletionDate(), "2024-03-16");
+}
+
+TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
+    const int port = testkit::freeTcpPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
+    ini::writeStrings(pf.ini().string(), "Basic", {{"Language", "2"}, {"Scene", "1"}});
+    TDM dm;
+    TfrmFirstMain w;
+    w.show();
+    QTest::qWait(20);
+    EXPECT_EQ(w.cxPageMain->tabText(0), "Homepage");
+    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "Real-time recording");
+    EXPECT_EQ(w.findChild<QLabel*>("Label_CW_8")->text(), "D S");
+    EXPECT_EQ(w.findChild<QLabel*>("Label_CW_8")->toolTip(), "Department scheduling");
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
+    EXPECT_TRUE(probe.waitForConnected(2000));
+    // The embedded database is made on first start and the start-up goes on.
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    EXPECT_TRUE(DbConnected);
+}
+
+TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
+    ini::writeStrings(pf.ini().string(), "SC_SQLConfig", {{"SQLMode", "3"}});  // never completed
+    TDM dm;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.show();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_FALSE(done.at(0).at(0).toBool());
+    const QString log = QString::fromStdString(testkit::readFile(
+        pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
+    EXPECT_TRUE(log.contains("Access数据库连接失败")) << log.toStdString();
+    EXPECT_FALSE(log.contains("初始化SDK"));
+}
+
+}  // namespace
+
+#include "app/accounts/accounts.h"
+
+namespace {
+
+TEST_F(MainWindowTest, RightsEnableTheTilesOfTheOperator) {
+    TDM dm;
+    dm.My_procedure_ChuShiHuaDataBase();  // the embedded database is made on first start
+    ASSERT_TRUE(DbConnected);
+    db::Query q(dm.ADOConn1);
+    q.setSql("INSERT INTO FC_OptorInfo (OP_UserName, OP_Power) VALUES (:u, :p)");
+    q.bind("u", QString("guard"));
+    // live records, live monitor, devices (11); everything else "0" or past the end.
+    q.bind("p", QString("1100000000100"));
+    ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+
+    struct Row { const char* user; std::set<std::string> enabled; };
+    const Row rows[] = {
+        {"admin", {"RzP_1", "RzP_2", "RzP_3", "RzP_4", "RzP_5", "RzP_6", "RzP_7", "RzP_8", "RzP_9", "RzP_10", "RzP_11"}},
+        {"guard", {"RzP_1", "RzP_2", "RzP_4"}},
+        {"nobody", {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.user);
+        accounts::CurrentOperator = r.user;
+        TfrmFirstMain w;
+        w.JudgeMainMenu1();
+        std::set<std::string> enabled;
+        for (const auto& [name, tile] : w.tiles)
+            if (tile->isEnabled()) enabled.insert(name.toStdString());
+        EXPECT_EQ(enabled, r.enabled);
+        EXPECT_EQ(w.findChild<QWidget*>("RzBmpButton5")->isEnabled(), r.enabled.count("RzP_4") > 0);
+        EXPECT_EQ(w.findChild<QWidget*>("RzBmpButton7")->isEnabled(), std::string(r.user) == "admin");
+    }
+    accounts::CurrentOperator.clear();
+}
+
+}  // namespace

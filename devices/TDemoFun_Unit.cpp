@@ -1,0 +1,29 @@
+// Device library wrapper.
+#include "devices/TDemoFun_Unit.h"
+
+#include <Devlinka.h>
+
+#include "app/core/inifile.h"
+#include "app/core/log.h"
+#include "app/core/paths.h"
+
+TDemoFun_Unit::TDemoFun_Unit() = default;
+TDemoFun_Unit::~TDemoFun_Unit() = default;
+
+int TDemoFun_Unit::AddCamera(const QString& ip) {
+    const int h = Dvk_AddCamera(ip.toUtf8().constData());
+    WriteLog(QString("Dvk_AddCamera ip=%1 ReInt=%2").arg(ip).arg(h), "SDKSend.txt");
+    return h < 0 ? -1 : h;
+}
+
+int TDemoFun_Unit::ConnCamera(int handle, int port, int timeoutSec) {
+    const int r = Dvk_ConnCamera(handle, port, timeoutSec);
+    WriteLog(QString("Dvk_ConnCamera handle=%1 port=%2 ReInt=%3").arg(handle).arg(port).arg(r), "SDKSend.txt");
+    return r;
+}
+
+void TDemoFun_Unit::WriteLog(const QString& text, const QString& fileName) { app::WriteLogFile(text, fileName); }
+
+int TDemoFun_Unit::controlPort() {
+    return ini::readInt(app::settingsPath().toStdString(), "Device", "CtrlPort", 33000);
+}

@@ -1,0 +1,469 @@
+// Every extern "C" export of the library. Each body is one guarded call:
+// no exception leaves the library.
+#include <curl/curl.h>
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue.h"
+#include "devlink_internal.h"
+#include "logging.h"
+#include "members.h"
+#include "video.h"
+
+using namespace devlink;
+
+static_assert(sizeof(DvkNetRecord) == 40 && offsetof(DvkNetRecord, ip) == 4 && offsetof(DvkNetRecord, dns2) == 20);
+static_assert(sizeof(DvkMacRecord) == 10 && offsetof(DvkMacRecord, mac) == 4);
+static_assert(sizeof(DvkTimeRecord) == 12 && offsetof(DvkTimeRecord, month) == 2 &&
+              offsetof(DvkTimeRecord, timeZone) == 9);
+static_assert(sizeof(DvkSntpRecord) == 70 && offsetof(DvkSntpRecord, server) == 4 &&
+              offsetof(DvkSntpRecord, interval) == 68);
+static_assert(sizeof(DvkRebootTimeRecord) == 8 && offsetof(DvkRebootTimeRecord, timeOfDay) == 4);
+static_assert(sizeof(DvkLoginChangeRecord) == 136 && offsetof(DvkLoginChangeRecord, oldPassword) == 32 &&
+              offsetof(DvkLoginChangeRecord, newUser) == 68 && offsetof(DvkLoginChangeRecord, newPassword) == 100);
+static_assert(sizeof(DvkDevInfoRecord) == 276 && offsetof(DvkDevInfoRecord, text16) == 16 &&
+              offsetof(DvkDevInfoRecord, text80) == 80 && offsetof(DvkDevInfoRecord, text96) == 96 &&
+              offsetof(DvkDevInfoRecord, text160) == 160 && offsetof(DvkDevInfoRecord, direction) == 176 &&
+              offsetof(DvkDevInfoRecord, text244) == 244);
+static_assert(sizeof(DvkVersionRecord) == 516 && offsetof(DvkVersionRecord, app) == 128 &&
+              offsetof(DvkVersionRecord, protocol) == 208 && offsetof(DvkVersionRecord, hardware) == 256 &&
+              offsetof(DvkVersionRecord, serial) == 384 && offsetof(DvkVersionRecord, value448) == 448);
+static_assert(sizeof(DvkLogCountQuery) == 20 && sizeof(DvkLogCountResult) == 24);
+static_assert(sizeof(DvkLogPageQuery) == 24 && sizeof(DvkLogPageResult) == 292 &&
+              offsetof(DvkLogPageResult, tail) == 280);
+static_assert(sizeof(DvkTcpClientEntry) == 24 && sizeof(DvkTcpClientInfo) == 120 &&
+              offsetof(DvkTcpClientEntry, half) == 4);
+static_assert(sizeof(DvkWirelessRecord) == 144 && offsetof(DvkWirelessRecord, words) == 132);
+static_assert(sizeof(DvkCloudRecord) == 204 && sizeof(DvkHttpAppidRecord) == 320);
+static_assert(sizeof(DvkHttpPushRecord) == 540 && offsetof(DvkHttpPushRecord, v2) == 2 &&
+              offsetof(DvkHttpPushRecord, v20) == 20 && offsetof(DvkHttpPushRecord, v22) == 22);
+static_assert(sizeof(DvkProduceDateRecord) == 68 && sizeof(DvkHardInfoRecord) == 84);
+
+namespace {
+
+constexpr const char* kSdkVersion = "SDK_5.0.0.7 build_Beta_20200422_0930";
+
+template <class F>
+int guarded(F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        return kNoMemory;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+DVK_API int Dvk_Init(void) {
+    return guarded([] {
+        Library& l = lib();
+        if (l.initialized) {
+            logf("Dvk_Init already start\n");
+            return static_cast<int>(kBusy);
+        }
+        int r = Play_Init();
+        if (r != 0) {
+            logf("%s Play_Init fail\n", "Dvk_Init");
+            return r;
+        }
+        for (int i = 0; i < kSlotCount; ++i) resetSlot(l.slots[i], i);
+        if (const char* env = std::getenv("DEVLINKA_PICTURE_PORT")) {
+            long v = std::strtol(env, nullptr, 10);
+            if (v > 0 && v < 65536) l.picturePortFirst = static_cast<std::uint16_t>(v);
+        }
+        l.nextPicturePort = l.picturePortFirst;
+        l.initialized = 1;
+        logf("%s:CUR=%X, SdkVersion=%s, eCode=%d\n", "Dvk_Init", 0, kSdkVersion, 0);
+        curl_global_init(CURL_GLOBAL_ALL);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_UNinit(void) {
+    return guarded([] {
+        Library& l = lib();
+        if (!l.initialized) {
+            logf("%s SDK not Init\n", "Dvk_UNinit");
+            return 0;
+        }
+        for (auto& s : l.slots) {
+            if (s.enabled && s.linkStarted) signalStop(s);
+        }
+        for (auto& s : l.slots) {
+            if (s.enabled) {
+                releaseSlot(s);
+                s.enabled = 0;
+            }
+        }
+        l.initialized = 0;
+        Play_UnInit();
+        curl_global_cleanup();
+        logf("%s\n", "Dvk_UNinit");
+        return 0;
+    });
+}
+
+DVK_API int Dvk_GetSdkVersion(char* buf, int* len) {
+    return guarded([&] {
+        if (!buf || !len || *len <= 0) {
+            logf("%s parameter invalid\n", "Dvk_GetSdkVersion");
+            return static_cast<int>(kInvalidParam);
+        }
+        const int textLen = static_cast<int>(std::strlen(kSdkVersion));
+        if (textLen < *len) *len = textLen + 1;
+        std::memcpy(buf, kSdkVersion, static_cast<std::size_t>(std::min(*len, textLen + 1)));
+        logf("%s:SdkVersion=%s, eCode=%d\n", "Dvk_GetSdkVersion", kSdkVersion, 0);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_AddCamera(const char* ip) {
+    return guarded([&] {
+        Library& l = lib();
+        if (!l.initialized || !ip) return -1;
+        std::lock_guard lock(l.addLock);
+        int play = Play_AddCamera(ip);
+        if (play == -1) {
+            logf("%s: Play_AddCamera %s fail, niHandle=%d\n", "Dvk_AddCamera", ip, -1);
+            return -1;
+        }
+        Slot* s = allocSlot();
+        if (!s) {
+            logf("%s DCAllocManageItem fail\n", "Dvk_AddCamera");
+            Play_DelCamera(play);
+            return -1;
+        }
+        s->playHandle = play;
+        std::memset(s->ip, 0, sizeof s->ip);
+        std::memcpy(s->ip, ip, strnlen(ip, sizeof s->ip - 1));
+        logf("%s:ip=%s %s, niHandle=%d\n", "Dvk_AddCamera", ip, "ok", s->index);
+        return s->index;
+    });
+}
+
+DVK_API int Dvk_DelCamera(int handle) {
+    return guarded([&] {
+        if (static_cast<unsigned>(handle) >= kSlotCount) {
+            logf("%s: invalid tHandle=%d, eCode=%d\n", "Dvk_DelCamera", handle, kInvalidHandle);
+            return static_cast<int>(kInvalidHandle);
+        }
+        Slot& s = lib().slots[handle];
+        int r = Play_DelCamera(s.playHandle);
+        if (r != 0) {
+            logf("%s Play_DelCamera fail, eCode=%d\n", "Dvk_DelCamera", r);
+            return r;
+        }
+        if (s.enabled) {
+            releaseSlot(s);
+            s.enabled = 0;
+            s.ctrlState = 0;
+        }
+        logf("%s:tHandle=%d, eCode=%d\n", "Dvk_DelCamera", handle, 0);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_EnableLog(int enable) {
+    return guarded([&] {
+        logf("%s:Enable=%d\n", "Dvk_EnableLog", enable);
+        EnableLog(enable != 0 ? 1 : 0);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_SetLogSize(int size) {
+    return guarded([&] {
+        logf("%s:Size=%d\n", "Dvk_SetLogSize", size);
+        SetLogMaxSize(size);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_Log(const char* fmt, ...) {
+    if (!fmt) return 0;
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return guarded([&] {
+        Log(buf);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_SetSdkParam(const void* block) {
+    return guarded([&] {
+        if (!block) return static_cast<int>(kInvalidParam);
+        Library& l = lib();
+        std::memcpy(l.sdkParam, block, sizeof l.sdkParam);
+        logf("%s Coding=%d\n", "Dvk_SetSdkParam", l.sdkParam[0]);
+        setCodingSwitch(l.sdkParam[0]);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_ConnCamera(int handle, int port, int timeoutSec) {
+    return guarded([&] { return connCamera(handle, port, timeoutSec, "Dvk_ConnCamera"); });
+}
+
+DVK_API int Dvk_ConnCamera2(int handle, int port, int timeoutSec) {
+    return guarded([&] { return connCamera(handle, port, timeoutSec, "Dvk_ConnCamera2"); });
+}
+
+DVK_API int Dvk_ConnCameraEx(int handle, int port, int timeoutSec, const char* user, const char* password) {
+    return guarded([&] { return connCameraEx(handle, port, timeoutSec, user, password); });
+}
+
+DVK_API int Dvk_DisConnCamera(int handle) {
+    return guarded([&] { return disConnCamera(handle); });
+}
+
+DVK_API int Dvk_QueryConnState(int handle) {
+    return guarded([&] { return queryConnState(handle); });
+}
+
+DVK_API int Dvk_RegReportMessEx(int handle, DvkReportCallback cb, void* user) {
+    return guarded([&] {
+        if (!cb) return static_cast<int>(kInvalidParam);
+        int code = 0;
+        Slot* s = validSlot(handle, code, "Dvk_RegReportMessEx");
+        if (!s) return code;
+        std::lock_guard lock(s->cbLock);
+        s->reportCb = cb;
+        s->reportUser = user;
+        return 0;
+    });
+}
+
+DVK_API int Dvk_SetControlCallBackEx(int handle, DvkCtrlStateCallback cb, void* user) {
+    return guarded([&] {
+        int code = 0;
+        Slot* s = validCtrlConn(handle, code, "Dvk_SetControlCallBackEx");
+        if (!s) return code;
+        if (!cb) return static_cast<int>(kInvalidParam);
+        std::lock_guard lock(s->cbLock);
+        s->stateCb = cb;
+        s->stateUser = user;
+        return 0;
+    });
+}
+
+DVK_API int Dvk_SetSynTimePeriod(int seconds) {
+    return guarded([&] {
+        lib().synTimePeriod = static_cast<std::uint16_t>(seconds);
+        return 0;
+    });
+}
+
+DVK_API int Dvk_NETSetup(int handle, const DvkNetRecord* rec) {
+    return guarded([&] {
+        int code = settingMember(handle, "Dvk_NETSetup", "DCCSetNETSetup", 0x00011000, rec, sizeof *rec,
+                                 [](std::uint8_t* b) {
+                                     b[0] = 0;
+                                     return true;
+                                 });
+        logf("%s eCode=%d\n", "Dvk_NETSetup", code);
+        return code;
+    });
+}
+
+DVK_API int Dvk_QueryNETSetup(int handle, DvkNetRecord* rec) {
+    return guarded([&] { return genericQueryMember(handle, "Dvk_QueryNETSetup", 0x00011000, rec, sizeof *rec); });
+}
+
+DVK_API int Dvk_MACSetup(int handle, const DvkMacRecord* rec) {
+    return guarded([&] {
+        int code = settingMember(handle, "Dvk_MACSetup", "DCCSetMACSetup", 0x00011001, rec, sizeof *rec);
+        if (rec) {
+            logf("%s:tHandle=%d,Mac:%02X:%02X:%02X:%02X:%02X:%02X eCode=%d\n", "Dvk_MACSetup", handle, rec->mac[0],
+                 rec->mac[1], rec->mac[2], rec->mac[3], rec->mac[4], rec->mac[5], code);
+        }
+        return code;
+    });
+}
+
+DVK_API int Dvk_QueryMACSetup(int handle, DvkMacRecord* rec) {
+    return guarded([&] {
+        int code = genericQueryMember(handle, "Dvk_QueryMACSetup", 0x00011001, rec, sizeof *rec);
+        if (rec) {
+            logf("%s:tHandle=%d,Mac:%02X:%02X:%02X:%02X:%02X:%02X eCode=%d\n", "Dvk_QueryMACSetup", handle,
+                 rec->mac[0], rec->mac[1], rec->mac[2], rec->mac[3], rec->mac[4], rec->mac[5], code);
+        }
+        return code;
+    });
+}
+
+#define DVK_SETTING(NAME, ID, TYPE)                                                              \
+    DVK_API int NAME(int handle, const TYPE* rec) {                                               \
+        return guarded([&] { return settingMember(handle, #NAME, #NAME, ID, rec, sizeof(TYPE)); }); \
+    }
+#define DVK_QUERY(NAME, ID, TYPE)                                                                 \
+    DVK_API int NAME(int handle, TYPE* rec) {                                                     \
+        return guarded([&] { return genericQueryMember(handle, #NAME, ID, rec, sizeof(TYPE)); }); \
+    }
+
+DVK_SETTING(Dvk_SetWirelessSetup, 0x00011021, DvkWirelessRecord)
+DVK_QUERY(Dvk_QueryWirelessSetup, 0x00011021, DvkWirelessRecord)
+DVK_SETTING(Dvk_SetCloudParam, 0x0001507C, DvkCloudRecord)
+DVK_QUERY(Dvk_QueryCloudParam, 0x0001507C, DvkCloudRecord)
+DVK_SETTING(Dvk_HttpAppidSetup, 0x0001D01F, DvkHttpAppidRecord)
+DVK_QUERY(Dvk_QueryHttpAppidSetup, 0x0001D01F, DvkHttpAppidRecord)
+DVK_SETTING(Dvk_SetHttpPushSetup, 0x00015053, DvkHttpPushRecord)
+DVK_QUERY(Dvk_QueryHttpPushSetup, 0x00015053, DvkHttpPushRecord)
+DVK_QUERY(Dvk_QueryTimeSetup, 0x00010000, DvkTimeRecord)
+DVK_QUERY(Dvk_QuerySntpSetup, 0x00010001, DvkSntpRecord)
+DVK_QUERY(Dvk_QueryRebootTimeSetup, 0x0001E007, DvkRebootTimeRecord)
+DVK_QUERY(Dvk_QueryDevSetup, 0x00010002, DvkDevInfoRecord)
+DVK_SETTING(Dvk_SetProduceDate, 0x00015042, DvkProduceDateRecord)
+
+DVK_API int Dvk_RebootTimeSetup(int handle, const DvkRebootTimeRecord* rec) {
+    return guarded([&] {
+        return settingMember(handle, "Dvk_RebootTimeSetup", "DCCRebootTimeSetup", 0x0001E007, rec, sizeof *rec);
+    });
+}
+
+DVK_API int Dvk_QueryTcpClientInfo(int handle, DvkTcpClientInfo* rec) {
+    return guarded([&] {
+        return directQueryMember(handle, "Dvk_QueryTcpClientInfo", 0x00015059, nullptr, 0, rec, sizeof *rec);
+    });
+}
+
+DVK_API int Dvk_TimeSetup(int handle, const DvkTimeRecord* rec) {
+    return guarded([&] {
+        return settingMember(handle, "Dvk_TimeSetup", "DCCSetTimeSetup", 0x00010000, rec, sizeof *rec,
+                             [](std::uint8_t* b) { return validDateTime(b); });
+    });
+}
+
+DVK_API int Dvk_SntpSetup(int handle, const DvkSntpRecord* rec) {
+    return guarded([&] {
+        return settingMember(handle, "Dvk_SntpSetup", "DCCSetSntpSetup", 0x00010001, rec, sizeof *rec,
+                             [](std::uint8_t* b) {
+                                 std::uint16_t v;
+                                 std::memcpy(&v, b + 68, 2);
+                                 return b[4] != 0 && v != 0;
+                             });
+    });
+}
+
+DVK_API int Dvk_RebootCamera(int handle) {
+    return guarded([&] { return oneWayMember(handle, "Dvk_RebootCamera", 0x00014001, nullptr, 0); });
+}
+
+DVK_API int Dvk_SetupRestore(int handle) {
+    return guarded([&] {
+        int code = oneWayMember(handle, "Dvk_SetupRestore", 0x0001E003, nullptr, 0);
+        if (code != 0) logf("%s:tHandle=%d, eCode=%d\n", "Dvk_SetupRestore", handle, code);
+        return code;
+    });
+}
+
+DVK_API int Dvk_StoreConfig(int handle) {
+    return guarded([&] { return settingMember(handle, "Dvk_StoreConfig", "Dvk_StoreConfig", 0x0001E00B, nullptr, 0); });
+}
+
+DVK_API int Dvk_ReStoreConfig(int handle) {
+    return guarded([&] { return oneWayMember(handle, "Dvk_ReStoreConfig", 0x0001E00C, nullptr, 0); });
+}
+
+static int commandWithLog(int handle, const char* fn, std::uint32_t id) {
+    int code = settingMember(handle, fn, fn, id, nullptr, 0);
+    logf("%s, eCode=%d\n", fn, code);
+    return code;
+}
+
+DVK_API int Dvk_DiskFomatTF(int handle) {
+    return guarded([&] { return commandWithLog(handle, "Dvk_DiskFomatTF", 0x0001E022); });
+}
+
+DVK_API int Dvk_TestTF(int handle) {
+    return guarded([&] { return commandWithLog(handle, "Dvk_TestTF", 0x0001E021); });
+}
+
+DVK_API int Dvk_TestUSB(int handle) {
+    return guarded([&] { return commandWithLog(handle, "Dvk_TestUSB", 0x0001E023); });
+}
+
+DVK_API int Dvk_ModifyUserPassword(int handle, const DvkLoginChangeRecord* rec) {
+    return guarded([&] {
+        int code = settingMember(handle, "Dvk_ModifyUserPassword", "DCCModifyUserPasswordSetup", 0x00011023, rec,
+                                 sizeof *rec);
+        if (code == kOk) {
+            Slot& s = lib().slots[handle];
+            std::memset(s.userName, 0, sizeof s.userName);
+            std::memset(s.passWord, 0, sizeof s.passWord);
+            std::memcpy(s.userName, rec->newUser, strnlen(rec->newUser, sizeof rec->newUser));
+            std::memcpy(s.passWord, rec->newPassword, strnlen(rec->newPassword, sizeof rec->newPassword));
+        }
+        return code;
+    });
+}
+
+DVK_API int Dvk_SetCustomerNo(int handle, const uint32_t* value) {
+    return guarded([&] { return settingMember(handle, "Dvk_SetCustomerNo", "Dvk_SetCustomerNo", 0x00010005, value, 4); });
+}
+
+DVK_API int Dvk_QueryCustomerNo(int handle, uint32_t* value) {
+    return guarded([&] { return genericQueryMember(handle, "Dvk_QueryCustomerNo", 0x00010005, value, 4); });
+}
+
+DVK_API int Dvk_DevInfoSetup(int handle, const DvkDevInfoRecord* rec) {
+    return guarded([&] {
+        return settingMember(handle, "Dvk_DevInfoSetup", "DCCSetDevInfoSetup", 0x00010002, rec, sizeof *rec,
+                             [](std::uint8_t* b) { return b[176] <= 3; });
+    });
+}
+
+DVK_API int Dvk_QuerySysVersion(int handle, DvkVersionRecord* rec) {
+    return guarded([&] { return querySysVersion(handle, rec); });
+}
+
+DVK_API int Dvk_QueryHardInfo(int handle, DvkHardInfoRecord* rec) {
+    return guarded([&] {
+        return directQueryMember(handle, "Dvk_QueryHardInfo", 0x2001F00F, nullptr, 0, rec, sizeof *rec);
+    });
+}
+
+DVK_API int Dvk_QueryDevRunTime(int handle, uint32_t* value) {
+    return guarded([&] {
+        int code = 0;
+        if (!validCtrlConn(handle, code, "Dvk_QueryDevRunTime")) return code;
+        if (!value) {
+            logf("%s parameter valid check fail, eCode=%d\n", "DCCQueryDevRunTime", kInvalidParam);
+            return static_cast<int>(kInvalidParam);
+        }
+        std::uint32_t v = *value;
+        code = directQueryMember(handle, "Dvk_QueryDevRunTime", 0x00015069, &v, 4, &v, 4);
+        if (code != kOk) {
+            logf("%s parameter swap sequence fail, eCode=%d\n", "DCCQueryDevRunTime", code);
+            return code;
+        }
+        *value = v;
+        return 0;
+    });
+}
+
+DVK_API int Dvk_QueryLogCount(int handle, const DvkLogCountQuery* query, DvkLogCountResult* result) {
+    return guarded([&] {
+        if (!query) return static_cast<int>(kInvalidParam);
+        return directQueryMember(handle, "Dvk_QueryLogCount", 0x2001F009, query, sizeof *query, result,
+                                 sizeof *result);
+    });
+}
+
+DVK_API int Dvk_QueryLogInfo(int handle, const DvkLogPageQuery* query, DvkLogPageResult* result) {
+    return guarded([&] {
+        if (!query) return static_cast<int>(kInvalidParam);
+        return directQueryMember(handle, "Dvk_QueryLogInfo", 0x2001F00A, query, sizeof *query, result,
+                                 sizeof *result);
+    });
+}
+
+}  // extern "C"

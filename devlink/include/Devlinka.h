@@ -1,0 +1,216 @@
+/* Devlinka: the device network library. Every export returns an int code
+ * (0 = success) unless stated; records are fixed layouts in the caller's
+ * (little-endian) byte order, owned by the caller. */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(DEVLINKA_BUILD)
+#define DVK_API __attribute__((visibility("default")))
+#else
+#define DVK_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Report callback: runs on the device's response thread; data is valid only
+ * during the call. */
+typedef void (*DvkReportCallback)(int handle, int reportType, void* data, void* user);
+/* Control-state callback: runs on the device's control thread; state is 2
+ * (connected) or 3 (broken, reconnecting). */
+typedef void (*DvkCtrlStateCallback)(int handle, int state, void* user);
+
+/* Network addresses (0x00011000). Addresses are host-order numbers
+ * (192.168.4.54 = 0xC0A80436).
+ *  0  1 mode (always sent as 0)   1 1 flag   2 2 spare
+ *  4  4 ip   8 4 mask   12 4 gateway   16 4 dns1   20 4 dns2   24 16 unused */
+typedef struct DvkNetRecord {
+    uint8_t mode;
+    uint8_t flag;
+    uint8_t spare[2];
+    uint32_t ip;
+    uint32_t mask;
+    uint32_t gateway;
+    uint32_t dns1;
+    uint32_t dns2;
+    uint8_t unused[16];
+} DvkNetRecord;
+
+/* MAC address (0x00011001): 0 4 passed through, 4 6 MAC bytes in printing order. */
+typedef struct DvkMacRecord {
+    uint8_t head[4];
+    uint8_t mac[6];
+} DvkMacRecord;
+
+/* Date and time (0x00010000).
+ *  0 2 year 1900..3000   2 month   3 day   4 hour   5 minute   6 second
+ *  7 date format 0 y-m-d 1 m-d-y 2 d-m-y   8 time format 0 24h 1 12h
+ *  9 time zone: hours east of UTC + 12   10 2 unused */
+typedef struct DvkTimeRecord {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t dateFormat;
+    uint8_t timeFormat;
+    uint8_t timeZone;
+    uint8_t unused[2];
+} DvkTimeRecord;
+
+/* SNTP (0x00010001): 0 4 passed through, 4 64 server (first byte not 0),
+ * 68 2 value (not 0). */
+typedef struct DvkSntpRecord {
+    uint8_t head[4];
+    char server[64];
+    uint16_t interval;
+} DvkSntpRecord;
+
+/* Scheduled reboot and log level (0x0001E007).
+ *  0 log level 0..2   1 reboot on/off   2 day 0 every day, 1 Sunday .. 7 Saturday
+ *  3 unused   4 4 time of day hour*65536 + minute*256 + second */
+typedef struct DvkRebootTimeRecord {
+    uint8_t logLevel;
+    uint8_t enable;
+    uint8_t day;
+    uint8_t unused;
+    uint32_t timeOfDay;
+} DvkRebootTimeRecord;
+
+/* Login change (0x00011023). */
+typedef struct DvkLoginChangeRecord {
+    char oldUser[32];
+    char oldPassword[36];
+    char newUser[32];
+    char newPassword[36];
+} DvkLoginChangeRecord;
+
+/* Device identity and information (0x00010002): texts at 0, 16, 80, 96, 160
+ * and 244; byte 176 passage direction 1 entrance 2 exit (at most 3). */
+typedef struct DvkDevInfoRecord {
+    char text0[16];
+    char text16[64];
+    char text80[16];
+    char text96[64];
+    char text160[16];
+    uint8_t direction;
+    uint8_t misc[67];
+    char text244[32];
+} DvkDevInfoRecord;
+
+/* Version strings (0x3001F001). */
+typedef struct DvkVersionRecord {
+    char kernel[64];
+    char fileSystem[64];
+    char app[64];
+    uint8_t spare192[16];
+    char protocol[16];
+    uint8_t spare224[32];
+    char hardware[16];
+    uint8_t spare272[112];
+    char serial[64];
+    uint32_t value448;
+    uint8_t spare452[64];
+} DvkVersionRecord;
+
+/* Device log count query (0x2001F009) and result (0x3001F009). */
+typedef struct DvkLogCountQuery { uint8_t head[4]; uint32_t v[4]; } DvkLogCountQuery;
+typedef struct DvkLogCountResult { uint8_t head[4]; uint32_t v[5]; } DvkLogCountResult;
+/* Device log page query (0x2001F00A) and result (0x3001F00A). */
+typedef struct DvkLogPageQuery { uint8_t head[4]; uint32_t v[5]; } DvkLogPageQuery;
+typedef struct DvkLogPageResult {
+    uint8_t head[4];
+    uint32_t v[5];
+    uint8_t data[256];
+    uint32_t tail[3];
+} DvkLogPageResult;
+
+/* Connected TCP clients (0x30015059): five entries of 24 bytes. */
+typedef struct DvkTcpClientEntry { uint32_t word; uint16_t half; uint8_t rest[18]; } DvkTcpClientEntry;
+typedef struct DvkTcpClientInfo { DvkTcpClientEntry entries[5]; } DvkTcpClientInfo;
+
+/* Records passed between caller and terminal as they stand. */
+typedef struct DvkWirelessRecord { uint8_t data[132]; uint32_t words[3]; } DvkWirelessRecord;
+typedef struct DvkCloudRecord { uint8_t data[204]; } DvkCloudRecord;
+typedef struct DvkHttpAppidRecord { uint8_t data[320]; } DvkHttpAppidRecord;
+typedef struct DvkHttpPushRecord {
+    uint8_t head[2];
+    uint16_t v2;
+    uint8_t data4[16];
+    uint16_t v20;
+    uint16_t v22;
+    uint8_t rest[516];
+} DvkHttpPushRecord;
+typedef struct DvkProduceDateRecord { uint8_t data[68]; } DvkProduceDateRecord;
+typedef struct DvkHardInfoRecord { uint8_t data[84]; } DvkHardInfoRecord;
+
+/* Library frame, slots and logging. */
+DVK_API int Dvk_Init(void);
+DVK_API int Dvk_UNinit(void);
+DVK_API int Dvk_GetSdkVersion(char* buf, int* len);
+DVK_API int Dvk_AddCamera(const char* ip);
+DVK_API int Dvk_DelCamera(int handle);
+DVK_API int Dvk_EnableLog(int enable);
+DVK_API int Dvk_SetLogSize(int size);
+DVK_API int Dvk_Log(const char* fmt, ...);
+/* Parameter block of 128 bytes; byte 0 = 1: callers use UTF-8 texts. */
+DVK_API int Dvk_SetSdkParam(const void* block);
+
+/* Connection. Port and time-out 0 select 30000 and 3 s. */
+DVK_API int Dvk_ConnCamera(int handle, int port, int timeoutSec);
+DVK_API int Dvk_ConnCamera2(int handle, int port, int timeoutSec);
+DVK_API int Dvk_ConnCameraEx(int handle, int port, int timeoutSec, const char* user, const char* password);
+DVK_API int Dvk_DisConnCamera(int handle);
+DVK_API int Dvk_QueryConnState(int handle);
+
+/* Callbacks and time synchronisation. */
+DVK_API int Dvk_RegReportMessEx(int handle, DvkReportCallback cb, void* user);
+DVK_API int Dvk_SetControlCallBackEx(int handle, DvkCtrlStateCallback cb, void* user);
+DVK_API int Dvk_SetSynTimePeriod(int seconds);
+
+/* Network, time, maintenance and device information. */
+DVK_API int Dvk_NETSetup(int handle, const DvkNetRecord* rec);
+DVK_API int Dvk_QueryNETSetup(int handle, DvkNetRecord* rec);
+DVK_API int Dvk_MACSetup(int handle, const DvkMacRecord* rec);
+DVK_API int Dvk_QueryMACSetup(int handle, DvkMacRecord* rec);
+DVK_API int Dvk_SetWirelessSetup(int handle, const DvkWirelessRecord* rec);
+DVK_API int Dvk_QueryWirelessSetup(int handle, DvkWirelessRecord* rec);
+DVK_API int Dvk_SetCloudParam(int handle, const DvkCloudRecord* rec);
+DVK_API int Dvk_QueryCloudParam(int handle, DvkCloudRecord* rec);
+DVK_API int Dvk_HttpAppidSetup(int handle, const DvkHttpAppidRecord* rec);
+DVK_API int Dvk_QueryHttpAppidSetup(int handle, DvkHttpAppidRecord* rec);
+DVK_API int Dvk_SetHttpPushSetup(int handle, const DvkHttpPushRecord* rec);
+DVK_API int Dvk_QueryHttpPushSetup(int handle, DvkHttpPushRecord* rec);
+DVK_API int Dvk_QueryTcpClientInfo(int handle, DvkTcpClientInfo* rec);
+DVK_API int Dvk_TimeSetup(int handle, const DvkTimeRecord* rec);
+DVK_API int Dvk_QueryTimeSetup(int handle, DvkTimeRecord* rec);
+DVK_API int Dvk_SntpSetup(int handle, const DvkSntpRecord* rec);
+DVK_API int Dvk_QuerySntpSetup(int handle, DvkSntpRecord* rec);
+DVK_API int Dvk_RebootTimeSetup(int handle, const DvkRebootTimeRecord* rec);
+DVK_API int Dvk_QueryRebootTimeSetup(int handle, DvkRebootTimeRecord* rec);
+DVK_API int Dvk_RebootCamera(int handle);
+DVK_API int Dvk_SetupRestore(int handle);
+DVK_API int Dvk_StoreConfig(int handle);
+DVK_API int Dvk_ReStoreConfig(int handle);
+DVK_API int Dvk_DiskFomatTF(int handle);
+DVK_API int Dvk_TestTF(int handle);
+DVK_API int Dvk_TestUSB(int handle);
+DVK_API int Dvk_ModifyUserPassword(int handle, const DvkLoginChangeRecord* rec);
+DVK_API int Dvk_SetCustomerNo(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryCustomerNo(int handle, uint32_t* value);
+DVK_API int Dvk_SetProduceDate(int handle, const DvkProduceDateRecord* rec);
+DVK_API int Dvk_DevInfoSetup(int handle, const DvkDevInfoRecord* rec);
+DVK_API int Dvk_QueryDevSetup(int handle, DvkDevInfoRecord* rec);
+DVK_API int Dvk_QuerySysVersion(int handle, DvkVersionRecord* rec);
+DVK_API int Dvk_QueryHardInfo(int handle, DvkHardInfoRecord* rec);
+DVK_API int Dvk_QueryDevRunTime(int handle, uint32_t* value);
+DVK_API int Dvk_QueryLogCount(int handle, const DvkLogCountQuery* query, DvkLogCountResult* result);
+DVK_API int Dvk_QueryLogInfo(int handle, const DvkLogPageQuery* query, DvkLogPageResult* result);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif

@@ -1,0 +1,134 @@
+// The slot table: reset, allocation, release and the admission checks.
+#include <cstring>
+
+#include "devlink_internal.h"
+#include "logging.h"
+
+namespace devlink {
+
+Library& lib() {
+    static Library l;
+    return l;
+}
+
+void resetSlot(Slot& s, int index) {
+    s.enabled = 0;
+    s.ctrlState = 0;
+    s.index = index;
+    std::memset(s.ip, 0, sizeof s.ip);
+    s.linkStarted = 0;
+    s.port = 30000;
+    s.timeoutSec = 3;
+    s.ctlFd = -1;
+    s.picState = 0;
+    s.picFd = -1;
+    s.ctlDec.reset();
+    s.picDec.reset();
+    s.ctrlStop = 1;
+    s.respStop = 1;
+    s.jsonPending = 0;
+    {
+        std::lock_guard lock(s.cbLock);
+        s.reportCb = nullptr;
+        s.reportUser = nullptr;
+        s.stateCb = nullptr;
+        s.stateUser = nullptr;
+    }
+    std::memset(s.ipCopy, 0, sizeof s.ipCopy);
+    std::memset(s.userName, 0, sizeof s.userName);
+    std::memset(s.passWord, 0, sizeof s.passWord);
+    std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
+    std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
+    std::memset(s.appVersion, 0, sizeof s.appVersion);
+    s.ucRegState = 0;
+    s.playHandle = -1;
+}
+
+Slot* allocSlot() {
+    for (auto& s : lib().slots) {
+        if (s.enabled) continue;
+        std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
+        std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
+        std::memset(s.appVersion, 0, sizeof s.appVersion);
+        s.enabled = 1;
+        return &s;
+    }
+    logf("%s alloc manage item fail\n", "DCAllocManageItem");
+    return nullptr;
+}
+
+void releaseSlot(Slot& s) {
+    if (!s.linkStarted) return;
+    stopTasks(s);
+    for (auto* q : {&s.tx, &s.rx, &s.report, &s.jsonReply}) {
+        if (*q) (*q)->clear();
+        q->reset();
+    }
+    {
+        std::lock_guard lock(s.linkLock);
+        DCClose(s.picFd.exchange(-1));
+        DCClose(s.ctlFd.exchange(-1));
+        s.ctlDec.reset();
+        s.picDec.reset();
+    }
+    s.linkStarted = 0;
+    {
+        std::lock_guard lock(s.cbLock);
+        s.reportCb = nullptr;
+        s.reportUser = nullptr;
+        s.stateCb = nullptr;
+        s.stateUser = nullptr;
+    }
+    std::memset(s.ipCopy, 0, sizeof s.ipCopy);
+    std::memset(s.userName, 0, sizeof s.userName);
+    std::memset(s.passWord, 0, sizeof s.passWord);
+    std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
+    std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
+    std::memset(s.appVersion, 0, sizeof s.appVersion);
+    s.ucRegState = 0;
+}
+
+Slot* validCtrlConn(int handle, int& code, const char* fn) {
+    if (static_cast<unsigned>(handle) >= kSlotCount) {
+        code = kNoObject;
+        logf("%s: handle=%d Out of range, eCode=%d\n", "DCMValidCtrlConn", handle, code);
+    } else if (!lib().slots[handle].enabled) {
+        code = kNoObject;
+        logf("%s: handle=%d not enable, eCode=%d\n", "DCMValidCtrlConn", handle, code);
+    } else if (!lib().slots[handle].linkStarted || lib().slots[handle].ctrlState != 2) {
+        code = kNotConnected;
+        logf("%s: connect state not valid, eCode=%d\n", "DCMValidCtrlConn", code);
+    } else {
+        code = kOk;
+        return &lib().slots[handle];
+    }
+    logf("%s DCMValidCtrlConn fail, eCode=%d\n", fn, code);
+    return nullptr;
+}
+
+Slot* validSlot(int handle, int& code, const char* fn) {
+    if (static_cast<unsigned>(handle) >= kSlotCount) {
+        code = kNoObject;
+        logf("%s: handle=%d Out of range, eCode=%d\n", "DCMValidCtrlConnEx", handle, code);
+    } else if (!lib().slots[handle].enabled) {
+        code = kNoObject;
+        logf("%s: handle=%d not enable, eCode=%d\n", "DCMValidCtrlConnEx", handle, code);
+    } else {
+        code = kOk;
+        return &lib().slots[handle];
+    }
+    logf("%s DCMValidCtrlConnEx fail, eCode=%d\n", fn, code);
+    return nullptr;
+}
+
+std::uint16_t advancePicturePort() {
+    Library& l = lib();
+    std::uint16_t first = l.picturePortFirst;
+    std::uint16_t cur = l.nextPicturePort.load();
+    std::uint32_t nxt = static_cast<std::uint32_t>(cur) + 1;
+    if (nxt >= static_cast<std::uint32_t>(first) + 2000 || nxt > 65535 || cur < first) nxt = first;
+    l.nextPicturePort = static_cast<std::uint16_t>(nxt);
+    return cur;
+}
+
+}  // namespace devlink

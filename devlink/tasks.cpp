@@ -1,0 +1,346 @@
+// The two threads of a connected device: the control thread (requests,
+// unsolicited messages, heartbeat, time sync, reconnect, state callback) and
+// the response thread (report delivery, picture link).
+#include <ctime>
+#include <cstring>
+
+#include "catalogue.h"
+#include "devlink_internal.h"
+#include "logging.h"
+
+namespace devlink {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct ReportType { std::uint32_t id; std::uint32_t length; int type; };
+constexpr ReportType kReportTypes[] = {
+    {0x30090000, 36, 0}, {0x30015027, 4, 1}, {0x3001503E, 1028, 2}, {0x30015034, 4, 3},
+    {0x3001F012, 4, 7},  {0x3001D008, 176, 11}, {0x3001D011, 64, 12},
+};
+
+bool isJsonReplyId(std::uint32_t id) { return id == 0x00021001 || id == 0x00021002 || id == 0x00021003; }
+
+bool isDeliveredReportId(std::uint32_t id) {
+    switch (id) {
+    case 0x30090000: case 0x30015027: case 0x3001503E: case 0x30015034: case 0x3001F012:
+    case 0x3001D008: case 0x3001D011: case 0x30021006: case 0x30023003: case 0x30023005:
+        return true;
+    default:
+        return false;
+    }
+}
+
+long nowSeconds() { return static_cast<long>(std::time(nullptr)); }
+
+// Closes both sockets of the slot; the control thread is the only closer
+// while the link is started (the response thread only shuts them down).
+void closeLinks(Slot& s) {
+    std::lock_guard lock(s.linkLock);
+    DCClose(s.ctlFd.exchange(-1));
+    DCClose(s.picFd.exchange(-1));
+    s.ctlDec.reset();
+    s.picDec.reset();
+}
+
+Message timeSyncMessage() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::uint8_t b[12]{};
+    writeBe16(b, static_cast<std::uint16_t>(tm.tm_year + 1900));
+    b[2] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+    b[3] = static_cast<std::uint8_t>(tm.tm_mday);
+    b[4] = static_cast<std::uint8_t>(tm.tm_hour);
+    b[5] = static_cast<std::uint8_t>(tm.tm_min);
+    b[6] = static_cast<std::uint8_t>(tm.tm_sec);
+    b[9] = 20;
+    Message m;
+    m.set(0, 0x00010000, b, 12);
+    return m;
+}
+
+// One reconnect attempt; true when the link is back.
+bool reconnect(Slot& s) {
+    closeLinks(s);
+    logf("DCControlTsk ReConnect Start, ip:%s, usPort:%d\n", s.ipCopy, s.port);
+    int fd = -1;
+    int code = connectProbe(s, s.ipCopy, s.port, s.timeoutSec, fd);
+    const bool withLogin = s.userName[0] != '\0';
+    if (code == kInvalidParam && !withLogin) {
+        // Login required but none kept: the plain connect fails here.
+        DCClose(fd);
+        return false;
+    }
+    if (code != kOk && code != kInvalidParam) {
+        logf("ReConnect DCCConn ip:%s, usPort:%d, usTimeOut:%d, eCode:%d\n", s.ipCopy, s.port, s.timeoutSec, code);
+        return false;
+    }
+    {
+        std::lock_guard lock(s.linkLock);
+        s.ctlFd = fd;
+    }
+    int pic = devPortNego(s, fd);
+    logf("ReConnect DCCConn pic fd:%d\n", pic);
+    if (pic < 0) {
+        closeLinks(s);
+        return false;
+    }
+    {
+        std::lock_guard lock(s.linkLock);
+        s.picFd = pic;
+        s.picDec.reset();
+    }
+    if (withLogin) {
+        int lr = userLoginReconnect(s, fd);
+        logf("ReConnect DCCUserLoginReconnect eCode:%d\n", lr);
+        if (lr != 0) {
+            closeLinks(s);
+            return false;
+        }
+    }
+    // Stale results, reports and requests whose callers gave up are dropped.
+    s.report->clear();
+    s.jsonReply->clear();
+    s.rx->clear();
+    s.tx->clear();
+    s.picState = 2;
+    s.ctrlState = 2;
+    logf("DCControlTsk ReConnect End, ip:%s\n", s.ipCopy);
+    return true;
+}
+
+void controlTask(Slot* sp) {
+    Slot& s = *sp;
+    logf("%s Start: %s\n", "DCControlTsk", s.ipCopy);
+    int passCounter = 0;
+    long lastBeat = 0, lastCheck = 0, lastSync = 0;
+    int rememberedState = 0;
+    bool firstReport = true;
+    Message e;
+    while (!s.ctrlStop) {
+        ++passCounter;
+        int code = 0;
+        const bool have = s.tx->pop(e);
+        if (have) {
+            const bool abandoned = e.deadline != Clock::time_point{} && Clock::now() > e.deadline;
+            const int fd = s.ctlFd;
+            const bool up = s.ctrlState == 2;
+            if (abandoned) {
+                // Nobody waits for this request any more: it is not sent.
+            } else if (e.h.msgType == 0 || e.h.msgType == 2) {
+                Message r;
+                r.h = e.h;
+                r.h.msgType = 3;
+                if (e.h.msgType == 0) {
+                    if (!up) {
+                        code = kNotConnected;
+                    } else if (e.h.jsonFlag == 1) {
+                        code = reqMsgEx(s, fd, s.ctlDec, e, r);
+                        if (code != kOk) {
+                            r.h = e.h;
+                            r.h.msgType = 3;
+                        }
+                    } else {
+                        bool fromDevice = false;
+                        code = reqMsg(s, fd, s.ctlDec, e, &fromDevice);
+                        r.fromDevice = fromDevice;
+                    }
+                    if (e.h.jsonFlag != 1) {
+                        r.resizeBody(4);
+                        std::memcpy(r.body(), &code, 4);
+                    }
+                    if (code != kOk) logf("%s DCCHanelReqMsg fail, ctrl fd:%d, eCode=%d\n", "DCControlTsk", fd, code);
+                } else {
+                    r.h.msgId |= 0x30000000;
+                    r.resizeBody(0);
+                    if (up) code = queryMsg(s, fd, s.ctlDec, r, e);
+                    else code = kNotConnected;
+                    if (code != kOk) {
+                        r.h = e.h;
+                        r.h.msgType = 3;
+                        r.h.msgId |= 0x30000000;
+                        r.resizeBody(0);
+                    }
+                }
+                r.seq = e.seq;
+                r.result = code;
+                MsgQueue& q = isJsonReplyId(r.h.msgId) ? *s.jsonReply : *s.rx;
+                if (!q.push(std::move(r))) {
+                    logf("DCControlTsk get msgbuff from tx queue fail %d\n", &q == s.jsonReply.get() ? 1 : 2);
+                }
+            } else if (e.h.msgType == 1) {
+                code = up ? idcMsg(fd, e) : kNotConnected;
+            } else {
+                logf("DCControlTsk unexpect message type:%d\n", e.h.msgType);
+            }
+            e.big.reset();
+        } else if (s.ctrlState == 2) {
+            code = pollReports(s, s.ctlFd, s.ctlDec);
+        }
+
+        if (s.ctrlState == 2 && code != kNotConnected) {
+            if (passCounter % 100 == 0) {
+                long now = nowSeconds();
+                if (now > lastBeat + 5) {
+                    Message hb;
+                    hb.set(0, 0xFFFFFFFE, nullptr, 0);
+                    int r = reqMsg(s, s.ctlFd, s.ctlDec, hb);
+                    if (r != 0) {
+                        logf("%s: %s 30000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
+                        code = kNotConnected;
+                    } else if (sendMsg(s.picFd, hb) != kOk) {
+                        logf("%s: %s 40000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
+                        code = kNotConnected;
+                    }
+                    passCounter = 0;
+                    lastBeat = now;
+                } else if (now < lastBeat) {
+                    lastBeat = now;
+                }
+                const long period = lib().synTimePeriod;
+                if (period > 0 && code != kNotConnected) {
+                    if (now > lastCheck + 3 || now < lastCheck || now > lastSync + period || now < lastSync) {
+                        code = reqMsg(s, s.ctlFd, s.ctlDec, timeSyncMessage());
+                        lastSync = now;
+                    }
+                    lastCheck = now;
+                }
+            }
+            if (have && passCounter % 10 == 0 && code != kNotConnected) {
+                if (pollReports(s, s.ctlFd, s.ctlDec) == kNotConnected) code = kNotConnected;
+            }
+        }
+        if (s.ctrlStop) break;   // an exchange cut short by the stop is no link failure
+        if (s.ctrlState == 2 && code == kNotConnected) {
+            logf("DCControlTsk control connect disconnect\n");
+            s.ctrlState = 3;
+            closeLinks(s);
+            s.picState = 3;
+        }
+
+        DvkCtrlStateCallback cb;
+        void* user;
+        {
+            std::lock_guard lock(s.cbLock);
+            cb = s.stateCb;
+            user = s.stateUser;
+        }
+        const int state = s.ctrlState;
+        if (cb && (state != rememberedState || firstReport)) {
+            logf("%s %s, ucCtrlConnState=%d\n", "DCControlTsk", s.ipCopy, state);
+            rememberedState = state;
+            firstReport = false;
+            cb(s.index, state, user);
+        }
+        if (s.ctrlState == 3 && passCounter % 100 == 0 && !s.ctrlStop) reconnect(s);
+        s.tx->waitNotEmpty(milliseconds(10));
+    }
+    logf("%s End: %s\n", "DCControlTsk", s.ipCopy);
+}
+
+void deliverReport(Slot& s, Message& m) {
+    DvkReportCallback cb;
+    void* user;
+    {
+        std::lock_guard lock(s.cbLock);
+        cb = s.reportCb;
+        user = s.reportUser;
+    }
+    if (!cb) return;
+    for (const auto& t : kReportTypes) {
+        if (t.id != m.h.msgId) continue;
+        if (t.length != m.h.paraLen) return;
+        std::uint8_t local[1028];
+        std::memcpy(local, m.body(), t.length);
+        cb(s.index, t.type, local, user);
+        return;
+    }
+}
+
+void responseTask(Slot* sp) {
+    Slot& s = *sp;
+    logf("%s Start: %s\n", "DCResponeHandleTsk", s.ipCopy);
+    Message e;
+    std::uint8_t buf[65536];
+    while (!s.respStop) {
+        if (s.report->pop(e)) {
+            if (isDeliveredReportId(e.h.msgId)) {
+                if (convertBody(e.h.msgId, e.body(), e.h.paraLen) != 0) {
+                    logf("%s DCCMsgByteSeq fail, eCode=%d\n", "DCResponeHandleTsk", kInvalidParam);
+                } else {
+                    deliverReport(s, e);
+                }
+            }
+            e.big.reset();
+            continue;
+        }
+        int code = 0;
+        if (s.picState == 2) {
+            std::lock_guard lock(s.linkLock);
+            const int fd = s.picFd;
+            if (fd < 0) {
+                code = kNotConnected;
+            } else if (DCIsRead(fd, 0) == 1) {
+                long n = DCRecv(fd, buf, sizeof buf);
+                if (n == 0 || n == -1) {
+                    code = kNotConnected;
+                } else if (n > 0) {
+                    s.picDec.feed(buf, static_cast<std::size_t>(n));
+                    Message pic;
+                    while (s.picDec.next(pic) != FrameDecoder::Status::NeedMore) {
+                        // Pictures are not kept yet; the frames are consumed.
+                    }
+                }
+            }
+        }
+        if (s.respStop) break;
+        if (s.ctrlState == 2 && code == kNotConnected) {
+            logf("%s control connect disconnect, eCode=%d\n", "DCResponeHandleTsk", code);
+            s.ctrlState = 3;
+            s.picState = 3;
+            std::lock_guard lock(s.linkLock);
+            DCShutdown(s.ctlFd);
+            DCShutdown(s.picFd);
+        }
+        s.report->waitNotEmpty(milliseconds(10));
+    }
+    logf("%s End: %s\n", "DCResponeHandleTsk", s.ipCopy);
+}
+
+}  // namespace
+
+bool startTasks(Slot& s, int& failed) {
+    try {
+        s.ctrlTask = std::thread(controlTask, &s);
+    } catch (...) {
+        failed = 1;
+        return false;
+    }
+    try {
+        s.respTask = std::thread(responseTask, &s);
+    } catch (...) {
+        failed = 2;
+        return false;
+    }
+    return true;
+}
+
+void signalStop(Slot& s) {
+    s.abortIo = true;
+    s.ctrlStop = 1;
+    s.respStop = 1;
+}
+
+void stopTasks(Slot& s) {
+    signalStop(s);
+    for (auto* t : {&s.ctrlTask, &s.respTask}) {
+        if (!t->joinable()) continue;
+        if (t->get_id() == std::this_thread::get_id()) t->detach();
+        else t->join();
+    }
+    s.abortIo = false;
+}
+
+}  // namespace devlink

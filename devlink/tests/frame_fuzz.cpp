@@ -1,0 +1,36 @@
+// Arbitrary bytes into the frame decoder, fed in pieces whose sizes come
+// from the input, and every frame's body through the catalogue conversion.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "catalogue.h"
+#include "frame.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace devlink;
+    if (size == 0) return 0;
+    setCodingSwitch(data[0] & 1);
+    FrameDecoder dec(4096 + data[0]);
+    std::size_t at = 1;
+    std::size_t step = 1 + (data[0] >> 1);
+    Message m;
+    while (at < size) {
+        std::size_t n = std::min(step, size - at);
+        dec.feed(data + at, n);
+        at += n;
+        step = 1 + (step * 7 + n) % 97;
+        for (;;) {
+            auto st = dec.next(m);
+            if (st == FrameDecoder::Status::NeedMore) break;
+            if (st == FrameDecoder::Status::Frame) {
+                if (m.h.prefix != kPrefix || m.h.paraLen > 4096u + data[0]) std::abort();
+                if (m.h.paraLen && !m.body()) std::abort();
+                convertBody(m.h.msgId, m.body(), m.h.paraLen);
+                // Any catalogued id with this body length, on the same bytes.
+                convertBody(0x30010002, m.body(), m.h.paraLen);
+            }
+        }
+    }
+    return 0;
+}

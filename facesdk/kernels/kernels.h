@@ -1,0 +1,61 @@
+// Compute kernels: matrix product, matrix-vector product, im2col, bias,
+// PReLU and the time stamp. Each takes the processor level where it has
+// level variants; none checks its arguments or allocates (except the
+// transposed gemv, which takes one aligned scratch row).
+#pragma once
+
+#include <cstdint>
+
+namespace vexa {
+
+// Processor levels: 0 portable, 1 SSE up to SSE4.2, 2 AVX, 3 AVX with FMA.
+enum ProcessorLevel : int32_t { kLevelPortable = 0, kLevelSse = 1, kLevelAvx = 2, kLevelFma = 3 };
+
+// Level of this processor; AVX and FMA count only when the OS saves AVX state.
+int32_t ProbeProcessorLevel();
+
+// Bytes of scratch every gemm call needs (903,168 floats).
+int gemm_workspace_bytes();
+// C = alpha * op(A) * op(B) + beta * C, row-major. A flag of 1 means the
+// operand is used as stored, any other value transposed. Level 2 is the AVX
+// family, 3 the FMA family, anything else the SSE family. Returns 0.
+int gemm(int level, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+         const float* B, int ldb, float beta, float* C, int ldc, void* workspace);
+
+// y = alpha * op(A) * x + beta * y; trans 1: y[i] over row i, trans 0: over column i.
+int gemv(int level, int trans, int M, int N, float alpha, const float* A, int lda, const float* x, int incx,
+         float beta, float* y, int incy);
+int gemv_reference(int trans, int M, int N, float alpha, const float* A, int lda, const float* x, int incx,
+                   float beta, float* y, int incy);
+
+void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w, int stride_h,
+            int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, const float* image, float* columns);
+// data[i][j] += bias[i] (one bias per output channel).
+void add_row_bias(int rows, int cols, const float* bias, float* data);
+// data[i][j] += bias[j] (one bias per inner-product output).
+void add_column_bias(int rows, int cols, const float* bias, float* data);
+
+// output = max(x, 0) + slope * min(x, 0); input and output may alias.
+void prelu_avx(bool channel_shared, int num, int channels, int spatial, const float* input, const float* slope,
+               float* output);
+void prelu_fma(bool channel_shared, int num, int channels, int spatial, const float* input, const float* slope,
+               float* output);
+
+// Local wall clock: seconds, and milliseconds * 1000 as microseconds.
+int time_of_day(int32_t stamp[2], void* ignored);
+
+// Per-family entry points behind gemm/gemv (sgemm_sse.cpp, sgemm_avx.cpp, sgemm_fma.cpp, gemv_*.cpp).
+namespace detail {
+void gemm_sse(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
+              int ldb, float beta, float* C, int ldc, float* ws);
+void gemm_avx(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
+              int ldb, float beta, float* C, int ldc, float* ws);
+void gemm_fma(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
+              int ldb, float beta, float* C, int ldc, float* ws);
+void gemv_rows_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
+void gemv_rows_fma(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
+void gemv_cols_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y, float* s);
+void gemv_cols_fma(int M, int N, float alpha, const float* A, const float* x, float beta, float* y, float* s);
+}  // namespace detail
+
+}  // namespace vexa

@@ -1,0 +1,13 @@
+// AVX family of the matrix product (built with -mavx).
+#include "facesdk/kernels/kernels.h"
+#include "facesdk/kernels/sgemm_body.h"
+
+#define VQ_MADD(a, b, c) _mm256_add_ps((c), _mm256_mul_ps((a), (b)))
+#include "facesdk/kernels/sgemm_x86_family.h"
+
+namespace vexa::detail {
+void gemm_avx(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
+              int ldb, float beta, float* C, int ldc, float* ws) {
+    sgemm::driver<X86Family>(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc, ws);
+}
+}  // namespace vexa::detail

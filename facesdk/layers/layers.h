@@ -1,0 +1,213 @@
+// The registered layer classes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "facesdk/layer.h"
+#include "facesdk/ops/ops.h"
+
+namespace vexa {
+
+class LayerFactory;
+// Registers every layer type, in the fixed order, into the factory.
+void RegisterAllLayers(LayerFactory& factory);
+
+class ConvLayer : public Layer {
+public:
+    ConvLayer();
+    ~ConvLayer() override;
+    void Reshape() override;
+    void SetWeights(const float* weights) override;
+    int64_t WeightCount() const override;
+    bool NeedsWorkspace() const override { return true; }
+    void SetWorkspace(void* ws) override { workspace_ = ws; }
+    size_t WorkspaceSize() const override { return workspaceBytes_; }
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+    int32_t algorithm() const { return algorithm_; }
+
+private:
+    int32_t kernel_h_ = 0, kernel_w_ = 0, cout_ = 0;
+    bool bias_ = true;
+    Tensor weight_, biasT_;
+    ConvParam* param_ = nullptr;
+    int32_t algorithm_ = kConvUnset;
+    size_t transformedBytes_ = 0, workspaceBytes_ = 0;
+    float* transformed_ = nullptr;
+    void* workspace_ = nullptr;
+};
+
+class PoolLayer : public Layer {
+public:
+    PoolLayer() : Layer("pool", "Pooling") {}
+    ~PoolLayer() override;
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    PoolParam* param_ = nullptr;
+};
+
+class InnerProductLayer : public Layer {
+public:
+    InnerProductLayer() : Layer("ip", "InnerProduct") {}
+    ~InnerProductLayer() override;
+    void Reshape() override;
+    void SetWeights(const float* weights) override;
+    int64_t WeightCount() const override;
+    bool NeedsWorkspace() const override { return true; }
+    void SetWorkspace(void* ws) override { workspace_ = ws; }
+    size_t WorkspaceSize() const override { return workspaceBytes_; }
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    int32_t M_ = 0, axis_ = 2, K_ = 0;
+    bool bias_ = true;
+    Tensor weight_, biasT_;
+    TensorDesc* inView_ = nullptr;
+    TensorDesc* outView_ = nullptr;
+    size_t workspaceBytes_ = 0;
+    void* workspace_ = nullptr;
+};
+
+class EltwiseLayer : public Layer {
+public:
+    EltwiseLayer() : Layer("eltwise", "Eltwise") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    int32_t op_ = 1, count_ = 0;
+    bool ready_ = false;
+    std::vector<float> coeff_;
+    std::vector<const TensorDesc*> descs_;
+    std::vector<const float*> data_;
+};
+
+class ConcatLayer : public Layer {
+public:
+    ConcatLayer() : Layer("concat", "Concat") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    int32_t axis_ = 2;
+    bool ready_ = false;
+    std::vector<const TensorDesc*> descs_;
+    std::vector<const float*> data_;
+};
+
+class SplitLayer : public Layer {
+public:
+    SplitLayer() : Layer("split", "Split") {}
+    explicit SplitLayer(const std::string& name) : Layer(name, "Split") {}
+    ~SplitLayer() override;
+    void Reshape() override;
+    void Forward() override;
+
+private:
+    std::vector<TensorDesc*> descs_;
+    std::vector<float*> data_;
+};
+
+class FlattenLayer : public Layer {
+public:
+    FlattenLayer() : Layer("flatten", "Flatten") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    int32_t first_ = 2, last_ = 0;
+};
+
+class ReshapeLayer : public Layer {
+public:
+    ReshapeLayer() : Layer("reshape", "Reshape") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    int32_t target_[4] = {1, 1, 1, 1};
+};
+
+class PermuteLayer : public Layer {
+public:
+    PermuteLayer() : Layer("Permute", "Permute") {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    PermuteOrder order_{{0, 1, 2, 3}, 0};
+};
+
+// ReLU, Sigmoid and TanH: one activation type each.
+class ActivationLayer : public Layer {
+public:
+    ActivationLayer(const char* name, const char* type, int32_t kind) : Layer(name, type), kind_(kind) {}
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+protected:
+    int32_t kind_;
+};
+
+class ReluLayer : public ActivationLayer {
+public:
+    ReluLayer() : ActivationLayer("relu", "ReLU", 1) {}
+};
+class SigmoidLayer : public ActivationLayer {
+public:
+    SigmoidLayer() : ActivationLayer("sigmoid", "Sigmoid", 0) {}
+};
+class TanhLayer : public ActivationLayer {
+public:
+    TanhLayer() : ActivationLayer("tanh", "TanH", 2) {}
+};
+
+class EluLayer : public ActivationLayer {
+public:
+    EluLayer() : ActivationLayer("elu", "ELU", -1) {}
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    float alpha_ = 1.f;
+};
+
+class PreluLayer : public Layer {
+public:
+    PreluLayer() : Layer("prelu", "PReLU") {}
+    void Reshape() override;
+    void SetWeights(const float* weights) override;
+    int64_t WeightCount() const override { return slope_.desc() ? slope_.desc()->count : 0; }
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    bool shared_ = false;
+    Tensor slope_;
+};
+
+class SoftmaxLayer : public Layer {
+public:
+    SoftmaxLayer() : Layer("softmax", "Softmax") {}
+    ~SoftmaxLayer() override;
+    void Reshape() override;
+    void Forward() override;
+    void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+
+private:
+    int32_t axis_ = 2;
+    TensorDesc* view_ = nullptr;
+};
+
+}  // namespace vexa

@@ -1,0 +1,220 @@
+// Convolution operator: parameter record, output shape, algorithm
+// applicability and buffer sizes, the timed choice, and im2col + GEMM.
+#include <cfloat>
+#include <cstring>
+#include <new>
+
+#include "facesdk/kernels/kernels.h"
+#include "facesdk/ops/ops.h"
+
+namespace vexa {
+
+int32_t ConvParamCreate(ConvParam** out) {
+    if (!out) return kNullPointer;
+    *out = new (std::nothrow) ConvParam{};
+    return *out ? kSuccess : kAllocationFailed;
+}
+
+int32_t ConvParamRelease(ConvParam* p) {
+    delete p;
+    return kSuccess;
+}
+
+int32_t ConvParamSet(ConvParam* p, int32_t stride_w, int32_t stride_h, int32_t pad_w, int32_t pad_h,
+                     int32_t dilation_w, int32_t dilation_h) {
+    if (!p) return kNullPointer;
+    p->stride_w = stride_w;
+    p->stride_h = stride_h;
+    p->pad_w = pad_w;
+    p->pad_h = pad_h;
+    p->dilation_w = dilation_w;
+    p->dilation_h = dilation_h;
+    return kSuccess;
+}
+
+int32_t ConvOutputShape(ConvParam* p, const TensorDesc* in, const TensorDesc* filter, const TensorDesc* bias,
+                        TensorDesc* out) {
+    if (!p || !in || !filter || !out) return kNullPointer;
+    if (p->pad_w < 0 || p->pad_h < 0 || p->stride_w <= 0 || p->stride_h <= 0 || p->dilation_w < 0 ||
+        p->dilation_h < 0)
+        return kInvalidArguments;
+    if (in->type != kFloatType || filter->type != kFloatType || in->ndims != 4 || filter->ndims != 4)
+        return kInvalidArguments;
+    if (in->dims[2] != filter->dims[2]) return kDimensionMismatch;
+    if (bias) {
+        if (bias->type != kFloatType) return kInvalidArguments;
+        if (bias->count != filter->dims[3]) return kDimensionMismatch;
+    }
+    const int64_t wo = (int64_t(in->dims[0]) + 2 * p->pad_w - int64_t(filter->dims[0] - 1) * p->dilation_w - 1) / p->stride_w + 1;
+    const int64_t ho = (int64_t(in->dims[1]) + 2 * p->pad_h - int64_t(filter->dims[1] - 1) * p->dilation_h - 1) / p->stride_h + 1;
+    // A kernel larger than the padded input has no output; refuse it rather
+    // than describe a negative size.
+    if (wo < 0 || ho < 0 || wo > INT32_MAX || ho > INT32_MAX) return kInvalidArguments;
+    const int32_t s = TensorDescSet4D(out, kFloatType, int32_t(wo), int32_t(ho), filter->dims[3], in->dims[3]);
+    if (s != kSuccess) return s;
+    p->is1x1 = filter->dims[0] == 1 && filter->dims[1] == 1 && p->pad_w == 0 && p->pad_h == 0 &&
+               p->stride_w == 1 && p->stride_h == 1;
+    return kSuccess;
+}
+
+bool ConvAlgorithmApplies(int32_t level, const ConvParam* p, int32_t algorithm, const TensorDesc* in,
+                          const TensorDesc* filter) {
+    (void)level;
+    (void)p;
+    (void)in;
+    (void)filter;
+    // Only im2col + GEMM is built; the direct and Winograd kernels are not.
+    return algorithm == kConvIm2colGemm;
+}
+
+int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc* in, const TensorDesc* filter,
+                        const TensorDesc* out, size_t* weightBytes, size_t* workspaceBytes) {
+    if (!p || !in || !filter || !out || !weightBytes || !workspaceBytes) return kNullPointer;
+    const size_t G = size_t(gemm_workspace_bytes());
+    switch (algorithm) {
+    case kConvIm2colGemm:
+        *weightBytes = 0;
+        *workspaceBytes = p->is1x1 ? G
+                                   : G + 4 * size_t(out->dims[0]) * size_t(out->dims[1]) * size_t(filter->dims[0]) *
+                                             size_t(filter->dims[1]) * size_t(in->dims[2]);
+        return kSuccess;
+    default:
+        return kNotSupported;
+    }
+}
+
+int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const TensorDesc* in, const TensorDesc* filter,
+                            const TensorDesc* bias, const TensorDesc* out, int32_t* algorithm, size_t* weightBytes,
+                            size_t* workspaceBytes) {
+    if (!ctx || !algorithm) return kNullPointer;
+    int32_t candidates[4];
+    int n = 0;
+    for (int32_t a : {kConvIm2colGemm, kConvDirect, kConvWinogradF2, kConvWinogradF4})
+        if (ConvAlgorithmApplies(ctx->level, p, a, in, filter)) candidates[n++] = a;
+    int32_t best = kConvIm2colGemm;
+    if (n > 1) {
+        size_t maxW = 0, maxWs = 0;
+        for (int i = 0; i < n; ++i) {
+            size_t w = 0, ws = 0;
+            if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess) {
+                maxW = w > maxW ? w : maxW;
+                maxWs = ws > maxWs ? ws : maxWs;
+            }
+        }
+        void *bin = nullptr, *bw = nullptr, *bb = nullptr, *bout = nullptr, *bws = nullptr, *btw = nullptr;
+        bool ok = AlignedAlloc(&bin, size_t(in->byteSize)) == kSuccess &&
+                  AlignedAlloc(&bw, size_t(filter->byteSize)) == kSuccess &&
+                  (!bias || AlignedAlloc(&bb, size_t(bias->byteSize)) == kSuccess) &&
+                  AlignedAlloc(&bout, size_t(out->byteSize)) == kSuccess && AlignedAlloc(&bws, maxWs) == kSuccess &&
+                  (maxW == 0 || AlignedAlloc(&btw, maxW) == kSuccess);
+        if (!ok) {
+            // Without trial buffers the choice falls back to im2col + GEMM.
+            PrintStatus(__LINE__, kAllocationFailed);
+        } else {
+            std::memset(bin, 0, size_t(in->byteSize));
+            std::memset(bw, 0, size_t(filter->byteSize));
+            if (bb) std::memset(bb, 0, size_t(bias->byteSize));
+            std::memset(bout, 0, size_t(out->byteSize));
+            std::memset(bws, 0, maxWs);
+            if (btw) std::memset(btw, 0, maxW);
+            auto run = [&](int32_t a) {
+                ConvForward(ctx, p, a, in, static_cast<float*>(bin), filter, static_cast<float*>(bw),
+                            static_cast<float*>(btw), bias, static_cast<float*>(bb), out, static_cast<float*>(bout),
+                            maxWs, bws);
+            };
+            run(candidates[0]);
+            double bestMs = DBL_MAX;
+            for (int i = 0; i < n; ++i) {
+                int32_t t0[2], t1[2];
+                time_of_day(t0, nullptr);
+                run(candidates[i]);
+                time_of_day(t1, nullptr);
+                const double ms = double(t1[1] - t0[1]) / 1000.0 + double(t1[0] - t0[0]) * 1000.0;
+                if (ms < bestMs) {
+                    bestMs = ms;
+                    best = candidates[i];
+                }
+            }
+        }
+        AlignedFree(bin);
+        AlignedFree(bw);
+        AlignedFree(bb);
+        AlignedFree(bout);
+        AlignedFree(bws);
+        AlignedFree(btw);
+    }
+    *algorithm = best;
+    return ConvBufferSizes(p, best, in, filter, out, weightBytes, workspaceBytes);
+}
+
+int32_t ConvShape(const ComputeContext* ctx, ConvParam* p, int32_t, const TensorDesc* in, const TensorDesc* filter,
+                  const TensorDesc* bias, TensorDesc* out, int32_t* algorithm, size_t* weightBytes,
+                  size_t* workspaceBytes) {
+    if (!ctx || !workspaceBytes || !weightBytes || !algorithm) return kNullPointer;
+    const int32_t s = ConvOutputShape(p, in, filter, bias, out);
+    if (s != kSuccess) {
+        PrintStatus(__LINE__, s);
+        return s;
+    }
+    if (*algorithm == kConvUnset)
+        return ConvSelectAlgorithm(ctx, p, in, filter, bias, out, algorithm, weightBytes, workspaceBytes);
+    if (!ConvAlgorithmApplies(ctx->level, p, *algorithm, in, filter)) return kNotSupported;
+    return ConvBufferSizes(p, *algorithm, in, filter, out, weightBytes, workspaceBytes);
+}
+
+int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_t algorithm,
+                           const TensorDesc* filter, const float* weights, float* transformed) {
+    if (!ctx) return kNullPointer;
+    (void)p;
+    (void)filter;
+    (void)weights;
+    (void)transformed;
+    if (algorithm == kConvDirect && ctx->level != kLevelAvx && ctx->level != kLevelFma) return kNotSupported;
+    return kSuccess;
+}
+
+namespace {
+
+void im2colGemm(const ComputeContext* ctx, const ConvParam* p, const TensorDesc* in, const float* x,
+                const TensorDesc* f, const float* w, const float* bias, const TensorDesc* out, float* y,
+                void* workspace) {
+    const int cin = in->dims[2], kh = f->dims[1], kw = f->dims[0];
+    const int wo = out->dims[0], ho = out->dims[1], cout = out->dims[2];
+    const int pixels = wo * ho, depth = cin * kh * kw;
+    const float* rhs = x;
+    if (!p->is1x1) {
+        float* cols = reinterpret_cast<float*>(static_cast<char*>(workspace) + gemm_workspace_bytes());
+        im2col(cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w, p->dilation_h,
+               p->dilation_w, ho, wo, x, cols);
+        rhs = cols;
+    }
+    gemm(ctx->level, 1, 1, cout, pixels, depth, 1.f, w, depth, rhs, pixels, 0.f, y, pixels, workspace);
+    if (bias) add_row_bias(cout, pixels, bias, y);
+}
+
+}  // namespace
+
+int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algorithm, const TensorDesc* inDesc,
+                    const float* in, const TensorDesc* filterDesc, const float* weights, const float* transformed,
+                    const TensorDesc* biasDesc, const float* bias, const TensorDesc* outDesc, float* out,
+                    size_t workspaceBytes, void* workspace) {
+    (void)transformed;
+    (void)biasDesc;
+    if (!ctx || !p || !inDesc || !in || !filterDesc || !weights || !outDesc || !out) return kNullPointer;
+    if (inDesc->type != kFloatType) return kNotSupported;
+    if (algorithm != kConvIm2colGemm && algorithm != kConvDirect && algorithm != kConvWinogradF2 &&
+        algorithm != kConvWinogradF4)
+        return kNotSupported;
+    if (algorithm != kConvIm2colGemm) return kNotSupported;  // no kernel at any level yet
+    size_t needW = 0, needWs = 0;
+    if (!workspace || ConvBufferSizes(p, algorithm, inDesc, filterDesc, outDesc, &needW, &needWs) != kSuccess ||
+        workspaceBytes < needWs)
+        return kInvalidArguments;
+    const size_t inStep = size_t(inDesc->dims[0]) * inDesc->dims[1] * inDesc->dims[2];
+    const size_t outStep = size_t(outDesc->dims[0]) * outDesc->dims[1] * outDesc->dims[2];
+    for (int n = 0; n < inDesc->dims[3]; ++n)
+        im2colGemm(ctx, p, inDesc, in + n * inStep, filterDesc, weights, bias, outDesc, out + n * outStep, workspace);
+    return kSuccess;
+}
+
+}  // namespace vexa

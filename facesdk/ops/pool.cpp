@@ -1,0 +1,93 @@
+// Pooling operator: Caffe's ceil-mode output shape and three portable kernels.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "facesdk/ops/ops.h"
+
+namespace vexa {
+
+int32_t PoolParamCreate(PoolParam** out) {
+    if (!out) return kNullPointer;
+    *out = new (std::nothrow) PoolParam{};
+    return *out ? kSuccess : kAllocationFailed;
+}
+
+int32_t PoolParamRelease(PoolParam* p) {
+    delete p;
+    return kSuccess;
+}
+
+int32_t PoolParamSet(PoolParam* p, int32_t method, int32_t kernel_w, int32_t kernel_h, int32_t stride_w,
+                     int32_t stride_h, int32_t pad_w, int32_t pad_h) {
+    if (!p) return kNullPointer;
+    *p = PoolParam{pad_w, pad_h, stride_w, stride_h, kernel_w, kernel_h, method};
+    return kSuccess;
+}
+
+namespace {
+int32_t outSize(int32_t size, int32_t pad, int32_t kernel, int32_t stride) {
+    const float q = float(2 * pad + size - kernel) / float(stride);
+    return int32_t(float(std::ceil(double(q))) + 1.f);
+}
+}  // namespace
+
+int32_t PoolShape(const ComputeContext* ctx, const PoolParam* p, const TensorDesc* in, TensorDesc* out) {
+    if (!ctx || !p || !in || !out) return kNullPointer;
+    if (p->pad_w < 0 || p->pad_h < 0 || p->kernel_w < 0 || p->kernel_h < 0 || p->pad_w >= p->kernel_w ||
+        p->pad_h >= p->kernel_h || p->stride_w < 1 || p->stride_h < 1 || p->method < 0 || p->method > 2 ||
+        in->type != kFloatType)
+        return kInvalidArguments;
+    int32_t wo = outSize(in->dims[0], p->pad_w, p->kernel_w, p->stride_w);
+    int32_t ho = outSize(in->dims[1], p->pad_h, p->kernel_h, p->stride_h);
+    if (p->pad_w > 0 || p->pad_h > 0) {
+        if (int64_t(wo - 1) * p->stride_w >= in->dims[0] + p->pad_w) --wo;
+        if (int64_t(ho - 1) * p->stride_h >= in->dims[1] + p->pad_h) --ho;
+    }
+    // A window larger than the input gives no output rows; never a negative size.
+    wo = std::max(wo, 0);
+    ho = std::max(ho, 0);
+    VQ_CHECK(TensorDescSet4D(out, kFloatType, wo, ho, in->dims[2], in->dims[3]));
+    return kSuccess;
+}
+
+int32_t PoolForward(const ComputeContext* ctx, const PoolParam* p, const TensorDesc* inDesc, const float* in,
+                    const TensorDesc* outDesc, float* out) {
+    if (!ctx || !p || !inDesc || !in || !outDesc || !out) return kNullPointer;
+    if (inDesc->type != kFloatType || p->method < 0 || p->method > 2) return kNotSupported;
+    const int W = inDesc->dims[0], H = inDesc->dims[1], planes = inDesc->dims[2] * inDesc->dims[3];
+    const int Wo = outDesc->dims[0], Ho = outDesc->dims[1];
+    for (int pl = 0; pl < planes; ++pl) {
+        const float* x = in + size_t(pl) * W * H;
+        float* y = out + size_t(pl) * Wo * Ho;
+        for (int oy = 0; oy < Ho; ++oy) {
+            for (int ox = 0; ox < Wo; ++ox) {
+                int hs = oy * p->stride_h - p->pad_h, ws = ox * p->stride_w - p->pad_w;
+                const int he = std::min(hs + p->kernel_h, H), we = std::min(ws + p->kernel_w, W);
+                hs = std::max(hs, 0);
+                ws = std::max(ws, 0);
+                float v;
+                if (p->method == 0) {
+                    v = -3.4028235e38f;
+                    for (int yy = hs; yy < he; ++yy)
+                        for (int xx = ws; xx < we; ++xx)
+                            if (v < x[yy * W + xx]) v = x[yy * W + xx];
+                } else {
+                    float s = 0.f;
+                    for (int yy = hs; yy < he; ++yy)
+                        for (int xx = ws; xx < we; ++xx) s += x[yy * W + xx];
+                    if (p->method == 1) {
+                        v = s / float(p->kernel_h * p->kernel_w);
+                    } else {
+                        const int n = (he - hs) * (we - ws);
+                        v = (he > hs && we > ws) ? s / float(n) : 0.f;
+                    }
+                }
+                y[oy * Wo + ox] = v;
+            }
+        }
+    }
+    return kSuccess;
+}
+
+}  // namespace vexa

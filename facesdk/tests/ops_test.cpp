@@ -1,0 +1,512 @@
+// Operators and layer settings where the engine is specified apart from
+// Caffe, and the edge cases of each operator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "facemodel.h"
+#include "facesdk/caffe_model_parser.h"
+#include "facesdk/kernels/kernels.h"
+#include "facesdk/layers/layers.h"
+#include "facesdk/net.h"
+#include "facesdk/ops/ops.h"
+
+namespace {
+
+using namespace vexa;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::string captured(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+TensorDesc desc4(int w, int h, int c, int n) {
+    TensorDesc d{};
+    TensorDescSet4D(&d, kFloatType, w, h, c, n);
+    return d;
+}
+
+ComputeContext hostContext(int level = ProbeProcessorLevel()) { return ComputeContext{0, level}; }
+
+// Runs a net built from the builder on one input; returns the named blob.
+std::vector<float> runNet(const facemodel::NetBuilder& b, const std::vector<float>& input, const std::string& blob,
+                          std::string* printed = nullptr, Net** keep = nullptr) {
+    static std::unique_ptr<Net> last;
+    last = std::make_unique<Net>(0, 0);
+    testing::internal::CaptureStdout();
+    std::vector<float> out;
+    if (BuildNetFromCaffe(b.definition(), last.get())) {
+        last->Prepare();
+        if (LoadWeightsFromCaffe(b.weights(), last.get())) {
+            auto in = last->Inputs()[0];
+            if (in && in->data() && size_t(in->count()) == input.size())
+                std::copy(input.begin(), input.end(), in->data());
+            last->Forward();
+            auto t = last->TensorByName(blob);
+            if (t && t->data()) out.assign(t->data(), t->data() + t->desc()->count);
+        }
+    }
+    const std::string text = testing::internal::GetCapturedStdout();
+    if (printed) *printed = text;
+    if (keep) *keep = last.get();
+    return out;
+}
+
+TEST(FacePoolShape, CeilRuleAndChecks) {
+    struct Row {
+        const char* name;
+        int size, kernel, stride, pad, expect;
+    };
+    const Row rows[] = {{"2x2s2on5", 5, 2, 2, 0, 3}, {"3x3s2p1on4", 4, 3, 2, 1, 3}, {"3x3s2p1on5", 5, 3, 2, 1, 3},
+                        {"2x2s2on7", 7, 2, 2, 0, 4}, {"3x3s2p1on8", 8, 3, 2, 1, 5}};
+    const ComputeContext ctx = hostContext();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PoolParam p{};
+        PoolParamSet(&p, 0, r.kernel, r.kernel, r.stride, r.stride, r.pad, r.pad);
+        const TensorDesc in = desc4(r.size, r.size, 2, 1);
+        TensorDesc out{};
+        ASSERT_EQ(PoolShape(&ctx, &p, &in, &out), 0);
+        EXPECT_EQ(out.dims[0], r.expect);
+        EXPECT_EQ(out.dims[1], r.expect);
+        EXPECT_EQ(out.dims[2], 2);
+    }
+    PoolParam p{};
+    PoolParamSet(&p, 0, 3, 3, 1, 1, 3, 0);
+    const TensorDesc in = desc4(5, 5, 1, 1);
+    TensorDesc out{};
+    EXPECT_EQ(PoolShape(&ctx, &p, &in, &out), kInvalidArguments);  // pad equal to the window
+    EXPECT_EQ(PoolShape(nullptr, &p, &in, &out), kNullPointer);
+}
+
+TEST(FacePoolForward, MethodsAtTheBorders) {
+    const ComputeContext ctx = hostContext();
+    std::vector<float> x(25);
+    for (int i = 0; i < 25; ++i) x[size_t(i)] = float(i + 1);
+    const TensorDesc in = desc4(5, 5, 1, 1);
+    for (int method : {0, 1, 2}) {
+        SCOPED_TRACE(method);
+        PoolParam p{};
+        PoolParamSet(&p, method, 3, 3, 2, 2, 1, 1);
+        TensorDesc out{};
+        ASSERT_EQ(PoolShape(&ctx, &p, &in, &out), 0);
+        ASSERT_EQ(out.dims[0], 3);
+        std::vector<float> y(9);
+        ASSERT_EQ(PoolForward(&ctx, &p, &in, x.data(), &out, y.data()), 0);
+        const float corner = 1 + 2 + 6 + 7;
+        const float want[3] = {7.f, corner / 9.f, corner / 4.f};
+        EXPECT_FLOAT_EQ(y[0], want[method]);
+    }
+    // Max over an all-negative window is the largest of them, not 0.
+    std::vector<float> neg(4, -5.f);
+    neg[2] = -2.f;
+    PoolParam p{};
+    PoolParamSet(&p, 0, 2, 2, 2, 2, 0, 0);
+    const TensorDesc small = desc4(2, 2, 1, 1);
+    TensorDesc out{};
+    PoolShape(&ctx, &p, &small, &out);
+    float y = 0;
+    PoolForward(&ctx, &p, &small, neg.data(), &out, &y);
+    EXPECT_EQ(y, -2.f);
+}
+
+TEST(FaceConvShape, OutputSizesAndAlgorithm) {
+    const ComputeContext ctx = hostContext();
+    ConvParam p{};
+    ConvParamSet(&p, 1, 1, 0, 0, 1, 1);
+    TensorDesc in = desc4(2, 5, 3, 1), f = desc4(3, 3, 3, 4), out{};
+    int32_t algo = kConvUnset;
+    size_t w = 0, ws = 0;
+    ASSERT_EQ(ConvShape(&ctx, &p, 1, &in, &f, nullptr, &out, &algo, &w, &ws), 0);
+    EXPECT_EQ(out.dims[0], 0);  // W 2, K 3, stride 1
+    ConvParamSet(&p, 2, 1, 0, 0, 1, 1);
+    algo = kConvUnset;
+    ASSERT_EQ(ConvShape(&ctx, &p, 1, &in, &f, nullptr, &out, &algo, &w, &ws), 0);
+    EXPECT_EQ(out.dims[0], 1);  // truncation toward zero
+    // A 1x1 unpadded stride-1 convolution needs exactly the matrix-product scratch.
+    ConvParamSet(&p, 1, 1, 0, 0, 1, 1);
+    TensorDesc f1 = desc4(1, 1, 3, 8);
+    in = desc4(9, 9, 3, 1);
+    algo = kConvUnset;
+    ASSERT_EQ(ConvShape(&ctx, &p, 1, &in, &f1, nullptr, &out, &algo, &w, &ws), 0);
+    EXPECT_TRUE(p.is1x1);
+    EXPECT_EQ(algo, kConvIm2colGemm);
+    EXPECT_EQ(ws, 3612672u);
+    EXPECT_EQ(w, 0u);
+    // Mismatching channels and a kernel beyond the padded input are refused.
+    TensorDesc f2 = desc4(3, 3, 4, 8);
+    EXPECT_EQ(ConvOutputShape(&p, &in, &f2, nullptr, &out), kDimensionMismatch);
+    TensorDesc tiny = desc4(1, 1, 3, 1);
+    EXPECT_EQ(ConvOutputShape(&p, &tiny, &f, nullptr, &out), kInvalidArguments);
+    TensorDesc bias{};
+    TensorDescSet1D(&bias, kFloatType, 3);
+    EXPECT_EQ(ConvOutputShape(&p, &in, &f1, &bias, &out), kDimensionMismatch);
+    // A stored code that no longer applies is refused.
+    algo = kConvDirect;
+    EXPECT_EQ(ConvShape(&ctx, &p, 1, &in, &f1, nullptr, &out, &algo, &w, &ws), kNotSupported);
+    EXPECT_EQ(algo, kConvDirect);
+}
+
+TEST(FaceActivation, SpecialValues) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc d{};
+    TensorDescSet1D(&d, kFloatType, 3);
+    float in[3] = {-0.0f, kNaN, -1.f}, out[3];
+    ASSERT_EQ(ActivationForward(&ctx, 1, 0.f, &d, in, &d, out), 0);
+    EXPECT_TRUE(std::signbit(out[0]));
+    EXPECT_TRUE(std::isnan(out[1]));
+    EXPECT_EQ(out[2], 0.f);
+    float clip[3] = {-1.f, 3.f, 9.f};
+    ASSERT_EQ(ActivationForward(&ctx, 3, 6.f, &d, clip, &d, out), 0);
+    EXPECT_EQ(out[0], 0.f);
+    EXPECT_EQ(out[1], 3.f);
+    EXPECT_EQ(out[2], 6.f);
+    EXPECT_EQ(ActivationForward(&ctx, 4, 0.f, &d, clip, &d, out), kNotSupported);
+    float elu[3] = {0.f, -1.f, 2.f};
+    ASSERT_EQ(EluForward(&ctx, 1.f, &d, elu, &d, out), 0);
+    EXPECT_EQ(out[0], 0.f);
+    EXPECT_NEAR(out[1], -0.632f, 1e-3);
+    EXPECT_EQ(out[2], 2.f);
+}
+
+TEST(FaceEltwise, MaximumNaNOrderAndShapeChecks) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc d{};
+    TensorDescSet1D(&d, kFloatType, 1);
+    const TensorDesc* descs[2] = {&d, &d};
+    float one = 1.f, nan = kNaN, out = 0;
+    const float* ab[2] = {&one, &nan};
+    ASSERT_EQ(EltwiseForward(&ctx, 2, 2, nullptr, descs, ab, &d, &out), 0);
+    EXPECT_TRUE(std::isnan(out));
+    const float* ba[2] = {&nan, &one};
+    ASSERT_EQ(EltwiseForward(&ctx, 2, 2, nullptr, descs, ba, &d, &out), 0);
+    EXPECT_EQ(out, 1.f);
+    EXPECT_EQ(EltwiseForward(&ctx, 1, 2, nullptr, descs, ab, &d, &out), kNullPointer);
+    TensorDesc a = desc4(2, 3, 1, 1), b = desc4(3, 2, 1, 1), o{};
+    const TensorDesc* mixed[2] = {&a, &b};
+    EXPECT_EQ(EltwiseShape(&ctx, 1, 2, mixed, &o), kDimensionMismatch);
+    EXPECT_EQ(EltwiseShape(&ctx, 3, 2, mixed, &o), kInvalidArguments);
+}
+
+TEST(FacePrelu, SlopeCountIsChecked) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc in = desc4(4, 4, 3, 1), slope{}, out{};
+    TensorDescSet1D(&slope, kFloatType, 2);
+    EXPECT_EQ(PreluShape(&ctx, true, &in, &slope, &out), kDimensionMismatch);
+    EXPECT_EQ(PreluShape(&ctx, false, &in, &slope, &out), kDimensionMismatch);
+    TensorDescSet1D(&slope, kFloatType, 3);
+    EXPECT_EQ(PreluShape(&ctx, false, &in, &slope, &out), 0);
+    // Every level gives the same values up to rounding.
+    std::vector<float> x(48), ref(48), y(48);
+    for (int i = 0; i < 48; ++i) x[size_t(i)] = float(i % 7) - 3.f;
+    const float s[3] = {0.25f, 0.5f, 2.f};
+    const ComputeContext portable = hostContext(0);
+    PreluForward(&portable, false, &in, x.data(), &slope, s, &in, ref.data());
+    for (int level = 1; level <= ProbeProcessorLevel(); ++level) {
+        const ComputeContext c = hostContext(level);
+        PreluForward(&c, false, &in, x.data(), &slope, s, &in, y.data());
+        for (int i = 0; i < 48; ++i) EXPECT_FLOAT_EQ(y[size_t(i)], ref[size_t(i)]) << level;
+    }
+    EXPECT_EQ(ref[0], -0.75f);
+}
+
+TEST(FaceSoftmax, KindsAndOverflow) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc d = desc4(1, 1, 2, 1);
+    float big[2] = {1000.f, 1000.f}, zero[2] = {0.f, 0.f}, out[2];
+    ASSERT_EQ(SoftmaxForward(&ctx, 1, 1, &d, big, &d, out), 0);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    ASSERT_EQ(SoftmaxForward(&ctx, 0, 1, &d, big, &d, out), 0);
+    EXPECT_TRUE(std::isnan(out[0]));
+    ASSERT_EQ(SoftmaxForward(&ctx, 2, 1, &d, zero, &d, out), 0);
+    EXPECT_FLOAT_EQ(out[1], std::log(0.5f));
+    EXPECT_EQ(SoftmaxForward(&ctx, 3, 1, &d, zero, &d, out), kNotSupported);
+    EXPECT_EQ(SoftmaxShape(&ctx, 1, 2, &d, &d), kInvalidArguments);
+}
+
+TEST(FaceInnerProduct, WorkspaceAndShapeChecks) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc in{}, w{}, out{};
+    TensorDescSet2D(&in, kFloatType, 6, 1);
+    TensorDescSet2D(&w, kFloatType, 6, 4);
+    size_t ws = 99;
+    ASSERT_EQ(InnerProductShape(&ctx, &in, &w, nullptr, &out, &ws), 0);
+    EXPECT_EQ(ws, 0u);
+    EXPECT_EQ(out.dims[0], 4);
+    TensorDescSet2D(&in, kFloatType, 6, 2);
+    ASSERT_EQ(InnerProductShape(&ctx, &in, &w, nullptr, &out, &ws), 0);
+    EXPECT_EQ(ws, 3612672u);
+    TensorDescSet2D(&w, kFloatType, 5, 4);
+    EXPECT_EQ(InnerProductShape(&ctx, &in, &w, nullptr, &out, &ws), kDimensionMismatch);
+}
+
+TEST(FaceConcat, AxesAndMismatch) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc a = desc4(4, 4, 3, 1), b = desc4(4, 4, 5, 1), out{};
+    const TensorDesc* in[2] = {&a, &b};
+    ASSERT_EQ(ConcatShape(&ctx, 2, 2, in, &out), 0);
+    EXPECT_EQ(out.dims[2], 8);
+    std::vector<float> x(48, 1.f), y(80, 2.f), z(128);
+    const float* data[2] = {x.data(), y.data()};
+    ASSERT_EQ(ConcatForward(&ctx, 2, 2, in, data, &out, z.data()), 0);
+    EXPECT_EQ(z[47], 1.f);
+    EXPECT_EQ(z[48], 2.f);
+    TensorDesc c = desc4(4, 3, 5, 1);
+    const TensorDesc* bad[2] = {&a, &c};
+    EXPECT_EQ(ConcatShape(&ctx, 2, 2, bad, &out), kDimensionMismatch);
+    TensorDesc n1 = desc4(2, 2, 1, 1), n2 = desc4(2, 2, 1, 2);
+    const TensorDesc* batch[2] = {&n1, &n2};
+    ASSERT_EQ(ConcatShape(&ctx, 3, 2, batch, &out), 0);
+    EXPECT_EQ(out.dims[3], 3);
+}
+
+TEST(FacePermute, IdentityAndChannelLast) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc in = desc4(3, 2, 4, 1), out{};
+    std::vector<float> x(24), y(24);
+    for (int i = 0; i < 24; ++i) x[size_t(i)] = float(i);
+    PermuteOrder id{{0, 1, 2, 3}, 0};
+    ASSERT_EQ(PermuteShape(&ctx, &id, &in, &out), 0);
+    ASSERT_EQ(PermuteForward(&ctx, &id, &in, x.data(), &out, y.data()), 0);
+    EXPECT_EQ(x, y);
+    PermuteOrder last{{2, 0, 1, 3}, 0};
+    ASSERT_EQ(PermuteShape(&ctx, &last, &in, &out), 0);
+    EXPECT_EQ(out.dims[0], 4);
+    EXPECT_EQ(out.dims[1], 3);
+    ASSERT_EQ(PermuteForward(&ctx, &last, &in, x.data(), &out, y.data()), 0);
+    EXPECT_EQ(y[1], 6.f);  // pixel (0,0), channel 1
+    PermuteOrder twice{{0, 0, 1, 3}, 0};
+    EXPECT_EQ(PermuteShape(&ctx, &twice, &in, &out), kInvalidArguments);
+}
+
+TEST(FaceSplit, ThreeFullCopies) {
+    const ComputeContext ctx = hostContext();
+    TensorDesc in = desc4(2, 2, 1, 1), o1{}, o2{}, o3{};
+    TensorDesc* outs[3] = {&o1, &o2, &o3};
+    ASSERT_EQ(SplitShape(&ctx, &in, 3, outs), 0);
+    EXPECT_EQ(o3.count, 4);
+    const float x[4] = {1, 2, 3, 4};
+    float a[4], b[4], c[4];
+    float* data[3] = {a, b, c};
+    ASSERT_EQ(SplitForward(&ctx, &in, x, 3, outs, data), 0);
+    EXPECT_EQ(c[3], 4.f);
+    EXPECT_EQ(SplitShape(&ctx, &in, 0, outs), kInvalidArguments);
+}
+
+// ---- layer settings where the engine differs from Caffe
+
+facemodel::NetBuilder oneLayer(int c, int h, int w) {
+    facemodel::NetBuilder b("one", 3);
+    b.input("data", 1, c, h, w);
+    return b;
+}
+
+TEST(FaceConvLayer, TwoEntryStrideListIsWidthFirst) {
+    auto b = oneLayer(1, 7, 7);
+    auto& l = b.layer("Convolution", "conv", {"data"}, {"conv"});
+    l.mutable_convolution_param()->set_num_output(1);
+    l.mutable_convolution_param()->add_kernel_size(3);
+    l.mutable_convolution_param()->add_stride(2);
+    l.mutable_convolution_param()->add_stride(1);
+    b.blob(l, {1, 1, 3, 3}, std::vector<float>(9, 1.f));
+    b.blob(l, {1}, {0.f});
+    Net* net = nullptr;
+    runNet(b, std::vector<float>(49, 1.f), "conv", nullptr, &net);
+    const TensorDesc* d = net->TensorByName("conv")->desc();
+    EXPECT_EQ(d->dims[0], 3);  // width stride 2
+    EXPECT_EQ(d->dims[1], 5);  // height stride 1
+}
+
+TEST(FaceConvLayer, GroupsAreOneGroupAndMissingKernelIsRefused) {
+    auto b = oneLayer(4, 5, 5);
+    auto& l = b.layer("Convolution", "conv", {"data"}, {"conv"});
+    l.mutable_convolution_param()->set_num_output(4);
+    l.mutable_convolution_param()->add_kernel_size(3);
+    l.mutable_convolution_param()->set_group(2);
+    b.randomBlob(l, {4, 2, 3, 3}, 0.1f);  // grouped weights: half the count
+    b.randomBlob(l, {4}, 0.1f);
+    Net net(0, 0);
+    ASSERT_TRUE(BuildNetFromCaffe(b.definition(), &net));
+    net.Prepare();
+    EXPECT_EQ(net.WeightCount(), 4 * 4 * 9 + 4);
+    EXPECT_TRUE(contains(captured([&] { EXPECT_FALSE(LoadWeightsFromCaffe(b.weights(), &net)); }),
+                         "Caffe model size does not match"));
+
+    auto nk = oneLayer(1, 5, 5);
+    nk.layer("Convolution", "conv", {"data"}, {"conv"}).mutable_convolution_param()->set_num_output(2);
+    std::string printed;
+    runNet(nk, std::vector<float>(25), "conv", &printed);
+    EXPECT_TRUE(contains(printed, "kernel size is not given"));
+}
+
+TEST(FaceReluLayer, NegativeSlopeIsNotRead) {
+    auto b = oneLayer(1, 1, 4);
+    b.layer("ReLU", "relu", {"data"}, {"out"}).mutable_relu_param()->set_negative_slope(0.1f);
+    const auto out = runNet(b, {-2.f, -1.f, 0.5f, 3.f}, "out");
+    EXPECT_EQ(out, (std::vector<float>{0.f, 0.f, 0.5f, 3.f}));
+}
+
+TEST(FacePoolLayer, AverageWithPaddingDividesByValidElements) {
+    auto b = oneLayer(1, 5, 5);
+    auto& l = b.layer("Pooling", "pool", {"data"}, {"pool"});
+    l.mutable_pooling_param()->set_pool(caffe::PoolingParameter::AVE);
+    l.mutable_pooling_param()->set_kernel_size(3);
+    l.mutable_pooling_param()->set_stride(2);
+    l.mutable_pooling_param()->set_pad(1);
+    const auto out = runNet(b, std::vector<float>(25, 2.f), "pool");
+    ASSERT_EQ(out.size(), 9u);
+    for (float v : out) EXPECT_FLOAT_EQ(v, 2.f);  // Caffe would give 8/9 at the corner
+}
+
+TEST(FacePoolLayer, StochasticIsRefused) {
+    auto b = oneLayer(1, 4, 4);
+    b.layer("Pooling", "pool", {"data"}, {"pool"}).mutable_pooling_param()->set_pool(
+        caffe::PoolingParameter::STOCHASTIC);
+    b.layer("TanH", "t", {"data"}, {"t"});
+    std::string printed;
+    runNet(b, std::vector<float>(16), "t", &printed);
+    EXPECT_TRUE(contains(printed, "Caffe pool mode does not supported"));
+}
+
+TEST(FaceInnerProductLayer, WeightCountAndAxis) {
+    auto b = oneLayer(64, 7, 7);
+    b.innerProduct("ip", "data", 3136, 128);
+    Net net(0, 0);
+    ASSERT_TRUE(BuildNetFromCaffe(b.definition(), &net));
+    net.Prepare();
+    EXPECT_EQ(net.WeightCount(), 3136 * 128 + 128);
+    EXPECT_EQ(net.TensorByName("ip")->desc()->dims[2], 128);
+
+    auto a = oneLayer(2, 2, 2);
+    auto& l = a.layer("InnerProduct", "ip", {"data"}, {"ip"});
+    l.mutable_inner_product_param()->set_num_output(3);
+    l.mutable_inner_product_param()->set_axis(0);
+    a.randomBlob(l, {3, 8}, 0.1f);
+    a.randomBlob(l, {3}, 0.1f);
+    std::string printed;
+    runNet(a, std::vector<float>(8), "ip", &printed);
+    EXPECT_TRUE(contains(printed, "Axis dimension does not match"));
+}
+
+TEST(FaceShapeLayers, RefusedSettingsPrintTheirMessage) {
+    struct Row {
+        const char* name;
+        std::function<void(facemodel::NetBuilder&)> add;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"eltwiseCoeffCount",
+         [](facemodel::NetBuilder& b) {
+             auto& l = b.layer("Eltwise", "e", {"t", "t", "t"}, {"e"});
+             l.mutable_eltwise_param()->add_coeff(1.f);
+             l.mutable_eltwise_param()->add_coeff(2.f);
+         },
+         "Coeff_size does not match input_num"},
+        {"concatAxis4",
+         [](facemodel::NetBuilder& b) { b.layer("Concat", "c", {"t", "t"}, {"c"}).mutable_concat_param()->set_axis(4); },
+         "Invalid caffe concat dim"},
+        {"reshapeTwoDims",
+         [](facemodel::NetBuilder& b) {
+             auto* s = b.layer("Reshape", "r", {"t"}, {"r"}).mutable_reshape_param()->mutable_shape();
+             s->add_dim(2);
+             s->add_dim(-1);
+         },
+         "Caffe reshape dims are not supported"},
+        {"permuteShortOrder",
+         [](facemodel::NetBuilder& b) { b.layer("Permute", "p", {"t"}, {"p"}).mutable_permute_param()->add_order(0); },
+         "Caffe permute order needs four entries"},
+        {"flattenNegativeAxis",
+         [](facemodel::NetBuilder& b) { b.layer("Flatten", "f", {"t"}, {"f"}).mutable_flatten_param()->set_axis(-2); },
+         "Invalid caffe flatten axis"},
+        {"softmaxAxis5",
+         [](facemodel::NetBuilder& b) { b.layer("Softmax", "s", {"t"}, {"s"}).mutable_softmax_param()->set_axis(5); },
+         "Invalid caffe softmax axis"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto b = oneLayer(2, 3, 4);
+        b.layer("TanH", "t", {"data"}, {"t"});
+        r.add(b);
+        std::string printed;
+        const auto out = runNet(b, std::vector<float>(24, 0.5f), "t", &printed);
+        EXPECT_TRUE(contains(printed, r.message)) << printed;
+        EXPECT_EQ(out.size(), 24u);  // the rest of the net still runs
+    }
+}
+
+TEST(FaceShapeLayers, ReshapeFlattenAndSoftmaxViews) {
+    auto b = oneLayer(5376, 1, 1);
+    auto* s = b.layer("Reshape", "r", {"data"}, {"r"}).mutable_reshape_param()->mutable_shape();
+    for (int d : {0, -1, 2}) s->add_dim(d);
+    b.layer("Softmax", "sm", {"r"}, {"sm"}).mutable_softmax_param()->set_axis(2);
+    std::vector<float> in(5376);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = float(i % 5);
+    Net* net = nullptr;
+    const auto out = runNet(b, in, "sm", nullptr, &net);
+    const TensorDesc* r = net->TensorByName("r")->desc();
+    EXPECT_EQ(r->dims[0], 1);
+    EXPECT_EQ(r->dims[1], 2);
+    EXPECT_EQ(r->dims[2], 2688);
+    EXPECT_EQ(net->TensorByName("r")->data(), net->TensorByName("data")->data());
+    ASSERT_EQ(out.size(), 5376u);
+    for (size_t i = 0; i < out.size(); i += 2) ASSERT_NEAR(out[i] + out[i + 1], 1.f, 1e-6);
+
+    auto f = oneLayer(2, 3, 4);
+    f.layer("Flatten", "fl", {"data"}, {"fl"});
+    f.layer("TanH", "t", {"fl"}, {"t"});
+    runNet(f, std::vector<float>(24), "t", nullptr, &net);
+    EXPECT_EQ(net->TensorByName("fl")->desc()->dims[2], 24);
+    EXPECT_EQ(net->TensorByName("fl")->data(), net->TensorByName("data")->data());
+
+    // A reshape describing more than its input is refused, never read past.
+    auto big = oneLayer(1, 2, 3);
+    auto* bs = big.layer("Reshape", "r", {"data"}, {"r"}).mutable_reshape_param()->mutable_shape();
+    for (int d : {1, 2, 3, 4}) bs->add_dim(d);
+    std::string printed;
+    runNet(big, std::vector<float>(6), "r", &printed, &net);
+    EXPECT_TRUE(contains(printed, "Reshape target does not match input count"));
+    EXPECT_EQ(net->TensorByName("r")->desc()->count, 0);
+}
+
+TEST(FacePreluLayer, WeightCountFollowsPreparation) {
+    auto b = oneLayer(16, 2, 2);
+    b.prelu("p", "data", 16);
+    b.layer("TanH", "t", {"data"}, {"t"});
+    Net net(0, 0);
+    ASSERT_TRUE(BuildNetFromCaffe(b.definition(), &net));
+    EXPECT_EQ(net.WeightCount(), 0);
+    net.Prepare();
+    EXPECT_EQ(net.WeightCount(), 16);
+}
+
+TEST(FaceActivationLayers, InPlaceEqualsSeparate) {
+    const std::vector<float> in = {-1.f, -0.5f, 0.f, 0.25f, 2.f, -3.f};
+    for (const char* type : {"ReLU", "Sigmoid", "TanH", "ELU"}) {
+        SCOPED_TRACE(type);
+        auto sep = oneLayer(1, 2, 3);
+        auto& l1 = sep.layer(type, "a", {"data"}, {"a"});
+        auto inpl = oneLayer(1, 2, 3);
+        inpl.layer("Sigmoid", "pre", {"data"}, {"x"});
+        auto& l2 = inpl.layer(type, "a", {"x"}, {"x"});
+        if (std::string(type) == "ELU") {
+            l1.mutable_elu_param()->set_alpha(0.5f);
+            l2.mutable_elu_param()->set_alpha(0.5f);
+        }
+        auto pre = oneLayer(1, 2, 3);
+        pre.layer("Sigmoid", "pre", {"data"}, {"x"});
+        const auto sig = runNet(pre, in, "x");
+        EXPECT_EQ(runNet(inpl, in, "x"), runNet(sep, sig, "a"));
+    }
+    auto elu = oneLayer(1, 1, 1);
+    elu.layer("ELU", "e", {"data"}, {"e"}).mutable_elu_param()->set_alpha(0.5f);
+    EXPECT_FLOAT_EQ(runNet(elu, {-1.f}, "e")[0], 0.5f * (std::exp(-1.f) - 1.f));
+}
+
+}  // namespace

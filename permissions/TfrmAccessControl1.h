@@ -1,0 +1,10 @@
+// Page "门禁管理" of the main window.
+#pragma once
+
+#include "app/ui/modulepage.h"
+
+class TfrmAccessControl1 : public app::ModulePage {
+    Q_OBJECT
+public:
+    explicit TfrmAccessControl1(QWidget* parent = nullptr);
+};

@@ -1,0 +1,38 @@
+// devfixture: a terminal on 127.0.0.1 for trying the device library by hand.
+//   devfixture --port P --pic-port Q [--user U --password W]
+// Runs until its standard input closes.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "terminal.h"
+
+int main(int argc, char** argv) {
+    int port = 30000, pic = 40000;
+    std::string user, password;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--port") port = std::atoi(argv[i + 1]);
+        else if (a == "--pic-port") pic = std::atoi(argv[i + 1]);
+        else if (a == "--user") user = argv[i + 1];
+        else if (a == "--password") password = argv[i + 1];
+    }
+    devfixture::Terminal t;
+    if (!user.empty()) t.requireLogin(user, password);
+    if (!t.start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(pic))) {
+        std::fprintf(stderr, "devfixture: cannot listen on 127.0.0.1:%d/%d\n", port, pic);
+        return 1;
+    }
+    std::printf("devfixture listening on 127.0.0.1:%d (pictures %d)\n", port, pic);
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == "drop") t.dropConnection();
+        else if (line == "silent") t.setSilent(true);
+        else if (line == "talk") t.setSilent(false);
+        else if (line == "report") t.push(0x30015027, devfixture::word(1));
+    }
+    t.stop();
+    return 0;
+}

@@ -1,0 +1,494 @@
+// The terminal's listeners, per-link threads and message handling.
+#include "terminal.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace devfixture {
+namespace {
+
+int listenOn(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Body lengths of the records this terminal keeps for settings and queries.
+const std::map<std::uint32_t, std::size_t>& recordLengths() {
+    static const std::map<std::uint32_t, std::size_t> m = {
+        {0x00011000, 40},  {0x00011001, 10},  {0x00011021, 144}, {0x0001507C, 204},
+        {0x0001D01F, 320}, {0x00015053, 540}, {0x00010000, 12},  {0x00010001, 70},
+        {0x0001E007, 8},   {0x00010005, 4},   {0x00015042, 68},  {0x00010002, 276},
+    };
+    return m;
+}
+
+void putText(std::vector<std::uint8_t>& b, std::size_t at, const char* s) {
+    std::memcpy(b.data() + at, s, std::strlen(s));
+}
+
+}  // namespace
+
+Terminal::Terminal() {
+    for (const auto& [id, len] : recordLengths()) stored_[id] = std::vector<std::uint8_t>(len, 0);
+    // 2020-01-02 03:04:05, UTC+8.
+    stored_[0x00010000] = {0x07, 0xE4, 1, 2, 3, 4, 5, 0, 0, 20, 0, 0};
+}
+
+Terminal::~Terminal() { stop(); }
+
+bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) {
+    ctlListen_ = listenOn(ctlPort);
+    picListen_ = listenOn(picPort);
+    if (ctlListen_ < 0 || picListen_ < 0) {
+        stop();
+        return false;
+    }
+    ctlPort_ = ctlPort;
+    picPort_ = picPort;
+    std::lock_guard lock(threadsLock_);
+    threads_.emplace_back(&Terminal::acceptLoop, this, ctlListen_, false);
+    threads_.emplace_back(&Terminal::acceptLoop, this, picListen_, true);
+    return true;
+}
+
+void Terminal::stop() {
+    stop_ = true;
+    dropConnection();
+    // Accept loops may add link threads until they have ended themselves.
+    for (;;) {
+        std::vector<std::thread> ts;
+        {
+            std::lock_guard lock(threadsLock_);
+            ts.swap(threads_);
+        }
+        if (ts.empty()) break;
+        for (auto& t : ts) t.join();
+    }
+    if (ctlListen_ >= 0) ::close(ctlListen_);
+    if (picListen_ >= 0) ::close(picListen_);
+    ctlListen_ = picListen_ = -1;
+}
+
+void Terminal::acceptLoop(int listenFd, bool picture) {
+    while (!stop_) {
+        pollfd p{listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::lock_guard lock(threadsLock_);
+        if (picture) {
+            {
+                std::lock_guard l2(m_);
+                picFds_.push_back(fd);
+            }
+            threads_.emplace_back(&Terminal::servePicture, this, fd);
+        } else {
+            auto link = std::make_shared<Link>();
+            link->fd = fd;
+            {
+                std::lock_guard l2(m_);
+                links_.push_back(link);
+            }
+            ++connections_;
+            threads_.emplace_back(&Terminal::serve, this, link);
+        }
+    }
+}
+
+void Terminal::servePicture(int fd) {
+    Decoder dec;
+    std::uint8_t buf[4096];
+    while (!stop_) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        long n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        dec.push(buf, static_cast<std::size_t>(n));
+        Frame f;
+        while (dec.pop(f)) {
+            if (f.id == 0xFFFFFFFE) ++picHeartbeats_;
+        }
+    }
+    std::lock_guard lock(m_);
+    for (auto& x : picFds_) {
+        if (x == fd) {
+            ::close(fd);
+            x = -1;
+        }
+    }
+}
+
+void Terminal::serve(std::shared_ptr<Link> link) {
+    if (beyondMax_) {
+        Frame f;
+        f.id = 0x00000001;
+        f.body = {1, 0, 0, 0};
+        sendRaw(*link, encode(f));
+    }
+    Decoder dec;
+    std::uint8_t buf[65536];
+    while (!stop_) {
+        int fd = link->fd;
+        if (fd < 0) break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        long n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        dec.push(buf, static_cast<std::size_t>(n));
+        Frame f;
+        while (dec.pop(f)) handle(*link, f);
+    }
+    std::lock_guard lock(link->sendLock);
+    if (link->fd >= 0) ::close(link->fd);
+    link->fd = -1;
+}
+
+void Terminal::sendRaw(Link& link, const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(link.sendLock);
+    if (link.fd < 0) return;
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+        long n = ::send(link.fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        off += static_cast<std::size_t>(n);
+    }
+}
+
+void Terminal::reply(Link& link, const Frame& f) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::lock_guard lock(m_);
+        bytes.swap(garbage_);
+        if (shortOnce_ != 0 && shortOnce_ == f.id) {
+            shortOnce_ = 0;
+            auto b = encodeClaiming(f, 10);
+            bytes.insert(bytes.end(), b.begin(), b.end());
+            sendRaw(link, bytes);
+            return;
+        }
+    }
+    auto b = encode(f);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    if (merge_) {
+        Frame r;
+        r.id = 0x30015027;
+        r.body = word(0x11223344);
+        auto rb = encode(r);
+        bytes.insert(bytes.end(), rb.begin(), rb.end());
+    }
+    if (!split_) {
+        sendRaw(link, bytes);
+        return;
+    }
+    // Three pieces; the first ends inside the header.
+    const std::size_t a = std::min<std::size_t>(7, bytes.size());
+    const std::size_t c = a + (bytes.size() - a) / 2;
+    sendRaw(link, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(a)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sendRaw(link, std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(a),
+                                            bytes.begin() + static_cast<std::ptrdiff_t>(c)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    sendRaw(link, std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(c), bytes.end()));
+}
+
+void Terminal::handle(Link& link, const Frame& f) {
+    {
+        std::lock_guard lock(m_);
+        ++received_[f.id];
+        last_[f.id] = f.body;
+    }
+    cv_.notify_all();
+    if (silent_) return;
+
+    Frame out;
+    out.id = f.id;
+    auto answerWord = [&](std::uint32_t v) {
+        out.body = word(v);
+        reply(link, out);
+    };
+
+    switch (f.id) {
+    case 0x00000001: {   // probe
+        std::lock_guard lock(m_);
+        out.body = word(loginRequired_ ? 6 : 0);
+    }
+        reply(link, out);
+        return;
+    case 0x00000002:     // disconnect notice
+        answerWord(0);
+        return;
+    case 0xFFFFFFFE:     // heartbeat
+        answerWord(0);
+        return;
+    case 0x00011022: {   // login
+        std::uint32_t code = 0;
+        {
+            std::lock_guard lock(m_);
+            std::string u(reinterpret_cast<const char*>(f.body.data()), strnlen(reinterpret_cast<const char*>(f.body.data()), 32));
+            std::string p(reinterpret_cast<const char*>(f.body.data() + 32),
+                          strnlen(reinterpret_cast<const char*>(f.body.data() + 32), 36));
+            if (f.body.size() != 68) code = 6;
+            else if (forcedLogin_ >= 0) code = static_cast<std::uint32_t>(forcedLogin_);
+            else if (loginRequired_ && u != user_) code = 7;
+            else if (loginRequired_ && p != password_) code = 8;
+        }
+        answerWord(code);
+        return;
+    }
+    case 0x00011023: {   // login change
+        std::uint32_t code = 8;
+        if (f.body.size() == 136) {
+            std::lock_guard lock(m_);
+            auto text = [&](std::size_t at, std::size_t n) {
+                return std::string(reinterpret_cast<const char*>(f.body.data() + at),
+                                   strnlen(reinterpret_cast<const char*>(f.body.data() + at), n));
+            };
+            if (text(0, 32) == user_ && text(32, 36) == password_) {
+                user_ = text(68, 32);
+                password_ = text(100, 36);
+                code = 0;
+            }
+        }
+        answerWord(code);
+        return;
+    }
+    case 0x000F0001: {   // picture-port offer
+        out.id = 0x300F0001;
+        out.body.assign(16, 0);
+        put16(out.body, 8, picPort_);
+        out.body[12] = 127; out.body[13] = 0; out.body[14] = 0; out.body[15] = 1;
+        reply(link, out);
+        return;
+    }
+    case 0x2FFFFFFF: {   // generic query
+        if (f.body.size() != 8) return;
+        const std::uint32_t id = get32(f.body, 0);
+        out.id = 0x30000000 | id;
+        {
+            std::lock_guard lock(m_);
+            if (!empty_[id]) {
+                auto it = stored_.find(id);
+                if (it != stored_.end()) out.body = it->second;
+            }
+        }
+        reply(link, out);
+        return;
+    }
+    case 0x2001F001: {   // versions
+        out.id = 0x3001F001;
+        out.body.assign(516, 0);
+        putText(out.body, 0, "kernel-4.9");
+        putText(out.body, 64, "rootfs-2");
+        putText(out.body, 128, "app-1.2.3");
+        putText(out.body, 208, "1.0.4");
+        putText(out.body, 256, "hw-7");
+        putText(out.body, 384, "SN000123");
+        put32(out.body, 448, 0x01020304);
+        {
+            std::lock_guard lock(m_);
+            out.body.resize(versionLen_);
+        }
+        reply(link, out);
+        return;
+    }
+    case 0x2001F00F:     // hardware information
+        out.id = 0x3001F00F;
+        out.body.assign(84, 0);
+        putText(out.body, 0, "board-x");
+        reply(link, out);
+        return;
+    case 0x00015069:     // run time: answers the value times 1000
+        out.id = 0x30015069;
+        out.body = word(f.body.size() == 4 ? get32(f.body, 0) * 1000 : 0);
+        reply(link, out);
+        return;
+    case 0x00015059:     // TCP clients
+        out.id = 0x30015059;
+        out.body.assign(120, 0);
+        for (int k = 0; k < 5; ++k) {
+            put32(out.body, 24 * k, 0x7F000001 + k);
+            put16(out.body, 24 * k + 4, static_cast<std::uint16_t>(30000 + k));
+        }
+        reply(link, out);
+        return;
+    case 0x2001F009:     // log count: words echoed, count 42 last
+        out.id = 0x3001F009;
+        out.body.assign(24, 0);
+        if (f.body.size() == 20) std::copy(f.body.begin(), f.body.end(), out.body.begin());
+        put32(out.body, 20, 42);
+        reply(link, out);
+        return;
+    case 0x2001F00A:     // log page
+        out.id = 0x3001F00A;
+        out.body.assign(292, 0);
+        if (f.body.size() == 24) std::copy(f.body.begin(), f.body.end(), out.body.begin());
+        putText(out.body, 24, "log line");
+        put32(out.body, 280, 7);
+        put32(out.body, 284, 8);
+        put32(out.body, 288, 9);
+        reply(link, out);
+        return;
+    default:
+        break;
+    }
+
+    if (f.type == 1) return;   // one-way commands: counted only
+    if (f.type == 2) {
+        out.id = 0x30000000 | f.id;
+        reply(link, out);
+        return;
+    }
+    // A setting: kept as sent, answered with its result code.
+    std::uint32_t code = 0;
+    {
+        std::lock_guard lock(m_);
+        auto r = results_.find(f.id);
+        if (r != results_.end()) code = r->second;
+        if (code == 0) stored_[f.id] = f.body;
+    }
+    answerWord(code);
+}
+
+void Terminal::requireLogin(const std::string& user, const std::string& password) {
+    std::lock_guard lock(m_);
+    loginRequired_ = true;
+    user_ = user;
+    password_ = password;
+}
+
+void Terminal::forceLoginResult(int code) {
+    std::lock_guard lock(m_);
+    forcedLogin_ = code;
+}
+
+void Terminal::setBeyondMaxClient(bool on) { beyondMax_ = on; }
+
+void Terminal::setSettingResult(std::uint32_t id, std::uint32_t code) {
+    std::lock_guard lock(m_);
+    results_[id] = code;
+}
+
+void Terminal::setEmptyReply(std::uint32_t id, bool on) {
+    std::lock_guard lock(m_);
+    empty_[id] = on;
+}
+
+void Terminal::setVersionLength(std::size_t len) {
+    std::lock_guard lock(m_);
+    versionLen_ = len;
+}
+
+void Terminal::setSilent(bool on) { silent_ = on; }
+void Terminal::setSplitReplies(bool on) { split_ = on; }
+void Terminal::setMergeReports(bool on) { merge_ = on; }
+
+void Terminal::sendGarbageBeforeNextReply(std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(m_);
+    garbage_ = std::move(bytes);
+}
+
+void Terminal::setShortBodyOnce(std::uint32_t id) {
+    std::lock_guard lock(m_);
+    shortOnce_ = id;
+}
+
+void Terminal::dropConnection() {
+    std::lock_guard lock(m_);
+    for (auto& l : links_) {
+        std::lock_guard l2(l->sendLock);
+        if (l->fd >= 0) ::shutdown(l->fd, SHUT_RDWR);
+    }
+    for (int fd : picFds_) {
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
+bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type) {
+    std::shared_ptr<Link> link;
+    {
+        std::lock_guard lock(m_);
+        for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
+            if ((*it)->fd >= 0) {
+                link = *it;
+                break;
+            }
+        }
+    }
+    if (!link) return false;
+    Frame f;
+    f.type = type;
+    f.id = id;
+    f.body = body;
+    sendRaw(*link, encode(f));
+    return true;
+}
+
+std::vector<std::uint8_t> Terminal::stored(std::uint32_t id) const {
+    std::lock_guard lock(m_);
+    auto it = stored_.find(id);
+    return it == stored_.end() ? std::vector<std::uint8_t>{} : it->second;
+}
+
+void Terminal::setStored(std::uint32_t id, std::vector<std::uint8_t> body) {
+    std::lock_guard lock(m_);
+    stored_[id] = std::move(body);
+}
+
+std::vector<std::uint8_t> Terminal::lastBody(std::uint32_t id) const {
+    std::lock_guard lock(m_);
+    auto it = last_.find(id);
+    return it == last_.end() ? std::vector<std::uint8_t>{} : it->second;
+}
+
+int Terminal::received(std::uint32_t id) const {
+    std::lock_guard lock(m_);
+    auto it = received_.find(id);
+    return it == received_.end() ? 0 : it->second;
+}
+
+bool Terminal::waitReceived(std::uint32_t id, int n, int ms) const {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        auto it = received_.find(id);
+        return it != received_.end() && it->second >= n;
+    });
+}
+
+int Terminal::openLinks() const {
+    std::lock_guard lock(m_);
+    int n = 0;
+    for (const auto& l : links_) n += l->fd >= 0 ? 1 : 0;
+    return n;
+}
+
+std::string Terminal::user() const {
+    std::lock_guard lock(m_);
+    return user_;
+}
+
+std::string Terminal::password() const {
+    std::lock_guard lock(m_);
+    return password_;
+}
+
+}  // namespace devfixture

@@ -1,0 +1,108 @@
+// A terminal on 127.0.0.1 that speaks the control and picture links:
+// probe, login, picture-port offer, heartbeat echo, settings stored from
+// setters and read back by queries, version and other direct queries,
+// and switches that make it misbehave on purpose.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "wire.h"
+
+namespace devfixture {
+
+class Terminal {
+public:
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Listens on 127.0.0.1:ctlPort and picPort; false when either is taken.
+    bool start(std::uint16_t ctlPort, std::uint16_t picPort);
+    void stop();
+    std::uint16_t port() const { return ctlPort_; }
+    std::uint16_t picturePort() const { return picPort_; }
+
+    // Login: a required login makes the probe answer 6.
+    void requireLogin(const std::string& user, const std::string& password);
+    // Forces the login answer (device code, e.g. 100000); -1 = normal checks.
+    void forceLoginResult(int code);
+    // Sends the early notice 01 00 00 00 right after accepting.
+    void setBeyondMaxClient(bool on);
+    // Setting answers: result code for id (default 0).
+    void setSettingResult(std::uint32_t id, std::uint32_t code);
+    // Query of id answered with an empty body.
+    void setEmptyReply(std::uint32_t id, bool on);
+    // Version reply cut to len bytes (normally 516).
+    void setVersionLength(std::size_t len);
+
+    // Misbehaviour.
+    void setSilent(bool on);                 // read, never answer
+    void dropConnection();                   // close every open link
+    void setSplitReplies(bool on);           // each reply in 3 pieces, 30 ms apart
+    void setMergeReports(bool on);           // each reply sent together with a report frame
+    void sendGarbageBeforeNextReply(std::vector<std::uint8_t> bytes);
+    void setShortBodyOnce(std::uint32_t id); // next reply to id claims 10 more bytes than it sends
+    // Sends a message of the terminal's own on the newest control link.
+    bool push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type = 0);
+
+    // State, bodies as on the wire (most significant byte first).
+    std::vector<std::uint8_t> stored(std::uint32_t id) const;
+    void setStored(std::uint32_t id, std::vector<std::uint8_t> body);
+    std::vector<std::uint8_t> lastBody(std::uint32_t id) const;
+    int received(std::uint32_t id) const;      // messages of id seen on the control link
+    int connections() const { return connections_; }
+    int pictureHeartbeats() const { return picHeartbeats_; }
+    int openLinks() const;
+    std::string user() const;
+    std::string password() const;
+    // Waits until received(id) >= n or ms pass.
+    bool waitReceived(std::uint32_t id, int n, int ms) const;
+
+private:
+    struct Link {
+        int fd = -1;
+        std::mutex sendLock;
+    };
+    void acceptLoop(int listenFd, bool picture);
+    void serve(std::shared_ptr<Link> link);
+    void servePicture(int fd);
+    void handle(Link& link, const Frame& f);
+    void reply(Link& link, const Frame& f);
+    void sendRaw(Link& link, const std::vector<std::uint8_t>& bytes);
+
+    std::uint16_t ctlPort_ = 0, picPort_ = 0;
+    int ctlListen_ = -1, picListen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+    std::mutex threadsLock_;
+
+    mutable std::mutex m_;
+    mutable std::condition_variable cv_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> stored_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> last_;
+    std::map<std::uint32_t, int> received_;
+    std::map<std::uint32_t, std::uint32_t> results_;
+    std::map<std::uint32_t, bool> empty_;
+    std::vector<std::shared_ptr<Link>> links_;
+    std::vector<int> picFds_;
+    std::string user_, password_;
+    bool loginRequired_ = false;
+    int forcedLogin_ = -1;
+    bool beyondMax_ = false;
+    std::size_t versionLen_ = 516;
+    std::vector<std::uint8_t> garbage_;
+    std::uint32_t shortOnce_ = 0;
+    std::atomic<bool> silent_{false}, split_{false}, merge_{false};
+    std::atomic<int> connections_{0}, picHeartbeats_{0};
+};
+
+}  // namespace devfixture
