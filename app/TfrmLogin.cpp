@@ -12,6 +12,7 @@
 
 #include "app/TDM.h"
 #include "app/accounts/accounts.h"
+#include "app/accounts/password.h"
 #include "app/core/helpers.h"
 #include "app/core/inifile.h"
 #include "app/core/paths.h"
@@ -216,7 +217,7 @@ void TfrmLogin::Timer_ADOConnTimer() {
     RzCBox_Name->blockSignals(false);
 
     const QString user = readKey("Basic", "LoginUser");
-    const QString pw = db::ScrambleDbPassword(readKey("Basic", "LoginPassWord"));
+    const QString pw = accounts::rememberedPassword(readKey("Basic", "LoginPassWord"));
     const bool remembered = readKey("Basic", "LoginCheck") == "1";
     if (!user.isEmpty() && RzCBox_Name->findText(user, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0) {
         RzCBox_Name->blockSignals(true);
@@ -236,7 +237,7 @@ void TfrmLogin::AutoLogin() {
         RzCBox_Name->blockSignals(true);
         RzCBox_Name->setEditText(readKey("Basic", "LoginUser"));
         RzCBox_Name->blockSignals(false);
-        showPassword(db::ScrambleDbPassword(readKey("Basic", "LoginPassWord")));
+        showPassword(accounts::rememberedPassword(readKey("Basic", "LoginPassWord")));
         RzButton1Click();
     }
     ini::writeString(settings(), "Con", "RunFlag", "0");
@@ -301,7 +302,7 @@ void TfrmLogin::rememberLogin(const QString& pw) {
     // automatic login needs it. It stays reversible for that reason.
     ini::writeStrings(settings(), "Basic",
                       {{"LoginUser", accounts::CurrentOperator.toStdString()},
-                       {"LoginPassWord", db::ScrambleDbPassword(pw).toStdString()},
+                       {"LoginPassWord", accounts::rememberedPasswordText(pw).toStdString()},
                        {"LoginCheck", CheckBox1->isChecked() ? "1" : "0"}});
 }
 
@@ -360,7 +361,7 @@ void TfrmLogin::showPassword(const QString& pw) {
     placeholderShown_ = false;
     RzEdit_PW->setEchoMode(QLineEdit::Password);
     RzEdit_PW->setText(pw);
-    RzEdit_PW->setStyleSheet("color: black;");
+    RzEdit_PW->setStyleSheet("color: black; lineedit-password-character: 42;");
 }
 
 void TfrmLogin::setRemember(bool on) {
@@ -372,7 +373,7 @@ void TfrmLogin::RzCBox_NameChange() {
     const QString user = readKey("Basic", "LoginUser");
     const bool remembered = readKey("Basic", "LoginCheck") == "1";
     if (RzCBox_Name->currentText() == user && remembered) {
-        showPassword(db::ScrambleDbPassword(readKey("Basic", "LoginPassWord")));
+        showPassword(accounts::rememberedPassword(readKey("Basic", "LoginPassWord")));
         setRemember(true);
     } else {
         showPlaceholder();

@@ -50,6 +50,7 @@ TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_
     Edit_PassWord = new QLineEdit(this);
     Edit_PassWord->setObjectName("Edit_PassWord");
     Edit_PassWord->setEchoMode(QLineEdit::Password);
+    Edit_PassWord->setStyleSheet("lineedit-password-character: 42;");  // "*"
     RzLabel4 = label(this, "RzLabel4", "操作角色：");
     RzComboBox1 = new QComboBox(this);
     RzComboBox1->setObjectName("RzComboBox1");

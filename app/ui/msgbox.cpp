@@ -241,8 +241,11 @@ void TfrmMessageBox::prepare(const TMessageStr& content) {
         RzButton2->hide();
         RzButton1->move((band - RzButton1->width()) / 2, 7);
     }
-    Label_Text->setMaximumWidth(Panel_Text->width());
-    Label_Text->adjustSize();
+    // As wide as the text needs (at most the area less a margin), as high as it wraps.
+    const int maxWidth = Panel_Text->width() - 20;
+    const int natural = Label_Text->fontMetrics().boundingRect(QRect(0, 0, maxWidth, 1000), Qt::AlignCenter, shown).width();
+    const int w = std::min(maxWidth, natural + 4);
+    Label_Text->resize(w, Label_Text->heightForWidth(w));
     const int x = std::max(0, (Panel_Text->width() - Label_Text->width()) / 2);
     const int y = std::max(0, (Panel_Text->height() - Label_Text->height()) / 2);
     Label_Text->move(x, y);
