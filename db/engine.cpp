@@ -32,6 +32,17 @@ QString ScrambleDbPassword(const QString& text) {
     return out;
 }
 
+QString storedSecretText(const QString& plain) {
+    if (plain.isEmpty()) return {};
+    return QString::fromLatin1(kStoredSecretPrefix) + QString::fromLatin1(ScrambleDbPassword(plain).toUtf8().toHex());
+}
+
+QString storedSecret(const QString& stored) {
+    if (!stored.startsWith(QLatin1String(kStoredSecretPrefix))) return ScrambleDbPassword(stored);
+    const QByteArray hex = stored.mid(static_cast<int>(qstrlen(kStoredSecretPrefix))).toLatin1();
+    return ScrambleDbPassword(QString::fromUtf8(QByteArray::fromHex(hex)));
+}
+
 SqlConfig readSqlConfig(const QString& iniPath) {
     const std::string p = iniPath.toStdString();
     auto get = [&](const char* key, const char* def = "") {
@@ -40,15 +51,14 @@ SqlConfig readSqlConfig(const QString& iniPath) {
     SqlConfig c;
     c.servername = get("servername");
     c.username = get("username");
-    c.serverpass = get("serverpass");
-    if (!c.serverpass.isEmpty()) c.serverpass = ScrambleDbPassword(c.serverpass);
+    c.serverpass = storedSecret(get("serverpass"));
     c.databasename = get("databasename");
     c.successFull = get("success_full");
     c.initSql = get("InitSQL");
     c.sqlMode = get("SQLMode");
     c.dbPort = get("DBPort", "3316");
     const QString emb = get("AccessDbPass");
-    c.embeddedPassword = emb.isEmpty() ? QString(kDefaultEmbeddedPassword) : ScrambleDbPassword(emb);
+    c.embeddedPassword = emb.isEmpty() ? QString(kDefaultEmbeddedPassword) : storedSecret(emb);
     return c;
 }
 

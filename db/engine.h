@@ -22,6 +22,14 @@ QString engineModeCode(Engine e);
 // position. Applying it twice gives the text back; empty stays empty.
 QString ScrambleDbPassword(const QString& text);
 
+// How a scrambled secret is kept in the settings file: the scramble can
+// produce blanks, tabs or line breaks that a settings line would lose, so
+// the scrambled text is written as "$sx$" + hex of its UTF-8 bytes. A value
+// without the prefix is taken as scrambled text as it stands.
+inline constexpr const char* kStoredSecretPrefix = "$sx$";
+QString storedSecretText(const QString& plain);
+QString storedSecret(const QString& stored);
+
 // Default password of the embedded data file (a setting; SQLite files here
 // carry no password, the value is kept for the settings page).
 inline constexpr const char* kDefaultEmbeddedPassword = "KT907315";

@@ -55,15 +55,8 @@ PasswordMatch checkPassword(const QString& stored, const QString& typed) {
                : PasswordMatch::Mismatch;
 }
 
-QString rememberedPasswordText(const QString& plain) {
-    if (plain.isEmpty()) return {};
-    return QString::fromLatin1(kRememberedPrefix) + QString::fromLatin1(db::ScrambleDbPassword(plain).toUtf8().toHex());
-}
+QString rememberedPasswordText(const QString& plain) { return db::storedSecretText(plain); }
 
-QString rememberedPassword(const QString& stored) {
-    if (!stored.startsWith(QLatin1String(kRememberedPrefix))) return db::ScrambleDbPassword(stored);
-    const QByteArray hex = stored.mid(static_cast<int>(qstrlen(kRememberedPrefix))).toLatin1();
-    return db::ScrambleDbPassword(QString::fromUtf8(QByteArray::fromHex(hex)));
-}
+QString rememberedPassword(const QString& stored) { return db::storedSecret(stored); }
 
 }  // namespace accounts

@@ -23,10 +23,7 @@ enum class PasswordMatch {
 PasswordMatch checkPassword(const QString& stored, const QString& typed);
 
 // The remembered login password of the settings file stays reversible (the
-// automatic login needs it): scrambled, then written as hex digits so that
-// the file keeps every character. A value without the prefix is taken as
-// scrambled text as it stands.
-inline constexpr const char* kRememberedPrefix = "$sx$";
+// automatic login needs it): kept as db::storedSecretText.
 QString rememberedPasswordText(const QString& plain);
 QString rememberedPassword(const QString& stored);
 

@@ -63,7 +63,7 @@ protected:
         set("servername", "127.0.0.1");
         set("DBPort", QString::number(m->port));
         set("username", name);
-        set("serverpass", db::ScrambleDbPassword(password));
+        set("serverpass", db::storedSecretText(password));
         set("databasename", name);
         set("success_full", "yes");
         set("InitSQL", "1");

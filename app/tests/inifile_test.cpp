@@ -135,6 +135,8 @@ TEST(IniFile, ConcurrentWritersLoseNoKeyAndReadersNeverSeeATornFile) {
 
 }  // namespace
 
+#include <QStringList>
+
 #include "db/engine.h"
 
 namespace {
@@ -156,6 +158,26 @@ TEST(SqlConfig, OddSettingsFilesGiveTheDefaults) {
         EXPECT_EQ(c.embeddedPassword, "KT907315");
         EXPECT_TRUE(c.serverpass.isEmpty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SqlConfig, StoredSecretsSurviveTheSettingsFile) {
+    testkit::TempProgramFolder pf;
+    const QString path = QString::fromStdString(pf.ini().string());
+    // Passwords whose scramble holds blanks, tabs or line breaks at any place.
+    QStringList passwords = {"580947", " lead", "trail ", "a;b=c", "密码 1", "\"q\""};
+    for (int c = 0x20; c < 0x7F; ++c) passwords << QString(4, QChar(c));
+    for (const QString& p : passwords) {
+        SCOPED_TRACE(p.toStdString());
+        ASSERT_TRUE(ini::writeString(pf.ini().string(), "SC_SQLConfig", "serverpass", db::storedSecretText(p).toStdString()));
+        EXPECT_EQ(db::readSqlConfig(path).serverpass, p);
+    }
+    // A value in the plain scrambled form is still taken.
+    EXPECT_EQ(db::storedSecret(db::ScrambleDbPassword("sa")), "sa");
+    EXPECT_EQ(db::storedSecret(""), "");
 }
 
 }  // namespace
