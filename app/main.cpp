@@ -1,14 +1,10 @@
-// Entry point of Vardeliq: one copy per session, the data module, the login
-// window and, after a successful login, the main window.
+// Entry point of Vardeliq: one copy per session, then the program body.
 #include <unistd.h>
 
 #include <QApplication>
-#include <memory>
 
-#include "app/TDM.h"
-#include "app/TfrmFirstMain.h"
-#include "app/TfrmLogin.h"
 #include "app/core/single_instance.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
@@ -20,17 +16,7 @@ int main(int argc, char** argv) {
 
     QApplication::setApplicationName("Vardeliq");
     QApplication::setApplicationDisplayName("Vardeliq");
-    auto dm = std::make_unique<TDM>();
-    {
-        auto login = std::make_unique<TfrmLogin>();
-        const int result = login->exec();
-        login.reset();
-        if (result == TfrmLogin::kResultYes) {
-            TfrmFirstMain mainWindow;
-            mainWindow.exec();
-        }
-    }
+    app::runProgram();
     mutex.release();
-    dm.reset();
     return 0;
 }
