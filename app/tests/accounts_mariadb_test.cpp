@@ -8,6 +8,7 @@
 #include "app/core/paths.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -16,20 +17,11 @@ class AccountsOnMariaDb : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
-        const auto m = testkit::mariadb();
-        ASSERT_TRUE(m) << "MariaDB fixture is not running";
-        db::ConnectionSpec s;
-        s.engine = db::Engine::MySql;
-        s.host = "127.0.0.1";
-        s.port = m->port;
-        s.user = QString::fromStdString(m->user);
-        s.password = QString::fromStdString(m->password);
-        s.database = "mysql";
-        ASSERT_TRUE(admin.open(s)) << admin.lastError().toStdString();
-        name = QString::fromStdString(testkit::uniqueDatabaseName());
-        ASSERT_TRUE(admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4"));
-        s.database = name;
-        ASSERT_TRUE(conn.open(s)) << conn.lastError().toStdString();
+        ASSERT_TRUE(testkit::mariadb()) << "MariaDB fixture is not running";
+        ASSERT_TRUE(admin.open(testkit::mariaSpec())) << admin.lastError().toStdString();
+        name = testkit::createMariaDatabase();
+        ASSERT_FALSE(name.isEmpty());
+        ASSERT_TRUE(conn.open(testkit::mariaSpec(name))) << conn.lastError().toStdString();
         const db::CreateOutcome made = db::CreateTablesMySql(conn);
         ASSERT_TRUE(made.ok) << made.error.toStdString();
     }

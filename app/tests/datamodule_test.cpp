@@ -12,6 +12,7 @@
 #include "app/core/paths.h"
 #include "db/engine.h"
 #include "db/schema.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -46,17 +47,9 @@ protected:
         const auto m = testkit::mariadb();
         EXPECT_TRUE(m);
         if (!m) return {};
-        const QString name = QString::fromStdString(testkit::uniqueDatabaseName());
+        const QString name = testkit::createMariaDatabase();
         db::Connection admin("admin");
-        db::ConnectionSpec s;
-        s.engine = db::Engine::MySql;
-        s.host = "127.0.0.1";
-        s.port = m->port;
-        s.user = QString::fromStdString(m->user);
-        s.password = QString::fromStdString(m->password);
-        s.database = "mysql";
-        EXPECT_TRUE(admin.open(s)) << admin.lastError().toStdString();
-        admin.exec("CREATE DATABASE " + name);
+        EXPECT_TRUE(admin.open(testkit::mariaSpec())) << admin.lastError().toStdString();
         admin.exec("CREATE USER '" + name + "'@'127.0.0.1' IDENTIFIED BY '" + QString(password).replace("'", "''") + "'");
         admin.exec("GRANT ALL ON " + name + ".* TO '" + name + "'@'127.0.0.1'");
         set("SQLMode", "3");

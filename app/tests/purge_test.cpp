@@ -10,6 +10,7 @@
 #include "app/core/paths.h"
 #include "app/purge.h"
 #include "db/connection.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -120,23 +121,14 @@ TEST_F(PurgeFolders, RecordsOnSqlite) {
 }
 
 TEST_F(PurgeFolders, RecordsOnMariaDb) {
-    const auto m = testkit::mariadb();
-    ASSERT_TRUE(m);
-    const QString name = QString::fromStdString(testkit::uniqueDatabaseName());
-    db::ConnectionSpec s;
-    s.engine = db::Engine::MySql;
-    s.host = "127.0.0.1";
-    s.port = m->port;
-    s.user = QString::fromStdString(m->user);
-    s.password = QString::fromStdString(m->password);
-    s.database = "mysql";
+    ASSERT_TRUE(testkit::mariadb());
+    const QString name = testkit::createMariaDatabase();
+    ASSERT_FALSE(name.isEmpty());
     db::Connection c("purge-maria");
-    ASSERT_TRUE(c.open(s));
-    ASSERT_TRUE(c.exec("CREATE DATABASE " + name));
-    s.database = name;
-    ASSERT_TRUE(c.open(s));
+    ASSERT_TRUE(c.open(testkit::mariaSpec(name)));
     checkRecordPurge(c, ini());
-    c.exec("DROP DATABASE " + name);
+    c.close();
+    testkit::dropMariaDatabase(name);
 }
 
 }  // namespace

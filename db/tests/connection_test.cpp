@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "db/connection.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -20,19 +21,7 @@ db::ConnectionSpec sqliteSpec(const testkit::TempProgramFolder& pf) {
 
 void createEmptySqlite(const db::ConnectionSpec& s) { testkit::writeFile(s.file.toStdString(), ""); }
 
-db::ConnectionSpec mariaSpec(const QString& database) {
-    const auto m = testkit::mariadb();
-    db::ConnectionSpec s;
-    if (!m) return s;
-    s.engine = db::Engine::MySql;
-    s.host = QString::fromStdString(m->host);
-    s.port = m->port;
-    s.user = QString::fromStdString(m->user);
-    s.password = QString::fromStdString(m->password);
-    s.database = database;
-    s.connectTimeoutSec = 3;
-    return s;
-}
+using testkit::mariaSpec;
 
 TEST(Query, NamedParametersRoundTripOnSqlite) {
     testkit::TempProgramFolder pf;

@@ -1,0 +1,34 @@
+// Database helpers for tests.
+#include "testing/dbkit.h"
+
+#include "testing/testkit.h"
+
+namespace testkit {
+
+db::ConnectionSpec mariaSpec(const QString& database) {
+    db::ConnectionSpec s;
+    s.engine = db::Engine::MySql;
+    const auto m = mariadb();
+    if (!m) return s;
+    s.host = QString::fromStdString(m->host);
+    s.port = m->port;
+    s.user = QString::fromStdString(m->user);
+    s.password = QString::fromStdString(m->password);
+    s.database = database;
+    s.connectTimeoutSec = 3;
+    return s;
+}
+
+QString createMariaDatabase() {
+    db::Connection admin("dbkit-create");
+    if (!admin.open(mariaSpec())) return {};
+    const QString name = QString::fromStdString(uniqueDatabaseName());
+    return admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4") ? name : QString();
+}
+
+void dropMariaDatabase(const QString& name) {
+    db::Connection admin("dbkit-drop");
+    if (admin.open(mariaSpec())) admin.exec("DROP DATABASE IF EXISTS " + name);
+}
+
+}  // namespace testkit

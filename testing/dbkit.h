@@ -1,0 +1,21 @@
+// Database helpers for tests: connection settings of the MariaDB fixture
+// server and fresh databases on it.
+#pragma once
+
+#include <QString>
+
+#include "db/connection.h"
+
+namespace testkit {
+
+// The fixture server's password user on `database` ("mysql" by default);
+// engine MySql, 3 s connect time-out. Empty host when the fixture is not running.
+db::ConnectionSpec mariaSpec(const QString& database = "mysql");
+
+// Creates a database of a unique name (utf8mb4) on the fixture server and
+// returns its name; empty on failure.
+QString createMariaDatabase();
+// Drops it again.
+void dropMariaDatabase(const QString& name);
+
+}  // namespace testkit
