@@ -166,6 +166,11 @@ void MsgQueue::clear() {
     count_ = 0;
 }
 
+bool MsgQueue::full() const {
+    std::lock_guard lock(m_);
+    return count_ == ring_.size();
+}
+
 std::size_t MsgQueue::size() const {
     std::lock_guard lock(m_);
     return count_;

@@ -41,6 +41,7 @@ public:
     bool waitNotEmpty(std::chrono::milliseconds wait);
     void clear();
     std::size_t size() const;
+    bool full() const;
 
 private:
     mutable std::mutex m_;
