@@ -238,7 +238,11 @@ void controlTask(Slot* sp) {
             cb(s.index, state, user);
         }
         if (s.ctrlState == 3 && passCounter % 100 == 0 && !s.ctrlStop) reconnect(s);
-        s.tx->waitNotEmpty(milliseconds(10));
+        // Idle pass: sleep up to 10 ms, woken early by a request; while the
+        // report queue is full, by room in it; no sleep while data waits.
+        if (s.report->full()) s.report->waitNotFull(milliseconds(10));
+        else if (s.ctrlState != 2 || (DCIsRead(s.ctlFd, 0) != 1 && !s.ctlDec.ready()))
+            s.tx->waitNotEmpty(milliseconds(10));
     }
     logf("%s End: %s\n", "DCControlTsk", s.ipCopy);
 }
