@@ -137,20 +137,31 @@ bool MsgQueue::push(Message&& m) {
 }
 
 bool MsgQueue::pop(Message& out) {
-    std::lock_guard lock(m_);
-    if (count_ == 0) return false;
-    out = std::move(ring_[head_]);
-    head_ = (head_ + 1) % ring_.size();
-    --count_;
+    {
+        std::lock_guard lock(m_);
+        if (count_ == 0) return false;
+        out = std::move(ring_[head_]);
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+    cv_.notify_all();
     return true;
 }
 
-bool MsgQueue::popWait(Message& out, std::chrono::milliseconds wait) {
+bool MsgQueue::waitNotFull(std::chrono::milliseconds wait) {
     std::unique_lock lock(m_);
-    if (!cv_.wait_for(lock, wait, [&] { return count_ > 0; })) return false;
-    out = std::move(ring_[head_]);
-    head_ = (head_ + 1) % ring_.size();
-    --count_;
+    return cv_.wait_for(lock, wait, [&] { return count_ < ring_.size(); });
+}
+
+bool MsgQueue::popWait(Message& out, std::chrono::milliseconds wait) {
+    {
+        std::unique_lock lock(m_);
+        if (!cv_.wait_for(lock, wait, [&] { return count_ > 0; })) return false;
+        out = std::move(ring_[head_]);
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+    cv_.notify_all();
     return true;
 }
 
@@ -164,6 +175,11 @@ void MsgQueue::clear() {
     for (auto& e : ring_) e.big.reset();
     head_ = 0;
     count_ = 0;
+}
+
+bool MsgQueue::full() const {
+    std::lock_guard lock(m_);
+    return count_ == ring_.size();
 }
 
 std::size_t MsgQueue::size() const {

@@ -41,6 +41,9 @@ public:
     bool waitNotEmpty(std::chrono::milliseconds wait);
     void clear();
     std::size_t size() const;
+    bool full() const;
+    // Waits up to wait while the queue is full; true when there is room.
+    bool waitNotFull(std::chrono::milliseconds wait);
 
 private:
     mutable std::mutex m_;

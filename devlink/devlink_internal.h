@@ -48,11 +48,16 @@ struct Slot {
     std::mutex jsonLock;      // one JSON request at a time
     std::mutex linkLock;      // socket descriptors and decoders
     std::mutex cbLock;        // callback registrations
+    std::mutex sendLock;      // one frame at a time onto the control socket
 
     DvkReportCallback reportCb = nullptr;
     void* reportUser = nullptr;
     DvkCtrlStateCallback stateCb = nullptr;
     void* stateUser = nullptr;
+    DvkRecordPushCallback pushCb = nullptr;
+    int pushFlags = 0;
+    void* pushUser = nullptr;
+    std::thread regTask;                      // re-registration after a reconnect
 
     char ipCopy[32]{};
     char userName[32]{};
@@ -60,7 +65,7 @@ struct Slot {
     char protocolVersion[16]{};
     char hardwareVersion[16]{};
     char appVersion[64]{};
-    std::uint8_t ucRegState = 0;
+    std::atomic<std::uint8_t> ucRegState{0};
     int playHandle = -1;
     std::atomic<std::uint64_t> nextSeq{0};
 };
@@ -87,7 +92,9 @@ std::uint16_t advancePicturePort();
 
 // Wire primitives; run on the thread that owns the control socket (exchange.cpp).
 int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out);
-int sendMsg(int fd, const Message& m);
+// Sends one whole frame; with a slot, under its send lock (other threads
+// may send one-way frames on the control socket too).
+int sendMsg(Slot* s, int fd, const Message& m);
 // Reads what the socket holds without waiting and routes every complete
 // frame (also those already buffered); 2 when the link is lost.
 int pollReports(Slot& s, int fd, FrameDecoder& dec);
@@ -97,7 +104,7 @@ int pollReports(Slot& s, int fd, FrameDecoder& dec);
 // caller has stopped waiting).
 int reqMsg(Slot& s, int fd, FrameDecoder& dec, const Message& req, bool* fromDevice = nullptr);
 int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& out);
-int idcMsg(int fd, const Message& m);
+int idcMsg(Slot& s, int fd, const Message& m);
 int queryMsg(Slot& s, int fd, FrameDecoder& dec, Message& out, const Message& query);
 int handleReportMsg(Slot& s, Message&& m);
 

@@ -2,6 +2,7 @@
 // patterns, routing of unsolicited messages, and the caller-side requests
 // that go through the device's control thread.
 #include <cstring>
+#include <thread>
 
 #include "catalogue.h"
 #include "devlink_internal.h"
@@ -15,7 +16,10 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFirstByteWait{300};   // 3 tries of 100 ms
 constexpr milliseconds kFrameWait{3000};      // rest of a frame once it has begun
-constexpr int kWireReplies = 10;              // messages read while a reply is awaited
+// A reply is awaited until the link has been silent this long (or the
+// caller's deadline); every other message that arrives meanwhile is routed:
+// a busy terminal may send many reports before the reply.
+constexpr milliseconds kReplyWait{3000};
 constexpr milliseconds kCallerWait{150 * 20};
 constexpr milliseconds kJsonCallerWait{900 * 20};
 
@@ -113,6 +117,9 @@ int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out) {
 
 int pollReports(Slot& s, int fd, FrameDecoder& dec) {
     if (fd < 0) return kNotConnected;
+    // While the report queue is full nothing more is taken from this
+    // terminal: its frames wait in the socket (the terminal holds them).
+    if (s.report && s.report->full()) return kOk;
     int code = kOk;
     if (DCIsRead(fd, 0) == 1) {
         std::uint8_t buf[65536];
@@ -121,6 +128,7 @@ int pollReports(Slot& s, int fd, FrameDecoder& dec) {
         else if (n > 0) dec.feed(buf, static_cast<std::size_t>(n));
     }
     for (;;) {
+        if (s.report && s.report->full()) break;
         Message m;
         auto st = dec.next(m);
         if (st == FrameDecoder::Status::NeedMore) break;
@@ -133,8 +141,10 @@ int pollReports(Slot& s, int fd, FrameDecoder& dec) {
     return code;
 }
 
-int sendMsg(int fd, const Message& m) {
+int sendMsg(Slot* s, int fd, const Message& m) {
     if (fd < 0) return kNotConnected;
+    std::unique_lock<std::mutex> lock;
+    if (s) lock = std::unique_lock<std::mutex>(s->sendLock);
     std::uint8_t head[kHeaderSize];
     headerToWire(m.h, head);
     if (m.h.paraLen <= kInlineBody) {
@@ -151,12 +161,13 @@ int reqMsg(Slot& s, int fd, FrameDecoder& dec, const Message& req, bool* fromDev
     if (fromDevice) *fromDevice = false;
     if (fd < 0) return kInvalidParam;
     const std::uint32_t id = req.h.msgId;
-    if (sendMsg(fd, req) != kOk) return kNotConnected;
-    for (int i = 0; i < kWireReplies && !pastDeadline(req); ++i) {
+    if (sendMsg(&s, fd, req) != kOk) return kNotConnected;
+    for (auto until = Clock::now() + kReplyWait; Clock::now() < until && !pastDeadline(req);) {
         Message r;
         int code = recvMsg(s, fd, dec, r);
         if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
+        until = Clock::now() + kReplyWait;   // the link is alive
         if (r.h.msgId == id) {
             if (fromDevice) *fromDevice = true;
             return r.h.paraLen >= 4 ? static_cast<int>(readBe32(r.body())) : 0;
@@ -170,12 +181,13 @@ int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& ou
     out.h.paraLen = 0;
     if (fd < 0) return kInvalidParam;
     const std::uint32_t id = req.h.msgId;
-    if (sendMsg(fd, req) != kOk) return kNotConnected;
-    for (int i = 0; i < kWireReplies && !pastDeadline(req); ++i) {
+    if (sendMsg(&s, fd, req) != kOk) return kNotConnected;
+    for (auto until = Clock::now() + kReplyWait; Clock::now() < until && !pastDeadline(req);) {
         Message r;
         int code = recvMsg(s, fd, dec, r);
         if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
+        until = Clock::now() + kReplyWait;   // the link is alive
         if (r.h.msgId == id) {
             out = std::move(r);
             return kOk;
@@ -185,25 +197,26 @@ int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& ou
     return kTimeout;
 }
 
-int idcMsg(int fd, const Message& m) {
+int idcMsg(Slot& s, int fd, const Message& m) {
     if (fd < 0) return kInvalidParam;
     if (m.h.paraLen > kInlineBody || m.h.msgType >= 4) {
         logf("%s parameter valid check fail, eCode=%d\n", "DCCHanelIdcMsg", kInvalidParam);
         return kInvalidParam;
     }
-    return sendMsg(fd, m);
+    return sendMsg(&s, fd, m);
 }
 
 int queryMsg(Slot& s, int fd, FrameDecoder& dec, Message& out, const Message& query) {
     if (fd < 0) return kInvalidParam;
     std::uint32_t match = query.h.msgId;
     if (match == 0x2FFFFFFF && query.h.paraLen >= 4) match = readBe32(query.body());
-    if (sendMsg(fd, query) != kOk) return kNotConnected;
-    for (int i = 0; i < kWireReplies && !pastDeadline(query); ++i) {
+    if (sendMsg(&s, fd, query) != kOk) return kNotConnected;
+    for (auto until = Clock::now() + kReplyWait; Clock::now() < until && !pastDeadline(query);) {
         Message r;
         int code = recvMsg(s, fd, dec, r);
         if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
+        until = Clock::now() + kReplyWait;   // the link is alive
         if ((r.h.msgId & 0x0FFFFFFF) == (match & 0x0FFFFFFF)) {
             out = std::move(r);
             return kOk;
@@ -216,8 +229,17 @@ int queryMsg(Slot& s, int fd, FrameDecoder& dec, Message& out, const Message& qu
 int handleReportMsg(Slot& s, Message&& m) {
     const std::uint32_t id = m.h.msgId;
     if (isReportId(id)) {
-        if (s.report && s.report->push(std::move(m))) return kOk;
+        // During an exchange a full report queue holds the reading until the
+        // response thread has made room (bounded, so that a callback that
+        // itself waits on this device cannot hold it for ever).
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (s.report) {
+            if (s.report->push(std::move(m))) return kOk;
+            if (s.abortIo || s.ctrlStop || Clock::now() > until) break;
+            std::this_thread::sleep_for(milliseconds(2));
+        }
         logf("%s CommQue_GetEmpty fail\n", "DCCHandleReportMsg");
+        return kNotRouted;
     } else if (isJsonReplyId(id) && s.jsonPending) {
         if (s.jsonReply && s.jsonReply->push(std::move(m))) return kOk;
         logf("%s CommQue_GetEmpty 2 fail\n", "DCCHandleReportMsg");
@@ -302,7 +324,8 @@ int internalReqFMMsg(Slot& s, const Message& req, Message& out) {
 }
 
 int queueMsg(Slot& s, const Message& m) {
-    std::lock_guard lock(s.requestLock);
+    // The send queue takes several producers; no request lock is held, so
+    // the response thread never waits here for a caller's exchange.
     if (!s.tx) return kInvalidParam;
     Message c;
     c.copyFrom(m);

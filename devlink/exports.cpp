@@ -13,6 +13,7 @@
 #include "logging.h"
 #include "members.h"
 #include "persons.h"
+#include "records.h"
 #include "video.h"
 
 using namespace devlink;
@@ -52,6 +53,27 @@ static_assert(sizeof(T_PersonInfo) == 364 && offsetof(T_PersonInfo, acNeam) == 3
 static_assert(offsetof(T_FaceBinInfo, imageLen) == 36 && offsetof(T_FaceBinInfo, image) == 40 &&
               sizeof(T_FaceBinInfo) == 40 + sizeof(void*) + 32);
 static_assert(offsetof(T_FacePathInfo, acImagePath) == 36);
+static_assert(offsetof(T_IDCardInfo, nation) == 20 && offsetof(T_IDCardInfo, sex) == 31 &&
+              offsetof(T_IDCardInfo, birthday) == 35 && offsetof(T_IDCardInfo, usefulLife) == 47 &&
+              offsetof(T_IDCardInfo, issuingOrgan) == 69 && offsetof(T_IDCardInfo, idNum) == 115 &&
+              offsetof(T_IDCardInfo, address) == 135 && offsetof(T_IDCardInfo, createTime) == 244 &&
+              offsetof(T_IDCardInfo, deviceKey) == 248 && offsetof(T_IDCardInfo, id) == 312 &&
+              offsetof(T_IDCardInfo, photoLen) == 344 && offsetof(T_IDCardInfo, ptImageBuff) == 352 &&
+              sizeof(T_IDCardInfo) == 432);
+static_assert(sizeof(T_RecordPushInfo) == 1792 && offsetof(T_RecordPushInfo, snapLeft) == 4 &&
+              offsetof(T_RecordPushInfo, snapBottom) == 10 && offsetof(T_RecordPushInfo, personId) == 12 &&
+              offsetof(T_RecordPushInfo, acName) == 48 && offsetof(T_RecordPushInfo, icNum) == 68 &&
+              offsetof(T_RecordPushInfo, idNum) == 84 && offsetof(T_RecordPushInfo, acSnapTime) == 104 &&
+              offsetof(T_RecordPushInfo, ucPersonType) == 124 && offsetof(T_RecordPushInfo, passType) == 128 &&
+              offsetof(T_RecordPushInfo, snapLen) == 132 && offsetof(T_RecordPushInfo, ptImageBuff) == 136 &&
+              offsetof(T_RecordPushInfo, regImageLen) == 144 && offsetof(T_RecordPushInfo, ptRegImageBuff) == 152 &&
+              offsetof(T_RecordPushInfo, idInfoPresent) == 160 && offsetof(T_RecordPushInfo, recordType) == 161 &&
+              offsetof(T_RecordPushInfo, tIDCardInfo) == 168 &&
+              offsetof(T_RecordPushInfo, bodyTemperature) == 1280 && offsetof(T_RecordPushInfo, isFirstPush) == 1288);
+static_assert(sizeof(T_RecordPushRsp) == 240 && offsetof(T_RecordPushRsp, snapFlag) == 76 &&
+              offsetof(T_RecordPushRsp, isFirstPush) == 108);
+static_assert(sizeof(T_OffLineClient) == 32);
+static_assert(sizeof(T_DevPlatform) == 1328 && offsetof(T_DevPlatform, serverPort) == 324);
 
 namespace {
 
@@ -500,6 +522,30 @@ DVK_API int Dvk_PersonDelete(int handle, const T_PersonIds* ids, T_PersonDelRsp*
 
 DVK_API int Dvk_QueryPersonNum(int handle, T_PersonNum* num) {
     return guarded([&] { return personCount(handle, num); });
+}
+
+DVK_API int Dvk_RegImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user) {
+    return guarded([&] { return regImageRecvNew(handle, cb, flags, user); });
+}
+
+DVK_API int Dvk_RegOffLineClient(int handle, const T_OffLineClient* client) {
+    return guarded([&] { return regOffLineClient(handle, client); });
+}
+
+DVK_API int Dvk_ResultRecordPush(int handle, const T_RecordPushRsp* rsp) {
+    return guarded([&] { return resultRecordPush(handle, rsp); });
+}
+
+DVK_API int Dvk_RecordDelete(int handle, uint32_t time, int32_t* count) {
+    return guarded([&] { return recordDelete(handle, time, count); });
+}
+
+DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform) {
+    return guarded([&] { return devPlatform(handle, platform); });
+}
+
+DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform) {
+    return guarded([&] { return queryDevPlatform(handle, platform); });
 }
 
 }  // extern "C"

@@ -90,6 +90,15 @@ void FrameDecoder::compact() {
     }
 }
 
+bool FrameDecoder::ready() const {
+    static const std::uint8_t kMagic[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+    std::size_t at = pos_;
+    while (at + 4 <= buf_.size() && std::memcmp(buf_.data() + at, kMagic, 4) != 0) ++at;
+    if (buf_.size() - at < kHeaderSize) return false;
+    const std::uint32_t len = readBe32(buf_.data() + at + 12);
+    return len > maxBody_ || buf_.size() - at >= kHeaderSize + len;
+}
+
 void FrameDecoder::feed(const std::uint8_t* data, std::size_t len) {
     if (len) buf_.insert(buf_.end(), data, data + len);
 }

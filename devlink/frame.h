@@ -91,6 +91,8 @@ public:
     Status next(Message& out);
     // Bytes of a frame that has begun but is not complete yet.
     bool partial() const { return buf_.size() > pos_; }
+    // A whole frame (or an over-long header) is buffered: next() has work.
+    bool ready() const;
     std::size_t skipped() const { return skipped_; }
     void reset();
 

@@ -33,6 +33,9 @@ void resetSlot(Slot& s, int index) {
         s.reportUser = nullptr;
         s.stateCb = nullptr;
         s.stateUser = nullptr;
+        s.pushCb = nullptr;
+        s.pushUser = nullptr;
+        s.pushFlags = 0;
     }
     std::memset(s.ipCopy, 0, sizeof s.ipCopy);
     std::memset(s.userName, 0, sizeof s.userName);
@@ -78,6 +81,9 @@ void releaseSlot(Slot& s) {
         s.reportUser = nullptr;
         s.stateCb = nullptr;
         s.stateUser = nullptr;
+        s.pushCb = nullptr;
+        s.pushFlags = 0;
+        s.pushUser = nullptr;
     }
     std::memset(s.ipCopy, 0, sizeof s.ipCopy);
     std::memset(s.userName, 0, sizeof s.userName);

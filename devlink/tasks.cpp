@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "devlink_internal.h"
 #include "logging.h"
+#include "records.h"
 
 namespace devlink {
 namespace {
@@ -100,13 +101,14 @@ bool reconnect(Slot& s) {
             return false;
         }
     }
-    // Stale results, reports and requests whose callers gave up are dropped.
-    s.report->clear();
+    // Stale results and requests whose callers gave up are dropped; reports
+    // already received (pushed records among them) are still delivered.
     s.jsonReply->clear();
     s.rx->clear();
     s.tx->clear();
     s.picState = 2;
     s.ctrlState = 2;
+    if (s.ucRegState == 1) startReRegistration(s);
     logf("DCControlTsk ReConnect End, ip:%s\n", s.ipCopy);
     return true;
 }
@@ -172,7 +174,7 @@ void controlTask(Slot* sp) {
                     logf("DCControlTsk get msgbuff from tx queue fail %d\n", &q == s.jsonReply.get() ? 1 : 2);
                 }
             } else if (e.h.msgType == 1) {
-                code = up ? idcMsg(fd, e) : kNotConnected;
+                code = up ? idcMsg(s, fd, e) : kNotConnected;
             } else {
                 logf("DCControlTsk unexpect message type:%d\n", e.h.msgType);
             }
@@ -191,7 +193,7 @@ void controlTask(Slot* sp) {
                     if (r != 0) {
                         logf("%s: %s 30000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
                         code = kNotConnected;
-                    } else if (sendMsg(s.picFd, hb) != kOk) {
+                    } else if (sendMsg(nullptr, s.picFd, hb) != kOk) {
                         logf("%s: %s 40000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
                         code = kNotConnected;
                     }
@@ -236,7 +238,11 @@ void controlTask(Slot* sp) {
             cb(s.index, state, user);
         }
         if (s.ctrlState == 3 && passCounter % 100 == 0 && !s.ctrlStop) reconnect(s);
-        s.tx->waitNotEmpty(milliseconds(10));
+        // Idle pass: sleep up to 10 ms, woken early by a request; while the
+        // report queue is full, by room in it; no sleep while data waits.
+        if (s.report->full()) s.report->waitNotFull(milliseconds(10));
+        else if (s.ctrlState != 2 || (DCIsRead(s.ctlFd, 0) != 1 && !s.ctlDec.ready()))
+            s.tx->waitNotEmpty(milliseconds(10));
     }
     logf("%s End: %s\n", "DCControlTsk", s.ipCopy);
 }
@@ -270,6 +276,8 @@ void responseTask(Slot* sp) {
             if (isDeliveredReportId(e.h.msgId)) {
                 if (convertBody(e.h.msgId, e.body(), e.h.paraLen) != 0) {
                     logf("%s DCCMsgByteSeq fail, eCode=%d\n", "DCResponeHandleTsk", kInvalidParam);
+                } else if (e.h.msgId == 0x30023005) {
+                    handlePush(s, e);
                 } else {
                     deliverReport(s, e);
                 }
@@ -341,6 +349,7 @@ void stopTasks(Slot& s) {
         if (t->get_id() == std::this_thread::get_id()) t->detach();
         else t->join();
     }
+    if (s.regTask.joinable()) s.regTask.join();
     s.abortIo = false;
 }
 

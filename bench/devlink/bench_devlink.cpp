@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +140,70 @@ void BM_RoundTrip32Terminals(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip32Terminals)->Threads(32)->UseRealTime()->MinTime(2.0);
 
+
+std::string recordJson(int i) {
+    return R"({"message":"record/push","data":{"personId":"p)" + std::to_string(i) +
+           R"(","name":"Zhang San","personType":1,"icNum":"778899","idNum":"11010119900101",)"
+           R"("time":"2026-12-31 10:00:00","score":93,"result":1,"recordType":2,"PassType":1,"PassDirection":2,)"
+           R"("SnapLeft":10,"SnapTop":20,"SnapRight":110,"SnapBottom":220,"bodyTemperature":"36.6",)"
+           R"("isFirstPush":0,"SnapFlag":"flag"}})";
+}
+
+std::atomic<long> g_pushed{0};
+void countPush(int, T_RecordPushInfo*, void*) { ++g_pushed; }
+
+void registerPushes(int h) {
+    static bool done[32] = {};
+    if (done[h]) return;
+    done[h] = true;
+    Dvk_RegImageRecvNew(h, countPush, 0, nullptr);
+    T_OffLineClient c{};
+    c.ucRegState = 1;
+    Dvk_RegOffLineClient(h, &c);
+}
+
+// Records per second from the terminal's push to the callback (acknowledged).
+void BM_PushedRecords(benchmark::State& state) {
+    const int terminals = static_cast<int>(state.range(0));
+    constexpr int kPerTerminal = 1000;
+    for (int t = 0; t < terminals; ++t) registerPushes(lab().handles[static_cast<std::size_t>(t)]);
+    std::vector<std::string> texts;
+    for (int i = 0; i < kPerTerminal; ++i) texts.push_back(recordJson(i));
+    for (auto _ : state) {
+        const long start = g_pushed;
+        std::vector<std::thread> ts;
+        for (int t = 0; t < terminals; ++t) {
+            ts.emplace_back([&, t] {
+                for (const auto& j : texts) lab().terms[static_cast<std::size_t>(t)]->pushRecord(j);
+            });
+        }
+        for (auto& th : ts) th.join();
+        while (g_pushed - start < static_cast<long>(terminals) * kPerTerminal) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    state.SetItemsProcessed(state.iterations() * terminals * kPerTerminal);
+}
+BENCHMARK(BM_PushedRecords)->Arg(1)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Persons created per second on one terminal that answers at once.
+void BM_PersonCreate(benchmark::State& state) {
+    const int h = lab().handles[1];
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(state.range(0)), 0x5A);
+    T_FaceBinInfo face{};
+    std::strcpy(face.acFaceID, "f");
+    face.image = image.empty() ? nullptr : image.data();
+    face.imageLen = static_cast<std::uint32_t>(image.size());
+    long n = 0, fails = 0;
+    for (auto _ : state) {
+        T_PersonInfo p{};
+        std::snprintf(p.acPersonId, sizeof p.acPersonId, "bench%ld", n++);
+        std::strcpy(p.acNeam, "Li");
+        p.type = 1;
+        if (Dvk_PersonCreate(h, &p, image.empty() ? 0 : 1, &face) != 0) ++fails;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["fails"] = static_cast<double>(fails);
+}
+BENCHMARK(BM_PersonCreate)->Arg(0)->Arg(50000)->UseRealTime();
 
 }  // namespace
 

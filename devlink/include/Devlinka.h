@@ -200,6 +200,90 @@ typedef struct T_PersonNum {
     int32_t faceTotal;
 } T_PersonNum;
 
+/* ID-card part of a pushed record. The original 32-bit layout has the photo
+ * pointer at 348; here it is pointer-sized and aligned, so it lies at 352
+ * and the record is 432 bytes. Texts are NUL-terminated within their fields. */
+typedef struct T_IDCardInfo {
+    char name[20];
+    char nation[11];
+    char sex[4];
+    char birthday[12];
+    char usefulLife[22];
+    char issuingOrgan[46];
+    char idNum[20];
+    char address[109];
+    uint32_t createTime;
+    char deviceKey[64];
+    char id[32];
+    uint32_t photoLen;
+    uint8_t* ptImageBuff;
+    uint8_t reserved[68];
+} T_IDCardInfo;
+
+/* A pushed pass record (1792 bytes). Up to offset 136 and from 1280 on the
+ * layout is the terminal protocol's; the pointer fields are pointer-sized,
+ * which moves the fields between them (offsets in the static_asserts). */
+typedef struct T_RecordPushInfo {
+    uint8_t reserved0[4];
+    int16_t snapLeft;
+    int16_t snapTop;
+    int16_t snapRight;
+    int16_t snapBottom;
+    char personId[36];
+    char acName[20];
+    char icNum[16];
+    char idNum[20];
+    char acSnapTime[20];
+    uint8_t ucPersonType;
+    uint8_t score;
+    uint8_t result;
+    uint8_t reserved127;
+    uint8_t passType;
+    uint8_t passDirection;
+    uint8_t reserved130[2];
+    uint32_t snapLen;
+    uint8_t* ptImageBuff;
+    uint32_t regImageLen;
+    uint8_t* ptRegImageBuff;
+    uint8_t idInfoPresent;
+    uint8_t recordType;
+    T_IDCardInfo tIDCardInfo;
+    uint8_t reservedMid[1280 - 168 - sizeof(T_IDCardInfo)];
+    char bodyTemperature[8];
+    uint8_t isFirstPush;
+    uint8_t reservedEnd[1792 - 1289];
+} T_RecordPushInfo;
+
+/* Acknowledgement of a pushed record (240 bytes). */
+typedef struct T_RecordPushRsp {
+    char personId[36];
+    char name[20];
+    char time[20];
+    char snapFlag[32];
+    uint32_t isFirstPush;
+    uint8_t reserved[128];
+} T_RecordPushRsp;
+
+/* Push client registration: ucRegState 0 release, 1 register. */
+typedef struct T_OffLineClient {
+    uint8_t ucRegState;
+    uint8_t reserved[31];
+} T_OffLineClient;
+
+/* Platform settings (1328 bytes). */
+typedef struct T_DevPlatform {
+    char projectId[128];
+    char userName[32];
+    char password[36];
+    char serverHost[128];
+    uint32_t serverPort;
+    uint8_t reserved[1000];
+} T_DevPlatform;
+
+/* Pushed-record callback: runs on the device's response thread; the record
+ * and its picture buffers are valid only during the call. */
+typedef void (*DvkRecordPushCallback)(int handle, T_RecordPushInfo* record, void* user);
+
 /* Library frame, slots and logging. */
 DVK_API int Dvk_Init(void);
 DVK_API int Dvk_UNinit(void);
@@ -270,6 +354,15 @@ DVK_API int Dvk_PersonUpdate(int handle, const T_PersonInfo* person, int faceCou
 DVK_API int Dvk_PersonUpdateByPath(int handle, const T_PersonInfo* person, int faceCount, const T_FacePathInfo* face);
 DVK_API int Dvk_PersonDelete(int handle, const T_PersonIds* ids, T_PersonDelRsp* rsp);
 DVK_API int Dvk_QueryPersonNum(int handle, T_PersonNum* num);
+
+/* Pushed pass records, push registration, record deletion, platform settings.
+ * flags: bit 0 fetch the snapshot, bit 1 the registered face, bit 2 the ID-card photo. */
+DVK_API int Dvk_RegImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user);
+DVK_API int Dvk_RegOffLineClient(int handle, const T_OffLineClient* client);
+DVK_API int Dvk_ResultRecordPush(int handle, const T_RecordPushRsp* rsp);
+DVK_API int Dvk_RecordDelete(int handle, uint32_t time, int32_t* count);
+DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform);
+DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform);
 
 #ifdef __cplusplus
 }  /* extern "C" */

@@ -8,6 +8,9 @@
 #include "catalogue.h"
 #include "jsonmsg.h"
 #include "persons.h"
+#include "records.h"
+#include "ftp.h"
+#include "testing/testkit.h"
 
 using namespace devlink;
 
@@ -189,3 +192,68 @@ TEST(DevlinkJson, PersonRequestPeriodsAndFaces) {
 
     EXPECT_EQ(buildPersonWrite(false, p, 1, &none, FaceSource::Path, json, "t"), 24) << "missing file";
 }
+
+namespace {
+
+std::string pushJson(const std::string& name) {
+    return R"({"message":"record/push","data":{"personId":"n1","name":")" + name +
+           R"(","personType":1,"icNum":"1","idNum":"2","time":"2026-12-31 10:00:00","score":1,"result":1,)"
+           R"("recordType":2,"PassType":1,"PassDirection":2,"SnapLeft":1,"SnapTop":2,"SnapRight":3,)"
+           R"("isFirstPush":0,"SnapFlag":"f","imagePath":"ftp://127.0.0.1/x.jpg"}})";
+}
+
+}  // namespace
+
+TEST(DevlinkPushReader, NamesAndCuts) {
+    using namespace devlink;
+    setCodingSwitch(0);
+    T_RecordPushInfo rec{};
+    T_RecordPushRsp rsp{};
+    // Ten characters: 30 bytes of UTF-8, 20 of GB2312; the fields hold 19.
+    const std::string json = pushJson("一二三四五六七八九十");
+    PictureFetch none = [](const char*, std::uint8_t*, std::uint32_t&) { return 10; };
+    ASSERT_EQ(parsePush(json, 7, none, rec, rsp, "t"), 0);
+    EXPECT_EQ(std::strlen(rsp.name), 18u) << "as received, cut on a character";
+    EXPECT_EQ(std::string(rsp.name), "一二三四五六");
+    EXPECT_EQ(std::strlen(rec.acName), 18u) << "GB2312 cut to nine whole characters";
+    EXPECT_NE(rec.ptImageBuff, nullptr) << "asked for: buffer attached";
+    EXPECT_EQ(rec.snapLen, 0u) << "failed fetch leaves length 0";
+    EXPECT_EQ(rec.snapBottom, 0) << "no bottom member: not taken from the right edge";
+    freePushPictures(rec);
+    T_RecordPushInfo zero{};
+    T_RecordPushRsp zrsp{};
+    EXPECT_EQ(parsePush(R"({"message":"record/push"})", 0, none, zero, zrsp, "t"), 11);
+    EXPECT_EQ(parsePush("{", 0, none, zero, zrsp, "t"), -1);
+}
+
+TEST(DevlinkFtpFetch, OnlyTheTerminalsOwnFtp) {
+    using namespace devlink;
+    devfixture::FtpServer ftp;
+    for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort())); ++i) {
+    }
+    ftp.put("/x.jpg", std::vector<std::uint8_t>(100, 1));
+    ftp.put("/big.jpg", std::vector<std::uint8_t>(512001, 2));
+    ftp.put("/max.jpg", std::vector<std::uint8_t>(512000, 3));
+    const std::string base = "ftp://127.0.0.1:" + std::to_string(ftp.port());
+    std::vector<std::uint8_t> buf(512000);
+    std::uint32_t len = 7;
+    struct Row { const char* name; std::string url; int want; std::uint32_t len; };
+    const Row rows[] = {
+        {"own", base + "/x.jpg", 0, 100},
+        {"max", base + "/max.jpg", 0, 512000},
+        {"tooBig", base + "/big.jpg", 11, 0},
+        {"missing", base + "/none.jpg", 10, 0},
+        {"otherHost", "ftp://127.0.0.2:" + std::to_string(ftp.port()) + "/x.jpg", 6, 0},
+        {"hostPrefix", "ftp://127.0.0.1.example/x.jpg", 6, 0},
+        {"userAtOther", "ftp://127.0.0.1@10.0.0.1/x.jpg", 6, 0},
+        {"http", "http://127.0.0.1:" + std::to_string(ftp.port()) + "/x.jpg", 6, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(fetchFtpPicture("127.0.0.1", r.url.c_str(), buf.data(), len), r.want);
+        EXPECT_EQ(len, r.len);
+    }
+    EXPECT_EQ(fetchFtpPicture("127.0.0.1", nullptr, buf.data(), len), 6);
+    ftp.stop();
+}
+

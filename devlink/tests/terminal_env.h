@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
         ASSERT_EQ(Dvk_Init(), 0);
+        if (std::getenv("DEVLINKA_LOG_FILE")) Dvk_EnableLog(1);   // for a post-mortem
         ASSERT_TRUE(startTerminal(term));
         h = Dvk_AddCamera("127.0.0.1");
         ASSERT_GE(h, 0);

@@ -201,8 +201,13 @@ TEST(DevlinkFrameDecoder, BodyCapAndInlineLimit) {
         FrameDecoder dec;
         auto f = frameBytes(1, 8, 12);
         dec.feed(f.data(), f.size());
+        EXPECT_FALSE(dec.ready());
         EXPECT_EQ(dec.next(m), FrameDecoder::Status::NeedMore);
         EXPECT_TRUE(dec.partial());
+        std::uint8_t rest[4] = {};
+        dec.feed(rest, 4);
+        EXPECT_TRUE(dec.ready());
+        EXPECT_EQ(dec.next(m), FrameDecoder::Status::Frame);
     }
 }
 

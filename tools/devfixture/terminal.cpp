@@ -306,7 +306,10 @@ void Terminal::handle(Link& link, const Frame& f) {
         putText(out.body, 0, "kernel-4.9");
         putText(out.body, 64, "rootfs-2");
         putText(out.body, 128, "app-1.2.3");
-        putText(out.body, 208, "1.0.4");
+        {
+            std::lock_guard lock(m_);
+            putText(out.body, 208, protocolVersion_.c_str());
+        }
         putText(out.body, 256, "hw-7");
         putText(out.body, 384, "SN000123");
         put32(out.body, 448, 0x01020304);
@@ -412,6 +415,12 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     cJSON* req = cJSON_ParseWithLength(text.data(), text.size());
     std::string message = req ? textOf(req, "message") : "";
     cJSON* data = req ? cJSON_GetObjectItemCaseSensitive(req, "data") : nullptr;
+    if (message == "record/push") {   // an acknowledgement: no answer
+        std::lock_guard lock(m_);
+        acks_.push_back(textOf(data, "personId"));
+        cJSON_Delete(req);
+        return;
+    }
     cJSON* out = cJSON_CreateObject();
     cJSON* outData = cJSON_CreateObject();
     int result = 0;
@@ -467,6 +476,21 @@ void Terminal::handleJson(Link& link, const Frame& f) {
             for (const auto& [id, p] : persons_) faces += static_cast<int>(p.faces.size());
             cJSON_AddNumberToObject(outData, "personTotal", static_cast<double>(persons_.size()));
             cJSON_AddNumberToObject(outData, "faceTotal", faces);
+        } else if (message == "record/pushSet") {
+            cJSON* a = cJSON_GetObjectItemCaseSensitive(data, "action");
+            const double asked = cJSON_IsNumber(a) ? a->valuedouble : -1;
+            cJSON_AddNumberToObject(outData, "action", pushSetAction_ >= 0 ? pushSetAction_ : asked);
+        } else if (message == "record/delete") {
+            cJSON_AddNumberToObject(outData, "delNum", textOf(data, "time").empty() ? 0 : 12);
+        } else if (message == "setting/write" || message == "setting/read") {
+            if (message == "setting/write") {
+                for (const char* k : {"projectId", "username", "password", "serverHost"}) platform_[k] = textOf(data, k);
+                cJSON* port = cJSON_GetObjectItemCaseSensitive(data, "serverPort");
+                platformPort_ = cJSON_IsNumber(port) ? port->valuedouble : 0;
+            }
+            for (const char* k : {"projectId", "username", "password", "serverHost"})
+                cJSON_AddStringToObject(outData, k, platform_[k].c_str());
+            cJSON_AddNumberToObject(outData, "serverPort", platformPort_);
         } else {
             result = 2;
             desc = "unknown message";
@@ -581,7 +605,7 @@ void Terminal::dropConnection() {
     }
 }
 
-bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type) {
+bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type, std::uint8_t json) {
     std::shared_ptr<Link> link;
     {
         std::lock_guard lock(m_);
@@ -595,10 +619,35 @@ bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std
     if (!link) return false;
     Frame f;
     f.type = type;
+    f.json = json;
     f.id = id;
     f.body = body;
     sendRaw(*link, encode(f));
     return true;
+}
+
+bool Terminal::pushRecord(const std::string& json) {
+    return push(0x30023005, std::vector<std::uint8_t>(json.begin(), json.end()), 0, 1);
+}
+
+std::vector<std::string> Terminal::acks() const {
+    std::lock_guard lock(m_);
+    return acks_;
+}
+
+std::size_t Terminal::ackCount() const {
+    std::lock_guard lock(m_);
+    return acks_.size();
+}
+
+void Terminal::setPushSetAction(int action) {
+    std::lock_guard lock(m_);
+    pushSetAction_ = action;
+}
+
+void Terminal::setProtocolVersion(const std::string& v) {
+    std::lock_guard lock(m_);
+    protocolVersion_ = v;
 }
 
 std::vector<std::uint8_t> Terminal::stored(std::uint32_t id) const {

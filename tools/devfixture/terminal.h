@@ -60,7 +60,16 @@ public:
     void sendGarbageBeforeNextReply(std::vector<std::uint8_t> bytes);
     void setShortBodyOnce(std::uint32_t id); // next reply to id claims 10 more bytes than it sends
     // Sends a message of the terminal's own on the newest control link.
-    bool push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type = 0);
+    bool push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type = 0, std::uint8_t json = 0);
+    // Pushes a pass record report ("record/push") with this JSON text.
+    bool pushRecord(const std::string& json);
+    // Person ids of the acknowledgements received, in order.
+    std::vector<std::string> acks() const;
+    std::size_t ackCount() const;
+    // Push registration: the action put into replies (-1: the one asked for).
+    void setPushSetAction(int action);
+    // The protocol version text of the version reply (normally "1.0.4").
+    void setProtocolVersion(const std::string& v);
 
     // JSON answers: the next reply's "result" and "desc"; the next reply
     // replaced by a raw text; the person id put into create/update replies;
@@ -131,6 +140,11 @@ private:
     bool rawPending_ = false;
     std::string replyPersonId_;
     std::atomic<int> jsonDelayMs_{0};
+    std::vector<std::string> acks_;
+    int pushSetAction_ = -1;
+    std::string protocolVersion_ = "1.0.4";
+    std::map<std::string, std::string> platform_;
+    double platformPort_ = 0;
     std::atomic<int> connections_{0}, picHeartbeats_{0};
 };
 

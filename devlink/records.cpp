@@ -1,0 +1,484 @@
+// Pushed records and the exports around them.
+#include "records.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "codes.h"
+#include "devlink_internal.h"
+#include "jsonmsg.h"
+#include "logging.h"
+#include "textcode.h"
+
+namespace devlink {
+namespace {
+
+constexpr std::uint32_t kPushId = 0x30023005;
+constexpr std::uint32_t kPushSetId = 0x00023004;
+constexpr std::uint32_t kRecordDeleteId = 0x00023002;
+constexpr std::uint32_t kSettingId = 0x00023006;
+
+void copyText(char* field, std::size_t width, const char* src) {
+    copyTextField(reinterpret_cast<std::uint8_t*>(field), width, src ? src : "", TextKind::Utf8);
+}
+
+struct Sink {
+    std::uint8_t* buf;
+    std::uint32_t len = 0;
+    bool tooBig = false;
+};
+
+std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    const std::size_t bytes = size * n;
+    if (s->len + bytes > kMaxImage) {
+        s->tooBig = true;
+        return 0;
+    }
+    std::memcpy(s->buf + s->len, data, bytes);
+    s->len += static_cast<std::uint32_t>(bytes);
+    return bytes;
+}
+
+// Host part of "ftp://[user[:pass]@]host[:port]/path".
+std::string ftpHost(const char* address) {
+    std::string a(address);
+    if (a.rfind("ftp://", 0) != 0) return {};
+    std::string rest = a.substr(6);
+    rest = rest.substr(0, rest.find('/'));
+    auto at = rest.rfind('@');
+    if (at != std::string::npos) rest = rest.substr(at + 1);
+    return rest.substr(0, rest.find(':'));
+}
+
+std::uint8_t* newPictureBuffer() { return new (std::nothrow) std::uint8_t[kMaxImage]; }
+
+// Member helpers for the push reader: a missing or mistyped member is missing.
+bool needText(cJSON* obj, const char* name, const char*& out, const char* fn) {
+    out = memberText(obj, name);
+    if (!out) logf("%s cJSON_GetObjectItem %s fail\n", fn, name);
+    return out != nullptr;
+}
+
+bool needNumber(cJSON* obj, const char* name, double& out, const char* fn) {
+    if (memberNumber(obj, name, out)) return true;
+    logf("%s cJSON_GetObjectItem %s fail\n", fn, name);
+    return false;
+}
+
+std::uint8_t low8(double v) { return static_cast<std::uint8_t>(static_cast<long long>(v) & 0xFF); }
+std::int16_t low16(double v) { return static_cast<std::int16_t>(static_cast<long long>(v) & 0xFFFF); }
+
+void codedName(const char* utf8, char* field, std::size_t width) { nameFromWire(utf8, field, width); }
+
+// Reads "IdInfo"; 0 or 11 per the rules of the ID part.
+int readIdInfo(cJSON* info, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec, const char* fn) {
+    T_IDCardInfo& id = rec.tIDCardInfo;
+    rec.idInfoPresent = 1;
+    const char* t = nullptr;
+    if (!needText(info, "name", t, fn)) return kNotRouted;
+    codedName(t, id.name, sizeof id.name);
+    if (!needText(info, "nation", t, fn)) return kNotRouted;
+    codedName(t, id.nation, sizeof id.nation);
+    bool photo = false;
+    const char* photoPath = memberText(info, "photoPath");
+    if ((flags & 4) && photoPath && *photoPath) {
+        id.ptImageBuff = newPictureBuffer();
+        if (!id.ptImageBuff) return kNoMemory;
+        photo = fetch(photoPath, id.ptImageBuff, id.photoLen) == 0;
+        if (!photo) logf("%s GetFaceImage photoPath fail\n", fn);
+    }
+    struct Field { const char* name; char* dst; std::size_t width; bool coded; };
+    const Field fields[] = {
+        {"sex", id.sex, sizeof id.sex, true},
+        {"birthday", id.birthday, sizeof id.birthday, false},
+        {"usefulLife", id.usefulLife, sizeof id.usefulLife, false},
+        {"issuingOrgan", id.issuingOrgan, sizeof id.issuingOrgan, true},
+        {"idNum", id.idNum, sizeof id.idNum, false},
+        {"address", id.address, sizeof id.address, true},
+    };
+    for (const auto& f : fields) {
+        const char* v = memberText(info, f.name);
+        if (!v) return photo ? 0 : kNotRouted;
+        if (f.coded) codedName(v, f.dst, f.width);
+        else copyText(f.dst, f.width, v);
+    }
+    if (const char* v = memberText(info, "createTime")) id.createTime = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+    if (const char* v = memberText(info, "deviceKey")) copyText(id.deviceKey, sizeof id.deviceKey, v);
+    if (const char* v = memberText(info, "id")) copyText(id.id, sizeof id.id, v);
+    return 0;
+}
+
+int fetchInto(int flags, int bit, cJSON* data, const char* member, const PictureFetch& fetch, std::uint8_t*& buf,
+              std::uint32_t& len, const char* fn) {
+    const char* path = memberText(data, member);
+    if (!(flags & bit) || !path || !*path) return 0;
+    buf = newPictureBuffer();
+    if (!buf) return kNoMemory;
+    if (fetch(path, buf, len) != 0) {
+        len = 0;
+        logf("%s GetFaceImage %s fail\n", fn, member);
+    }
+    return 0;
+}
+
+bool versionBelow(const char* v, const char* ref) { return std::memcmp(v, ref, 6) < 0; }
+
+}  // namespace
+
+int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std::uint32_t& len) {
+    len = 0;
+    if (!address || !buf) {
+        logf("%s NULL == pImageFtpPath \n", "GetFaceImage");
+        return kInvalidParam;
+    }
+    const std::string host = ftpHost(address);
+    if (host.empty() || !ip || host != ip) {
+        logf("%s refused address %s (terminal %s)\n", "GetFaceImage", address, ip ? ip : "");
+        return kInvalidParam;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) return kRecvFailed;
+    Sink sink{buf};
+    const auto t0 = std::chrono::steady_clock::now();
+    curl_easy_setopt(curl, CURLOPT_URL, address);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeSink);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    logf("%s %s %lld ms\n", "GetFaceImage", address,
+         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
+    if (sink.tooBig) {
+        logf("%s  image too big\n", "GetFaceImage");
+        return kNotRouted;
+    }
+    if (rc != CURLE_OK) return kRecvFailed;
+    len = sink.len;
+    return kOk;
+}
+
+int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec,
+              T_RecordPushRsp& rsp, const char* fn) {
+    JsonPtr root(cJSON_ParseWithLength(body.data(), body.size()), cJSON_Delete);
+    if (!root || !cJSON_IsObject(root.get())) return -1;
+    const char* msg = memberText(root.get(), "message");
+    if (!msg || std::strcmp(msg, "record/push") != 0) return kNotRouted;
+    cJSON* data = cJSON_GetObjectItem(root.get(), "data");
+    if (!cJSON_IsObject(data)) {
+        // An empty record is no pass: refused, not delivered.
+        logf("%s record/push without data\n", fn);
+        return kNotRouted;
+    }
+    const char* t = nullptr;
+    double v = 0;
+    if (!needText(data, "personId", t, fn)) return kNotRouted;
+    copyText(rec.personId, sizeof rec.personId, t);
+    copyText(rsp.personId, sizeof rsp.personId, t);
+    if (!needText(data, "name", t, fn)) return kNotRouted;
+    codedName(t, rec.acName, sizeof rec.acName);
+    copyText(rsp.name, sizeof rsp.name, t);
+    if (!needNumber(data, "personType", v, fn)) return kNotRouted;
+    rec.ucPersonType = low8(v);
+    if (!needText(data, "icNum", t, fn)) return kNotRouted;
+    copyText(rec.icNum, sizeof rec.icNum, t);
+    if (!needText(data, "idNum", t, fn)) return kNotRouted;
+    copyText(rec.idNum, sizeof rec.idNum, t);
+    if (!needText(data, "time", t, fn)) return kNotRouted;
+    copyText(rec.acSnapTime, sizeof rec.acSnapTime, t);
+    copyText(rsp.time, sizeof rsp.time, t);
+    struct Byte { const char* name; std::uint8_t* dst; };
+    const Byte bytes[] = {{"score", &rec.score}, {"result", &rec.result}, {"recordType", &rec.recordType},
+                          {"PassType", &rec.passType}, {"PassDirection", &rec.passDirection}};
+    for (const auto& b : bytes) {
+        if (!needNumber(data, b.name, v, fn)) return kNotRouted;
+        *b.dst = low8(v);
+    }
+    struct Edge { const char* name; std::int16_t* dst; };
+    const Edge edges[] = {{"SnapLeft", &rec.snapLeft}, {"SnapTop", &rec.snapTop}, {"SnapRight", &rec.snapRight}};
+    for (const auto& e : edges) {
+        if (!needNumber(data, e.name, v, fn)) return kNotRouted;
+        *e.dst = low16(v);
+    }
+    if (memberNumber(data, "SnapBottom", v)) rec.snapBottom = low16(v);
+    if (const char* temp = memberText(data, "bodyTemperature")) copyText(rec.bodyTemperature, sizeof rec.bodyTemperature, temp);
+    else logf("%s cJSON_GetObjectItem bodyTemperature fail\n", fn);
+    if (!needNumber(data, "isFirstPush", v, fn)) return kNotRouted;
+    rsp.isFirstPush = static_cast<std::uint32_t>(static_cast<long long>(v));
+    rec.isFirstPush = v == 1 ? 1 : 0;
+    if (!needText(data, "SnapFlag", t, fn)) return kNotRouted;
+    copyText(rsp.snapFlag, sizeof rsp.snapFlag, t);
+    int code = fetchInto(flags, 1, data, "imagePath", fetch, rec.ptImageBuff, rec.snapLen, fn);
+    if (code == 0) code = fetchInto(flags, 2, data, "regImgPath", fetch, rec.ptRegImageBuff, rec.regImageLen, fn);
+    if (code != 0) return code;
+    cJSON* info = cJSON_GetObjectItem(data, "IdInfo");
+    if (cJSON_IsObject(info)) return readIdInfo(info, flags, fetch, rec, fn);
+    return 0;
+}
+
+void freePushPictures(T_RecordPushInfo& rec) {
+    delete[] rec.ptImageBuff;
+    delete[] rec.ptRegImageBuff;
+    delete[] rec.tIDCardInfo.ptImageBuff;
+    rec.ptImageBuff = rec.ptRegImageBuff = rec.tIDCardInfo.ptImageBuff = nullptr;
+}
+
+void handlePush(Slot& s, const Message& m) {
+    const char* fn = "DCCSendReportMessByCallBack";
+    DvkRecordPushCallback cb;
+    void* user;
+    int flags;
+    {
+        std::lock_guard lock(s.cbLock);
+        cb = s.pushCb;
+        user = s.pushUser;
+        flags = s.pushFlags;
+    }
+    if (!cb) return;
+    auto rec = std::make_unique<T_RecordPushInfo>();
+    T_RecordPushRsp rsp{};
+    const std::string body(reinterpret_cast<const char*>(m.body()), m.h.paraLen);
+    const std::string ip(s.ip, strnlen(s.ip, sizeof s.ip));
+    PictureFetch fetch = [&ip](const char* a, std::uint8_t* b, std::uint32_t& l) {
+        return fetchFtpPicture(ip.c_str(), a, b, l);
+    };
+    int code = parsePush(body, flags, fetch, *rec, rsp, fn);
+    if (code != 0) {
+        logf("%s ParseRegImageRecvNew json fail eCode = %d\n", fn, code);
+        freePushPictures(*rec);
+        return;
+    }
+    // Every readable push is delivered, first pushes of older terminals too.
+    logf("%s ip=%s name=%.20s time=%.20s score=%d result=%d first=%d\n", fn, s.ipCopy, rec->acName, rec->acSnapTime,
+         rec->score, rec->result, rec->isFirstPush);
+    cb(s.index, rec.get(), user);
+    if (s.ucRegState == 1 || !versionBelow("1.0.3", s.protocolVersion)) {
+        for (int i = 0; i < 3; ++i) {
+            int r = resultRecordPush(s.index, &rsp);
+            if (r == 0) break;
+            logf("%s Dvk_ResultRecordPush eCode=%d\n", fn, r);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    freePushPictures(*rec);
+}
+
+int regImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user) {
+    const char* fn = "Dvk_RegImageRecvNew";
+    int code = 0;
+    Slot* s = validCtrlConn(handle, code, fn);
+    if (!s) return kNoObject;
+    std::lock_guard lock(s->cbLock);
+    if (s->pushCb) {
+        if (cb) {
+            logf("%s Duplicate registration eCode=%d\n", fn, 0);
+        } else {
+            s->pushCb = nullptr;
+            s->pushFlags = 0;
+            s->pushUser = nullptr;
+            logf("%s Cancel registration eCode=%d\n", fn, 0);
+        }
+        return 0;
+    }
+    if (!cb) return kInvalidParam;
+    s->pushCb = cb;
+    s->pushFlags = flags;
+    s->pushUser = user;
+    return 0;
+}
+
+int regOffLineClient(int handle, const T_OffLineClient* client) {
+    const char* fn = "Dvk_RegOffLineClient";
+    int code = 0;
+    Slot* s = validCtrlConn(handle, code, fn);
+    if (!s) return code;
+    if (!client || client->ucRegState > 1) {
+        logf("%s parameter valid check fail, eCode=%d\n", fn, kInvalidParam);
+        return kInvalidParam;
+    }
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddNumberToObject(data, "action", client->ucRegState);
+    const std::string json = envelope("record/pushSet", data);
+    std::string reply;
+    code = jsonExchange(*s, kPushSetId, json, false, reply, fn);
+    if (code == kOk) {
+        JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
+        double result = 0;
+        const char* msg = root ? memberText(root.get(), "message") : nullptr;
+        const char* desc = root ? memberText(root.get(), "desc") : nullptr;
+        cJSON* d = root ? cJSON_GetObjectItem(root.get(), "data") : nullptr;
+        if (!root) code = -1;
+        else if (!msg || std::strcmp(msg, "record/pushSet") != 0) code = kNotRouted;
+        else if (!memberNumber(root.get(), "result", result) || !desc) code = kNotRouted;
+        else if (std::strcmp(desc, "Success") != 0) code = kBusy;
+        else {
+            code = mapDeviceResult(result);
+            double action = 0;
+            bool haveAction = true;
+            if (cJSON_IsObject(d)) {
+                if (!memberNumber(d, "action", action)) {
+                    logf("%s cJSON_GetObjectItem data action fail\n", fn);
+                    code = kBusy;
+                    haveAction = false;
+                }
+            }
+            if (code == 0 && haveAction) {
+                if (static_cast<int>(action) == client->ucRegState) s->ucRegState = client->ucRegState;
+                else code = kBusy;
+            }
+        }
+    }
+    logf("%s ucRegState=%d eCode=%d\n", fn, client->ucRegState, code);
+    return code;
+}
+
+int resultRecordPush(int handle, const T_RecordPushRsp* rsp) {
+    const char* fn = "Dvk_ResultRecordPush";
+    int code = 0;
+    Slot* s = validCtrlConn(handle, code, fn);
+    if (!s) return code;
+    if (!rsp) return kInvalidParam;
+    if (!s->tx) return kInvalidParam;
+    JsonPtr root = newObject();
+    cJSON_AddStringToObject(root.get(), "message", "record/push");
+    cJSON_AddNumberToObject(root.get(), "result", 0);
+    cJSON_AddStringToObject(root.get(), "desc", "Success");
+    cJSON* data = cJSON_AddObjectToObject(root.get(), "data");
+    auto text = [](const char* f, std::size_t w) { return std::string(f, strnlen(f, w)); };
+    cJSON_AddStringToObject(data, "personId", text(rsp->personId, sizeof rsp->personId).c_str());
+    cJSON_AddStringToObject(data, "name", text(rsp->name, sizeof rsp->name).c_str());
+    cJSON_AddStringToObject(data, "time", text(rsp->time, sizeof rsp->time).c_str());
+    cJSON_AddNumberToObject(data, "isFirstPush", rsp->isFirstPush);
+    cJSON_AddStringToObject(data, "SnapFlag", text(rsp->snapFlag, sizeof rsp->snapFlag).c_str());
+    char* printed = cJSON_PrintUnformatted(root.get());
+    if (!printed) return 24;
+    const std::string json(printed);
+    cJSON_free(printed);
+    if (json.size() > kInlineBody) return 24;
+    // One-way: sent at once under the slot's send lock, so that an
+    // acknowledgement never waits behind an exchange of the control thread.
+    Message m;
+    m.set(1, kPushId, json.data(), static_cast<std::uint32_t>(json.size()), 1);
+    std::lock_guard lock(s->linkLock);
+    return sendMsg(s, s->ctlFd, m) == kOk ? kOk : kNotConnected;
+}
+
+int recordDelete(int handle, std::uint32_t time, std::int32_t* count) {
+    const char* fn = "Dvk_RecordDelete";
+    if (time == 0) {
+        logf("%s Inputparam fail\n", fn);
+        return kInvalidParam;
+    }
+    int code = 0;
+    Slot* s = validCtrlConn(handle, code, fn);
+    if (!s) return code;
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddStringToObject(data, "time", timeText(time).c_str());
+    std::string reply;
+    code = jsonExchange(*s, kRecordDeleteId, envelope("record/delete", data), false, reply, fn);
+    if (code != kOk) return code;
+    Reply r;
+    if (!readReply(reply, "record/delete", -1, true, r, code, fn)) return code;
+    double n = 0;
+    if (count && memberNumber(r.data, "delNum", n)) *count = static_cast<std::int32_t>(n);
+    return r.mapped;
+}
+
+namespace {
+
+int readPlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn) {
+    JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
+    if (!root || !cJSON_IsObject(root.get())) return -1;
+    const char* msg = memberText(root.get(), "message");
+    if (!msg || std::strcmp(msg, message) != 0) return kNotRouted;
+    const char* desc = memberText(root.get(), "desc");
+    if (!desc) return kNotRouted;
+    if (std::strcmp(desc, "Success") != 0) logf("%s cJSON_GetObjectItem desc %s\n", fn, desc);
+    double result = 0;
+    if (!memberNumber(root.get(), "result", result)) return kNotRouted;
+    const int mapped = mapDeviceResult(result);
+    if (mapped != 0 && stopOnResult) return mapped;
+    cJSON* d = cJSON_GetObjectItem(root.get(), "data");
+    if (!cJSON_IsObject(d)) return kNotRouted;
+    T_DevPlatform p{};
+    const char* t;
+    if (!(t = memberText(d, "projectId"))) return kNotRouted;
+    copyText(p.projectId, sizeof p.projectId, t);
+    if (!(t = memberText(d, "username"))) return kNotRouted;
+    copyText(p.userName, sizeof p.userName, t);
+    if (!(t = memberText(d, "password"))) return kNotRouted;
+    copyText(p.password, sizeof p.password, t);
+    if (!(t = memberText(d, "serverHost"))) return kNotRouted;
+    copyText(p.serverHost, sizeof p.serverHost, t);
+    double port = 0;
+    if (!memberNumber(d, "serverPort", port)) return kNotRouted;
+    p.serverPort = static_cast<std::uint32_t>(port);
+    out = p;
+    return mapped;
+}
+
+}  // namespace
+
+int devPlatform(int handle, const T_DevPlatform* platform) {
+    const char* fn = "Dvk_DevPlatform";
+    int code = 0;
+    Slot* s = validCtrlConn(handle, code, fn);
+    if (!s) return code;
+    if (!platform) return kInvalidParam;
+    auto text = [](const char* f, std::size_t w) { return std::string(f, strnlen(f, w)); };
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddStringToObject(data, "projectId", text(platform->projectId, sizeof platform->projectId).c_str());
+    cJSON_AddStringToObject(data, "username", text(platform->userName, sizeof platform->userName).c_str());
+    cJSON_AddStringToObject(data, "password", text(platform->password, sizeof platform->password).c_str());
+    cJSON_AddStringToObject(data, "serverHost", text(platform->serverHost, sizeof platform->serverHost).c_str());
+    cJSON_AddNumberToObject(data, "serverPort", platform->serverPort);
+    std::string reply;
+    code = jsonExchange(*s, kSettingId, envelope("setting/write", data), false, reply, fn);
+    if (code != kOk) return code;
+    T_DevPlatform back{};
+    code = readPlatform(reply, "setting/write", false, back, fn);
+    if (code == 0 && text(back.projectId, sizeof back.projectId) != text(platform->projectId, sizeof platform->projectId)) {
+        logf("%s Setting Write result strcmp param fail\n", fn);
+        code = kNotRouted;
+    }
+    return code;
+}
+
+int queryDevPlatform(int handle, T_DevPlatform* platform) {
+    const char* fn = "Dvk_QueryDevPlatform";
+    int code = 0;
+    Slot* s = validCtrlConn(handle, code, fn);
+    if (!s) return code;
+    if (!platform) return kInvalidParam;
+    std::string reply;
+    code = jsonExchange(*s, kSettingId, R"({"message":"setting/read"})", false, reply, fn);
+    if (code != kOk) return code;
+    std::memset(platform, 0, sizeof *platform);
+    return readPlatform(reply, "setting/read", true, *platform, fn);
+}
+
+void startReRegistration(Slot& s) {
+    if (s.regTask.joinable()) s.regTask.join();
+    const int fd = s.ctlFd;
+    s.regTask = std::thread([&s, fd] {
+        for (int attempt = 0; attempt < 15; ++attempt) {
+            if (!s.enabled || s.ctrlStop || s.ctlFd != fd) return;
+            T_OffLineClient c{};
+            c.ucRegState = 1;
+            if (regOffLineClient(s.index, &c) == 0) return;
+            for (int step = 0; step < 30; ++step) {
+                if (!s.enabled || s.ctrlStop || s.ctrlState != 2 || s.ctlFd != fd) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    });
+}
+
+}  // namespace devlink

@@ -1,0 +1,42 @@
+// Pushed pass records: reading, picture fetch, delivery and acknowledgement;
+// push registration, record deletion and platform settings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "include/Devlinka.h"
+
+namespace devlink {
+
+struct Slot;
+struct Message;
+
+// Fetches a picture named by address into buf (512000 bytes); 0 or a code.
+using PictureFetch = std::function<int(const char* address, std::uint8_t* buf, std::uint32_t& len)>;
+
+// Fetch by FTP from the terminal's own address only (ip); 6 refused, 10
+// transfer failed, 11 too big.
+int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std::uint32_t& len);
+
+// Reads a "record/push" report. Picture buffers it attaches to rec belong
+// to the caller (freePushPictures). A push without "data" is refused (11).
+int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec,
+              T_RecordPushRsp& rsp, const char* fn);
+void freePushPictures(T_RecordPushInfo& rec);
+
+// Response thread: one pushed record from the report queue.
+void handlePush(Slot& s, const Message& m);
+
+int regImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user);
+int regOffLineClient(int handle, const T_OffLineClient* client);
+int resultRecordPush(int handle, const T_RecordPushRsp* rsp);
+int recordDelete(int handle, std::uint32_t time, std::int32_t* count);
+int devPlatform(int handle, const T_DevPlatform* platform);
+int queryDevPlatform(int handle, T_DevPlatform* platform);
+
+// Starts the re-registration of the push client after a reconnect.
+void startReRegistration(Slot& s);
+
+}  // namespace devlink

@@ -1,0 +1,174 @@
+// FTP control and passive data connections of the picture server.
+#include "ftp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace devfixture {
+namespace {
+
+int listenLocal(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::uint16_t boundPort(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+void say(int fd, const std::string& line) {
+    const std::string s = line + "\r\n";
+    ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+}
+
+}  // namespace
+
+FtpServer::~FtpServer() { stop(); }
+
+bool FtpServer::start(std::uint16_t port) {
+    listen_ = listenLocal(port);
+    if (listen_ < 0) return false;
+    port_ = port;
+    threads_.emplace_back(&FtpServer::acceptLoop, this);
+    return true;
+}
+
+void FtpServer::stop() {
+    stop_ = true;
+    {
+        std::lock_guard lock(m_);
+        for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (;;) {
+        std::vector<std::thread> ts;
+        {
+            std::lock_guard lock(m_);
+            ts.swap(threads_);
+        }
+        if (ts.empty()) break;
+        for (auto& t : ts) t.join();
+    }
+    if (listen_ >= 0) ::close(listen_);
+    listen_ = -1;
+}
+
+void FtpServer::put(const std::string& path, std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(m_);
+    files_[path] = std::move(bytes);
+}
+
+void FtpServer::acceptLoop() {
+    while (!stop_) {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard lock(m_);
+        fds_.push_back(fd);
+        threads_.emplace_back(&FtpServer::serve, this, fd);
+    }
+}
+
+void FtpServer::serve(int fd) {
+    say(fd, "220 picture server ready");
+    std::string cwd = "/", buffer;
+    int dataListen = -1;
+    char chunk[1024];
+    while (!stop_) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        long n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        std::size_t eol;
+        while ((eol = buffer.find("\r\n")) != std::string::npos) {
+            const std::string line = buffer.substr(0, eol);
+            buffer.erase(0, eol + 2);
+            const std::string cmd = line.substr(0, line.find(' '));
+            const std::string arg = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+            auto full = [&](const std::string& name) {
+                if (!name.empty() && name[0] == '/') return name;
+                return (cwd == "/" ? std::string("/") : cwd + "/") + name;
+            };
+            if (cmd == "USER") say(fd, "331 password please");
+            else if (cmd == "PASS") say(fd, "230 logged in");
+            else if (cmd == "PWD") say(fd, "257 \"" + cwd + "\"");
+            else if (cmd == "CWD") {
+                cwd = full(arg);
+                say(fd, "250 ok");
+            } else if (cmd == "TYPE") say(fd, "200 ok");
+            else if (cmd == "SIZE") {
+                std::lock_guard lock(m_);
+                auto it = files_.find(full(arg));
+                if (it == files_.end()) say(fd, "550 no such file");
+                else say(fd, "213 " + std::to_string(it->second.size()));
+            } else if (cmd == "EPSV" || cmd == "PASV") {
+                if (dataListen >= 0) ::close(dataListen);
+                dataListen = listenLocal(0);
+                const std::uint16_t dp = boundPort(dataListen);
+                if (cmd == "EPSV") say(fd, "229 Entering Extended Passive Mode (|||" + std::to_string(dp) + "|)");
+                else say(fd, "227 Entering Passive Mode (127,0,0,1," + std::to_string(dp / 256) + "," +
+                                 std::to_string(dp % 256) + ")");
+            } else if (cmd == "RETR") {
+                std::vector<std::uint8_t> bytes;
+                bool found;
+                {
+                    std::lock_guard lock(m_);
+                    auto it = files_.find(full(arg));
+                    found = it != files_.end();
+                    if (found) bytes = it->second;
+                }
+                if (!found || dataListen < 0) {
+                    say(fd, "550 no such file");
+                    continue;
+                }
+                say(fd, "150 sending");
+                pollfd dp{dataListen, POLLIN, 0};
+                int data = ::poll(&dp, 1, 3000) == 1 ? ::accept4(dataListen, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+                std::size_t off = 0;
+                while (data >= 0 && off < bytes.size()) {
+                    long w = ::send(data, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+                    if (w <= 0) break;
+                    off += static_cast<std::size_t>(w);
+                }
+                if (data >= 0) ::close(data);
+                ::close(dataListen);
+                dataListen = -1;
+                ++retrieved_;
+                say(fd, off == bytes.size() ? "226 done" : "426 aborted");
+            } else if (cmd == "QUIT") {
+                say(fd, "221 bye");
+                break;
+            } else {
+                say(fd, "502 not here");
+            }
+        }
+    }
+    if (dataListen >= 0) ::close(dataListen);
+    std::lock_guard lock(m_);
+    for (auto& x : fds_) {
+        if (x == fd) x = -1;
+    }
+    ::close(fd);
+}
+
+}  // namespace devfixture
