@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,10 +20,27 @@
 #include "facesdk/caffe_model_parser.h"
 #include "facesdk/kernels/kernels.h"
 #include "facesdk/net.h"
+#include "vexafacedet.h"
 
 double measureFmaPeakGflops();
 
 namespace {
+
+// The engine's log lines go to standard output; keep them out of the figures.
+int g_savedStdout = -1;
+void testing_quiet_begin() {
+    std::fflush(stdout);
+    g_savedStdout = dup(1);
+    FILE* null = std::fopen("/dev/null", "w");
+    if (null) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+}
+void testing_quiet_end() {
+    std::fflush(stdout);
+    if (g_savedStdout >= 0) dup2(g_savedStdout, 1);
+}
 
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -146,6 +164,44 @@ double benchModel(const Model& m, const std::filesystem::path& dir, const std::s
     return a / b;
 }
 
+// One VexaFaceDetProc call on a 640 x 480 bitmap with the stand-in models.
+void benchFaceDet(const std::filesystem::path& dir) {
+    const auto models = dir / "faceDet";
+    facemodel::writeFaceDetModels(models);
+    void* h = nullptr;
+    if (VexaFaceDetInit(&h, (models.string() + "/").c_str(), 1) != 0) {
+        std::printf("VexaFaceDetInit failed\n");
+        return;
+    }
+    const int w = 640, hgt = 480;
+    const size_t row = size_t(w) * 3;
+    std::vector<uint8_t> bmp(54 + row * hgt, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, hgt);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, uint32_t(row * hgt));
+    for (int y = 0; y < hgt / 2; ++y) std::memset(&bmp[54 + size_t(hgt - 1 - y) * row], 255, row / 2);
+    FaceDetResult r{};
+    std::vector<double> times;
+    for (int i = 0; i < 23; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        VexaFaceDetProc(h, bmp.data(), int32_t(bmp.size()), &r);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (i >= 3) times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    }
+    VexaFaceDetUninit(h);
+    testing_quiet_end();
+    std::printf("VexaFaceDetProc 640x480 (stand-in models): %.3f ms, face count %d\n", medianOf(times) * 1e3, r.count);
+}
+
 }  // namespace
 
 int main() {
@@ -169,6 +225,9 @@ int main() {
     double logSum = 0;
     for (const Model& m : models) logSum += std::log(benchModel(m, dir, cvref));
     std::printf("geometric mean ratio %.2f\n", std::exp(logSum / 3));
+    std::fflush(stdout);
+    testing_quiet_begin();
+    benchFaceDet(dir);
     std::filesystem::remove_all(dir);
     return 0;
 }

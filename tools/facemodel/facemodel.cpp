@@ -311,6 +311,13 @@ void put(const std::filesystem::path& p, const std::string& bytes) {
 }
 }  // namespace
 
+void NetBuilder::writePair(const std::filesystem::path& dir, const std::string& netFile,
+                           const std::string& modelFile) const {
+    std::filesystem::create_directories(dir);
+    put(dir / netFile, serialize(definition(), true));
+    put(dir / modelFile, serialize(weights(), true));
+}
+
 void NetBuilder::write(const std::filesystem::path& dir, const std::string& base) const {
     std::filesystem::create_directories(dir);
     const auto def = definition();

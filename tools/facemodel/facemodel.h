@@ -41,6 +41,8 @@ public:
     // <base>.caffemodel (plain) and <base>.prototxt into dir.
     void write(const std::filesystem::path& dir, const std::string& base) const;
 
+    // Writes the scrambled definition and weights under the given file names.
+    void writePair(const std::filesystem::path& dir, const std::string& netFile, const std::string& modelFile) const;
     const std::string& name() const { return name_; }
     caffe::NetParameter& net() { return net_; }
     std::mt19937& rng() { return rng_; }
@@ -60,5 +62,15 @@ NetBuilder detectorNet(int width, int height, uint32_t seed = 7);
 NetBuilder ssdDetectorNet(int width, int height, float locScale = 1.f, uint32_t seed = 7);
 NetBuilder landmarkNet(uint32_t seed = 11);
 NetBuilder featureNet(uint32_t seed = 13);
+
+// Stand-ins for trained face models, with known behaviour:
+// a detector on a 32 x 32 input whose face confidence follows the mean
+// brightness of each image quadrant (a white quadrant is a face, its box the
+// quadrant), and an aligner on 16 x 16 that gives fixed landmarks, the pose
+// (poseA, poseB - 6, poseC) and the alignment score given.
+NetBuilder brightnessDetectorNet();
+NetBuilder fixedAlignerNet(float score, float poseA = 10.f, float poseB = 14.f, float poseC = -5.f);
+// VexaFDN.bin, VexaFDM.bin, VexaFAN.bin and VexaFAM.bin into dir.
+void writeFaceDetModels(const std::filesystem::path& dir, float alignScore = 0.9f);
 
 }  // namespace facemodel

@@ -126,4 +126,83 @@ NetBuilder featureNet(uint32_t seed) {
     return b;
 }
 
+NetBuilder brightnessDetectorNet() {
+    NetBuilder b("brightness_detector");
+    b.input("data", 1, 3, 32, 32);
+    // Mean of each 16 x 16 quadrant over the three channels.
+    auto& cell = b.layer("Convolution", "cell", {"data"}, {"cell"});
+    cell.mutable_convolution_param()->set_num_output(1);
+    cell.mutable_convolution_param()->add_kernel_size(16);
+    cell.mutable_convolution_param()->add_stride(16);
+    b.blob(cell, {1, 3, 16, 16}, std::vector<float>(768, 1.f / 768.f));
+    b.blob(cell, {1}, {0.f});
+    // Background falls and face rises with brightness.
+    auto& conf = b.layer("Convolution", "conf", {"cell"}, {"conf"});
+    conf.mutable_convolution_param()->set_num_output(2);
+    conf.mutable_convolution_param()->add_kernel_size(1);
+    b.blob(conf, {2, 1, 1, 1}, {-5.f, 5.f});
+    b.blob(conf, {2}, {0.f, 0.f});
+    auto& loc = b.layer("Convolution", "loc", {"cell"}, {"loc"});
+    loc.mutable_convolution_param()->set_num_output(4);
+    loc.mutable_convolution_param()->add_kernel_size(1);
+    b.blob(loc, {4, 1, 1, 1}, {0.f, 0.f, 0.f, 0.f});
+    b.blob(loc, {4}, {0.f, 0.f, 0.f, 0.f});
+    for (const char* head : {"loc", "conf"}) {
+        const std::string h = head;
+        auto& perm = b.layer("Permute", h + "_perm", {h}, {h + "_perm"});
+        for (int o : {0, 2, 3, 1}) perm.mutable_permute_param()->add_order(uint32_t(o));
+        b.layer("Flatten", h + "_flat", {h + "_perm"}, {h + "_flat"});
+    }
+    auto& rs = b.layer("Reshape", "conf_reshape", {"conf_flat"}, {"conf_reshape"});
+    for (int d : {0, -1, 2}) rs.mutable_reshape_param()->mutable_shape()->add_dim(d);
+    b.layer("Softmax", "conf_softmax", {"conf_reshape"}, {"conf_softmax"}).mutable_softmax_param()->set_axis(2);
+    b.layer("Flatten", "conf_out", {"conf_softmax"}, {"conf_out"});
+    auto& pb = b.layer("PriorBox", "priors", {"cell", "data"}, {"priors"});
+    auto* pp = pb.mutable_prior_box_param();
+    pp->add_min_size(16.f);
+    pp->set_flip(false);
+    for (float v : {0.1f, 0.1f, 0.2f, 0.2f}) pp->add_variance(v);
+    pp->set_img_w(32);
+    pp->set_img_h(32);
+    pp->set_step(16.f);
+    pp->set_offset(0.5f);
+    auto& d = b.layer("DetectionOutput", "detection_out", {"loc_flat", "conf_out", "priors"}, {"detection_out"});
+    auto* dp = d.mutable_detection_output_param();
+    dp->set_num_classes(2);
+    dp->set_background_label_id(0);
+    dp->mutable_nms_param()->set_nms_threshold(0.45f);
+    dp->mutable_nms_param()->set_top_k(10);
+    dp->set_keep_top_k(10);
+    dp->set_confidence_threshold(0.1f);
+    return b;
+}
+
+NetBuilder fixedAlignerNet(float score, float poseA, float poseB, float poseC) {
+    NetBuilder b("fixed_aligner");
+    b.input("data", 1, 3, 16, 16);
+    std::vector<float> landmarks;
+    for (int i = 0; i < 21; ++i) {
+        landmarks.push_back(2.f + float(i % 7) * 2.f);
+        landmarks.push_back(3.f + float(i / 7) * 4.f);
+    }
+    struct Out {
+        const char* name;
+        std::vector<float> bias;
+    };
+    const Out outs[] = {{"a_landmarks", landmarks}, {"b_pose", {poseA, poseB, poseC}}, {"c_score", {1.f - score, score}}};
+    for (const Out& o : outs) {
+        auto& l = b.layer("InnerProduct", o.name, {"data"}, {o.name});
+        const int m = int(o.bias.size());
+        l.mutable_inner_product_param()->set_num_output(uint32_t(m));
+        b.blob(l, {m, 768}, std::vector<float>(size_t(m) * 768, 0.f));
+        b.blob(l, {m}, o.bias);
+    }
+    return b;
+}
+
+void writeFaceDetModels(const std::filesystem::path& dir, float alignScore) {
+    brightnessDetectorNet().writePair(dir, "VexaFDN.bin", "VexaFDM.bin");
+    fixedAlignerNet(alignScore).writePair(dir, "VexaFAN.bin", "VexaFAM.bin");
+}
+
 }  // namespace facemodel

@@ -1,0 +1,63 @@
+// Detection, alignment and combined face handles behind the cv exports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "facesdk/net.h"
+#include "facesdk/vexafacesdk.h"
+
+struct cvFaceDetHandleRec {
+    std::unique_ptr<vexa::Net> net;
+    float threshold = 0;
+    int32_t width = 0, height = 0, channels = 0;
+    int64_t count = 0;
+    uint8_t* scratch = nullptr;  // net-sized 8-bit image, interleaved
+    int32_t level = 0;
+    int32_t device = 0;
+};
+
+struct cvFaceAlignHandleRec {
+    std::unique_ptr<vexa::Net> net;
+    uint8_t* scratch = nullptr;
+    float threshold = 0;
+    int32_t width = 0, height = 0, channels = 0;
+    int64_t count = 0;
+    int32_t kind = 0;  // number of net outputs: 1, 3 or 4
+    int32_t level = 0;
+    int32_t device = 0;
+};
+
+struct cvFaceExtHandleRec {
+    cvFaceDetHandle det = nullptr;
+    cvFaceAlignHandle align = nullptr;
+    float detThreshold = 0, alignThreshold = 0;
+};
+
+namespace vexa {
+
+constexpr int32_t kHostDevice = 20;
+
+int32_t CreateDetHandle(cvFaceDetHandle* out, const char* net, const char* model, float threshold, int device);
+int32_t DestroyDetHandle(cvFaceDetHandle h);
+int32_t DetectFaces(cvFaceDetHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format,
+                    std::vector<cvFaceRect>* faces);
+
+int32_t CreateAlignHandle(cvFaceAlignHandle* out, const char* net, const char* model, float threshold, int device);
+int32_t DestroyAlignHandle(cvFaceAlignHandle h);
+void EnlargeFaceBox(int W, int H, float ratio, cvFaceRect* box);
+int32_t AlignFaces(cvFaceAlignHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format, float ratio,
+                   float threshold, const std::vector<cvFaceRect>& faces, std::vector<cvFaceAlignInfo>* out);
+
+int32_t CreateExtHandle(cvFaceExtHandle* out, const char* detNet, const char* detModel, const char* alignNet,
+                        const char* alignModel, const char* featAlignNet, const char* featAlignModel,
+                        const char* featNet, const char* featModel, float detThreshold, float alignThreshold);
+int32_t DestroyExtHandle(cvFaceExtHandle h);
+int32_t ExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
+                    cvFacePose* pose);
+// Picks one of several aligned faces by mode; false when none is chosen.
+bool SelectExtFace(int W, int H, int mode, const std::vector<cvFaceAlignInfo>& faces, cvFaceBox* box,
+                   cvFacePose* pose);
+
+}  // namespace vexa

@@ -1,0 +1,296 @@
+// Image operations against golden bytes, and the cv face functions with the
+// stand-in models: score rule, thresholds, alignment and face selection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "crosscheck.h"
+#include "facesdk/face/face_sdk.h"
+#include "facesdk/face/imageops.h"
+#include "facesdk/kernels/kernels.h"
+#include "facesdk/vexafacesdk.h"
+
+namespace {
+
+using namespace vexa;
+
+TEST(FaceImageOps, ResizeGoldenBytes) {
+    const uint8_t four[4] = {10, 20, 30, 41};
+    uint8_t two[2];
+    ASSERT_EQ(ResizeBilinear(0, four, 4, 1, 4, two, 2, 1, 2, 1, nullptr), 0);
+    EXPECT_EQ(two[0], 15);  // weight 8: rounded mean of a pair
+    EXPECT_EQ(two[1], 36);
+    const uint8_t pair[2] = {10, 90};
+    uint8_t up[4];
+    ASSERT_EQ(ResizeBilinear(0, pair, 2, 1, 2, up, 4, 1, 4, 1, nullptr), 0);
+    EXPECT_EQ(up[0], 10);  // weight 0
+    EXPECT_EQ(up[3], 90);  // past the last pair: the last pixel
+    EXPECT_EQ(up[1], 30);  // f = 0.25: weight 4
+    std::vector<uint8_t> img(7 * 5 * 3), same(img.size());
+    for (size_t i = 0; i < img.size(); ++i) img[i] = uint8_t(i * 37);
+    ASSERT_EQ(ResizeBilinear(2, img.data(), 7, 5, 21, same.data(), 7, 5, 21, 3, nullptr), 0);
+    EXPECT_EQ(img, same);
+    EXPECT_EQ(ResizeBilinear(0, four, 4, 1, 4, two, 0, 1, 2, 1, nullptr), kInvalidArguments);
+    EXPECT_EQ(ResizeBilinear(0, four, 4, 1, 4, two, 2, 1, 2, 5, nullptr), kInvalidArguments);
+    // A single source pixel spreads to every output pixel.
+    const uint8_t one = 77;
+    uint8_t many[6];
+    ASSERT_EQ(ResizeBilinear(0, &one, 1, 1, 1, many, 3, 2, 3, 1, nullptr), 0);
+    for (uint8_t v : many) EXPECT_EQ(v, 77);
+}
+
+TEST(FaceImageOps, ColourConversionsGoldenBytes) {
+    const uint8_t white[3] = {255, 255, 255}, blue[3] = {255, 0, 0};
+    uint8_t g;
+    BgrToGray(0, 1, 1, white, 3, &g, 1);
+    EXPECT_EQ(g, 255);
+    BgrToGray(0, 1, 1, blue, 3, &g, 1);
+    EXPECT_EQ(g, 29);
+    struct Row {
+        uint8_t y, u, v, b, gr, r;
+    };
+    const Row rows[] = {{16, 128, 128, 0, 0, 0}, {235, 128, 128, 255, 255, 255}, {81, 90, 240, 0, 0, 255}};
+    for (const Row& row : rows) {
+        // 2 x 2 image: four luma bytes, then chroma.
+        std::vector<uint8_t> nv12 = {row.y, row.y, row.y, row.y, row.u, row.v};
+        std::vector<uint8_t> nv21 = {row.y, row.y, row.y, row.y, row.v, row.u};
+        std::vector<uint8_t> i420 = {row.y, row.y, row.y, row.y, row.u, row.v};
+        std::vector<uint8_t> yv12 = {row.y, row.y, row.y, row.y, row.v, row.u};
+        uint8_t out[4][12];
+        ASSERT_EQ(Nv12ToBgr(0, 2, 2, nv12.data(), 2, out[0], 6), 0);
+        ASSERT_EQ(Nv21ToBgr(0, 2, 2, nv21.data(), 2, out[1], 6), 0);
+        ASSERT_EQ(I420ToBgr(0, 2, 2, i420.data(), 2, out[2], 6), 0);
+        ASSERT_EQ(Yv12ToBgr(0, 2, 2, yv12.data(), 2, out[3], 6), 0);
+        for (auto& o : out) {
+            EXPECT_NEAR(o[9], row.b, row.y == 81 ? 2 : 0);
+            EXPECT_NEAR(o[10], row.gr, row.y == 81 ? 2 : 0);
+            EXPECT_NEAR(o[11], row.r, row.y == 81 ? 2 : 0);
+            EXPECT_EQ(0, std::memcmp(o, out[0], 12));
+        }
+    }
+    uint8_t buf[32];
+    EXPECT_EQ(Nv12ToBgr(0, 3, 2, buf, 3, buf, 9), kInvalidArguments);  // odd width
+}
+
+TEST(FaceImageOps, CropsAffineWarpAndMask) {
+    std::vector<uint8_t> img(8 * 6);
+    for (size_t i = 0; i < img.size(); ++i) img[i] = uint8_t(i);
+    uint8_t crop[6];
+    ASSERT_EQ(CropImage(img.data(), 8, 6, 8, crop, 3, 2, 3, 2, 3, 1), 0);
+    EXPECT_EQ(crop[0], 19);
+    EXPECT_EQ(crop[5], 29);
+    EXPECT_EQ(CropImage(img.data(), 8, 6, 8, crop, 6, 2, 3, 2, 3, 1), kInvalidArguments);
+    std::vector<uint8_t> yuv(8 * 6 * 3 / 2, 7), out(4 * 4 * 3 / 2);
+    EXPECT_EQ(CropSemiPlanar420(yuv.data(), 8, 6, 8, out.data(), 1, 2, 4, 4, 4), kInvalidArguments);
+    EXPECT_EQ(CropPlanar420(yuv.data(), 8, 6, 8, out.data(), 2, 2, 4, 4, 4), 0);
+
+    const Point2f tri[3] = {{1.f, 2.f}, {7.f, 3.f}, {4.f, 9.f}};
+    float m[6], k[6];
+    ASSERT_EQ(AffineFromTriangles(tri, tri, m, k), 0);
+    const float id[6] = {1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(m[i], id[i], 1e-6);
+        EXPECT_NEAR(k[i], id[i], 1e-6);
+    }
+    const Point2f line[3] = {{0.f, 0.f}, {1.f, 1.f}, {2.f, 2.f}};
+    const Point2f dst[3] = {{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}};
+    AffineFromTriangles(dst, line, m, k);  // forward map of rank 1
+    for (float v : k) EXPECT_EQ(v, 0.f);
+    std::vector<uint8_t> warped(img.size());
+    ASSERT_EQ(WarpAffine(0, id, img.data(), 8, 6, 8, warped.data(), 8, 6, 8, 1), 0);
+    EXPECT_EQ(warped, img);
+
+    const float mask[4] = {1, 2, 3, 4};
+    std::vector<float> src(6, 10.f), res(6);
+    ASSERT_EQ(AddFeatureMask(0, mask, 6, src.data(), res.data()), 0);
+    EXPECT_EQ(res, (std::vector<float>{11, 12, 13, 14, 10, 10}));
+}
+
+class FaceFunctions : public testing::Test {
+protected:
+    void SetUp() override {
+        facemodel::writeFaceDetModels(dir_.path(), 0.9f);
+        facemodel::fixedAlignerNet(0.2f).writePair(dir_.path(), "weak.net", "weak.model");
+    }
+    std::string path(const char* f) const { return (dir_.path() / f).string(); }
+    static std::vector<uint8_t> image(int w, int h, const std::function<bool(int, int)>& white) {
+        std::vector<uint8_t> bgr(size_t(w) * h * 3, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (white(x, y)) std::memset(&bgr[(size_t(y) * w + x) * 3], 255, 3);
+        return bgr;
+    }
+    crosscheck::TempDir dir_;
+};
+
+TEST_F(FaceFunctions, DetectionHandleChecksAndFaces) {
+    cvFaceDetHandle h = nullptr;
+    EXPECT_EQ(cvCreateFaceDetHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(), 1.01f, 20), 4);
+    EXPECT_EQ(cvCreateFaceDetHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(), -0.01f, 20), 4);
+    EXPECT_EQ(cvCreateFaceDetHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(), 0.5f, 21), 1);
+    EXPECT_EQ(cvCreateFaceDetHandle(&h, nullptr, path("VexaFDM.bin").c_str(), 0.5f, 20), 3);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cvCreateFaceDetHandle(&h, path("none").c_str(), path("VexaFDM.bin").c_str(), 0.5f, 20), 9);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Init net from"), std::string::npos);
+    ASSERT_EQ(cvCreateFaceDetHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(), 1.f, 20), 0);
+    float t = 0;
+    EXPECT_EQ(cvGetFaceDetParam(h, &t), 0);
+    EXPECT_EQ(t, 1.f);
+    EXPECT_EQ(cvSetFaceDetParam(h, 0.f), 0);
+    EXPECT_EQ(cvSetFaceDetParam(h, 1.5f), 4);
+
+    // Two white quadrants of a 100 x 80 picture: two boxes, in image pixels.
+    const auto bgr = image(100, 80, [](int x, int y) { return (x < 50 && y < 40) || (x >= 50 && y >= 40); });
+    const cvFaceImage img{bgr.data(), 100, 80, 300, CV_IMAGE_BGR};
+    cvFaceRect* faces = nullptr;
+    int n = -1;
+    ASSERT_EQ(cvFaceDet(h, &img, &faces, &n), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(faces[0].score, 1.f);  // confidence + 0.4, capped at 1
+    const bool firstTopLeft = faces[0].x1 == 0;
+    const cvFaceRect& tl = firstTopLeft ? faces[0] : faces[1];
+    EXPECT_EQ(tl.y1, 0);
+    EXPECT_EQ(tl.x2, 50);
+    EXPECT_EQ(tl.y2, 40);
+    EXPECT_EQ(tl.width, 50);
+    EXPECT_EQ(cvDestroyFaceDetResults(faces), 0);
+    EXPECT_EQ(cvDestroyFaceDetResults(nullptr), 0);
+
+    // A dark picture: no faces, a null array. Gray to a colour net: 1; format 2: 4.
+    const auto dark = image(64, 64, [](int, int) { return false; });
+    const cvFaceImage darkImg{dark.data(), 64, 64, 192, CV_IMAGE_BGR};
+    ASSERT_EQ(cvFaceDet(h, &darkImg, &faces, &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(faces, nullptr);
+    cvFaceImage gray{dark.data(), 64, 64, 64, CV_IMAGE_GRAY};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cvFaceDet(h, &gray, &faces, &n), 1);
+    gray.format = 2;
+    EXPECT_EQ(cvFaceDet(h, &gray, &faces, &n), 4);
+    testing::internal::GetCapturedStdout();
+    // A YUV picture of the net's own size.
+    std::vector<uint8_t> nv12(32 * 32 * 3 / 2, 128);
+    for (int y = 0; y < 16; ++y) std::memset(&nv12[size_t(y) * 32], 235, 16);
+    const cvFaceImage yuv{nv12.data(), 32, 32, 32, CV_IMAGE_NV12};
+    ASSERT_EQ(cvFaceDet(h, &yuv, &faces, &n), 0);
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(faces[0].x1, 0);
+    EXPECT_EQ(faces[0].x2, 16);
+    cvDestroyFaceDetResults(faces);
+    EXPECT_EQ(cvDestroyFaceDetHandle(h), 0);
+    EXPECT_EQ(cvDestroyFaceDetHandle(nullptr), 0);
+}
+
+TEST_F(FaceFunctions, AlignmentLandmarksPoseAndThreshold) {
+    cvFaceAlignHandle a = nullptr;
+    ASSERT_EQ(cvCreateFaceAlignHandle(&a, path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(), 0.5f, 20), 0);
+    const auto bgr = image(64, 64, [](int, int) { return true; });
+    const cvFaceImage img{bgr.data(), 64, 64, 192, CV_IMAGE_BGR};
+    cvFaceAlignInfo* out = nullptr;
+    unsigned n = 7;
+    EXPECT_EQ(cvFaceAlign(a, &img, nullptr, 0, &out, &n), 0);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(cvFaceAlign(a, &img, nullptr, 1, &out, &n), 3);
+    cvFaceRect faces[2] = {{10, 10, 30, 30, 20, 20, 0, 0.9f}, {5, 5, 5, 9, 0, 4, 1, 0.8f}};
+    ASSERT_EQ(cvFaceAlign(a, &img, faces, 2, &out, &n), 0);
+    // The degenerate second box is skipped.
+    ASSERT_EQ(n, 1u);
+    EXPECT_EQ(out[0].x1, 10);
+    EXPECT_EQ(out[0].width, 20);
+    EXPECT_FLOAT_EQ(out[0].pose[1], 20.f);
+    EXPECT_FLOAT_EQ(out[0].align_score, 0.9f);
+    // Crop (8, 8)-(32, 32), 24 pixels on a 16-pixel net: landmark 0 = 24 * 2 / 16 + 8.
+    EXPECT_EQ(out[0].landmarks[0], 11);
+    EXPECT_EQ(out[0].landmarks[1], int(24.f * 3.f / 16.f + 8.f));
+    cvDestroyFaceAlignResults(out);
+    EXPECT_EQ(cvDestroyFaceAlignHandle(a), 0);
+
+    cvFaceAlignHandle weak = nullptr;
+    ASSERT_EQ(cvCreateFaceAlignHandle(&weak, path("weak.net").c_str(), path("weak.model").c_str(), 0.5f, 20), 0);
+    ASSERT_EQ(cvFaceAlign(weak, &img, faces, 1, &out, &n), 0);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(cvSetFaceAlignParam(weak, 0.1f), 0);
+    ASSERT_EQ(cvFaceAlign(weak, &img, faces, 1, &out, &n), 0);
+    EXPECT_EQ(n, 1u);
+    cvDestroyFaceAlignResults(out);
+    EXPECT_EQ(cvDestroyFaceAlignHandle(weak), 0);
+}
+
+TEST_F(FaceFunctions, CombinedHandleStatusesAndChecks) {
+    cvFaceExtHandle h = nullptr;
+    EXPECT_EQ(cvCreateFaceExtHandle(&h, nullptr, path("VexaFDM.bin").c_str(), nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 0.5f, 0.5f),
+              3);
+    ASSERT_EQ(cvCreateFaceExtHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(), nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, 0.5f, 0.5f),
+              0);
+    const auto bgr = image(40, 40, [](int x, int y) { return x < 20 && y < 20; });
+    cvFaceImage img{bgr.data(), 40, 40, 120, CV_IMAGE_BGR};
+    int status = 0;
+    cvFaceBox box{};
+    cvFacePose pose{};
+    EXPECT_EQ(cvFaceExtDetAlign(h, &img, 0, &status, &box, &pose), 3);  // no alignment part
+    float d = 0, a = 1;
+    EXPECT_EQ(cvGetFaceExtParam(h, &d, &a), 0);
+    EXPECT_EQ(a, 0.f);
+    EXPECT_EQ(cvDestroyFaceExtHandle(h), 0);
+
+    ASSERT_EQ(cvCreateFaceExtHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(),
+                                    path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(), nullptr, nullptr,
+                                    nullptr, nullptr, 0.5f, 0.5f),
+              0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(cvFaceExtDetAlign(h, &img, 0, &status, &box, &pose), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(box.x2, 20);
+    EXPECT_FLOAT_EQ(pose.values[0], 10.f);
+    img.stride = 39;
+    EXPECT_EQ(cvFaceExtDetAlign(h, &img, 0, &status, &box, &pose), 4);
+    img.stride = 120;
+    // Two faces: the status says so and the mode picks one.
+    const auto two = image(60, 40, [](int x, int y) { return (x < 30 && y < 20) || (x >= 30 && y >= 20); });
+    const cvFaceImage twoImg{two.data(), 60, 40, 180, CV_IMAGE_BGR};
+    ASSERT_EQ(cvFaceExtDetAlign(h, &twoImg, 1, &status, &box, &pose), 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(box.width, 30);
+    ASSERT_EQ(cvFaceExtDetAlign(h, &twoImg, 7, &status, &box, &pose), 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(box.width, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("LOG: Detect and Align More Than 1 Face in Image."), std::string::npos);
+    EXPECT_EQ(cvSetFaceExtParam(h, 0.6f, 2.f), 4);
+    EXPECT_EQ(cvGetFaceExtParam(h, &d, nullptr), 0);
+    EXPECT_FLOAT_EQ(d, 0.6f);
+    EXPECT_EQ(cvDestroyFaceExtHandle(h), 0);
+    EXPECT_EQ(cvDestroyFaceExtHandle(nullptr), 0);
+    EXPECT_EQ(cvFaceSDKGetVersion(), 1752102);
+}
+
+TEST(FaceSelection, LargestAndCentreRules) {
+    auto face = [](int x1, int y1, int w, int h) {
+        cvFaceAlignInfo f{};
+        f.x1 = x1;
+        f.y1 = y1;
+        f.width = w;
+        f.height = h;
+        f.x2 = x1 + w;
+        f.y2 = y1 + h;
+        f.pose[0] = float(x1);
+        return f;
+    };
+    cvFaceBox box{};
+    cvFacePose pose{};
+    ASSERT_TRUE(SelectExtFace(640, 480, 1, {face(0, 0, 100, 100), face(300, 0, 120, 90)}, &box, &pose));
+    EXPECT_EQ(box.x1, 300);
+    ASSERT_TRUE(SelectExtFace(640, 480, 1, {face(0, 0, 100, 100), face(300, 0, 100, 100)}, &box, &pose));
+    EXPECT_EQ(box.x1, 0);
+    ASSERT_TRUE(SelectExtFace(640, 480, 2, {face(0, 0, 100, 100), face(280, 200, 80, 80)}, &box, &pose));
+    EXPECT_EQ(box.x1, 280);
+    EXPECT_FLOAT_EQ(pose.values[0], 280.f);
+    EXPECT_FALSE(SelectExtFace(640, 480, 7, {face(0, 0, 1, 1), face(2, 2, 1, 1)}, &box, &pose));
+}
+
+}  // namespace
