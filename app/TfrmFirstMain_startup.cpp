@@ -1,6 +1,7 @@
 // Main window: show sequence, one-shot start-up work, background timers and
 // the liveness listener.
 #include <Devlinka.h>
+#include <vexafacedet.h>
 
 #include <QHostAddress>
 #include <QLabel>
@@ -139,6 +140,18 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     // UTF-8 texts toward the library (a 128-byte parameter block).
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
+    // Face detection with the models in faceDet/ beside the program.
+    void* faceHandle = nullptr;
+    const int faceResult =
+        VexaFaceDetInit(&faceHandle, (app::ProgramFolder() + "faceDet/").toUtf8().constData(), 1);
+    if (faceResult == 0) {
+        app::FaceDetectionHandle = faceHandle;
+        app::FaceDetectionAvailable = true;
+        app::WriteDayLog("人脸检测初始化成功", "InitSoft.txt");
+    } else {
+        app::FaceDetectionAvailable = false;
+        app::WriteDayLog("人脸检测初始化失败:" + QString::number(faceResult), "InitSoft.txt");
+    }
     app::DeviceInitialising = false;
     if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
     JudgeMainMenu1();

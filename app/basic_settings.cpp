@@ -11,6 +11,7 @@ namespace app {
 
 std::atomic<bool> DeviceInitialising{false};
 std::atomic<bool> FaceDetectionAvailable{false};
+void* FaceDetectionHandle = nullptr;
 
 BasicSettings readBasicSettings(const QString& iniPath) {
     const std::string p = iniPath.toStdString();

@@ -30,5 +30,7 @@ void ReadBasicSettings();
 // Run-time flags of the start-up sequence.
 extern std::atomic<bool> DeviceInitialising;
 extern std::atomic<bool> FaceDetectionAvailable;
+// Handle of the face detection library; valid while FaceDetectionAvailable.
+extern void* FaceDetectionHandle;
 
 }  // namespace app

@@ -262,3 +262,27 @@ TEST_F(MainWindowTest, RightsEnableTheTilesOfTheOperator) {
 }
 
 }  // namespace
+
+#include "tools/facemodel/facemodel.h"
+
+namespace {
+
+TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
+    struct Row { bool models; const char* line; bool available; };
+    for (const Row r : {Row{false, "人脸检测初始化失败:", false}, Row{true, "人脸检测初始化成功", true}}) {
+        SCOPED_TRACE(r.line);
+        testkit::TempProgramFolder folder;
+        app::setProgramFolder(QString::fromStdString(folder.str()));
+        if (r.models) facemodel::writeFaceDetModels(folder.path() / "faceDet");
+        TDM dm;
+        TfrmFirstMain w;
+        w.FormShow();
+        w.Timer_ADOConnTimer();
+        const QString log = QString::fromStdString(testkit::readFile(
+            folder.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
+        EXPECT_TRUE(log.contains(r.line)) << log.toStdString();
+        EXPECT_EQ(app::FaceDetectionAvailable.load(), r.available);
+    }
+}
+
+}  // namespace
