@@ -1,8 +1,6 @@
 // Device library wrapper.
 #include "devices/TDemoFun_Unit.h"
 
-#include <Devlinka.h>
-
 #include "app/core/inifile.h"
 #include "app/core/log.h"
 #include "app/core/paths.h"
@@ -19,6 +17,20 @@ int TDemoFun_Unit::AddCamera(const QString& ip) {
 int TDemoFun_Unit::ConnCamera(int handle, int port, int timeoutSec) {
     const int r = Dvk_ConnCamera(handle, port, timeoutSec);
     WriteLog(QString("Dvk_ConnCamera handle=%1 port=%2 ReInt=%3").arg(handle).arg(port).arg(r), "SDKSend.txt");
+    return r;
+}
+
+int TDemoFun_Unit::RegImageRecvNew(int handle, DvkRecordPushCallback cb, void* user, int flags) {
+    const int r = Dvk_RegImageRecvNew(handle, cb, flags, user);
+    WriteLog(QString("Dvk_RegImageRecvNew handle=%1 flags=%2 ReInt=%3").arg(handle).arg(flags).arg(r), "SDKSend.txt");
+    return r;
+}
+
+int TDemoFun_Unit::RegOffLineClient(int handle) {
+    T_OffLineClient client{};
+    client.ucRegState = 1;
+    const int r = Dvk_RegOffLineClient(handle, &client);
+    WriteLog(QString("Dvk_RegOffLineClient handle=%1 ReInt=%2").arg(handle).arg(r), "SDKSend.txt");
     return r;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <Devlinka.h>
+
 class TDemoFun_Unit {
 public:
     TDemoFun_Unit();
@@ -16,6 +18,11 @@ public:
     int AddCamera(const QString& ip);
     // 0 when connected; `port` is the terminal's control port.
     int ConnCamera(int handle, int port, int timeoutSec);
+    // Registers the pushed-record callback with its picture flags.
+    int RegImageRecvNew(int handle, DvkRecordPushCallback cb, void* user, int flags);
+    // Registers this workstation as the terminal's push client: 0 success,
+    // 3 the terminal is held by another client.
+    int RegOffLineClient(int handle);
     // One line "date time::text" into the named file of today's folder.
     void WriteLog(const QString& text, const QString& fileName);
 
