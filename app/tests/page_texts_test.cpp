@@ -271,12 +271,14 @@ TEST(PageTexts, LoadersLeaveOtherTablesAlone) {
 TEST(PageTexts, UnknownLanguageWritesKeysButNoTexts) {
     LanguageGuard g(5);
     clearTables();
+    texts::WindowTexts[2] = "before";
     texts::WindowTexts[4] = "before";
     texts::LoadPersonTexts(0);
     ASSERT_EQ(texts::WindowTable.Labels.size(), 86u);
     for (const auto& l : texts::WindowTable.Labels) EXPECT_TRUE(l.Caption.isEmpty()) << l.Name.toStdString();
     EXPECT_EQ(texts::GridTable.at(0).Columns.at(6).FieldName, "Per_Address1");
     EXPECT_TRUE(texts::GridTable[0].Columns[6].Title.isEmpty());
+    EXPECT_EQ(texts::WindowTexts[2], "before");
     EXPECT_EQ(texts::WindowTexts[4], "before");
 }
 

@@ -39,10 +39,14 @@ std::vector<TML_RzCheckTree> checkTree() {
     return out;
 }
 
+// An unknown language leaves the numbered texts as they were.
 void windowTexts(std::span<const detail::NumberedRow> rows) {
-    for (const auto& r : rows)
-        if (r.n >= 0 && r.n < static_cast<int>(WindowTexts.size()))
-            WindowTexts[static_cast<std::size_t>(r.n)] = pickWindow(r.zh, r.en);
+    for (const auto& r : rows) {
+        bool ok = false;
+        QString t = pickWindow(r.zh, r.en, &ok);
+        if (ok && r.n >= 0 && r.n < static_cast<int>(WindowTexts.size()))
+            WindowTexts[static_cast<std::size_t>(r.n)] = std::move(t);
+    }
 }
 
 // The scene's two organisation captions as a window table shows them.
