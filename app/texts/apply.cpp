@@ -14,11 +14,19 @@
 namespace texts {
 namespace {
 
+// An unnamed control never matches (a table row may carry no key).
 template <typename Entry>
 const Entry* firstNamed(const std::vector<Entry>& table, const QString& name) {
+    if (name.isEmpty()) return nullptr;
     for (const Entry& e : table)
         if (e.Name == name) return &e;
     return nullptr;
+}
+
+// A row without a text (null caption) leaves the control's own caption.
+template <typename Entry>
+void applyCaption(QObject* o, const Entry* e) {
+    if (e && !e->Caption.isNull()) setCaption(o, e->Caption);
 }
 
 QList<QObject*> components(QWidget* window) { return window->findChildren<QObject*>(); }
@@ -55,21 +63,21 @@ bool setCaption(QObject* control, const QString& caption) {
 void applyLabels(QWidget* window, const std::vector<TML_RzLabel>& table, const ControlFilter& accepts) {
     for (QObject* o : components(window)) {
         if (!accepts(o)) continue;
-        if (const TML_RzLabel* e = firstNamed(table, o->objectName())) setCaption(o, e->Caption);
+        applyCaption(o, firstNamed(table, o->objectName()));
     }
 }
 
 void applyButtons(QWidget* window, const std::vector<TML_RzBitBtn>& table, const ControlFilter& accepts) {
     for (QObject* o : components(window)) {
         if (!accepts(o)) continue;
-        if (const TML_RzBitBtn* e = firstNamed(table, o->objectName())) setCaption(o, e->Caption);
+        applyCaption(o, firstNamed(table, o->objectName()));
     }
 }
 
 void applyGroups(QWidget* window, const std::vector<TML_RzGroup>& table, const ControlFilter& accepts) {
     for (QObject* o : components(window)) {
         if (!accepts(o)) continue;
-        if (const TML_RzGroup* e = firstNamed(table, o->objectName())) setCaption(o, e->Caption);
+        applyCaption(o, firstNamed(table, o->objectName()));
     }
 }
 

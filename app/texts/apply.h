@@ -1,6 +1,8 @@
 // Applying a caption table to a window: controls are matched by their object
 // name (exact, case-sensitive), the first entry with that name wins, and a
-// control without an entry keeps its design-time caption.
+// control without an entry keeps its design-time caption, as does one whose
+// entry has no text (a null caption; an empty one is applied). Unnamed
+// controls are never matched.
 #pragma once
 
 #include <QString>

@@ -39,10 +39,14 @@ std::vector<TML_RzCheckTree> checkTree() {
     return out;
 }
 
+// An unknown language leaves the numbered texts as they were.
 void windowTexts(std::span<const detail::NumberedRow> rows) {
-    for (const auto& r : rows)
-        if (r.n >= 0 && r.n < static_cast<int>(WindowTexts.size()))
-            WindowTexts[static_cast<std::size_t>(r.n)] = pickWindow(r.zh, r.en);
+    for (const auto& r : rows) {
+        bool ok = false;
+        QString t = pickWindow(r.zh, r.en, &ok);
+        if (ok && r.n >= 0 && r.n < static_cast<int>(WindowTexts.size()))
+            WindowTexts[static_cast<std::size_t>(r.n)] = std::move(t);
+    }
 }
 
 // The scene's two organisation captions as a window table shows them.
@@ -54,6 +58,26 @@ void sceneCaptions(int scene) {
     if (CurrentLanguage == 2) GroupCaptionsEn(scene);
 }
 bool languageKnown() { return CurrentLanguage >= 0 && CurrentLanguage <= 2; }
+
+// Grid titles; the two named fields take the scene's captions.
+std::vector<TML_DBGridEh> grids(std::span<const detail::GridRow> rows, const char* groupField,
+                                const char* identityField) {
+    std::vector<TML_DBGridEh> out;
+    for (const auto& g : rows) {
+        TML_DBGridEh grid{u8(g.grid), {}};
+        for (const auto& c : g.columns) {
+            const QString field = u8(c.key);
+            QString title;
+            if (!languageKnown()) title.clear();
+            else if (groupField && field == groupField) title = sceneCaption(GroupCaption);
+            else if (identityField && field == identityField) title = sceneCaption(IdentityCaption);
+            else title = pickWindow(c.zh, c.en);
+            grid.Columns.push_back({field, title});
+        }
+        out.push_back(std::move(grid));
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -105,20 +129,7 @@ void LoadVisitorSetTexts() { WindowTable.Labels = labels(detail::kVisitorSetLabe
 void LoadStateTexts(int scene) {
     sceneCaptions(scene);
     WindowTable.Labels = labels(detail::kStateLabels);
-    GridTable.clear();
-    for (const auto& g : detail::kStateGrids) {
-        TML_DBGridEh grid{u8(g.grid), {}};
-        for (const auto& c : g.columns) {
-            const QString field = u8(c.key);
-            QString title;
-            if (!languageKnown()) title.clear();
-            else if (field == "IO_Address1") title = sceneCaption(GroupCaption);
-            else if (field == "IO_Address2") title = sceneCaption(IdentityCaption);
-            else title = pickWindow(c.zh, c.en);
-            grid.Columns.push_back({field, title});
-        }
-        GridTable.push_back(std::move(grid));
-    }
+    GridTable = grids(detail::kStateGrids, "IO_Address1", "IO_Address2");
 }
 
 void LoadRealTimeTexts(int scene) {
@@ -141,6 +152,38 @@ void LoadRealTimeTexts(int scene) {
         }
     }
     windowTexts(detail::kRealTimeTexts);
+}
+
+void LoadPersonTexts(int scene) {
+    GroupCaptionsZh(scene);
+    PersonTypeName(scene);
+    if (CurrentLanguage == 2) GroupCaptionsEn(scene);
+    WindowTable.Labels = labels(detail::kPersonLabels);
+    WindowTable.Buttons = buttons(detail::kPersonButtons);
+    WindowTable.ComboBoxes = combos(detail::kPersonCombos);
+    GridTable = grids(detail::kPersonGrids, "Per_Address1", "Per_Address2");
+    windowTexts(detail::kPersonPageTexts);
+    if (!languageKnown()) return;
+    // The scene's captions with the words around them; English puts a blank
+    // after "New " and "ALL " but none after "All".
+    const bool en = CurrentLanguage == 2;
+    const QString group = sceneCaption(GroupCaption), identity = sceneCaption(IdentityCaption);
+    WindowTexts[0] = group;
+    WindowTexts[1] = identity;
+    WindowTexts[4] = (en ? QString("New ") : sceneCaption(QString::fromUtf8("新建"))) + identity;
+    WindowTexts[5] = (en ? QString("ALL ") : sceneCaption(QString::fromUtf8("所有"))) + group;
+    WindowTexts[13] = (en ? QString("All") : sceneCaption(QString::fromUtf8("所有"))) + identity;
+    WindowTexts[14] = PersonTypeText;  // already in the current language
+}
+
+void LoadDevManageTexts() {
+    GroupTable.Groups.clear();
+    for (const auto& r : detail::kDevManageGroups) GroupTable.Groups.push_back({u8(r.key), pickWindow(r.zh, r.en)});
+    WindowTable.Labels = labels(detail::kDevManageLabels);
+    WindowTable.Buttons = buttons(detail::kDevManageButtons);
+    WindowTable.ComboBoxes = combos(detail::kDevManageCombos);
+    GridTable = grids(detail::kDevManageGrids, nullptr, nullptr);
+    windowTexts(detail::kDevManageTexts);
 }
 
 }  // namespace texts

@@ -129,6 +129,8 @@ void LoadRoleTexts();
 void LoadVisitorSetTexts();
 void LoadStateTexts(int scene);
 void LoadRealTimeTexts(int scene);
+void LoadPersonTexts(int scene);
+void LoadDevManageTexts();
 
 // ---- lookups in the current language --------------------------------------
 

@@ -59,6 +59,7 @@ QString pickWindow(const char* zh, const char* en, bool* ok = nullptr);
 // Text sets: the Chinese literal, replaced by the English one for 2 or the
 // conversion for 1; any other language keeps the Chinese.
 QString pickSet(const char* zh, const char* en);
+// nullptr gives a null text (no text given), "" an empty but set one.
 inline QString u8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
 // Tables (tables_*.cpp).
@@ -94,5 +95,18 @@ extern const std::span<const Row> kStateLabels;
 extern const std::span<const GridRow> kStateGrids;
 extern const std::span<const Row> kRealTimeChannelRows;  // channel 1 keys and texts
 extern const std::span<const NumberedRow> kRealTimeTexts;
+
+extern const std::span<const Row> kPersonLabels;
+extern const std::span<const Row> kPersonButtons;
+extern const std::span<const ComboRow> kPersonCombos;
+extern const std::span<const GridRow> kPersonGrids;
+extern const std::span<const NumberedRow> kPersonPageTexts;
+
+extern const std::span<const Row> kDevManageGroups;
+extern const std::span<const Row> kDevManageLabels;
+extern const std::span<const Row> kDevManageButtons;
+extern const std::span<const ComboRow> kDevManageCombos;
+extern const std::span<const GridRow> kDevManageGrids;
+extern const std::span<const NumberedRow> kDevManageTexts;
 
 }  // namespace texts::detail
