@@ -34,6 +34,7 @@ TDM::~TDM() {
 }
 
 void TDM::DataModuleCreate() {
+    DbConnected = false;  // until the first connection routine has run
     const QString pf = app::ProgramFolder();
     snapshotFolder = pf + "imageface/";
     QDir().mkpath(snapshotFolder);

@@ -9,6 +9,12 @@
 
 namespace {
 
+// A literal with embedded zero bytes, without its terminator.
+template <std::size_t N>
+std::string bytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
 struct ReadRow {
     const char* name;
     std::string file;  // file contents
@@ -37,7 +43,7 @@ TEST(IniDocument, ReadsLikeTheProfileFunctions) {
         {"bomSkipped", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "1"},
         {"gbkConverted", "[A]\nk=\xD5\xC5\xC8\xFD\n", "A", "k", "张三"},
         {"emptyFile", "", "A", "k", "DEF"},
-        {"binaryGarbage", std::string("\0\xff\xfe[A\0]\n\x01=\x02\n", 14), "A", "k", "DEF"},
+        {"binaryGarbage", bytes("\0\xff\xfe[A\0]\n\x01=\x02\n"), "A", "k", "DEF"},
         {"noTrailingNewline", "[A]\nk=7", "A", "k", "7"},
     };
     for (const auto& r : rows) {
@@ -146,7 +152,7 @@ TEST(SqlConfig, OddSettingsFilesGiveTheDefaults) {
     const Row rows[] = {
         {"missing", ""},
         {"empty", "\n"},
-        {"notText", std::string("\x00\x01\x02\xff\xfe\x00[SC_SQLConfig\x00\n\x89PNG", 18)},
+        {"notText", bytes("\x00\x01\x02\xff\xfe\x00[SC_SQLConfig\x00\n\x89PNG")},
         {"duplicates", "[SC_SQLConfig]\nSQLMode=\nSQLMode=3\n[SC_SQLConfig]\nSQLMode=1\nDBPort=\n"},
     };
     for (const auto& r : rows) {
