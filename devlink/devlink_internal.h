@@ -58,6 +58,15 @@ struct Slot {
     int pushFlags = 0;
     void* pushUser = nullptr;
     std::thread regTask;                      // re-registration after a reconnect
+    DvkPersonPageCallback personPageCb = nullptr;
+    void* personPageUser = nullptr;
+    DvkRecordPageCallback recordPageCb = nullptr;
+    void* recordPageUser = nullptr;
+    std::atomic<std::int32_t> personTotal{0};
+    std::atomic<std::int32_t> recordTotal{0};
+    T_PersonQueryCond personCond{};           // under requestLock
+    T_RecordQueryCond recordCond{};           // under requestLock
+    std::int32_t recordsSeen = 0;             // records delivered in this query (response thread)
 
     char ipCopy[32]{};
     char userName[32]{};

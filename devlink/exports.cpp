@@ -13,6 +13,7 @@
 #include "logging.h"
 #include "members.h"
 #include "persons.h"
+#include "pages.h"
 #include "records.h"
 #include "video.h"
 
@@ -73,6 +74,17 @@ static_assert(sizeof(T_RecordPushInfo) == 1792 && offsetof(T_RecordPushInfo, sna
 static_assert(sizeof(T_RecordPushRsp) == 240 && offsetof(T_RecordPushRsp, snapFlag) == 76 &&
               offsetof(T_RecordPushRsp, isFirstPush) == 108);
 static_assert(sizeof(T_OffLineClient) == 32);
+static_assert(sizeof(T_PersonQueryCond) == 164 && offsetof(T_PersonQueryCond, conditionFlag) == 20 &&
+              offsetof(T_PersonQueryCond, personId) == 24 && offsetof(T_PersonQueryCond, name) == 60 &&
+              offsetof(T_PersonQueryCond, icNum) == 80 && offsetof(T_PersonQueryCond, time1End) == 96);
+static_assert(sizeof(T_RecordQueryCond) == 136 && offsetof(T_RecordQueryCond, personId) == 20 &&
+              offsetof(T_RecordQueryCond, name) == 56 && offsetof(T_RecordQueryCond, icNum) == 76 &&
+              offsetof(T_RecordQueryCond, scoreMax) == 92);
+// Pointer-bearing page records: pointer-sized fields, later fields moved.
+static_assert(offsetof(T_PersonRecordNode, person) == 4 && offsetof(T_PersonRecordNode, faces) == 368);
+static_assert(offsetof(T_PersonQueryInfo, nodes) == 16 && offsetof(T_RecordQueryInfo, ptRecRecordTab) == 16);
+static_assert(offsetof(T_RecRecord, personType) == 60 && offsetof(T_RecRecord, snapLen) == 80 &&
+              offsetof(T_RecRecord, ptImageBuff) == 88 && offsetof(T_RecRecord, ptRegImgBuff) == 104);
 static_assert(sizeof(T_DevPlatform) == 1328 && offsetof(T_DevPlatform, serverPort) == 324);
 
 namespace {
@@ -546,6 +558,30 @@ DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform) {
 
 DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform) {
     return guarded([&] { return queryDevPlatform(handle, platform); });
+}
+
+DVK_API int Dvk_QueryPersonCallBack(int handle, DvkPersonPageCallback cb, void* user) {
+    return guarded([&] { return queryPersonCallBack(handle, cb, user); });
+}
+
+DVK_API int Dvk_QueryPerson(int handle, const T_PersonQueryCond* cond) {
+    return guarded([&] { return queryPerson(handle, cond); });
+}
+
+DVK_API int Dvk_PersonGetInfoTotal(int handle, const T_PersonQueryCond* cond) {
+    return guarded([&] { return personGetInfoTotal(handle, cond); });
+}
+
+DVK_API int Dvk_QueryRecordCallBack(int handle, DvkRecordPageCallback cb, void* user) {
+    return guarded([&] { return queryRecordCallBack(handle, cb, user); });
+}
+
+DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond) {
+    return guarded([&] { return faceRecordQuery(handle, cond); });
+}
+
+DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond) {
+    return guarded([&] { return recordGetInfoTotal(handle, cond); });
 }
 
 }  // extern "C"

@@ -284,6 +284,93 @@ typedef struct T_DevPlatform {
  * and its picture buffers are valid only during the call. */
 typedef void (*DvkRecordPushCallback)(int handle, T_RecordPushInfo* record, void* user);
 
+/* Person query condition (164 bytes). */
+typedef struct T_PersonQueryCond {
+    int32_t type;            /* -1 or 1..3 */
+    uint32_t pageIndex;      /* from 1 */
+    uint32_t uiPageSize;     /* 1..1000 */
+    uint32_t imgFlag;
+    uint8_t reserved16[4];
+    uint32_t conditionFlag;  /* below 34; bits 0..4 sent */
+    char personId[36];
+    char name[20];
+    uint32_t icNum;
+    uint32_t timeStart;
+    uint32_t timeEnd;
+    uint32_t time1Start;
+    uint32_t time1End;
+    uint8_t reserved[64];
+} T_PersonQueryCond;
+
+/* One person of a page; faces points to faceCount (person.faceCount) entries
+ * whose images are 512000-byte buffers or null. */
+typedef struct T_PersonRecordNode {
+    int32_t recordNo;
+    T_PersonInfo person;
+    T_FaceBinInfo* faces;
+    uint8_t reserved[32];
+} T_PersonRecordNode;
+
+/* A page of persons as handed to the page callback. */
+typedef struct T_PersonQueryInfo {
+    int32_t total;
+    int32_t pageIndex;
+    int32_t pageSize;
+    int32_t curSize;
+    T_PersonRecordNode* nodes;
+    uint8_t reserved[64];
+} T_PersonQueryInfo;
+
+/* Pass record query condition (136 bytes). */
+typedef struct T_RecordQueryCond {
+    uint32_t pageIndex;
+    uint32_t pageSize;       /* at most 1000 */
+    uint32_t imgFlag;
+    uint32_t regImgFlag;
+    uint32_t conditionFlag;
+    char personId[36];       /* at most 32 characters */
+    char name[20];           /* at most 16 characters */
+    uint32_t icNum;
+    uint32_t timeStart;
+    uint32_t timeEnd;
+    uint32_t scoreMin;
+    uint32_t scoreMax;
+    uint8_t reserved[40];
+} T_RecordQueryCond;
+
+/* One stored pass record of a page (pointer fields pointer-sized). */
+typedef struct T_RecRecord {
+    int32_t recordNo;
+    char personId[36];
+    char name[20];
+    int32_t personType;
+    uint32_t time;
+    int32_t score;
+    int32_t result;
+    int32_t recordType;
+    uint32_t snapLen;
+    uint8_t* ptImageBuff;
+    uint32_t regImageLen;
+    uint8_t* ptRegImgBuff;
+    int32_t passType;
+    char bodyTemperature[8];
+    uint8_t reserved[248];
+} T_RecRecord;
+
+typedef struct T_RecordQueryInfo {
+    int32_t total;
+    int32_t pageIndex;
+    int32_t pageSize;
+    int32_t curSize;
+    T_RecRecord* ptRecRecordTab;
+    uint8_t reserved[48];
+} T_RecordQueryInfo;
+
+/* Page callbacks: run on the device's response thread; the page and its
+ * buffers are valid only during the call. */
+typedef void (*DvkPersonPageCallback)(int handle, T_PersonQueryInfo* page, void* user);
+typedef void (*DvkRecordPageCallback)(int handle, T_RecordQueryInfo* page, void* user);
+
 /* Library frame, slots and logging. */
 DVK_API int Dvk_Init(void);
 DVK_API int Dvk_UNinit(void);
@@ -363,6 +450,14 @@ DVK_API int Dvk_ResultRecordPush(int handle, const T_RecordPushRsp* rsp);
 DVK_API int Dvk_RecordDelete(int handle, uint32_t time, int32_t* count);
 DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform);
 DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform);
+
+/* Paged queries: the first page is asked for, the library asks for the rest. */
+DVK_API int Dvk_QueryPersonCallBack(int handle, DvkPersonPageCallback cb, void* user);
+DVK_API int Dvk_QueryPerson(int handle, const T_PersonQueryCond* cond);
+DVK_API int Dvk_PersonGetInfoTotal(int handle, const T_PersonQueryCond* cond);
+DVK_API int Dvk_QueryRecordCallBack(int handle, DvkRecordPageCallback cb, void* user);
+DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond);
+DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond);
 
 #ifdef __cplusplus
 }  /* extern "C" */

@@ -426,6 +426,8 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     int result = 0;
     std::string desc = "Success", raw;
     bool useRaw = false;
+    std::string pendingPage;
+    std::uint32_t pageId = 0;
     {
         std::lock_guard lock(m_);
         last_[f.id] = f.body;
@@ -454,6 +456,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
             cJSON* face = nullptr;
             cJSON_ArrayForEach(face, faces) {
                 p.faces.emplace_back(textOf(face, "faceId"), unbase64(textOf(face, "image")));
+                if (ftp_) ftp_->put("/face/" + p.personId + "/" + p.faces.back().first + ".jpg", p.faces.back().second);
                 cJSON* of = cJSON_CreateObject();
                 cJSON_AddStringToObject(of, "faceId", textOf(face, "faceId").c_str());
                 cJSON_AddStringToObject(of, "feature", "feature-bytes");
@@ -476,6 +479,81 @@ void Terminal::handleJson(Link& link, const Frame& f) {
             for (const auto& [id, p] : persons_) faces += static_cast<int>(p.faces.size());
             cJSON_AddNumberToObject(outData, "personTotal", static_cast<double>(persons_.size()));
             cJSON_AddNumberToObject(outData, "faceTotal", faces);
+        } else if (message == "person/query" || message == "person/getInfoTotal" || message == "record/query" ||
+                   message == "record/getInfoTotal") {
+            const bool persons = message.rfind("person/", 0) == 0;
+            const int total = persons ? static_cast<int>(persons_.size()) : storedRecords_;
+            cJSON_AddNumberToObject(outData, "recordTotal", total);
+            if (message == "person/query" || message == "record/query") {
+                cJSON* pi = cJSON_GetObjectItemCaseSensitive(data, "pageIndex");
+                cJSON* ps = cJSON_GetObjectItemCaseSensitive(data, "pageSize");
+                const int index = cJSON_IsNumber(pi) ? pi->valueint : 1;
+                int size = cJSON_IsNumber(ps) ? ps->valueint : 10;
+                pagesAsked_.push_back((persons ? "person:" : "record:") + std::to_string(index));
+                cJSON* page = cJSON_CreateObject();
+                cJSON_AddStringToObject(page, "message", persons ? "person/queryinfo" : "record/queryinfo");
+                cJSON_AddNumberToObject(page, "result", 0);
+                cJSON_AddStringToObject(page, "desc", "Success");
+                cJSON* pd = cJSON_AddObjectToObject(page, "data");
+                cJSON_AddNumberToObject(pd, "recordTotal", total);
+                cJSON_AddNumberToObject(pd, "pageIndex", index);
+                cJSON_AddNumberToObject(pd, "pageSize", size);
+                if (!persons && recordsPerPage_ > 0) size = recordsPerPage_;
+                const int first = persons ? (index - 1) * size
+                                          : (index - 1) * (recordsPerPage_ > 0 ? recordsPerPage_ : size);
+                cJSON* arr = cJSON_AddArrayToObject(pd, persons ? "persons" : "records");
+                int n = 0;
+                if (persons) {
+                    int at = 0;
+                    for (const auto& [id, p] : persons_) {
+                        if (at++ < first || n >= size) continue;
+                        ++n;
+                        cJSON* o = cJSON_CreateObject();
+                        cJSON_AddNumberToObject(o, "recordNo", at);
+                        cJSON_AddStringToObject(o, "personId", p.personId.c_str());
+                        cJSON_AddStringToObject(o, "name", p.name.c_str());
+                        cJSON_AddNumberToObject(o, "type", p.type);
+                        cJSON_AddStringToObject(o, "icNum", p.icNum.c_str());
+                        cJSON_AddStringToObject(o, "idNum", p.idNum.c_str());
+                        if (p.hasPassPeriod) cJSON_AddStringToObject(o, "passPeriod", p.passPeriod.c_str());
+                        cJSON_AddStringToObject(o, "passWeek", p.passWeek.c_str());
+                        cJSON_AddStringToObject(o, "startTime", p.startTime.c_str());
+                        cJSON_AddStringToObject(o, "expireTime", p.expireTime.c_str());
+                        cJSON* fs = cJSON_AddArrayToObject(o, "faces");
+                        for (const auto& [fid, img] : p.faces) {
+                            cJSON* f = cJSON_CreateObject();
+                            cJSON_AddStringToObject(f, "faceId", fid.c_str());
+                            const std::string url = ftp_ && !img.empty()
+                                ? "ftp://127.0.0.1:" + std::to_string(ftp_->port()) + "/face/" + p.personId + "/" + fid + ".jpg"
+                                : "";
+                            cJSON_AddStringToObject(f, "imagePath", url.c_str());
+                            cJSON_AddItemToArray(fs, f);
+                        }
+                        cJSON_AddItemToArray(arr, o);
+                    }
+                } else {
+                    for (int i = first; i < storedRecords_ && n < size; ++i, ++n) {
+                        cJSON* o = cJSON_CreateObject();
+                        cJSON_AddNumberToObject(o, "recordNo", i + 1);
+                        cJSON_AddNumberToObject(o, "sequence", i);
+                        cJSON_AddStringToObject(o, "personId", ("r" + std::to_string(i)).c_str());
+                        cJSON_AddStringToObject(o, "name", "王五");
+                        cJSON_AddNumberToObject(o, "personType", 1);
+                        cJSON_AddStringToObject(o, "bodyTemperature", "36.5");
+                        cJSON_AddStringToObject(o, "time", "2026-12-30 08:00:00");
+                        cJSON_AddNumberToObject(o, "score", 90);
+                        cJSON_AddNumberToObject(o, "Result", 1);
+                        cJSON_AddNumberToObject(o, "recordType", 0);
+                        cJSON_AddItemToArray(arr, o);
+                    }
+                }
+                cJSON_AddNumberToObject(pd, "curSize", persons ? n : size);
+                char* pt = cJSON_PrintUnformatted(page);
+                pendingPage = pt ? pt : "";
+                pageId = persons ? 0x30021006 : 0x30023003;
+                cJSON_free(pt);
+                cJSON_Delete(page);
+            }
         } else if (message == "record/pushSet") {
             cJSON* a = cJSON_GetObjectItemCaseSensitive(data, "action");
             const double asked = cJSON_IsNumber(a) ? a->valuedouble : -1;
@@ -511,6 +589,29 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     cJSON_Delete(req);
     if (jsonDelayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(jsonDelayMs_.load()));
     reply(link, r);
+    if (!pendingPage.empty()) {   // the page follows its reply as a report
+        Frame page;
+        page.id = pageId;
+        page.json = 1;
+        page.body.assign(pendingPage.begin(), pendingPage.end());
+        sendRaw(link, encode(page));
+    }
+}
+
+void Terminal::attachFtp(FtpServer* ftp) {
+    std::lock_guard lock(m_);
+    ftp_ = ftp;
+}
+
+void Terminal::setStoredRecords(int count, int perPage) {
+    std::lock_guard lock(m_);
+    storedRecords_ = count;
+    recordsPerPage_ = perPage;
+}
+
+std::vector<std::string> Terminal::pagesAsked() const {
+    std::lock_guard lock(m_);
+    return pagesAsked_;
 }
 
 void Terminal::setNextJsonResult(int result, const std::string& desc) {

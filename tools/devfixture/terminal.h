@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ftp.h"
 #include "wire.h"
 
 namespace devfixture {
@@ -79,6 +80,15 @@ public:
     void setReplyPersonId(const std::string& id);
     void setJsonReplyDelayMs(int ms);
 
+    // Face pictures of the register are served by this FTP server and named
+    // in person pages; without one the pages carry no picture addresses.
+    void attachFtp(FtpServer* ftp);
+    // Stored pass records answered by record queries; perPage limits the
+    // records a page holds (0: the page size asked for).
+    void setStoredRecords(int count, int perPage = 0);
+    // Pages asked for, as "person:<index>" or "record:<index>".
+    std::vector<std::string> pagesAsked() const;
+
     // Person register.
     bool person(const std::string& id, Person& out) const;
     int personCount() const;
@@ -141,6 +151,10 @@ private:
     std::string replyPersonId_;
     std::atomic<int> jsonDelayMs_{0};
     std::vector<std::string> acks_;
+    FtpServer* ftp_ = nullptr;
+    int storedRecords_ = 0;
+    int recordsPerPage_ = 0;
+    std::vector<std::string> pagesAsked_;
     int pushSetAction_ = -1;
     std::string protocolVersion_ = "1.0.4";
     std::map<std::string, std::string> platform_;
