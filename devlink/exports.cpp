@@ -14,6 +14,7 @@
 #include "members.h"
 #include "persons.h"
 #include "pages.h"
+#include "pictures.h"
 #include "records.h"
 #include "video.h"
 
@@ -74,6 +75,12 @@ static_assert(sizeof(T_RecordPushInfo) == 1792 && offsetof(T_RecordPushInfo, sna
 static_assert(sizeof(T_RecordPushRsp) == 240 && offsetof(T_RecordPushRsp, snapFlag) == 76 &&
               offsetof(T_RecordPushRsp, isFirstPush) == 108);
 static_assert(sizeof(T_OffLineClient) == 32);
+static_assert(sizeof(PictureInfo) == 356 && offsetof(PictureInfo, text164) == 12 && offsetof(PictureInfo, name) == 48 &&
+              offsetof(PictureInfo, timeText) == 68 && offsetof(PictureInfo, matchKey) == 88 &&
+              offsetof(PictureInfo, bytes236) == 92 && offsetof(PictureInfo, bytes200) == 95 &&
+              offsetof(PictureInfo, text92) == 100 && offsetof(PictureInfo, text76) == 132 &&
+              offsetof(PictureInfo, text128) == 148 && offsetof(PictureInfo, text144) == 164);
+static_assert(sizeof(DvkSnapRequest) == 8 && offsetof(DvkSnapRequest, kind) == 4);
 static_assert(sizeof(T_PersonQueryCond) == 164 && offsetof(T_PersonQueryCond, conditionFlag) == 20 &&
               offsetof(T_PersonQueryCond, personId) == 24 && offsetof(T_PersonQueryCond, name) == 60 &&
               offsetof(T_PersonQueryCond, icNum) == 80 && offsetof(T_PersonQueryCond, time1End) == 96);
@@ -582,6 +589,57 @@ DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond) {
 
 DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond) {
     return guarded([&] { return recordGetInfoTotal(handle, cond); });
+}
+
+DVK_API int Dvk_RegImageRecv(DvkPictureCallback cb) {
+    return guarded([&] { return regImageRecv(cb); });
+}
+
+DVK_API int Dvk_RegImageRecvEx(int handle, DvkPictureCallbackEx cb, void* user) {
+    return guarded([&] { return regImageRecvEx(handle, cb, user); });
+}
+
+DVK_API int Dvk_SetSnapMode(int handle, int mode) {
+    return guarded([&] { return setSnapMode(handle, mode); });
+}
+
+DVK_API int Dvk_ImageSnap(int handle, const DvkSnapRequest* req) {
+    return guarded([&] { return imageSnap(handle, req); });
+}
+
+DVK_API int Dvk_GetImage(int handle, int, PictureInfo* info, PictureRequest* req) {
+    return guarded([&] { return getImage(handle, info, req); });
+}
+
+DVK_API int Dvk_SaveImageToJpeg(int handle, const char* path) {
+    return guarded([&] { return saveImageToJpeg(handle, 0, path, "Dvk_SaveImageToJpeg"); });
+}
+
+DVK_API int Dvk_SaveImageToJpegEx(int handle, int value, const char* path) {
+    return guarded([&] {
+        if (value < 0 || value > 25) return static_cast<int>(kInvalidParam);
+        return saveImageToJpeg(handle, value, path, "Dvk_SaveImageToJpegEx");
+    });
+}
+
+DVK_API int Dvk_SaveChannelImageToJpeg(int handle, int channel, const char* path) {
+    return guarded([&] {
+        if (channel < 0 || channel >= 4) {
+            logf("%s ucChannel:%d Invalid fail, eCode=%d\n", "Dvk_SaveChannelImageToJpeg", channel, kInvalidParam);
+            return static_cast<int>(kInvalidParam);
+        }
+        return saveImageToJpeg(handle, channel, path, "Dvk_SaveChannelImageToJpeg");
+    });
+}
+
+DVK_API int Dvk_GetJpgBufferEx(int handle, uint8_t** buffer, uint32_t* length) {
+    return guarded([&] { return getJpgBufferEx(handle, buffer, length); });
+}
+
+DVK_API int Dvk_FreeBuffer(void* buffer) {
+    if (!buffer) return kInvalidParam;
+    std::free(buffer);
+    return 0;
 }
 
 }  // extern "C"

@@ -43,6 +43,13 @@ void resetSlot(Slot& s, int index) {
     }
     s.personTotal = 0;
     s.recordTotal = 0;
+    s.snapMode = 1;
+    clearPictureStore(s);
+    {
+        std::lock_guard lock(s.cbLock);
+        s.pictureCbEx = nullptr;
+        s.pictureUser = nullptr;
+    }
     s.personCond = {};
     s.recordCond = {};
     std::memset(s.ipCopy, 0, sizeof s.ipCopy);

@@ -302,9 +302,11 @@ void responseTask(Slot* sp) {
                     code = kNotConnected;
                 } else if (n > 0) {
                     s.picDec.feed(buf, static_cast<std::size_t>(n));
-                    Message pic;
-                    while (s.picDec.next(pic) != FrameDecoder::Status::NeedMore) {
-                        // Pictures are not kept yet; the frames are consumed.
+                    for (;;) {
+                        Picture pic;
+                        auto st = s.picDec.next(pic);
+                        if (st == PictureDecoder::Status::NeedMore) break;
+                        if (st == PictureDecoder::Status::Picture) receivePicture(s, std::move(pic));
                     }
                 }
             }

@@ -371,6 +371,51 @@ typedef struct T_RecordQueryInfo {
 typedef void (*DvkPersonPageCallback)(int handle, T_PersonQueryInfo* page, void* user);
 typedef void (*DvkRecordPageCallback)(int handle, T_RecordQueryInfo* page, void* user);
 
+/* Picture description built from the 256-byte picture header (356 bytes). */
+typedef struct PictureInfo {
+    uint16_t values[6];        /* header 12, 14 and the four at 220..227 */
+    char text164[36];
+    char name[20];             /* caller's coding */
+    char timeText[18];         /* "YYYYMMDDhhmmssmmm", local time */
+    uint8_t reserved86[2];
+    uint32_t matchKey;
+    uint8_t bytes236[3];       /* header bytes 238, 237, 236 */
+    uint8_t bytes200[4];
+    uint8_t reserved99;
+    char text92[32];
+    char text76[16];
+    char text128[16];
+    char text144[20];
+    uint8_t reserved[172];
+} PictureInfo;
+
+/* The images of one picture (headers removed), valid during a callback. */
+typedef struct PictureBuffers {
+    uint32_t mainLen;
+    uint32_t faceLen;
+    uint8_t* main;
+    uint8_t* face;
+} PictureBuffers;
+
+/* Request of Dvk_GetImage: capacities in, copied lengths out. */
+typedef struct PictureRequest {
+    uint32_t mainCap;
+    uint32_t faceCap;
+    uint8_t* main;
+    uint8_t* face;
+} PictureRequest;
+
+/* Snapshot request (message 0x000F0005): value, kind (at most 25), 3 bytes. */
+typedef struct DvkSnapRequest {
+    uint32_t value;
+    uint8_t kind;
+    uint8_t rest[3];
+} DvkSnapRequest;
+
+/* Picture callbacks: run on the device's response thread. */
+typedef void (*DvkPictureCallback)(int handle, PictureInfo* info, PictureBuffers* images);
+typedef void (*DvkPictureCallbackEx)(int handle, PictureInfo* info, PictureBuffers* images, void* user);
+
 /* Library frame, slots and logging. */
 DVK_API int Dvk_Init(void);
 DVK_API int Dvk_UNinit(void);
@@ -458,6 +503,18 @@ DVK_API int Dvk_PersonGetInfoTotal(int handle, const T_PersonQueryCond* cond);
 DVK_API int Dvk_QueryRecordCallBack(int handle, DvkRecordPageCallback cb, void* user);
 DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond);
 DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond);
+
+/* Picture link, picture store and snapshots. */
+DVK_API int Dvk_RegImageRecv(DvkPictureCallback cb);
+DVK_API int Dvk_RegImageRecvEx(int handle, DvkPictureCallbackEx cb, void* user);
+DVK_API int Dvk_SetSnapMode(int handle, int mode);
+DVK_API int Dvk_ImageSnap(int handle, const DvkSnapRequest* req);
+DVK_API int Dvk_GetImage(int handle, int unused, PictureInfo* info, PictureRequest* req);
+DVK_API int Dvk_SaveImageToJpeg(int handle, const char* path);
+DVK_API int Dvk_SaveImageToJpegEx(int handle, int value, const char* path);
+DVK_API int Dvk_SaveChannelImageToJpeg(int handle, int channel, const char* path);
+DVK_API int Dvk_GetJpgBufferEx(int handle, uint8_t** buffer, uint32_t* length);
+DVK_API int Dvk_FreeBuffer(void* buffer);
 
 #ifdef __cplusplus
 }  /* extern "C" */

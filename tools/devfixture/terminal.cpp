@@ -369,13 +369,18 @@ void Terminal::handle(Link& link, const Frame& f) {
     }
     // A setting: kept as sent, answered with its result code.
     std::uint32_t code = 0;
+    bool snap = false;
+    PictureSpec pic;
     {
         std::lock_guard lock(m_);
         auto r = results_.find(f.id);
         if (r != results_.end()) code = r->second;
         if (code == 0) stored_[f.id] = f.body;
+        snap = f.id == 0x000F0005 && code == 0 && haveSnapshot_;
+        if (snap) pic = snapshot_;
     }
     answerWord(code);
+    if (snap) pushPicture(pic);   // the snapshot follows on the picture link
 }
 
 namespace {
@@ -596,6 +601,51 @@ void Terminal::handleJson(Link& link, const Frame& f) {
         page.body.assign(pendingPage.begin(), pendingPage.end());
         sendRaw(link, encode(page));
     }
+}
+
+bool Terminal::pushPicture(const PictureSpec& p) {
+    int fd = -1;
+    {
+        std::lock_guard lock(m_);
+        for (auto it = picFds_.rbegin(); it != picFds_.rend(); ++it) {
+            if (*it >= 0) {
+                fd = *it;
+                break;
+            }
+        }
+    }
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> out = p.garbage;
+    std::vector<std::uint8_t> h(256, 0);
+    h[0] = h[1] = h[2] = h[3] = 0xCB;
+    put32(h, 4, p.kind);
+    put32(h, 20, p.claimLength ? p.claimLength : static_cast<std::uint32_t>(p.image.size()));
+    std::memcpy(h.data() + 31, "20261231100000123", 17);
+    put32(h, 72, 456000);
+    std::memcpy(h.data() + 164, "text-at-164", 11);
+    std::memcpy(h.data() + 204, p.name.data(), std::min<std::size_t>(p.name.size(), 15));
+    put16(h, 220, 11);
+    put32(h, 228, p.key);
+    put32(h, 232, p.time);
+    h[236] = 6;
+    h[237] = 7;
+    h[238] = 8;
+    h[240] = p.closeUp ? 1 : 0;
+    out.insert(out.end(), h.begin(), h.end());
+    out.insert(out.end(), p.image.begin(), p.image.end());
+    std::size_t off = 0;
+    while (off < out.size()) {
+        long n = ::send(fd, out.data() + off, out.size() - off, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        off += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Terminal::setSnapshotPicture(const PictureSpec& p) {
+    std::lock_guard lock(m_);
+    snapshot_ = p;
+    haveSnapshot_ = true;
 }
 
 void Terminal::attachFtp(FtpServer* ftp) {
