@@ -1,6 +1,9 @@
 // Every extern "C" export of the library. Each body is one guarded call:
 // no exception leaves the library.
 #include <curl/curl.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
 
 #include <cstdarg>
 #include <cstddef>
@@ -105,6 +108,19 @@ int guarded(F&& f) {
     } catch (...) {
         return kNoMemory;
     }
+}
+
+// Slot check of the video exports: handle 0..31 and the slot enabled.
+int videoSlot(int handle) {
+    if (static_cast<unsigned>(handle) >= kSlotCount || !lib().slots[handle].enabled) return -1;
+    return lib().slots[handle].playHandle;
+}
+
+bool diskLow(const char* path) {
+    struct statvfs vfs{};
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return statvfs(parent.empty() ? "." : parent.c_str(), &vfs) == 0 &&
+           static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / 1024 < 2048;
 }
 
 }  // namespace
@@ -640,6 +656,113 @@ DVK_API int Dvk_FreeBuffer(void* buffer) {
     if (!buffer) return kInvalidParam;
     std::free(buffer);
     return 0;
+}
+
+DVK_API int Dvk_StartVideo(int handle, int streamType, int value) {
+    return guarded([&] {
+        const int play = videoSlot(handle);
+        if (play < 0) {
+            logf("%s: invalid tHandle=%d, StreamType=%d, eCode=%d\n", "Dvk_StartVideo", handle, streamType, kNoObject);
+            return static_cast<int>(kNoObject);
+        }
+        int r = Play_OpenCamera(play, streamType, value);
+        if (r != 0) Play_CloseCamera(play);
+        logf("%s:tHandle=%d, StreamType=%d, eCode=%d\n", "Dvk_StartVideo", handle, streamType, r);
+        return r;
+    });
+}
+
+DVK_API int Dvk_StopVideo(int handle) {
+    return guarded([&] {
+        logf("%s handle:%d\n", "Dvk_StopVideo", handle);
+        const int play = videoSlot(handle);
+        if (play < 0) {
+            logf("%s invalid parameter\n", "Dvk_StopVideo");
+            return static_cast<int>(kInvalidParam);
+        }
+        return Play_CloseCamera(play);
+    });
+}
+
+#define DVK_VIDEO(NAME, CALL)                                         \
+    {                                                                 \
+        return guarded([&] {                                          \
+            const int play = videoSlot(handle);                       \
+            if (play < 0) {                                           \
+                logf("%s invalid handle:%d\n", NAME, handle);         \
+                return static_cast<int>(kNoObject);                   \
+            }                                                         \
+            return CALL;                                              \
+        });                                                           \
+    }
+
+DVK_API int Dvk_SetRealDataCallBack(int handle, DvkRealDataCallback cb)
+    DVK_VIDEO("Dvk_SetRealDataCallBack", Play_SetRealDataCallBack(play, handle, reinterpret_cast<void*>(cb)))
+DVK_API int Dvk_SetRealDataCallBackEx(int handle, DvkRealDataCallbackEx cb, void* user)
+    DVK_VIDEO("Dvk_SetRealDataCallBackEx", Play_SetRealDataCallBackEx(play, handle, reinterpret_cast<void*>(cb), user))
+DVK_API int Dvk_AddPlayWindow(int handle, void* window) DVK_VIDEO("Dvk_AddPlayWindow", Play_AddPlayWindow(play, window))
+DVK_API int Dvk_DelPlayWindow(int handle, void* window) DVK_VIDEO("Dvk_DelPlayWindow", Play_DelPlayWindow(play, window))
+DVK_API int Dvk_GetJpgBuffer(int handle, uint8_t* buffer, uint32_t* length)
+    DVK_VIDEO("Dvk_GetJpgBuffer", Play_GetJpgBuffer(play, buffer, length))
+DVK_API int Dvk_GetFrameData(int handle, uint8_t* buffer, uint32_t* length, int* format)
+    DVK_VIDEO("Dvk_GetFrameData", Play_GetFrameData(play, buffer, length, format))
+DVK_API int Dvk_SetDrawFunCallBack(int handle, DvkDrawCallback cb, void* user)
+    DVK_VIDEO("Dvk_SetDrawFunCallBack", Play_SetDrawFunCallBack(play, reinterpret_cast<void*>(cb), handle, user))
+DVK_API int Dvk_SetDrawDataOut(int handle, void* data, void* user)
+    DVK_VIDEO("Dvk_SetDrawDataOut", Play_SetDrawDataOut(play, data, handle, user))
+
+static int recordResult(const char* fn, int handle, int r) {
+    logf("%s:tHandle=%d, eCode=%d\n", fn, handle, r);
+    return r;
+}
+
+DVK_API int Dvk_StartRecord(int handle, const char* path)
+    DVK_VIDEO("Dvk_StartRecord", recordResult("Dvk_StartRecord", handle, Play_StartRecord(play, path)))
+DVK_API int Dvk_StartRecordEx(int handle, const char* path, int value)
+    DVK_VIDEO("Dvk_StartRecordEx", recordResult("Dvk_StartRecordEx", handle, Play_StartRecordEx(play, path, value)))
+DVK_API int Dvk_StopRecord(int handle) DVK_VIDEO("Dvk_StopRecord", recordResult("Dvk_StopRecord", handle, Play_StopRecord(play)))
+
+static int saveFrame(int handle, const char* path, bool bmp) {
+    const char* fn = bmp ? "Dvk_SaveBmpFile" : "Dvk_SaveJpgFile";
+    if (path && diskLow(path)) {
+        logf("%s DiskFreeSize < 2M!\n", fn);
+        return kNoMemory;
+    }
+    const int play = videoSlot(handle);
+    if (play < 0) {
+        logf(bmp ? "%s: invalid tHandle=%d\n" : "%s invalid handle:%d\n", fn, handle);
+        return kNoObject;
+    }
+    const int r = bmp ? Play_SaveBmpFile(play, path) : Play_SaveJpgFile(play, path);
+    logf("%s: tHandle=%d, %s %s, eCode=%d, path=%s\n", fn, handle, bmp ? "Play_SaveBmpFile" : "Play_SaveJpgFile",
+         r == 0 ? "ok" : "fail", r, path ? path : "");
+    return r;
+}
+
+DVK_API int Dvk_SaveBmpFile(int handle, const char* path) {
+    return guarded([&] { return saveFrame(handle, path, true); });
+}
+
+DVK_API int Dvk_SaveJpgFile(int handle, const char* path) {
+    return guarded([&] { return saveFrame(handle, path, false); });
+}
+
+DVK_API int Dvk_ShowNetSignal(int handle, int value) {
+    return guarded([&] {
+        const int play = videoSlot(handle);
+        if (play < 0) {
+            logf("%s invalid parameter\n", "Dvk_ShowNetSignal");
+            return static_cast<int>(kInvalidParam);
+        }
+        return Play_ShowNetSignal(play, handle, value);
+    });
+}
+
+DVK_API int Dvk_QueryVideoState(int handle) {
+    return guarded([&] {
+        const int play = videoSlot(handle);
+        return play < 0 ? static_cast<int>(kNoObject) : Play_QueryVideoState(play);
+    });
 }
 
 }  // extern "C"

@@ -516,6 +516,29 @@ DVK_API int Dvk_SaveChannelImageToJpeg(int handle, int channel, const char* path
 DVK_API int Dvk_GetJpgBufferEx(int handle, uint8_t** buffer, uint32_t* length);
 DVK_API int Dvk_FreeBuffer(void* buffer);
 
+/* Video (any added device, connected or not). Callbacks run on the video
+ * layer's threads. */
+typedef void (*DvkRealDataCallback)(int handle, int dataType, const uint8_t* data, uint32_t length);
+typedef void (*DvkRealDataCallbackEx)(int handle, int dataType, const uint8_t* data, uint32_t length, void* user);
+typedef void (*DvkDrawCallback)(int handle, void* surface, void* user);
+DVK_API int Dvk_StartVideo(int handle, int streamType, int value);
+DVK_API int Dvk_StopVideo(int handle);
+DVK_API int Dvk_SetRealDataCallBack(int handle, DvkRealDataCallback cb);
+DVK_API int Dvk_SetRealDataCallBackEx(int handle, DvkRealDataCallbackEx cb, void* user);
+DVK_API int Dvk_AddPlayWindow(int handle, void* window);
+DVK_API int Dvk_DelPlayWindow(int handle, void* window);
+DVK_API int Dvk_SaveBmpFile(int handle, const char* path);
+DVK_API int Dvk_SaveJpgFile(int handle, const char* path);
+DVK_API int Dvk_GetJpgBuffer(int handle, uint8_t* buffer, uint32_t* length);
+DVK_API int Dvk_GetFrameData(int handle, uint8_t* buffer, uint32_t* length, int* format);
+DVK_API int Dvk_StartRecord(int handle, const char* path);
+DVK_API int Dvk_StartRecordEx(int handle, const char* path, int value);
+DVK_API int Dvk_StopRecord(int handle);
+DVK_API int Dvk_SetDrawFunCallBack(int handle, DvkDrawCallback cb, void* user);
+DVK_API int Dvk_SetDrawDataOut(int handle, void* data, void* user);
+DVK_API int Dvk_ShowNetSignal(int handle, int value);
+DVK_API int Dvk_QueryVideoState(int handle);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif
