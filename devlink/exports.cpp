@@ -16,6 +16,7 @@
 #include "logging.h"
 #include "members.h"
 #include "persons.h"
+#include "faces.h"
 #include "pages.h"
 #include "pictures.h"
 #include "records.h"
@@ -84,6 +85,9 @@ static_assert(sizeof(PictureInfo) == 356 && offsetof(PictureInfo, text164) == 12
               offsetof(PictureInfo, text92) == 100 && offsetof(PictureInfo, text76) == 132 &&
               offsetof(PictureInfo, text128) == 148 && offsetof(PictureInfo, text144) == 164);
 static_assert(sizeof(DvkSnapRequest) == 8 && offsetof(DvkSnapRequest, kind) == 4);
+static_assert(offsetof(T_FaceRegByBin, acFaceID) == 36 && offsetof(T_FaceRegByBin, imageLen) == 72 &&
+              offsetof(T_FaceRegByBin, image) == 80);
+static_assert(offsetof(T_FaceRegByPath, acImagePath) == 72 && offsetof(T_FaceQueryRsp, faces) == 40);
 static_assert(sizeof(T_PersonQueryCond) == 164 && offsetof(T_PersonQueryCond, conditionFlag) == 20 &&
               offsetof(T_PersonQueryCond, personId) == 24 && offsetof(T_PersonQueryCond, name) == 60 &&
               offsetof(T_PersonQueryCond, icNum) == 80 && offsetof(T_PersonQueryCond, time1End) == 96);
@@ -605,6 +609,42 @@ DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond) {
 
 DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond) {
     return guarded([&] { return recordGetInfoTotal(handle, cond); });
+}
+
+DVK_API int Dvk_FaceRegByBin(int handle, const T_FaceRegByBin* face) {
+    return guarded([&] {
+        if (!face) {
+            logf("%s ptFaceRegByBin->acPersonId NULL fail, eCode=%d\n", "Dvk_FaceRegByBin", kInvalidParam);
+            return static_cast<int>(kInvalidParam);
+        }
+        return faceWrite(handle, false, face, nullptr, "Dvk_FaceRegByBin");
+    });
+}
+
+DVK_API int Dvk_FaceRegByPath(int handle, const T_FaceRegByPath* face) {
+    return guarded([&] { return faceWrite(handle, false, nullptr, face, "Dvk_FaceRegByPath"); });
+}
+
+DVK_API int Dvk_FaceUpdateByBin(int handle, const T_FaceRegByBin* face) {
+    return guarded([&] {
+        if (!face) {
+            logf("%s Inputparam fail\n", "Dvk_FaceUpdateByBin");
+            return static_cast<int>(kInvalidParam);
+        }
+        return faceWrite(handle, true, face, nullptr, "Dvk_FaceUpdateByBin");
+    });
+}
+
+DVK_API int Dvk_FaceUpdateByPath(int handle, const T_FaceRegByPath* face) {
+    return guarded([&] { return faceWrite(handle, true, nullptr, face, "Dvk_FaceUpdateByPath"); });
+}
+
+DVK_API int Dvk_QueryFaceInfo(int handle, const char* personId, T_FaceQueryRsp* rsp) {
+    return guarded([&] { return faceQuery(handle, personId, rsp); });
+}
+
+DVK_API int Dvk_DeleteFaceInfo(int handle, const char* personId, const char* faceId) {
+    return guarded([&] { return faceDelete(handle, personId, faceId); });
 }
 
 DVK_API int Dvk_RegImageRecv(DvkPictureCallback cb) {

@@ -416,6 +416,28 @@ typedef struct DvkSnapRequest {
 typedef void (*DvkPictureCallback)(int handle, PictureInfo* info, PictureBuffers* images);
 typedef void (*DvkPictureCallbackEx)(int handle, PictureInfo* info, PictureBuffers* images, void* user);
 
+/* A face of a person on the terminal, as bytes (pointer-sized image field). */
+typedef struct T_FaceRegByBin {
+    char acPersonId[36];
+    char acFaceID[36];
+    uint32_t imageLen;    /* at most 512000 */
+    uint8_t* image;
+} T_FaceRegByBin;
+
+/* A face of a person on the terminal, as a file. */
+typedef struct T_FaceRegByPath {
+    char acPersonId[36];
+    char acFaceID[36];
+    char acImagePath[256];
+} T_FaceRegByPath;
+
+/* Faces read back: the caller sets each entry's image to a buffer of at
+ * least 512000 bytes; one entry is filled per face, at most three. */
+typedef struct T_FaceQueryRsp {
+    char acPersonId[36];
+    T_FaceBinInfo faces[3];
+} T_FaceQueryRsp;
+
 /* Library frame, slots and logging. */
 DVK_API int Dvk_Init(void);
 DVK_API int Dvk_UNinit(void);
@@ -503,6 +525,14 @@ DVK_API int Dvk_PersonGetInfoTotal(int handle, const T_PersonQueryCond* cond);
 DVK_API int Dvk_QueryRecordCallBack(int handle, DvkRecordPageCallback cb, void* user);
 DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond);
 DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond);
+
+/* Faces of persons already on the terminal. */
+DVK_API int Dvk_FaceRegByBin(int handle, const T_FaceRegByBin* face);
+DVK_API int Dvk_FaceRegByPath(int handle, const T_FaceRegByPath* face);
+DVK_API int Dvk_FaceUpdateByBin(int handle, const T_FaceRegByBin* face);
+DVK_API int Dvk_FaceUpdateByPath(int handle, const T_FaceRegByPath* face);
+DVK_API int Dvk_QueryFaceInfo(int handle, const char* personId, T_FaceQueryRsp* rsp);
+DVK_API int Dvk_DeleteFaceInfo(int handle, const char* personId, const char* faceId);
 
 /* Picture link, picture store and snapshots. */
 DVK_API int Dvk_RegImageRecv(DvkPictureCallback cb);

@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "faces.h"
 #include "pages.h"
 #include "persons.h"
 #include "records.h"
@@ -34,5 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     T_RecordPushRsp rsp2{};
     parsePush(body, 7, fetch, rec, rsp2, "fuzz");
     freePushPictures(rec);
+    std::vector<std::uint8_t> img(512000);
+    T_FaceQueryRsp fq{};
+    fq.faces[0].image = img.data();
+    parseFaceQuery(body, fetch, fq, "fuzz");
+    parseFaceWrite(false, body, "fuzz");
+    parseFaceWrite(true, body, "fuzz");
+    parseFaceDelete(body, "fuzz");
     return 0;
 }

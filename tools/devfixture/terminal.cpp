@@ -559,6 +559,46 @@ void Terminal::handleJson(Link& link, const Frame& f) {
                 cJSON_free(pt);
                 cJSON_Delete(page);
             }
+        } else if (message == "face/create" || message == "face/update" || message == "face/query" ||
+                   message == "face/delete") {
+            const std::string pid = textOf(data, "personId");
+            auto it = persons_.find(pid);
+            cJSON_AddStringToObject(outData, "personId", pid.c_str());
+            if (it == persons_.end()) {
+                result = 6;
+                desc = "no such person";
+            } else if (message == "face/query") {
+                cJSON* fs = cJSON_AddArrayToObject(outData, "faces");
+                for (const auto& [fid, img] : it->second.faces) {
+                    cJSON* f = cJSON_CreateObject();
+                    cJSON_AddStringToObject(f, "faceId", fid.c_str());
+                    const std::string url = ftp_ ? "ftp://127.0.0.1:" + std::to_string(ftp_->port()) + "/face/" + pid +
+                                                       "/" + fid + ".jpg"
+                                                 : "";
+                    cJSON_AddStringToObject(f, "imagePath", url.c_str());
+                    cJSON_AddItemToArray(fs, f);
+                }
+            } else if (message == "face/delete") {
+                auto& faces = it->second.faces;
+                const std::string fid = textOf(data, "faceId");
+                std::erase_if(faces, [&](const auto& f) { return f.first == fid; });
+            } else {
+                cJSON* fs = cJSON_AddArrayToObject(outData, "faces");
+                cJSON* face = nullptr;
+                cJSON_ArrayForEach(face, cJSON_GetObjectItemCaseSensitive(data, "faces")) {
+                    const std::string fid = textOf(face, "faceId");
+                    auto bytes = unbase64(textOf(face, "image"));
+                    auto& faces = it->second.faces;
+                    std::erase_if(faces, [&](const auto& f) { return f.first == fid; });
+                    if (ftp_) ftp_->put("/face/" + pid + "/" + fid + ".jpg", bytes);
+                    faces.emplace_back(fid, std::move(bytes));
+                    cJSON* of = cJSON_CreateObject();
+                    cJSON_AddStringToObject(of, "faceId", fid.c_str());
+                    cJSON_AddStringToObject(of, "feature", "feature-bytes");
+                    cJSON_AddStringToObject(of, "featureKey", "key");
+                    cJSON_AddItemToArray(fs, of);
+                }
+            }
         } else if (message == "record/pushSet") {
             cJSON* a = cJSON_GetObjectItemCaseSensitive(data, "action");
             const double asked = cJSON_IsNumber(a) ? a->valuedouble : -1;
