@@ -12,6 +12,7 @@
 #include "comm.h"
 #include "frame.h"
 #include "include/Devlinka.h"
+#include "pictures.h"
 
 namespace devlink {
 
@@ -35,7 +36,7 @@ struct Slot {
     std::atomic<std::uint8_t> picState{0};    // 2 up, 3 broken
     std::atomic<int> picFd{-1};
     FrameDecoder ctlDec;                      // control thread (or connecting caller)
-    FrameDecoder picDec;                      // response thread
+    PictureDecoder picDec;                    // response thread
     std::atomic<int> ctrlStop{1};
     std::atomic<int> respStop{1};
     std::atomic<bool> abortIo{false};         // set while the threads are being stopped
@@ -44,6 +45,7 @@ struct Slot {
     std::unique_ptr<MsgQueue> tx, rx, report, jsonReply;
     std::atomic<std::uint8_t> jsonPending{0};
 
+    std::mutex pictureLock;   // the picture store
     std::mutex requestLock;   // one request at a time through tx/rx
     std::mutex jsonLock;      // one JSON request at a time
     std::mutex linkLock;      // socket descriptors and decoders
@@ -58,6 +60,19 @@ struct Slot {
     int pushFlags = 0;
     void* pushUser = nullptr;
     std::thread regTask;                      // re-registration after a reconnect
+    DvkPersonPageCallback personPageCb = nullptr;
+    void* personPageUser = nullptr;
+    DvkRecordPageCallback recordPageCb = nullptr;
+    void* recordPageUser = nullptr;
+    std::atomic<std::int32_t> personTotal{0};
+    std::atomic<std::int32_t> recordTotal{0};
+    T_PersonQueryCond personCond{};           // under requestLock
+    T_RecordQueryCond recordCond{};           // under requestLock
+    std::int32_t recordsSeen = 0;             // records delivered in this query (response thread)
+    std::atomic<int> snapMode{1};             // 1 pictures to the callbacks, 0 kept for Dvk_GetImage
+    std::unique_ptr<PictureStore> pictures;   // under pictureLock
+    DvkPictureCallbackEx pictureCbEx = nullptr;
+    void* pictureUser = nullptr;
 
     char ipCopy[32]{};
     char userName[32]{};
@@ -71,6 +86,7 @@ struct Slot {
 };
 
 struct Library {
+    std::atomic<DvkPictureCallback> pictureCb{nullptr};
     std::atomic<int> initialized{0};
     std::mutex addLock;
     Slot slots[kSlotCount];

@@ -1,6 +1,9 @@
 // Every extern "C" export of the library. Each body is one guarded call:
 // no exception leaves the library.
 #include <curl/curl.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
 
 #include <cstdarg>
 #include <cstddef>
@@ -13,6 +16,9 @@
 #include "logging.h"
 #include "members.h"
 #include "persons.h"
+#include "faces.h"
+#include "pages.h"
+#include "pictures.h"
 #include "records.h"
 #include "video.h"
 
@@ -73,6 +79,26 @@ static_assert(sizeof(T_RecordPushInfo) == 1792 && offsetof(T_RecordPushInfo, sna
 static_assert(sizeof(T_RecordPushRsp) == 240 && offsetof(T_RecordPushRsp, snapFlag) == 76 &&
               offsetof(T_RecordPushRsp, isFirstPush) == 108);
 static_assert(sizeof(T_OffLineClient) == 32);
+static_assert(sizeof(PictureInfo) == 356 && offsetof(PictureInfo, text164) == 12 && offsetof(PictureInfo, name) == 48 &&
+              offsetof(PictureInfo, timeText) == 68 && offsetof(PictureInfo, matchKey) == 88 &&
+              offsetof(PictureInfo, bytes236) == 92 && offsetof(PictureInfo, bytes200) == 95 &&
+              offsetof(PictureInfo, text92) == 100 && offsetof(PictureInfo, text76) == 132 &&
+              offsetof(PictureInfo, text128) == 148 && offsetof(PictureInfo, text144) == 164);
+static_assert(sizeof(DvkSnapRequest) == 8 && offsetof(DvkSnapRequest, kind) == 4);
+static_assert(offsetof(T_FaceRegByBin, acFaceID) == 36 && offsetof(T_FaceRegByBin, imageLen) == 72 &&
+              offsetof(T_FaceRegByBin, image) == 80);
+static_assert(offsetof(T_FaceRegByPath, acImagePath) == 72 && offsetof(T_FaceQueryRsp, faces) == 40);
+static_assert(sizeof(T_PersonQueryCond) == 164 && offsetof(T_PersonQueryCond, conditionFlag) == 20 &&
+              offsetof(T_PersonQueryCond, personId) == 24 && offsetof(T_PersonQueryCond, name) == 60 &&
+              offsetof(T_PersonQueryCond, icNum) == 80 && offsetof(T_PersonQueryCond, time1End) == 96);
+static_assert(sizeof(T_RecordQueryCond) == 136 && offsetof(T_RecordQueryCond, personId) == 20 &&
+              offsetof(T_RecordQueryCond, name) == 56 && offsetof(T_RecordQueryCond, icNum) == 76 &&
+              offsetof(T_RecordQueryCond, scoreMax) == 92);
+// Pointer-bearing page records: pointer-sized fields, later fields moved.
+static_assert(offsetof(T_PersonRecordNode, person) == 4 && offsetof(T_PersonRecordNode, faces) == 368);
+static_assert(offsetof(T_PersonQueryInfo, nodes) == 16 && offsetof(T_RecordQueryInfo, ptRecRecordTab) == 16);
+static_assert(offsetof(T_RecRecord, personType) == 60 && offsetof(T_RecRecord, snapLen) == 80 &&
+              offsetof(T_RecRecord, ptImageBuff) == 88 && offsetof(T_RecRecord, ptRegImgBuff) == 104);
 static_assert(sizeof(T_DevPlatform) == 1328 && offsetof(T_DevPlatform, serverPort) == 324);
 
 namespace {
@@ -86,6 +112,19 @@ int guarded(F&& f) {
     } catch (...) {
         return kNoMemory;
     }
+}
+
+// Slot check of the video exports: handle 0..31 and the slot enabled.
+int videoSlot(int handle) {
+    if (static_cast<unsigned>(handle) >= kSlotCount || !lib().slots[handle].enabled) return -1;
+    return lib().slots[handle].playHandle;
+}
+
+bool diskLow(const char* path) {
+    struct statvfs vfs{};
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return statvfs(parent.empty() ? "." : parent.c_str(), &vfs) == 0 &&
+           static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / 1024 < 2048;
 }
 
 }  // namespace
@@ -546,6 +585,224 @@ DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform) {
 
 DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform) {
     return guarded([&] { return queryDevPlatform(handle, platform); });
+}
+
+DVK_API int Dvk_QueryPersonCallBack(int handle, DvkPersonPageCallback cb, void* user) {
+    return guarded([&] { return queryPersonCallBack(handle, cb, user); });
+}
+
+DVK_API int Dvk_QueryPerson(int handle, const T_PersonQueryCond* cond) {
+    return guarded([&] { return queryPerson(handle, cond); });
+}
+
+DVK_API int Dvk_PersonGetInfoTotal(int handle, const T_PersonQueryCond* cond) {
+    return guarded([&] { return personGetInfoTotal(handle, cond); });
+}
+
+DVK_API int Dvk_QueryRecordCallBack(int handle, DvkRecordPageCallback cb, void* user) {
+    return guarded([&] { return queryRecordCallBack(handle, cb, user); });
+}
+
+DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond) {
+    return guarded([&] { return faceRecordQuery(handle, cond); });
+}
+
+DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond) {
+    return guarded([&] { return recordGetInfoTotal(handle, cond); });
+}
+
+DVK_API int Dvk_FaceRegByBin(int handle, const T_FaceRegByBin* face) {
+    return guarded([&] {
+        if (!face) {
+            logf("%s ptFaceRegByBin->acPersonId NULL fail, eCode=%d\n", "Dvk_FaceRegByBin", kInvalidParam);
+            return static_cast<int>(kInvalidParam);
+        }
+        return faceWrite(handle, false, face, nullptr, "Dvk_FaceRegByBin");
+    });
+}
+
+DVK_API int Dvk_FaceRegByPath(int handle, const T_FaceRegByPath* face) {
+    return guarded([&] { return faceWrite(handle, false, nullptr, face, "Dvk_FaceRegByPath"); });
+}
+
+DVK_API int Dvk_FaceUpdateByBin(int handle, const T_FaceRegByBin* face) {
+    return guarded([&] {
+        if (!face) {
+            logf("%s Inputparam fail\n", "Dvk_FaceUpdateByBin");
+            return static_cast<int>(kInvalidParam);
+        }
+        return faceWrite(handle, true, face, nullptr, "Dvk_FaceUpdateByBin");
+    });
+}
+
+DVK_API int Dvk_FaceUpdateByPath(int handle, const T_FaceRegByPath* face) {
+    return guarded([&] { return faceWrite(handle, true, nullptr, face, "Dvk_FaceUpdateByPath"); });
+}
+
+DVK_API int Dvk_QueryFaceInfo(int handle, const char* personId, T_FaceQueryRsp* rsp) {
+    return guarded([&] { return faceQuery(handle, personId, rsp); });
+}
+
+DVK_API int Dvk_DeleteFaceInfo(int handle, const char* personId, const char* faceId) {
+    return guarded([&] { return faceDelete(handle, personId, faceId); });
+}
+
+DVK_API int Dvk_RegImageRecv(DvkPictureCallback cb) {
+    return guarded([&] { return regImageRecv(cb); });
+}
+
+DVK_API int Dvk_RegImageRecvEx(int handle, DvkPictureCallbackEx cb, void* user) {
+    return guarded([&] { return regImageRecvEx(handle, cb, user); });
+}
+
+DVK_API int Dvk_SetSnapMode(int handle, int mode) {
+    return guarded([&] { return setSnapMode(handle, mode); });
+}
+
+DVK_API int Dvk_ImageSnap(int handle, const DvkSnapRequest* req) {
+    return guarded([&] { return imageSnap(handle, req); });
+}
+
+DVK_API int Dvk_GetImage(int handle, int, PictureInfo* info, PictureRequest* req) {
+    return guarded([&] { return getImage(handle, info, req); });
+}
+
+DVK_API int Dvk_SaveImageToJpeg(int handle, const char* path) {
+    return guarded([&] { return saveImageToJpeg(handle, 0, path, "Dvk_SaveImageToJpeg"); });
+}
+
+DVK_API int Dvk_SaveImageToJpegEx(int handle, int value, const char* path) {
+    return guarded([&] {
+        if (value < 0 || value > 25) return static_cast<int>(kInvalidParam);
+        return saveImageToJpeg(handle, value, path, "Dvk_SaveImageToJpegEx");
+    });
+}
+
+DVK_API int Dvk_SaveChannelImageToJpeg(int handle, int channel, const char* path) {
+    return guarded([&] {
+        if (channel < 0 || channel >= 4) {
+            logf("%s ucChannel:%d Invalid fail, eCode=%d\n", "Dvk_SaveChannelImageToJpeg", channel, kInvalidParam);
+            return static_cast<int>(kInvalidParam);
+        }
+        return saveImageToJpeg(handle, channel, path, "Dvk_SaveChannelImageToJpeg");
+    });
+}
+
+DVK_API int Dvk_GetJpgBufferEx(int handle, uint8_t** buffer, uint32_t* length) {
+    return guarded([&] { return getJpgBufferEx(handle, buffer, length); });
+}
+
+DVK_API int Dvk_FreeBuffer(void* buffer) {
+    if (!buffer) return kInvalidParam;
+    std::free(buffer);
+    return 0;
+}
+
+DVK_API int Dvk_StartVideo(int handle, int streamType, int value) {
+    return guarded([&] {
+        const int play = videoSlot(handle);
+        if (play < 0) {
+            logf("%s: invalid tHandle=%d, StreamType=%d, eCode=%d\n", "Dvk_StartVideo", handle, streamType, kNoObject);
+            return static_cast<int>(kNoObject);
+        }
+        int r = Play_OpenCamera(play, streamType, value);
+        if (r != 0) Play_CloseCamera(play);
+        logf("%s:tHandle=%d, StreamType=%d, eCode=%d\n", "Dvk_StartVideo", handle, streamType, r);
+        return r;
+    });
+}
+
+DVK_API int Dvk_StopVideo(int handle) {
+    return guarded([&] {
+        logf("%s handle:%d\n", "Dvk_StopVideo", handle);
+        const int play = videoSlot(handle);
+        if (play < 0) {
+            logf("%s invalid parameter\n", "Dvk_StopVideo");
+            return static_cast<int>(kInvalidParam);
+        }
+        return Play_CloseCamera(play);
+    });
+}
+
+#define DVK_VIDEO(NAME, CALL)                                         \
+    {                                                                 \
+        return guarded([&] {                                          \
+            const int play = videoSlot(handle);                       \
+            if (play < 0) {                                           \
+                logf("%s invalid handle:%d\n", NAME, handle);         \
+                return static_cast<int>(kNoObject);                   \
+            }                                                         \
+            return CALL;                                              \
+        });                                                           \
+    }
+
+DVK_API int Dvk_SetRealDataCallBack(int handle, DvkRealDataCallback cb)
+    DVK_VIDEO("Dvk_SetRealDataCallBack", Play_SetRealDataCallBack(play, handle, reinterpret_cast<void*>(cb)))
+DVK_API int Dvk_SetRealDataCallBackEx(int handle, DvkRealDataCallbackEx cb, void* user)
+    DVK_VIDEO("Dvk_SetRealDataCallBackEx", Play_SetRealDataCallBackEx(play, handle, reinterpret_cast<void*>(cb), user))
+DVK_API int Dvk_AddPlayWindow(int handle, void* window) DVK_VIDEO("Dvk_AddPlayWindow", Play_AddPlayWindow(play, window))
+DVK_API int Dvk_DelPlayWindow(int handle, void* window) DVK_VIDEO("Dvk_DelPlayWindow", Play_DelPlayWindow(play, window))
+DVK_API int Dvk_GetJpgBuffer(int handle, uint8_t* buffer, uint32_t* length)
+    DVK_VIDEO("Dvk_GetJpgBuffer", Play_GetJpgBuffer(play, buffer, length))
+DVK_API int Dvk_GetFrameData(int handle, uint8_t* buffer, uint32_t* length, int* format)
+    DVK_VIDEO("Dvk_GetFrameData", Play_GetFrameData(play, buffer, length, format))
+DVK_API int Dvk_SetDrawFunCallBack(int handle, DvkDrawCallback cb, void* user)
+    DVK_VIDEO("Dvk_SetDrawFunCallBack", Play_SetDrawFunCallBack(play, reinterpret_cast<void*>(cb), handle, user))
+DVK_API int Dvk_SetDrawDataOut(int handle, void* data, void* user)
+    DVK_VIDEO("Dvk_SetDrawDataOut", Play_SetDrawDataOut(play, data, handle, user))
+
+static int recordResult(const char* fn, int handle, int r) {
+    logf("%s:tHandle=%d, eCode=%d\n", fn, handle, r);
+    return r;
+}
+
+DVK_API int Dvk_StartRecord(int handle, const char* path)
+    DVK_VIDEO("Dvk_StartRecord", recordResult("Dvk_StartRecord", handle, Play_StartRecord(play, path)))
+DVK_API int Dvk_StartRecordEx(int handle, const char* path, int value)
+    DVK_VIDEO("Dvk_StartRecordEx", recordResult("Dvk_StartRecordEx", handle, Play_StartRecordEx(play, path, value)))
+DVK_API int Dvk_StopRecord(int handle) DVK_VIDEO("Dvk_StopRecord", recordResult("Dvk_StopRecord", handle, Play_StopRecord(play)))
+
+static int saveFrame(int handle, const char* path, bool bmp) {
+    const char* fn = bmp ? "Dvk_SaveBmpFile" : "Dvk_SaveJpgFile";
+    if (path && diskLow(path)) {
+        logf("%s DiskFreeSize < 2M!\n", fn);
+        return kNoMemory;
+    }
+    const int play = videoSlot(handle);
+    if (play < 0) {
+        logf(bmp ? "%s: invalid tHandle=%d\n" : "%s invalid handle:%d\n", fn, handle);
+        return kNoObject;
+    }
+    const int r = bmp ? Play_SaveBmpFile(play, path) : Play_SaveJpgFile(play, path);
+    logf("%s: tHandle=%d, %s %s, eCode=%d, path=%s\n", fn, handle, bmp ? "Play_SaveBmpFile" : "Play_SaveJpgFile",
+         r == 0 ? "ok" : "fail", r, path ? path : "");
+    return r;
+}
+
+DVK_API int Dvk_SaveBmpFile(int handle, const char* path) {
+    return guarded([&] { return saveFrame(handle, path, true); });
+}
+
+DVK_API int Dvk_SaveJpgFile(int handle, const char* path) {
+    return guarded([&] { return saveFrame(handle, path, false); });
+}
+
+DVK_API int Dvk_ShowNetSignal(int handle, int value) {
+    return guarded([&] {
+        const int play = videoSlot(handle);
+        if (play < 0) {
+            logf("%s invalid parameter\n", "Dvk_ShowNetSignal");
+            return static_cast<int>(kInvalidParam);
+        }
+        return Play_ShowNetSignal(play, handle, value);
+    });
+}
+
+DVK_API int Dvk_QueryVideoState(int handle) {
+    return guarded([&] {
+        const int play = videoSlot(handle);
+        return play < 0 ? static_cast<int>(kNoObject) : Play_QueryVideoState(play);
+    });
 }
 
 }  // extern "C"

@@ -36,7 +36,22 @@ void resetSlot(Slot& s, int index) {
         s.pushCb = nullptr;
         s.pushUser = nullptr;
         s.pushFlags = 0;
+        s.personPageCb = nullptr;
+        s.personPageUser = nullptr;
+        s.recordPageCb = nullptr;
+        s.recordPageUser = nullptr;
     }
+    s.personTotal = 0;
+    s.recordTotal = 0;
+    s.snapMode = 1;
+    clearPictureStore(s);
+    {
+        std::lock_guard lock(s.cbLock);
+        s.pictureCbEx = nullptr;
+        s.pictureUser = nullptr;
+    }
+    s.personCond = {};
+    s.recordCond = {};
     std::memset(s.ipCopy, 0, sizeof s.ipCopy);
     std::memset(s.userName, 0, sizeof s.userName);
     std::memset(s.passWord, 0, sizeof s.passWord);

@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "devlink_internal.h"
 #include "logging.h"
+#include "pages.h"
 #include "records.h"
 
 namespace devlink {
@@ -278,6 +279,10 @@ void responseTask(Slot* sp) {
                     logf("%s DCCMsgByteSeq fail, eCode=%d\n", "DCResponeHandleTsk", kInvalidParam);
                 } else if (e.h.msgId == 0x30023005) {
                     handlePush(s, e);
+                } else if (e.h.msgId == 0x30021006) {
+                    handlePersonPage(s, e);
+                } else if (e.h.msgId == 0x30023003) {
+                    handleRecordPage(s, e);
                 } else {
                     deliverReport(s, e);
                 }
@@ -297,9 +302,11 @@ void responseTask(Slot* sp) {
                     code = kNotConnected;
                 } else if (n > 0) {
                     s.picDec.feed(buf, static_cast<std::size_t>(n));
-                    Message pic;
-                    while (s.picDec.next(pic) != FrameDecoder::Status::NeedMore) {
-                        // Pictures are not kept yet; the frames are consumed.
+                    for (;;) {
+                        Picture pic;
+                        auto st = s.picDec.next(pic);
+                        if (st == PictureDecoder::Status::NeedMore) break;
+                        if (st == PictureDecoder::Status::Picture) receivePicture(s, std::move(pic));
                     }
                 }
             }

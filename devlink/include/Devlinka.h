@@ -284,6 +284,160 @@ typedef struct T_DevPlatform {
  * and its picture buffers are valid only during the call. */
 typedef void (*DvkRecordPushCallback)(int handle, T_RecordPushInfo* record, void* user);
 
+/* Person query condition (164 bytes). */
+typedef struct T_PersonQueryCond {
+    int32_t type;            /* -1 or 1..3 */
+    uint32_t pageIndex;      /* from 1 */
+    uint32_t uiPageSize;     /* 1..1000 */
+    uint32_t imgFlag;
+    uint8_t reserved16[4];
+    uint32_t conditionFlag;  /* below 34; bits 0..4 sent */
+    char personId[36];
+    char name[20];
+    uint32_t icNum;
+    uint32_t timeStart;
+    uint32_t timeEnd;
+    uint32_t time1Start;
+    uint32_t time1End;
+    uint8_t reserved[64];
+} T_PersonQueryCond;
+
+/* One person of a page; faces points to faceCount (person.faceCount) entries
+ * whose images are 512000-byte buffers or null. */
+typedef struct T_PersonRecordNode {
+    int32_t recordNo;
+    T_PersonInfo person;
+    T_FaceBinInfo* faces;
+    uint8_t reserved[32];
+} T_PersonRecordNode;
+
+/* A page of persons as handed to the page callback. */
+typedef struct T_PersonQueryInfo {
+    int32_t total;
+    int32_t pageIndex;
+    int32_t pageSize;
+    int32_t curSize;
+    T_PersonRecordNode* nodes;
+    uint8_t reserved[64];
+} T_PersonQueryInfo;
+
+/* Pass record query condition (136 bytes). */
+typedef struct T_RecordQueryCond {
+    uint32_t pageIndex;
+    uint32_t pageSize;       /* at most 1000 */
+    uint32_t imgFlag;
+    uint32_t regImgFlag;
+    uint32_t conditionFlag;
+    char personId[36];       /* at most 32 characters */
+    char name[20];           /* at most 16 characters */
+    uint32_t icNum;
+    uint32_t timeStart;
+    uint32_t timeEnd;
+    uint32_t scoreMin;
+    uint32_t scoreMax;
+    uint8_t reserved[40];
+} T_RecordQueryCond;
+
+/* One stored pass record of a page (pointer fields pointer-sized). */
+typedef struct T_RecRecord {
+    int32_t recordNo;
+    char personId[36];
+    char name[20];
+    int32_t personType;
+    uint32_t time;
+    int32_t score;
+    int32_t result;
+    int32_t recordType;
+    uint32_t snapLen;
+    uint8_t* ptImageBuff;
+    uint32_t regImageLen;
+    uint8_t* ptRegImgBuff;
+    int32_t passType;
+    char bodyTemperature[8];
+    uint8_t reserved[248];
+} T_RecRecord;
+
+typedef struct T_RecordQueryInfo {
+    int32_t total;
+    int32_t pageIndex;
+    int32_t pageSize;
+    int32_t curSize;
+    T_RecRecord* ptRecRecordTab;
+    uint8_t reserved[48];
+} T_RecordQueryInfo;
+
+/* Page callbacks: run on the device's response thread; the page and its
+ * buffers are valid only during the call. */
+typedef void (*DvkPersonPageCallback)(int handle, T_PersonQueryInfo* page, void* user);
+typedef void (*DvkRecordPageCallback)(int handle, T_RecordQueryInfo* page, void* user);
+
+/* Picture description built from the 256-byte picture header (356 bytes). */
+typedef struct PictureInfo {
+    uint16_t values[6];        /* header 12, 14 and the four at 220..227 */
+    char text164[36];
+    char name[20];             /* caller's coding */
+    char timeText[18];         /* "YYYYMMDDhhmmssmmm", local time */
+    uint8_t reserved86[2];
+    uint32_t matchKey;
+    uint8_t bytes236[3];       /* header bytes 238, 237, 236 */
+    uint8_t bytes200[4];
+    uint8_t reserved99;
+    char text92[32];
+    char text76[16];
+    char text128[16];
+    char text144[20];
+    uint8_t reserved[172];
+} PictureInfo;
+
+/* The images of one picture (headers removed), valid during a callback. */
+typedef struct PictureBuffers {
+    uint32_t mainLen;
+    uint32_t faceLen;
+    uint8_t* main;
+    uint8_t* face;
+} PictureBuffers;
+
+/* Request of Dvk_GetImage: capacities in, copied lengths out. */
+typedef struct PictureRequest {
+    uint32_t mainCap;
+    uint32_t faceCap;
+    uint8_t* main;
+    uint8_t* face;
+} PictureRequest;
+
+/* Snapshot request (message 0x000F0005): value, kind (at most 25), 3 bytes. */
+typedef struct DvkSnapRequest {
+    uint32_t value;
+    uint8_t kind;
+    uint8_t rest[3];
+} DvkSnapRequest;
+
+/* Picture callbacks: run on the device's response thread. */
+typedef void (*DvkPictureCallback)(int handle, PictureInfo* info, PictureBuffers* images);
+typedef void (*DvkPictureCallbackEx)(int handle, PictureInfo* info, PictureBuffers* images, void* user);
+
+/* A face of a person on the terminal, as bytes (pointer-sized image field). */
+typedef struct T_FaceRegByBin {
+    char acPersonId[36];
+    char acFaceID[36];
+    uint32_t imageLen;    /* at most 512000 */
+    uint8_t* image;
+} T_FaceRegByBin;
+
+/* A face of a person on the terminal, as a file. */
+typedef struct T_FaceRegByPath {
+    char acPersonId[36];
+    char acFaceID[36];
+    char acImagePath[256];
+} T_FaceRegByPath;
+
+/* Faces read back: the caller sets each entry's image to a buffer of at
+ * least 512000 bytes; one entry is filled per face, at most three. */
+typedef struct T_FaceQueryRsp {
+    char acPersonId[36];
+    T_FaceBinInfo faces[3];
+} T_FaceQueryRsp;
+
 /* Library frame, slots and logging. */
 DVK_API int Dvk_Init(void);
 DVK_API int Dvk_UNinit(void);
@@ -363,6 +517,57 @@ DVK_API int Dvk_ResultRecordPush(int handle, const T_RecordPushRsp* rsp);
 DVK_API int Dvk_RecordDelete(int handle, uint32_t time, int32_t* count);
 DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform);
 DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform);
+
+/* Paged queries: the first page is asked for, the library asks for the rest. */
+DVK_API int Dvk_QueryPersonCallBack(int handle, DvkPersonPageCallback cb, void* user);
+DVK_API int Dvk_QueryPerson(int handle, const T_PersonQueryCond* cond);
+DVK_API int Dvk_PersonGetInfoTotal(int handle, const T_PersonQueryCond* cond);
+DVK_API int Dvk_QueryRecordCallBack(int handle, DvkRecordPageCallback cb, void* user);
+DVK_API int Dvk_FaceRecordQuery(int handle, const T_RecordQueryCond* cond);
+DVK_API int Dvk_RecordGetInfoTotal(int handle, const T_RecordQueryCond* cond);
+
+/* Faces of persons already on the terminal. */
+DVK_API int Dvk_FaceRegByBin(int handle, const T_FaceRegByBin* face);
+DVK_API int Dvk_FaceRegByPath(int handle, const T_FaceRegByPath* face);
+DVK_API int Dvk_FaceUpdateByBin(int handle, const T_FaceRegByBin* face);
+DVK_API int Dvk_FaceUpdateByPath(int handle, const T_FaceRegByPath* face);
+DVK_API int Dvk_QueryFaceInfo(int handle, const char* personId, T_FaceQueryRsp* rsp);
+DVK_API int Dvk_DeleteFaceInfo(int handle, const char* personId, const char* faceId);
+
+/* Picture link, picture store and snapshots. */
+DVK_API int Dvk_RegImageRecv(DvkPictureCallback cb);
+DVK_API int Dvk_RegImageRecvEx(int handle, DvkPictureCallbackEx cb, void* user);
+DVK_API int Dvk_SetSnapMode(int handle, int mode);
+DVK_API int Dvk_ImageSnap(int handle, const DvkSnapRequest* req);
+DVK_API int Dvk_GetImage(int handle, int unused, PictureInfo* info, PictureRequest* req);
+DVK_API int Dvk_SaveImageToJpeg(int handle, const char* path);
+DVK_API int Dvk_SaveImageToJpegEx(int handle, int value, const char* path);
+DVK_API int Dvk_SaveChannelImageToJpeg(int handle, int channel, const char* path);
+DVK_API int Dvk_GetJpgBufferEx(int handle, uint8_t** buffer, uint32_t* length);
+DVK_API int Dvk_FreeBuffer(void* buffer);
+
+/* Video (any added device, connected or not). Callbacks run on the video
+ * layer's threads. */
+typedef void (*DvkRealDataCallback)(int handle, int dataType, const uint8_t* data, uint32_t length);
+typedef void (*DvkRealDataCallbackEx)(int handle, int dataType, const uint8_t* data, uint32_t length, void* user);
+typedef void (*DvkDrawCallback)(int handle, void* surface, void* user);
+DVK_API int Dvk_StartVideo(int handle, int streamType, int value);
+DVK_API int Dvk_StopVideo(int handle);
+DVK_API int Dvk_SetRealDataCallBack(int handle, DvkRealDataCallback cb);
+DVK_API int Dvk_SetRealDataCallBackEx(int handle, DvkRealDataCallbackEx cb, void* user);
+DVK_API int Dvk_AddPlayWindow(int handle, void* window);
+DVK_API int Dvk_DelPlayWindow(int handle, void* window);
+DVK_API int Dvk_SaveBmpFile(int handle, const char* path);
+DVK_API int Dvk_SaveJpgFile(int handle, const char* path);
+DVK_API int Dvk_GetJpgBuffer(int handle, uint8_t* buffer, uint32_t* length);
+DVK_API int Dvk_GetFrameData(int handle, uint8_t* buffer, uint32_t* length, int* format);
+DVK_API int Dvk_StartRecord(int handle, const char* path);
+DVK_API int Dvk_StartRecordEx(int handle, const char* path, int value);
+DVK_API int Dvk_StopRecord(int handle);
+DVK_API int Dvk_SetDrawFunCallBack(int handle, DvkDrawCallback cb, void* user);
+DVK_API int Dvk_SetDrawDataOut(int handle, void* data, void* user);
+DVK_API int Dvk_ShowNetSignal(int handle, int value);
+DVK_API int Dvk_QueryVideoState(int handle);
 
 #ifdef __cplusplus
 }  /* extern "C" */

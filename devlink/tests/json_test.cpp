@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "jsonmsg.h"
+#include "pages.h"
 #include "persons.h"
 #include "records.h"
 #include "ftp.h"
@@ -257,3 +258,51 @@ TEST(DevlinkFtpFetch, OnlyTheTerminalsOwnFtp) {
     ftp.stop();
 }
 
+
+TEST(DevlinkPageReader, PersonPagesAreDeliveredWhole) {
+    using namespace devlink;
+    const std::string head = R"({"message":"person/queryinfo","result":0,"desc":"Success","data":{"recordTotal":3,)";
+    const std::string person = R"({"recordNo":1,"personId":"a","name":"n","type":1,"icNum":"42","idNum":"x",)"
+                               R"("passPeriod":"08:00~12:00","passWeek":"1000001","startTime":"","faces":[{"faceId":"f","imagePath":"ftp://127.0.0.1/a.jpg"}]})";
+    int fetched = 0;
+    PictureFetch ok = [&](const char*, std::uint8_t* b, std::uint32_t& l) { ++fetched; b[0] = 7; l = 1; return 0; };
+    PictureFetch fail = [](const char*, std::uint8_t*, std::uint32_t& l) { l = 0; return 10; };
+    const std::string page2 = head + R"("pageIndex":2,"pageSize":10,"curSize":1,"persons":[)" + person + "]}}";
+    T_PersonQueryInfo page{};
+    ASSERT_EQ(parsePersonPage(page2, 2, ok, page, "t"), 0);
+    ASSERT_EQ(page.curSize, 1);
+    const T_PersonInfo& p = page.nodes[0].person;
+    EXPECT_EQ(p.icNum, 42u);
+    EXPECT_EQ(p.periods[0][0], 1);
+    EXPECT_EQ(p.periods[0][3], 12);
+    EXPECT_EQ(p.periods[1][0], 0);
+    EXPECT_EQ(p.passWeek, 0x82);
+    EXPECT_EQ(p.startTime, 0xFFFFFFFFu);
+    EXPECT_EQ(p.expireTime, 0u);
+    EXPECT_EQ(page.nodes[0].faces[0].imageLen, 1u);
+    freePage(page);
+
+    T_PersonQueryInfo other{};
+    EXPECT_EQ(parsePersonPage(page2, 3, ok, other, "t"), 11) << "page index differs from the one asked for";
+    freePage(other);
+    T_PersonQueryInfo noPic{};
+    EXPECT_EQ(parsePersonPage(page2, 2, fail, noPic, "t"), 11) << "a face picture that cannot be fetched";
+    freePage(noPic);
+    T_PersonQueryInfo missing{};
+    EXPECT_EQ(parsePersonPage(head + R"("pageIndex":2,"pageSize":10,"curSize":1,"persons":[{"recordNo":1}]}})", 2, ok,
+                              missing, "t"),
+              11);
+    freePage(missing);
+
+    T_RecordQueryInfo rp{};
+    const std::string recs = R"({"message":"record/queryinfo","result":0,"desc":"Success","data":{"recordTotal":9,"pageIndex":1,)"
+                             R"("pageSize":10,"curSize":10,"records":[{"recordNo":1,"sequence":0,"personId":"r","name":"n",)"
+                             R"("personType":1,"time":"20200422 09:30:00","score":80,"Result":1,"recordType":3}]}})";
+    ASSERT_EQ(parseRecordPage(recs, ok, rp, "t"), 0);
+    EXPECT_EQ(rp.curSize, 1) << "the records the page holds, not what curSize claims";
+    EXPECT_EQ(rp.ptRecRecordTab[0].recordType, 3);
+    EXPECT_EQ(rp.ptRecRecordTab[0].passType, 0);
+    freePage(rp);
+    T_RecordQueryInfo bad{};
+    EXPECT_EQ(parseRecordPage("[", ok, bad, "t"), -1);
+}

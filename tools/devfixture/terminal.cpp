@@ -369,13 +369,18 @@ void Terminal::handle(Link& link, const Frame& f) {
     }
     // A setting: kept as sent, answered with its result code.
     std::uint32_t code = 0;
+    bool snap = false;
+    PictureSpec pic;
     {
         std::lock_guard lock(m_);
         auto r = results_.find(f.id);
         if (r != results_.end()) code = r->second;
         if (code == 0) stored_[f.id] = f.body;
+        snap = f.id == 0x000F0005 && code == 0 && haveSnapshot_;
+        if (snap) pic = snapshot_;
     }
     answerWord(code);
+    if (snap) pushPicture(pic);   // the snapshot follows on the picture link
 }
 
 namespace {
@@ -426,6 +431,8 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     int result = 0;
     std::string desc = "Success", raw;
     bool useRaw = false;
+    std::string pendingPage;
+    std::uint32_t pageId = 0;
     {
         std::lock_guard lock(m_);
         last_[f.id] = f.body;
@@ -454,6 +461,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
             cJSON* face = nullptr;
             cJSON_ArrayForEach(face, faces) {
                 p.faces.emplace_back(textOf(face, "faceId"), unbase64(textOf(face, "image")));
+                if (ftp_) ftp_->put("/face/" + p.personId + "/" + p.faces.back().first + ".jpg", p.faces.back().second);
                 cJSON* of = cJSON_CreateObject();
                 cJSON_AddStringToObject(of, "faceId", textOf(face, "faceId").c_str());
                 cJSON_AddStringToObject(of, "feature", "feature-bytes");
@@ -476,6 +484,121 @@ void Terminal::handleJson(Link& link, const Frame& f) {
             for (const auto& [id, p] : persons_) faces += static_cast<int>(p.faces.size());
             cJSON_AddNumberToObject(outData, "personTotal", static_cast<double>(persons_.size()));
             cJSON_AddNumberToObject(outData, "faceTotal", faces);
+        } else if (message == "person/query" || message == "person/getInfoTotal" || message == "record/query" ||
+                   message == "record/getInfoTotal") {
+            const bool persons = message.rfind("person/", 0) == 0;
+            const int total = persons ? static_cast<int>(persons_.size()) : storedRecords_;
+            cJSON_AddNumberToObject(outData, "recordTotal", total);
+            if (message == "person/query" || message == "record/query") {
+                cJSON* pi = cJSON_GetObjectItemCaseSensitive(data, "pageIndex");
+                cJSON* ps = cJSON_GetObjectItemCaseSensitive(data, "pageSize");
+                const int index = cJSON_IsNumber(pi) ? pi->valueint : 1;
+                int size = cJSON_IsNumber(ps) ? ps->valueint : 10;
+                pagesAsked_.push_back((persons ? "person:" : "record:") + std::to_string(index));
+                cJSON* page = cJSON_CreateObject();
+                cJSON_AddStringToObject(page, "message", persons ? "person/queryinfo" : "record/queryinfo");
+                cJSON_AddNumberToObject(page, "result", 0);
+                cJSON_AddStringToObject(page, "desc", "Success");
+                cJSON* pd = cJSON_AddObjectToObject(page, "data");
+                cJSON_AddNumberToObject(pd, "recordTotal", total);
+                cJSON_AddNumberToObject(pd, "pageIndex", index);
+                cJSON_AddNumberToObject(pd, "pageSize", size);
+                if (!persons && recordsPerPage_ > 0) size = recordsPerPage_;
+                const int first = persons ? (index - 1) * size
+                                          : (index - 1) * (recordsPerPage_ > 0 ? recordsPerPage_ : size);
+                cJSON* arr = cJSON_AddArrayToObject(pd, persons ? "persons" : "records");
+                int n = 0;
+                if (persons) {
+                    int at = 0;
+                    for (const auto& [id, p] : persons_) {
+                        if (at++ < first || n >= size) continue;
+                        ++n;
+                        cJSON* o = cJSON_CreateObject();
+                        cJSON_AddNumberToObject(o, "recordNo", at);
+                        cJSON_AddStringToObject(o, "personId", p.personId.c_str());
+                        cJSON_AddStringToObject(o, "name", p.name.c_str());
+                        cJSON_AddNumberToObject(o, "type", p.type);
+                        cJSON_AddStringToObject(o, "icNum", p.icNum.c_str());
+                        cJSON_AddStringToObject(o, "idNum", p.idNum.c_str());
+                        if (p.hasPassPeriod) cJSON_AddStringToObject(o, "passPeriod", p.passPeriod.c_str());
+                        cJSON_AddStringToObject(o, "passWeek", p.passWeek.c_str());
+                        cJSON_AddStringToObject(o, "startTime", p.startTime.c_str());
+                        cJSON_AddStringToObject(o, "expireTime", p.expireTime.c_str());
+                        cJSON* fs = cJSON_AddArrayToObject(o, "faces");
+                        for (const auto& [fid, img] : p.faces) {
+                            cJSON* f = cJSON_CreateObject();
+                            cJSON_AddStringToObject(f, "faceId", fid.c_str());
+                            const std::string url = ftp_ && !img.empty()
+                                ? "ftp://127.0.0.1:" + std::to_string(ftp_->port()) + "/face/" + p.personId + "/" + fid + ".jpg"
+                                : "";
+                            cJSON_AddStringToObject(f, "imagePath", url.c_str());
+                            cJSON_AddItemToArray(fs, f);
+                        }
+                        cJSON_AddItemToArray(arr, o);
+                    }
+                } else {
+                    for (int i = first; i < storedRecords_ && n < size; ++i, ++n) {
+                        cJSON* o = cJSON_CreateObject();
+                        cJSON_AddNumberToObject(o, "recordNo", i + 1);
+                        cJSON_AddNumberToObject(o, "sequence", i);
+                        cJSON_AddStringToObject(o, "personId", ("r" + std::to_string(i)).c_str());
+                        cJSON_AddStringToObject(o, "name", "王五");
+                        cJSON_AddNumberToObject(o, "personType", 1);
+                        cJSON_AddStringToObject(o, "bodyTemperature", "36.5");
+                        cJSON_AddStringToObject(o, "time", "2026-12-30 08:00:00");
+                        cJSON_AddNumberToObject(o, "score", 90);
+                        cJSON_AddNumberToObject(o, "Result", 1);
+                        cJSON_AddNumberToObject(o, "recordType", 0);
+                        cJSON_AddItemToArray(arr, o);
+                    }
+                }
+                cJSON_AddNumberToObject(pd, "curSize", persons ? n : size);
+                char* pt = cJSON_PrintUnformatted(page);
+                pendingPage = pt ? pt : "";
+                pageId = persons ? 0x30021006 : 0x30023003;
+                cJSON_free(pt);
+                cJSON_Delete(page);
+            }
+        } else if (message == "face/create" || message == "face/update" || message == "face/query" ||
+                   message == "face/delete") {
+            const std::string pid = textOf(data, "personId");
+            auto it = persons_.find(pid);
+            cJSON_AddStringToObject(outData, "personId", pid.c_str());
+            if (it == persons_.end()) {
+                result = 6;
+                desc = "no such person";
+            } else if (message == "face/query") {
+                cJSON* fs = cJSON_AddArrayToObject(outData, "faces");
+                for (const auto& [fid, img] : it->second.faces) {
+                    cJSON* f = cJSON_CreateObject();
+                    cJSON_AddStringToObject(f, "faceId", fid.c_str());
+                    const std::string url = ftp_ ? "ftp://127.0.0.1:" + std::to_string(ftp_->port()) + "/face/" + pid +
+                                                       "/" + fid + ".jpg"
+                                                 : "";
+                    cJSON_AddStringToObject(f, "imagePath", url.c_str());
+                    cJSON_AddItemToArray(fs, f);
+                }
+            } else if (message == "face/delete") {
+                auto& faces = it->second.faces;
+                const std::string fid = textOf(data, "faceId");
+                std::erase_if(faces, [&](const auto& f) { return f.first == fid; });
+            } else {
+                cJSON* fs = cJSON_AddArrayToObject(outData, "faces");
+                cJSON* face = nullptr;
+                cJSON_ArrayForEach(face, cJSON_GetObjectItemCaseSensitive(data, "faces")) {
+                    const std::string fid = textOf(face, "faceId");
+                    auto bytes = unbase64(textOf(face, "image"));
+                    auto& faces = it->second.faces;
+                    std::erase_if(faces, [&](const auto& f) { return f.first == fid; });
+                    if (ftp_) ftp_->put("/face/" + pid + "/" + fid + ".jpg", bytes);
+                    faces.emplace_back(fid, std::move(bytes));
+                    cJSON* of = cJSON_CreateObject();
+                    cJSON_AddStringToObject(of, "faceId", fid.c_str());
+                    cJSON_AddStringToObject(of, "feature", "feature-bytes");
+                    cJSON_AddStringToObject(of, "featureKey", "key");
+                    cJSON_AddItemToArray(fs, of);
+                }
+            }
         } else if (message == "record/pushSet") {
             cJSON* a = cJSON_GetObjectItemCaseSensitive(data, "action");
             const double asked = cJSON_IsNumber(a) ? a->valuedouble : -1;
@@ -511,6 +634,74 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     cJSON_Delete(req);
     if (jsonDelayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(jsonDelayMs_.load()));
     reply(link, r);
+    if (!pendingPage.empty()) {   // the page follows its reply as a report
+        Frame page;
+        page.id = pageId;
+        page.json = 1;
+        page.body.assign(pendingPage.begin(), pendingPage.end());
+        sendRaw(link, encode(page));
+    }
+}
+
+bool Terminal::pushPicture(const PictureSpec& p) {
+    int fd = -1;
+    {
+        std::lock_guard lock(m_);
+        for (auto it = picFds_.rbegin(); it != picFds_.rend(); ++it) {
+            if (*it >= 0) {
+                fd = *it;
+                break;
+            }
+        }
+    }
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> out = p.garbage;
+    std::vector<std::uint8_t> h(256, 0);
+    h[0] = h[1] = h[2] = h[3] = 0xCB;
+    put32(h, 4, p.kind);
+    put32(h, 20, p.claimLength ? p.claimLength : static_cast<std::uint32_t>(p.image.size()));
+    std::memcpy(h.data() + 31, "20261231100000123", 17);
+    put32(h, 72, 456000);
+    std::memcpy(h.data() + 164, "text-at-164", 11);
+    std::memcpy(h.data() + 204, p.name.data(), std::min<std::size_t>(p.name.size(), 15));
+    put16(h, 220, 11);
+    put32(h, 228, p.key);
+    put32(h, 232, p.time);
+    h[236] = 6;
+    h[237] = 7;
+    h[238] = 8;
+    h[240] = p.closeUp ? 1 : 0;
+    out.insert(out.end(), h.begin(), h.end());
+    out.insert(out.end(), p.image.begin(), p.image.end());
+    std::size_t off = 0;
+    while (off < out.size()) {
+        long n = ::send(fd, out.data() + off, out.size() - off, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        off += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Terminal::setSnapshotPicture(const PictureSpec& p) {
+    std::lock_guard lock(m_);
+    snapshot_ = p;
+    haveSnapshot_ = true;
+}
+
+void Terminal::attachFtp(FtpServer* ftp) {
+    std::lock_guard lock(m_);
+    ftp_ = ftp;
+}
+
+void Terminal::setStoredRecords(int count, int perPage) {
+    std::lock_guard lock(m_);
+    storedRecords_ = count;
+    recordsPerPage_ = perPage;
+}
+
+std::vector<std::string> Terminal::pagesAsked() const {
+    std::lock_guard lock(m_);
+    return pagesAsked_;
 }
 
 void Terminal::setNextJsonResult(int result, const std::string& desc) {

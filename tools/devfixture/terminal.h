@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ftp.h"
 #include "wire.h"
 
 namespace devfixture {
@@ -79,6 +80,32 @@ public:
     void setReplyPersonId(const std::string& id);
     void setJsonReplyDelayMs(int ms);
 
+    // Face pictures of the register are served by this FTP server and named
+    // in person pages; without one the pages carry no picture addresses.
+    void attachFtp(FtpServer* ftp);
+    // Stored pass records answered by record queries; perPage limits the
+    // records a page holds (0: the page size asked for).
+    void setStoredRecords(int count, int perPage = 0);
+    // Pages asked for, as "person:<index>" or "record:<index>".
+    std::vector<std::string> pagesAsked() const;
+
+    // Pictures on the newest picture link: a 256-byte header (marker
+    // CB CB CB CB, kind, image length, match key, capture time, close-up
+    // flag, name) and the image; garbage bytes may go first.
+    struct PictureSpec {
+        std::uint32_t kind = 2;
+        std::uint32_t key = 1;
+        std::uint32_t time = 1767225600;
+        bool closeUp = false;
+        std::string name;
+        std::vector<std::uint8_t> image;
+        std::vector<std::uint8_t> garbage;
+        std::uint32_t claimLength = 0;   // 0: the image's own length
+    };
+    bool pushPicture(const PictureSpec& p);
+    // Answer to a snapshot request: this picture on the picture link.
+    void setSnapshotPicture(const PictureSpec& p);
+
     // Person register.
     bool person(const std::string& id, Person& out) const;
     int personCount() const;
@@ -141,6 +168,12 @@ private:
     std::string replyPersonId_;
     std::atomic<int> jsonDelayMs_{0};
     std::vector<std::string> acks_;
+    FtpServer* ftp_ = nullptr;
+    int storedRecords_ = 0;
+    int recordsPerPage_ = 0;
+    std::vector<std::string> pagesAsked_;
+    PictureSpec snapshot_;
+    bool haveSnapshot_ = false;
     int pushSetAction_ = -1;
     std::string protocolVersion_ = "1.0.4";
     std::map<std::string, std::string> platform_;
