@@ -71,6 +71,9 @@ Ring<TDevSendTvRecord, 100>& boardRecordRing() {
 }
 
 namespace {
+void realtimeCb(int handle, PictureInfo* info, PictureBuffers* pictures, void*) {
+    RealtimeRecordCallback(handle, info, pictures);
+}
 void pushedCb(int handle, T_RecordPushInfo* record, void*) { PushedRecordCallback(handle, record); }
 void stateCb(int handle, int state, void*) { ControlStateCallback(handle, state); }
 }  // namespace
@@ -92,6 +95,7 @@ int ConnectTerminal(const QString& ip, int* result) {
                              DM->recordFolder, DM->faceRegFolder})
         QDir().mkpath(f);
     Dvk_SetControlCallBackEx(handle, &stateCb, nullptr);
+    dev.RegImageRecvEx(handle, &realtimeCb, nullptr);
     dev.RegImageRecvNew(handle, &pushedCb, nullptr, 5);
     const int code = dev.RegOffLineClient(handle);
     *result = code;
@@ -102,6 +106,62 @@ int ConnectTerminal(const QString& ip, int* result) {
     else line += " RegOffLine:[" + c + "] 失败,RegOffLine:" + c;
     dev.WriteLog(line, "SDKAccept.txt");
     return handle;
+}
+
+bool RealtimeRecordCallback(int handle, const PictureInfo* r, const PictureBuffers* pictures) {
+    QString ip;
+    try {
+        if (!r) return false;
+        TDevImageCB slot;
+        TImageInfo& info = slot.record;
+        info.personId = fixedText(r->text164, sizeof r->text164);
+        info.name = fixedText(r->name, sizeof r->name);
+        info.snapTime = fixedText(r->timeText, sizeof r->timeText);
+        info.personType = r->bytes236[0];  // the repeat byte
+        const QString fields = "DcHandle[" + QString::number(handle) + "] acSnapTime[" + info.snapTime + "] acName[" +
+                               info.name + "] ucPersonType[" + QString::number(info.personType) + "]";
+        WriteLogFile("实时记录 in :" + fields, "SDKAccept.txt");
+        bool repeat = false;
+        terminalTable().withHandle(handle, [&](TDevInfo_FirstMain& e) {
+            ip = e.DevIP;
+            info.devAutoId = e.AutoId;
+            if (e.LastPersonId == info.personId && e.LastSnapTime == info.snapTime && info.personType != 1 &&
+                info.personType != 2) {
+                repeat = true;
+                return;
+            }
+            e.LastPersonId = info.personId;
+            e.LastSnapTime = info.snapTime;
+        });
+        if (repeat) {
+            WriteLogFile("实时记录 重复数据 :[" + ip + "]" + fields, "SDKAccept.txt");
+            return false;
+        }
+        info.kind[0] = r->values[0];
+        info.kind[1] = r->values[1];
+        for (int i = 0; i < 4; ++i) info.box[i] = static_cast<std::int16_t>(r->values[2 + i]);
+        info.score = r->bytes236[1];
+        info.result = r->bytes236[2];
+        info.cardText = fixedText(r->text92, sizeof r->text92).trimmed();
+        if (pictures && pictures->main && pictures->mainLen > 0) {
+            const QString folder = DM ? DM->snapshotFolder : imageFolder();
+            QDir().mkpath(folder);
+            const QString path = pictureName(folder, "_0_", handle, ".jpg");
+            QString error;
+            if (writeFile(path, pictures->main, pictures->mainLen, &error)) info.snapPath = path;
+            else WriteLogFile("历史记录6 抓拍图片Panorama[" + ip + "] 异常:" + error, "CBExNewRecord.txt");
+        }
+        slot.ip = ip;
+        slot.handle = handle;
+        if (!realtimeRecordRing().push(std::move(slot), kRingWait)) {
+            WriteLogFile("实时记录队列已满，记录丢失 [" + ip + "] " + info.personId + " " + info.snapTime, "SDKAccept.txt");
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        WriteLogFile("实时记录5 [" + ip + "] 异常:" + QString::fromUtf8(e.what()), "SDKAccept.txt");
+        return false;
+    }
 }
 
 bool PushedRecordCallback(int handle, const T_RecordPushInfo* r) {

@@ -10,6 +10,8 @@
 #include "app/core/ring.h"
 
 struct T_RecordPushInfo;
+struct PictureInfo;
+struct PictureBuffers;
 
 namespace app {
 
@@ -66,6 +68,7 @@ Ring<TDevSendTvRecord, 100>& boardRecordRing();
 int ConnectTerminal(const QString& ip, int* result);
 
 // The callbacks (library threads).
+bool RealtimeRecordCallback(int handle, const PictureInfo* record, const PictureBuffers* pictures);
 bool PushedRecordCallback(int handle, const T_RecordPushInfo* record);
 void ControlStateCallback(int handle, int state);
 

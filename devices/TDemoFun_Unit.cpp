@@ -20,6 +20,12 @@ int TDemoFun_Unit::ConnCamera(int handle, int port, int timeoutSec) {
     return r;
 }
 
+int TDemoFun_Unit::RegImageRecvEx(int handle, DvkPictureCallbackEx cb, void* user) {
+    const int r = Dvk_RegImageRecvEx(handle, cb, user);
+    WriteLog(QString("Dvk_RegImageRecvEx handle=%1 ReInt=%2").arg(handle).arg(r), "SDKSend.txt");
+    return r;
+}
+
 int TDemoFun_Unit::RegImageRecvNew(int handle, DvkRecordPushCallback cb, void* user, int flags) {
     const int r = Dvk_RegImageRecvNew(handle, cb, flags, user);
     WriteLog(QString("Dvk_RegImageRecvNew handle=%1 flags=%2 ReInt=%3").arg(handle).arg(flags).arg(r), "SDKSend.txt");

@@ -18,6 +18,8 @@ public:
     int AddCamera(const QString& ip);
     // 0 when connected; `port` is the terminal's control port.
     int ConnCamera(int handle, int port, int timeoutSec);
+    // Registers the real-time record (picture) callback.
+    int RegImageRecvEx(int handle, DvkPictureCallbackEx cb, void* user);
     // Registers the pushed-record callback with its picture flags.
     int RegImageRecvNew(int handle, DvkRecordPushCallback cb, void* user, int flags);
     // Registers this workstation as the terminal's push client: 0 success,

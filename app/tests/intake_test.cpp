@@ -49,6 +49,8 @@ protected:
         }
         while (app::terminalStateRing().pop()) {
         }
+        while (app::realtimeRecordRing().pop()) {
+        }
     }
     void TearDown() override {
         dm.reset();  // releases the library
@@ -171,6 +173,32 @@ TEST_F(Intake, SnapshotAndIdCardPhotoAreSavedAsPictures) {
     const auto* card = reinterpret_cast<const T_IDCardInfo*>(slot->extra.data());
     EXPECT_STREQ(card->name, "李四");
     EXPECT_EQ(card->photoLen, 0u);
+}
+
+TEST_F(Intake, RealtimePicturesBecomeRecordsWithTheirSnapshot) {
+    ASSERT_GE(connect(), 0);
+    devfixture::Terminal::PictureSpec p;
+    p.name = "Li";
+    p.image = {0xFF, 0xD8, 9, 8, 7, 0xFF, 0xD9};
+    p.time = 1767225600;
+    ASSERT_TRUE(term.pushPicture(p));
+    ASSERT_TRUE(term.pushPicture(p));  // same identity and time: a repeat
+    p.time += 5;
+    p.key = 2;
+    ASSERT_TRUE(term.pushPicture(p));
+    std::vector<app::TDevImageCB> got;
+    while (auto s = app::realtimeRecordRing().popWait(std::chrono::milliseconds(2000))) got.push_back(*s);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].ip, "127.0.0.1");
+    EXPECT_EQ(got[0].record.devAutoId, 7);
+    EXPECT_EQ(got[0].record.name, "Li");
+    EXPECT_NE(got[0].record.snapTime, got[1].record.snapTime);
+    ASSERT_FALSE(got[0].record.snapPath.isEmpty());
+    EXPECT_TRUE(got[0].record.snapPath.startsWith(QString::fromStdString(pf.str()) + "image/"));
+    EXPECT_EQ(testkit::readFile(got[0].record.snapPath.toStdString()), std::string(p.image.begin(), p.image.end()));
+    const QString log = QString::fromStdString(testkit::readFile(
+        pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "SDKAccept.txt"));
+    EXPECT_TRUE(log.contains("实时记录 重复数据 :[127.0.0.1]"));
 }
 
 TEST(BoardRing, QueuedRecordsComeOutInOrder) {
