@@ -38,16 +38,26 @@ QString dumpProgram() {
 bool dumpMySql(const db::ConnectionSpec& s, const QString& target, QString* error) {
     const QString program = dumpProgram();
     if (program.isEmpty()) return failWith("mariadb-dump not found", error);
+    {
+        // Some tables are wider than InnoDB's strict row-size check allows
+        // (their real rows are not): the restore must run with it off too.
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly) || f.write("/*!40101 SET SESSION innodb_strict_mode=0 */;\n") < 0)
+            return failWith("cannot write " + target, error);
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MYSQL_PWD", s.password);  // kept off the command line
     p.setProcessEnvironment(env);
+    p.setStandardOutputFile(target, QIODevice::Append);
     const QStringList args = {"--no-defaults", "--protocol=TCP", "--host=" + s.host,
                               "--port=" + QString::number(s.port ? s.port : 3306), "--user=" + s.user,
-                              "--single-transaction", "--routines", "--default-character-set=utf8mb4",
-                              "--result-file=" + target, s.database};
+                              "--single-transaction", "--routines", "--default-character-set=utf8mb4", s.database};
     p.start(program, args);
-    if (!p.waitForStarted(10000)) return failWith("mariadb-dump did not start", error);
+    if (!p.waitForStarted(10000)) {
+        QFile::remove(target);
+        return failWith("mariadb-dump did not start", error);
+    }
     if (!p.waitForFinished(10 * 60 * 1000)) {
         p.kill();
         p.waitForFinished(2000);

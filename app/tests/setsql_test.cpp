@@ -32,12 +32,12 @@ protected:
     void fillRegisters() {
         for (const char* sql : {"INSERT INTO FC_device (Dev_IP) VALUES ('10.0.0.9')",
                                 "INSERT INTO FC_person (Per_Name) VALUES ('张三')",
-                                "INSERT INTO FC_Power (Pow_PerID) VALUES ('1')",
-                                "INSERT INTO FC_InOut (IO_PerName) VALUES ('张三')",
-                                "INSERT INTO FC_OrganizationalStructure (OS_Name) VALUES ('总部')",
+                                "INSERT INTO FC_Power (Pow_PersonID) VALUES ('1')",
+                                "INSERT INTO FC_InOut (IO_Name) VALUES ('张三')",
+                                "INSERT INTO FC_OrganizationalStructure (OS_Area) VALUES ('总部')",
                                 "INSERT INTO FC_OptorInfo (OP_UserName) VALUES ('op')",
-                                "INSERT INTO FC_OpLog (Log_Content) VALUES ('x')",
-                                "INSERT INTO FC_DevArea (DA_Name) VALUES ('一楼')",
+                                "INSERT INTO FC_OpLog (Log_txt) VALUES ('x')",
+                                "INSERT INTO FC_DevArea (DA_AreaName) VALUES ('一楼')",
                                 "INSERT INTO FC_PowerMode (PM_Name) VALUES ('夜班')",
                                 "INSERT INTO FC_RoleMode (RM_RoleName) VALUES ('门卫')",
                                 "INSERT INTO FC_CheckWork (CW_Name) VALUES ('早班')"})

@@ -63,7 +63,7 @@ protected:
         EXPECT_TRUE(q.open()) << q.lastError().toStdString() << " " << sql.toStdString();
         return q.fieldInt("n", -1);
     }
-    void exec(const QString& sql) { ASSERT_TRUE(dm->ADOConn1.exec(sql)) << dm->ADOConn1.lastError().toStdString(); }
+    void exec(const QString& sql) { ASSERT_TRUE(dm->ADOConn1.exec(sql)) << dm->ADOConn1.lastError().toStdString() << " " << sql.toStdString(); }
     // Runs the event loop until `done` or the time is up.
     template <typename F>
     static bool waitFor(F done, int ms = 3000) {
