@@ -126,6 +126,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
         ShowRzBmpButton();
     });
     ApplySceneTiles();
+    setupLockAndTray();
 }
 
 TfrmFirstMain::~TfrmFirstMain() = default;
@@ -163,7 +164,7 @@ void TfrmFirstMain::buildTitleBar() {
             [this] { PopupMenuHelp->popup(RzBmpButton22->mapToGlobal(QPoint(0, RzBmpButton22->height()))); });
     connect(RzBmpButton1, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(RzBmpButton2, &QPushButton::clicked, this, &TfrmFirstMain::RzBmpButton2Click);
-    connect(RzBmpButton3, &QPushButton::clicked, this, &QDialog::accept);
+    connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmFirstMain::RzBmpButton3Click);
 }
 
 app::Tile* TfrmFirstMain::addTile(const QString& name, const QString& caption, const QString& captionName,

@@ -13,6 +13,9 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSystemTrayIcon;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -156,4 +159,55 @@ private:
     bool shown_ = false;
     bool purgeDone_ = false;
     QString completionDate_;
+
+    // ---- lock bar, tray icon, help menu, release notes, language refresh
+    // and exit (TfrmFirstMain_lock.cpp) ----
+public:
+    void setupLockAndTray();      // builds the lock bar, tray and notes; constructor only
+    void RzBmpButton24Click();    // lock
+    void RzBitBtnUnlock1Click();  // first unlock button: shows the password row
+    void RzBitBtnUnlock2Click();  // checks the password (also Enter in the field)
+    void RzBitBtnCancelClick();
+    void Timer_LockTimer();
+    void Edit_LockPassChange();
+    bool isLocked() const;
+    void RzBmpButton3Click();     // exit
+    void KillSelf();
+    void UpDateLanguageMark();
+    void UpDateSceneMark();
+    void VisionShow(bool force = false);
+    void Timer_VisionTimer();
+    void RzBitBtnVisionClick();   // "我知道了"
+    void N11Click();              // password change
+    void N1112Click();            // release notes
+    void N2221Click();            // about
+    void TrayIcon1Activated(int reason);
+    void updateTrayMenu();
+    static QString GB2Big(const QString& text);
+    // A person download runs while the download-progress label is shown.
+    void setDownloadRunning(bool on);
+    bool downloadRunning() const;
+
+    QWidget* RzPanel_Lock = nullptr;
+    QLabel* RzLabel_Lock = nullptr;
+    QPushButton* RzBitBtnUnlock1 = nullptr;
+    QLabel* Label_LockPass = nullptr;
+    QLineEdit* Edit_LockPass = nullptr;
+    QPushButton* RzBitBtnUnlock2 = nullptr;
+    QPushButton* RzBitBtnCancel = nullptr;
+    QTimer* Timer_Lock = nullptr;  // 15 s
+    QLabel* Label_DownProgress = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;  // null where the desktop has no tray
+    QMenu* PopupMenuTray = nullptr;
+    QFrame* RzPanel_Vision = nullptr;
+    QPlainTextEdit* Memo_Vision = nullptr;
+    QLabel* Label_VisionCount = nullptr;
+    QPushButton* RzBitBtnVision = nullptr;
+    QTimer* Timer_Vision = nullptr;  // 1 s countdown
+    QTimer* Timer_DataBackup = nullptr;  // automatic backup schedule, 60 s
+    // Modal windows of the menus; tests replace them.
+    std::function<void(QDialog*)> runModal;
+
+private:
+    int visionCount_ = 0;
 };

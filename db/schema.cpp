@@ -659,13 +659,18 @@ CreateOutcome CreateTablesAccess(Connection& c, const QString& dataFile) {
 CreateOutcome CreateTablesMySql(Connection& c) {
     auto run = [&](const QString& sql) { return c.exec(sql); };
     for (const QString& name : baseTableNames()) {
-        if (name == "FC_PowerMode" && !run("DROP TABLE IF EXISTS FC_PowerMode"))
-            return failed("CreateTablesMySql FC_PowerMode", c.lastError());
         if (!run(createTableSql(Engine::MySql, *baseTableDef(name))))
             return failed("CreateTablesMySql " + name, c.lastError());
+        if (name != "FC_PowerMode") continue;
+        // A repeated initialisation keeps the templates the operator made;
+        // the default row goes only into an empty table.
+        Query q(c);
+        q.setSql("SELECT COUNT(*) AS n FROM FC_PowerMode");
+        if (!q.open()) return failed("CreateTablesMySql FC_PowerMode", q.lastError());
+        const bool empty = q.fieldInt("n") == 0;
+        q.close();
         QString err;
-        if (name == "FC_PowerMode" &&
-            !insertPowerModeRow(c, "全天候通行", QString("0"), QString("0"), QString("1"), &err))
+        if (empty && !insertPowerModeRow(c, "全天候通行", QString("0"), QString("0"), QString("1"), &err))
             return failed("CreateTablesMySql default template", err);
     }
     if (!run("DROP FUNCTION IF EXISTS isnumeric") || !run(mySqlIsNumericFunction()))

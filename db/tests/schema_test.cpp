@@ -713,12 +713,13 @@ TEST_F(MySqlSchema, NewDatabaseWithQuotedNamesReachesTheCurrentSchema) {
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_WordMode"), 38);
 
     // A second initialisation: the account gets the new password, the rows
-    // stay, the template table holds the default row alone.
+    // stay, the operator's templates too.
     exec(c, "INSERT INTO FC_PowerMode (PM_Name) VALUES ('夜班')");
     const auto again = db::CreateDatabase(c, args(name, user, "new'pass"));
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_device"), 1);
-    EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_PowerMode"), 1);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_PowerMode"), 2);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM FC_PowerMode WHERE PM_Name = '夜班'"), 1);
     EXPECT_EQ(count(c, "SELECT isnumeric('7') AS n"), 1);
     // The grant covers this database only, not the names its '%' would match.
     const QString other = name.chopped(1) + "_other";

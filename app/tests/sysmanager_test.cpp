@@ -1,0 +1,166 @@
+// System maintenance page: groups by rights, one sub-page at a time; system
+// settings page: loading, checks, saves and start with the system.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/TfrmSetSQL1.h"
+#include "app/TfrmSysmanger.h"
+#include "app/TfrmSystemSet1.h"
+#include "app/TfrmVisitorSet.h"
+#include "app/accounts/TfrmOptor.h"
+#include "app/autostart.h"
+#include "app/tests/shell3_fixture.h"
+
+namespace {
+
+using SysManager = shell3::ShellFolder;
+
+QStringList visibleGroups(TfrmSysmanger& p) {
+    QStringList out;
+    for (QPushButton* b : p.groups)
+        if (!b->isHidden()) out << b->objectName();
+    return out;
+}
+
+void open(TfrmSysmanger& p) {
+    p.FormShow();
+    p.Timer_ShowInitTimer();
+}
+
+TEST_F(SysManager, GroupsFollowTheOperatorsRights) {
+    addOperator("nobasic", "x", "111111111111111110111111");  // 18 = 0
+    addOperator("dbonly", "x", "000000000000000000001100");   // 21, 22
+    struct Row {
+        const char* user;
+        QStringList groups;
+        bool basicOpened;
+    };
+    const Row rows[] = {
+        {"admin", {"RzGroup1", "RzGroup5", "RzGroup6", "RzGroup2", "RzGroup7", "RzGroup3", "RzGroup4"}, true},
+        {"nobasic", {"RzGroup5", "RzGroup6", "RzGroup2", "RzGroup7", "RzGroup3", "RzGroup4"}, false},
+        {"dbonly", {"RzGroup2", "RzGroup7"}, false},
+        {"ghost", {}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.user);
+        accounts::CurrentOperator = r.user;
+        TfrmSysmanger p;
+        open(p);
+        EXPECT_EQ(visibleGroups(p), r.groups);
+        EXPECT_EQ(p.currentSubPage() != nullptr, r.basicOpened);
+    }
+}
+
+TEST_F(SysManager, OneSubPageAtATime) {
+    TfrmSysmanger p;
+    open(p);
+    QPointer<TfrmSystemSet1> basic = p.systemSetPage();
+    ASSERT_TRUE(basic);
+    EXPECT_EQ(p.currentIndex(), 1);
+    EXPECT_FALSE(basic->RzGroup2->isHidden());
+    p.RzGroup1Click();  // the same index keeps its sub-page
+    EXPECT_EQ(p.systemSetPage(), basic.data());
+    p.RzGroup6Click();  // the other panel: a new sub-page
+    EXPECT_FALSE(basic);
+    ASSERT_TRUE(p.systemSetPage());
+    EXPECT_FALSE(p.systemSetPage()->RzGroup3->isHidden());
+    EXPECT_TRUE(p.systemSetPage()->RzGroup2->isHidden());
+
+    p.RzGroup2Click();
+    QPointer<TfrmSetSQL1> connection = p.setSqlPage();
+    ASSERT_TRUE(connection);
+    EXPECT_FALSE(connection->RzGroupBox2->isHidden());
+    p.RzGroup7Click();
+    EXPECT_FALSE(connection);
+    ASSERT_TRUE(p.setSqlPage());
+    EXPECT_FALSE(p.setSqlPage()->RzGroupBox3->isHidden());
+    EXPECT_TRUE(p.setSqlPage()->RzGroupBox2->isHidden());
+
+    p.RzGroup5Click();
+    EXPECT_NE(qobject_cast<TfrmVisitorSet*>(p.currentSubPage()), nullptr);
+    p.RzGroup4Click();
+    EXPECT_NE(qobject_cast<TfrmOptor*>(p.currentSubPage()), nullptr);
+    EXPECT_EQ(p.RzPageControl1->count(), 1);
+    p.CreateTabSheet(TfrmSysmanger::SubPage::Role, -1);
+    EXPECT_NE(qobject_cast<TfrmOptor*>(p.currentSubPage()), nullptr);
+}
+
+TEST_F(SysManager, SystemSettingsLoadCheckAndSave) {
+    TfrmSystemSet1 s;
+    s.FormShow();
+    s.Timer_ShowInitTimer();
+    EXPECT_EQ(s.RzEdit1->text(), "6");   // PicMonth missing
+    EXPECT_EQ(s.RzEdit2->text(), "12");
+    EXPECT_EQ(s.RzComboBox2->count(), 5);
+    EXPECT_EQ(s.RzComboBox2->currentIndex(), 2);  // Scene missing
+
+    struct Row {
+        QLineEdit* edit;
+        const char* typed;
+        const char* after;
+        const char* box;
+    };
+    const Row rows[] = {
+        {s.RzEdit1, "0", "6", "该值必须为正整数。"},
+        {s.RzEdit1, "3", "3", nullptr},
+        {s.RzEdit2, "x", "12", "该值必须为正整数。"},
+        {s.RzEdit3, "-1", "15", "时间间隔必须为大于或等于0的整数"},
+        {s.RzEdit3, "0", "0", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        boxes.clear();
+        r.edit->setText(r.typed);
+        EXPECT_EQ(r.edit->text(), r.after);
+        EXPECT_EQ(boxes, r.box ? QStringList{r.box} : QStringList{});
+    }
+    s.RzCheckBox3->setChecked(true);
+    EXPECT_TRUE(s.RzPanelMonths->isHidden());
+    s.RzCheckBox2->setChecked(true);
+    s.RzComboBox2->setCurrentIndex(1);
+    answer = 2;
+    s.RzBBtn_SetClick();
+    EXPECT_EQ(key("Basic", "Save"), "<none>");
+    answer = 1;
+    s.RzBBtn_SetClick();
+    EXPECT_EQ(key("Basic", "Save"), "1");
+    EXPECT_EQ(key("Basic", "PicMonth"), "3");  // written though hidden
+    EXPECT_EQ(key("Basic", "RecordMonth"), "12");
+    EXPECT_EQ(key("Basic", "Scene"), "1");
+    EXPECT_EQ(key("Basic", "Language"), "0");
+    EXPECT_EQ(key("Person", "PerID"), "1");
+    EXPECT_EQ(key("Person", "ICNum"), "0");
+    EXPECT_EQ(key("Person", "TimeInterval"), "0");
+    EXPECT_EQ(texts::CurrentScene, 1);
+
+    TfrmSystemSet1 again;
+    again.Timer_ShowInitTimer();
+    EXPECT_EQ(again.RzEdit1->text(), "3");
+    EXPECT_TRUE(again.RzCheckBox3->isChecked());
+    EXPECT_EQ(again.RzComboBox2->currentIndex(), 1);
+}
+
+TEST_F(SysManager, StartWithTheSystemWritesTheAutostartEntryAtTheClick) {
+    const auto config = pf.path() / "xdg";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    TfrmSystemSet1 s;
+    s.RzRadioButton1->click();
+    const auto entry = config / "autostart" / "Dravik.desktop";
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    const std::string text = testkit::readFile(entry);
+    EXPECT_NE(text.find("Exec=\"" + pf.str() + "Vardeliq\""), std::string::npos) << text;
+    EXPECT_EQ(key("Basic", "Run"), "<none>");  // the setting waits for the save
+    s.RzRadioButton2->click();
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

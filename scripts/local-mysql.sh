@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The MySQL server installed beside the program: a MariaDB server with its
+# data folder under DIR, listening on 127.0.0.1:PORT.
+#   local-mysql.sh start DIR PORT   initialise DIR/data on first use, then start
+#   local-mysql.sh stop DIR         end the server by DIR/mysqld.pid
+#   local-mysql.sh status DIR       exit 0 when the server runs
+# On first use the administrator 'root'@'127.0.0.1' gets the password in the
+# environment variable LOCAL_MYSQL_ROOT_PASSWORD (never on the command line).
+set -euo pipefail
+cmd=${1:?start|stop|status}
+dir=$(realpath -m "${2:?folder}")
+port=${3:-3316}
+
+find_bin() { command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true; }
+
+running() {
+  [ -f "$dir/mysqld.pid" ] || return 1
+  local pid; pid=$(cat "$dir/mysqld.pid" 2>/dev/null || true)
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+}
+
+stop_server() {
+  running || { rm -f "$dir/mysqld.pid"; return 0; }
+  local pid; pid=$(cat "$dir/mysqld.pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  rm -f "$dir/mysqld.pid"
+}
+
+# SQL string literal: backslashes and quotes escaped.
+sql_quote() { local s=${1//\\/\\\\}; s=${s//\'/\\\'}; printf "'%s'" "$s"; }
+
+case "$cmd" in
+start)
+  [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] || { echo "bad port: $port" >&2; exit 2; }
+  if running; then echo "running"; exit 0; fi
+  mariadbd=$(find_bin mariadbd); installdb=$(find_bin mariadb-install-db); client=$(find_bin mariadb)
+  [ -n "$mariadbd" ] && [ -n "$installdb" ] && [ -n "$client" ] || { echo "mariadb-server is not installed" >&2; exit 1; }
+  mkdir -p "$dir"
+  # The socket path must stay short (108 bytes); it lives in /tmp, named in DIR/socket.
+  [ -s "$dir/socket" ] || mktemp -u /tmp/vq-local-mysql-XXXXXX.sock >"$dir/socket"
+  sock=$(cat "$dir/socket")
+  user_opt=(); [ "$(id -u)" = 0 ] && user_opt=(--user=root)
+  fresh=0
+  if [ ! -d "$dir/data/mysql" ]; then
+    fresh=1
+    rm -rf "$dir/data"; mkdir -p "$dir/data"
+    "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --skip-test-db \
+        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1
+  fi
+  setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
+      --pid-file="$dir/mysqld.pid" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
+      --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+      --innodb-buffer-pool-size=64M </dev/null >/dev/null 2>&1 &
+  ready=0
+  for _ in $(seq 1 300); do
+    if "$client" --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1; then ready=1; break; fi
+    sleep 0.1
+  done
+  [ "$ready" = 1 ] || { echo "server did not start, see $dir/error.log" >&2; stop_server; exit 1; }
+  if [ "$fresh" = 1 ]; then
+    pass=${LOCAL_MYSQL_ROOT_PASSWORD:-}
+    [ -n "$pass" ] || { echo "LOCAL_MYSQL_ROOT_PASSWORD is empty" >&2; stop_server; rm -rf "$dir/data"; exit 2; }
+    if ! "$client" --no-defaults --socket="$sock" -uroot -e "
+        CREATE USER 'root'@'127.0.0.1' IDENTIFIED BY $(sql_quote "$pass");
+        GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+        FLUSH PRIVILEGES;"; then
+      stop_server; rm -rf "$dir/data"; exit 1
+    fi
+  fi
+  echo "started on 127.0.0.1:$port"
+  ;;
+stop)
+  stop_server
+  echo "stopped"
+  ;;
+status)
+  running
+  ;;
+*) echo "usage: $0 start DIR PORT | stop DIR | status DIR" >&2; exit 2 ;;
+esac
