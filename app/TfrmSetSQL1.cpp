@@ -396,10 +396,14 @@ void TfrmSetSQL1::RzRadioButton1Click() {
         bool portOk = false;
         const int port = portText.toInt(&portOk);
         QString err;
-        if (app::startLocalMySql(portOk ? port : 3316, mySqlRootPasswordSetting(), &err))
+        if (app::startLocalMySql(portOk ? port : 3316, mySqlRootPasswordSetting(), &err)) {
             RzLabel10->setText(language("安装MySql数据库完成!", "MySql database installation is complete."));
-        else
+        } else {
+            // The server could not be set up: the page says it is missing.
             app::WriteDbLog("local MySQL server not started: " + err);
+            RzLabel10->setText(language("选择MySql数据库时需要先安装MySql数据库",
+                                        "When selecting MySql database, you need to install MySql database first."));
+        }
     }
     rzpnlport->show();
     RzBitBtn1->setEnabled(false);

@@ -42,23 +42,39 @@ start)
   [ -s "$dir/socket" ] || mktemp -u /tmp/vq-local-mysql-XXXXXX.sock >"$dir/socket"
   sock=$(cat "$dir/socket")
   user_opt=(); [ "$(id -u)" = 0 ] && user_opt=(--user=root)
+  # Temporary files of each server stay in its own folder.
+  mkdir -p "$dir/tmp"
   fresh=0
-  if [ ! -d "$dir/data/mysql" ]; then
+  # The marker is written once the administrator exists: a half-made data
+  # folder is made again.
+  if [ ! -f "$dir/data/vq-initialised" ]; then
     fresh=1
     rm -rf "$dir/data"; mkdir -p "$dir/data"
-    "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --skip-test-db \
-        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1
+    if ! "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --skip-test-db \
+        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
+      echo "data folder not initialised, see $dir/install.log" >&2
+      rm -rf "$dir/data"
+      exit 1
+    fi
   fi
-  setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
+  setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$sock" \
       --pid-file="$dir/mysqld.pid" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
       --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
       --innodb-buffer-pool-size=64M </dev/null >/dev/null 2>&1 &
+  server=$!
   ready=0
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     if "$client" --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1; then ready=1; break; fi
+    kill -0 "$server" 2>/dev/null || break  # ended at once (port in use, bad folder)
     sleep 0.1
   done
-  [ "$ready" = 1 ] || { echo "server did not start, see $dir/error.log" >&2; stop_server; exit 1; }
+  if [ "$ready" != 1 ]; then
+    echo "server did not start:" >&2
+    tail -n 5 "$dir/error.log" >&2 2>/dev/null || true
+    kill "$server" 2>/dev/null || true
+    stop_server
+    exit 1
+  fi
   if [ "$fresh" = 1 ]; then
     pass=${LOCAL_MYSQL_ROOT_PASSWORD:-}
     [ -n "$pass" ] || { echo "LOCAL_MYSQL_ROOT_PASSWORD is empty" >&2; stop_server; rm -rf "$dir/data"; exit 2; }
@@ -68,6 +84,7 @@ start)
         FLUSH PRIVILEGES;"; then
       stop_server; rm -rf "$dir/data"; exit 1
     fi
+    touch "$dir/data/vq-initialised"
   fi
   echo "started on 127.0.0.1:$port"
   ;;

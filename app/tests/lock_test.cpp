@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
 #include "app/TfrmSystemSet1.h"
@@ -193,6 +195,21 @@ TEST_F(MainWindowLock, ExitAsksAndWhileADownloadRunsAsksTheDownloadQuestion) {
     EXPECT_TRUE(waitFor([&] { return w.result() == QDialog::Accepted; }));
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_device"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_device WHERE Dev_State = '在线'"), 1);
+}
+
+TEST_F(MainWindowLock, HelpAndTrayMenusOpenTheirWindows) {
+    TfrmFirstMain w;
+    QStringList opened;
+    w.runModal = [&](QDialog* d) { opened << d->metaObject()->className(); };
+    auto trigger = [](QMenu* m, const char* name) {
+        for (QAction* a : m->actions())
+            if (a->objectName() == name) a->trigger();
+    };
+    trigger(w.PopupMenuHelp, "N11");
+    trigger(w.PopupMenuHelp, "N2221");
+    trigger(w.PopupMenuTray, "N_TrayPassword");
+    EXPECT_EQ(opened, (QStringList{"TfrmChangePassWord", "TfrmAbout", "TfrmChangePassWord"}));
+    EXPECT_EQ(w.TrayIcon1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 TEST_F(MainWindowLock, ReleaseNotesShowUntilAcknowledged) {

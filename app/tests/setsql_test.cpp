@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <filesystem>
 
+#include "app/TfrmFirstMain.h"
 #include "app/TfrmSetSQL1.h"
 #include "app/db_backup.h"
 #include "app/local_mysql.h"
@@ -332,6 +335,36 @@ TEST_F(SetSqlMySql, InitialisesRunsResetsAndBacksUp) {
     restored.close();
 
     resetThroughThePage();
+
+    // The main window's start-up runs on the new database and starts the
+    // automatic backup schedule.
+    DbConnected = false;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.FormShow();
+    w.Timer_ADOConnTimer();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    EXPECT_EQ(dm->ADOConn1.engine(), db::Engine::MySql);
+    EXPECT_TRUE(w.Timer_DataBackup->isActive());
+}
+
+TEST_F(SetSqlMySql, AccountThatCannotBeCreatedIsAFailedInitialisation) {
+    TfrmSetSQL1 p;
+    open(p);
+    p.RzRadioButton1->setChecked(true);
+    ASSERT_TRUE(app::localMySqlRunning());
+    // An administrator who may create databases but not accounts.
+    ASSERT_TRUE(rootSql({"-e", "CREATE USER 'lim'@'127.0.0.1' IDENTIFIED BY 'lim'; "
+                               "GRANT CREATE ON *.* TO 'lim'@'127.0.0.1'"}));
+    p.edtroot->setText("lim");
+    p.edtrootpass->setText("lim");
+    p.RzBitBtn2Click();
+    ASSERT_EQ(p.lastText(), "数据库连接成功！");
+    p.RzBitBtn1Click();
+    EXPECT_EQ(p.lastText(), "数据库初始化失败");
+    EXPECT_EQ(key("SC_SQLConfig", "DBInit"), "<none>");
+    EXPECT_EQ(key("SC_SQLConfig", "DBInitMysql"), "<none>");
 }
 
 }  // namespace

@@ -93,6 +93,20 @@ TEST_F(SysManager, OneSubPageAtATime) {
     EXPECT_NE(qobject_cast<TfrmOptor*>(p.currentSubPage()), nullptr);
 }
 
+TEST_F(SysManager, FinishOfTheDatabaseSettingsClosesTheSubPage) {
+    TfrmSysmanger p;
+    open(p);
+    p.RzGroup2Click();
+    QPointer<TfrmSetSQL1> page = p.setSqlPage();
+    ASSERT_TRUE(page);
+    page->Timer_ShowInitTimer();
+    page->RzBitBtn5Click();
+    EXPECT_TRUE(waitFor([&] { return page.isNull(); }));
+    EXPECT_EQ(p.currentSubPage(), nullptr);
+    p.RzGroup2Click();  // the same entry opens it again
+    EXPECT_TRUE(p.setSqlPage());
+}
+
 TEST_F(SysManager, SystemSettingsLoadCheckAndSave) {
     TfrmSystemSet1 s;
     s.FormShow();
