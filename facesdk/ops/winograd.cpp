@@ -45,34 +45,49 @@ const Spec kF23{4, 2, 3, kG23, kBT23, kAT23, true, 64};
 const Spec kF43{6, 4, 3, kG43, kBT43, kAT43, false, 192};
 const Spec kF45{8, 4, 5, kG45, kBT45, kAT45, false, 320};
 
-// Y (rows x rows) = L X L^T, L rows x n, X n x n; sums in ascending order from 0.
-void sandwich(const float* L, int rows, int n, const float* X, float* Y, bool rowsFirst) {
-    float T[64];
-    if (rowsFirst) {  // T = L X (rows x n), then Y = T L^T
+constexpr int kLanes = 8;
+
+// The same sandwich for eight independent tiles at once (lane fastest), in the
+// same summation order, so the compiler can keep the lanes in vectors.
+void sandwichLanes(const float* L, int rows, int n, const float (*X)[kLanes], float (*Y)[kLanes], bool rowsFirst) {
+    float T[64][kLanes];
+    if (rowsFirst) {
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < n; ++j) {
-                float s = 0.f;
-                for (int k = 0; k < n; ++k) s += L[i * n + k] * X[k * n + j];
-                T[i * n + j] = s;
+                float acc[kLanes] = {};
+                for (int k = 0; k < n; ++k) {
+                    const float c = L[i * n + k];
+                    for (int l = 0; l < kLanes; ++l) acc[l] += c * X[k * n + j][l];
+                }
+                for (int l = 0; l < kLanes; ++l) T[i * n + j][l] = acc[l];
             }
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < rows; ++j) {
-                float s = 0.f;
-                for (int k = 0; k < n; ++k) s += T[i * n + k] * L[j * n + k];
-                Y[i * rows + j] = s;
+                float acc[kLanes] = {};
+                for (int k = 0; k < n; ++k) {
+                    const float c = L[j * n + k];
+                    for (int l = 0; l < kLanes; ++l) acc[l] += T[i * n + k][l] * c;
+                }
+                for (int l = 0; l < kLanes; ++l) Y[i * rows + j][l] = acc[l];
             }
-    } else {  // T = X L^T (n x rows), then Y = L T
+    } else {
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < rows; ++j) {
-                float s = 0.f;
-                for (int k = 0; k < n; ++k) s += X[i * n + k] * L[j * n + k];
-                T[i * rows + j] = s;
+                float acc[kLanes] = {};
+                for (int k = 0; k < n; ++k) {
+                    const float c = L[j * n + k];
+                    for (int l = 0; l < kLanes; ++l) acc[l] += X[i * n + k][l] * c;
+                }
+                for (int l = 0; l < kLanes; ++l) T[i * rows + j][l] = acc[l];
             }
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < rows; ++j) {
-                float s = 0.f;
-                for (int k = 0; k < n; ++k) s += L[i * n + k] * T[k * rows + j];
-                Y[i * rows + j] = s;
+                float acc[kLanes] = {};
+                for (int k = 0; k < n; ++k) {
+                    const float c = L[i * n + k];
+                    for (int l = 0; l < kLanes; ++l) acc[l] += c * T[k * rows + j][l];
+                }
+                for (int l = 0; l < kLanes; ++l) Y[i * rows + j][l] = acc[l];
             }
     }
 }
@@ -118,34 +133,45 @@ void forward(const Spec& s, int level, int win, int hin, int cin, int wout, int 
                 std::memcpy(dst + size_t(y + padh) * wp + padw, in + (size_t(c) * hin + y) * win, sizeof(float) * n);
         }
     }
-    // Input transform into region B: V[k][c][t].
+    // Input transform into region B: V[k][c][t], eight tiles at a time.
     const size_t planeV = size_t(cin) * tiles;
-    float d[64], v[64];
+    float d[64][kLanes], v[64][kLanes];
     for (int c = 0; c < cin; ++c)
-        for (int y = 0; y < ty; ++y)
-            for (int x = 0; x < tx; ++x) {
-                const float* src = A + size_t(c) * hp * wp + size_t(y * m) * wp + x * m;
+        for (int t0 = 0; t0 < tiles; t0 += kLanes) {
+            const int n = std::min(kLanes, tiles - t0);
+            for (int l = 0; l < kLanes; ++l) {
+                const int t = t0 + (l < n ? l : 0);
+                const float* src = A + size_t(c) * hp * wp + size_t((t / tx) * m) * wp + (t % tx) * m;
                 for (int i = 0; i < a; ++i)
-                    for (int j = 0; j < a; ++j) d[i * a + j] = src[size_t(i) * wp + j];
-                sandwich(s.BT, a, a, d, v, s.rowsFirst);
-                const size_t t = size_t(y) * tx + x;
-                for (int k = 0; k < aa; ++k) B[size_t(k) * planeV + size_t(c) * tiles + t] = v[k];
+                    for (int j = 0; j < a; ++j) d[i * a + j][l] = src[size_t(i) * wp + j];
             }
+            sandwichLanes(s.BT, a, a, d, v, s.rowsFirst);
+            for (int k = 0; k < aa; ++k) {
+                float* dst = B + size_t(k) * planeV + size_t(c) * tiles + t0;
+                for (int l = 0; l < n; ++l) dst[l] = v[k][l];
+            }
+        }
     // alpha^2 products into region A.
     for (int k = 0; k < aa; ++k)
         gemm(level, 1, 1, cout, tiles, cin, 1.f, U + size_t(k) * cout * cin, cin, B + size_t(k) * planeV, tiles, 0.f,
              A + size_t(k) * cout * tiles, tiles, workspace);
-    // Output transform into region B (padded output planes).
+    // Output transform into region B (padded output planes), eight tiles at a time.
     const size_t planeP = size_t(cout) * tiles;
-    float p[64], o[16];
+    float p[64][kLanes], o[16][kLanes];
     for (int oc = 0; oc < cout; ++oc)
-        for (int t = 0; t < tiles; ++t) {
-            for (int k = 0; k < aa; ++k) p[k] = A[size_t(k) * planeP + size_t(oc) * tiles + t];
-            sandwich(s.AT, m, a, p, o, s.rowsFirst);
-            const int y0 = (t / tx) * m, x0 = (t % tx) * m;
+        for (int t0 = 0; t0 < tiles; t0 += kLanes) {
+            const int n = std::min(kLanes, tiles - t0);
+            for (int k = 0; k < aa; ++k) {
+                const float* src = A + size_t(k) * planeP + size_t(oc) * tiles + t0;
+                for (int l = 0; l < kLanes; ++l) p[k][l] = src[l < n ? l : 0];
+            }
+            sandwichLanes(s.AT, m, a, p, o, s.rowsFirst);
             float* dst = B + size_t(oc) * ht * wt;
-            for (int i = 0; i < m; ++i)
-                for (int j = 0; j < m; ++j) dst[size_t(y0 + i) * wt + x0 + j] = o[i * m + j];
+            for (int l = 0; l < n; ++l) {
+                const int t = t0 + l, y0 = (t / tx) * m, x0 = (t % tx) * m;
+                for (int i = 0; i < m; ++i)
+                    for (int j = 0; j < m; ++j) dst[size_t(y0 + i) * wt + x0 + j] = o[i * m + j][l];
+            }
         }
     // Bias and crop.
     for (int oc = 0; oc < cout; ++oc) {
