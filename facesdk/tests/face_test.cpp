@@ -294,3 +294,103 @@ TEST(FaceSelection, LargestAndCentreRules) {
 }
 
 }  // namespace
+
+namespace {
+
+facemodel::NetBuilder featureStandIn(int side, int length) {
+    facemodel::NetBuilder b("feature_stand_in", 21);
+    b.input("data", 1, 3, side, side);
+    b.innerProduct("feature", "data", 3 * side * side, length);
+    return b;
+}
+
+TEST_F(FaceFunctions, FeatureExtractionHandleAndRecords) {
+    featureStandIn(16, 128).writePair(dir_.path(), "feat.net", "feat.model");
+    featureStandIn(16, 257).writePair(dir_.path(), "long.net", "long.model");
+    cvFaceVerifyHandle v = nullptr;
+    EXPECT_EQ(cvCreateFaceVerifyHandle(&v, path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                       path("long.net").c_str(), path("long.model").c_str(), 20),
+              9);
+    ASSERT_EQ(cvCreateFaceVerifyHandle(&v, path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                       path("feat.net").c_str(), path("feat.model").c_str(), 20),
+              0);
+    int size = 0;
+    EXPECT_EQ(cvGetFaceFeatureSize(v, &size), 0);
+    EXPECT_EQ(size, 128);
+    const auto bgr = image(64, 64, [](int x, int y) { return (x / 8 + y / 8) % 2 == 0; });
+    const cvFaceImage img{bgr.data(), 64, 64, 192, CV_IMAGE_BGR};
+    const cvFaceRect faces[1] = {{8, 8, 40, 40, 32, 32, 0, 0.9f}};
+    cvFaceFeature* feats = nullptr;
+    int n = 0;
+    ASSERT_EQ(cvFaceExtractFeature(v, &img, faces, 1, &feats, &n), 0);
+    ASSERT_EQ(n, 1);
+    double energy = 0;
+    for (int i = 0; i < 128; ++i) energy += std::fabs(feats[0].values[i]);
+    EXPECT_GT(energy, 0.0);
+    for (int i = 128; i < 256; ++i) EXPECT_EQ(feats[0].values[i], 0.f);
+    EXPECT_EQ(feats[0].ordinal, 0);
+    std::vector<float> first(feats[0].values, feats[0].values + 256);
+    EXPECT_EQ(cvDestroyFaceVerifyResults(feats), 0);
+    EXPECT_EQ(cvFaceExtractFeature(v, &img, nullptr, 0, &feats, &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(cvDestroyFaceVerifyHandle(v), 0);
+
+    // The combined call with a feature part copies the face's feature.
+    cvFaceExtHandle h = nullptr;
+    ASSERT_EQ(cvCreateFaceExtHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(),
+                                    path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                    path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                    path("feat.net").c_str(), path("feat.model").c_str(), 0.5f, 0.5f),
+              0);
+    const auto one = image(40, 40, [](int x, int y) { return x < 20 && y < 20; });
+    const cvFaceImage oneImg{one.data(), 40, 40, 120, CV_IMAGE_BGR};
+    int status = 0;
+    cvFaceBox box{};
+    cvFacePose pose{};
+    std::vector<float> feature(256, 5.f);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(cvFaceExtDetAlignFeature(h, &oneImg, 0, &status, &box, &pose, feature.data()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    double e2 = 0;
+    for (int i = 0; i < 128; ++i) e2 += std::fabs(feature[size_t(i)]);
+    EXPECT_GT(e2, 0.0);
+    EXPECT_EQ(feature[200], 0.f);
+    EXPECT_EQ(cvFaceExtDetAlignFeature(h, &oneImg, 0, &status, &box, &pose, nullptr), 3);
+    EXPECT_EQ(cvDestroyFaceExtHandle(h), 0);
+}
+
+TEST(FaceFeatureBoxes, EvenAndLandmarkBoxes) {
+    cvFaceRect b{13, 7, 101, 95, 88, 88, 0, 0.f};
+    EvenFaceBox(640, 480, &b);
+    EXPECT_EQ(b.x1, 12);
+    EXPECT_EQ(b.y1, 6);
+    EXPECT_EQ(b.x2, 100);
+    EXPECT_EQ(b.y2, 94);
+    // An upright face: eyes above and either side of the mouth.
+    int32_t lm[42] = {};
+    auto set = [&](int i, int x, int y) {
+        lm[2 * i] = x;
+        lm[2 * i + 1] = y;
+    };
+    for (int i = 0; i < 21; ++i) set(i, 100, 100);
+    set(6, 80, 90);
+    set(8, 90, 90);
+    set(10, 110, 90);
+    set(12, 120, 90);
+    set(17, 95, 130);
+    set(19, 105, 130);
+    cvFaceRect box{};
+    FaceBoxFromLandmarks(640, 480, lm, &box);
+    EXPECT_GT(box.width, 40);
+    EXPECT_LT(box.x1, 85);
+    EXPECT_GT(box.x2, 115);
+    // A profile (mouth beside the eyes): the landmark bounding box enlarged by 0.2.
+    set(17, 60, 130);
+    set(19, 70, 130);
+    FaceBoxFromLandmarks(640, 480, lm, &box);
+    EXPECT_EQ(box.x1, 60 - int(60 * 0.2f));
+    EXPECT_EQ(box.y2, 130 + int(40 * 0.2f));
+}
+
+}  // namespace
