@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "facesdk/face/imageops.h"
 #include "facesdk/kernels/kernels.h"
 #include "facesdk/vexafacesdk.h"
+#include "testing/testkit.h"
 
 namespace {
 
@@ -391,6 +394,44 @@ TEST(FaceFeatureBoxes, EvenAndLandmarkBoxes) {
     FaceBoxFromLandmarks(640, 480, lm, &box);
     EXPECT_EQ(box.x1, 60 - int(60 * 0.2f));
     EXPECT_EQ(box.y2, 130 + int(40 * 0.2f));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs "cvref color kind w h in out" and returns the bytes written.
+std::vector<uint8_t> cvColor(const std::string& kind, int w, int h, const std::vector<uint8_t>& in) {
+    crosscheck::TempDir dir;
+    const auto inPath = dir.path() / "in.raw", outPath = dir.path() / "out.raw";
+    testkit::writeFile(inPath, std::string(in.begin(), in.end()));
+    const std::string cmd = (testkit::buildProgramFolder() / "cvref").string() + " color " + kind + " " +
+                            std::to_string(w) + " " + std::to_string(h) + " '" + inPath.string() + "' '" +
+                            outPath.string() + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const std::string out = testkit::readFile(outPath);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+TEST(FaceImageOps, GrayAndYuvConversionsMatchOpenCV) {
+    const int w = 38, h = 26;
+    std::vector<uint8_t> bgr(size_t(w) * h * 3), yuv(size_t(w) * h * 3 / 2);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t((i * 7919u) >> 3);
+    for (size_t i = 0; i < yuv.size(); ++i) yuv[i] = uint8_t((i * 104729u) >> 5);
+    std::vector<uint8_t> gray(size_t(w) * h);
+    ASSERT_EQ(BgrToGray(ProbeProcessorLevel(), w, h, bgr.data(), 3 * w, gray.data(), w), 0);
+    EXPECT_EQ(gray, cvColor("gray", w, h, bgr));
+    struct Row {
+        const char* kind;
+        int32_t (*convert)(int32_t, int, int, const uint8_t*, int, uint8_t*, int);
+    };
+    const Row rows[] = {{"nv12", Nv12ToBgr}, {"nv21", Nv21ToBgr}, {"i420", I420ToBgr}, {"yv12", Yv12ToBgr}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        std::vector<uint8_t> out(size_t(w) * h * 3);
+        ASSERT_EQ(r.convert(ProbeProcessorLevel(), w, h, yuv.data(), w, out.data(), 3 * w), 0);
+        EXPECT_EQ(out, cvColor(r.kind, w, h, yuv));
+    }
 }
 
 }  // namespace
