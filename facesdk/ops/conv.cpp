@@ -69,7 +69,12 @@ bool ConvAlgorithmApplies(int32_t level, const ConvParam* p, int32_t algorithm, 
     case kConvIm2colGemm: return true;
     case kConvWinogradF2: return level >= 1 && level <= 3 && unitStep && kw == 3 && kh == 3;
     case kConvWinogradF4: return (level == 2 || level == 3) && unitStep && kw == kh && (kw == 3 || kw == 5);
-    // The direct kernels are not built: algorithm 3 never applies.
+    case kConvDirect: {
+        if ((level != 2 && level != 3) || !unitStep || filter->dims[3] % 8 != 0 || kw != kh || (kw != 3 && kw != 5))
+            return false;
+        const int64_t wp = int64_t(in ? in->dims[0] : 0) + 2 * p->pad_w, hp = int64_t(in ? in->dims[1] : 0) + 2 * p->pad_h;
+        return wp >= kw && hp >= kh;
+    }
     default: return false;
     }
 }
@@ -85,6 +90,15 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
                                    : G + 4 * size_t(out->dims[0]) * size_t(out->dims[1]) * size_t(filter->dims[0]) *
                                              size_t(filter->dims[1]) * size_t(in->dims[2]);
         return kSuccess;
+    case kConvDirect: {
+        const size_t wp = size_t(in->dims[0]) + 2 * size_t(p->pad_w), hp = size_t(in->dims[1]) + 2 * size_t(p->pad_h);
+        const size_t P = (wp - size_t(filter->dims[0]) + 1) * (hp - size_t(filter->dims[1]) + 1);
+        const size_t padded = (wp > size_t(in->dims[0]) || hp > size_t(in->dims[1])) ? size_t(in->dims[2]) * wp * hp : 0;
+        const size_t B = filter->dims[3] >= 40 ? 5 : 1;
+        *weightBytes = size_t(filter->byteSize);
+        *workspaceBytes = 4 * (padded + 8 * P * B);
+        return kSuccess;
+    }
     case kConvWinogradF2: {
         const size_t We = size_t(out->dims[0] + 1) / 2 * 2, He = size_t(out->dims[1] + 1) / 2 * 2;
         const size_t P = We * He, T = P / 4, cin = size_t(in->dims[2]), cout = size_t(filter->dims[3]);
@@ -194,9 +208,13 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
     if (!ctx) return kNullPointer;
     (void)p;
     if (algorithm == kConvDirect && ctx->level != kLevelAvx && ctx->level != kLevelFma) return kNotSupported;
-    if (algorithm != kConvWinogradF2 && algorithm != kConvWinogradF4) return kSuccess;
+    if (algorithm != kConvWinogradF2 && algorithm != kConvWinogradF4 && algorithm != kConvDirect) return kSuccess;
     if (!filter || !weights || !transformed) return kNullPointer;
     const int cin = filter->dims[2], cout = filter->dims[3];
+    if (algorithm == kConvDirect) {
+        ConvDirectPackWeights(filter->dims[0], filter->dims[1], cin, cout, weights, transformed);
+        return kSuccess;
+    }
     if (algorithm == kConvWinogradF2) WinogradF23Weights(cin, cout, weights, transformed);
     else if (filter->dims[0] == 3) WinogradF43Weights(cin, cout, weights, transformed);
     else WinogradF45Weights(cin, cout, weights, transformed);
@@ -257,6 +275,12 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
         float* y = out + n * outStep;
         if (algorithm == kConvIm2colGemm)
             im2colGemm(ctx, p, inDesc, x, filterDesc, weights, bias, outDesc, y, workspace);
+        else if (algorithm == kConvDirect && ctx->level == kLevelAvx)
+            ConvDirectAvx(W, H, cin, filterDesc->dims[0], filterDesc->dims[1], Wo, Ho, cout, p->pad_w, p->pad_h, x,
+                          transformed, bias, y, workspace);
+        else if (algorithm == kConvDirect)
+            ConvDirectFma(W, H, cin, filterDesc->dims[0], filterDesc->dims[1], Wo, Ho, cout, p->pad_w, p->pad_h, x,
+                          transformed, bias, y, workspace);
         else if (algorithm == kConvWinogradF2)
             WinogradF23Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
                                workspace);
