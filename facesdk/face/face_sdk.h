@@ -59,6 +59,10 @@ int32_t DestroyDetHandle(cvFaceDetHandle h);
 int32_t DetectFaces(cvFaceDetHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format,
                     std::vector<cvFaceRect>* faces);
 
+// Detection rows (7 floats each) to faces in image pixels: score = confidence
+// + 0.4 capped at 1; the first row below the threshold (or NaN) ends the list.
+void FacesFromRows(const float* rows, int count, int W, int H, float threshold, std::vector<cvFaceRect>* faces);
+
 int32_t CreateAlignHandle(cvFaceAlignHandle* out, const char* net, const char* model, float threshold, int device);
 int32_t DestroyAlignHandle(cvFaceAlignHandle h);
 void EnlargeFaceBox(int W, int H, float ratio, cvFaceRect* box);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "crosscheck.h"
@@ -432,6 +433,106 @@ TEST(FaceImageOps, GrayAndYuvConversionsMatchOpenCV) {
         ASSERT_EQ(r.convert(ProbeProcessorLevel(), w, h, yuv.data(), w, out.data(), 3 * w), 0);
         EXPECT_EQ(out, cvColor(r.kind, w, h, yuv));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An aligner with the named fixed outputs (blob-name order decides their roles).
+facemodel::NetBuilder alignerWith(const std::vector<std::pair<std::string, std::vector<float>>>& outputs) {
+    facemodel::NetBuilder b("aligner_kinds");
+    b.input("data", 1, 3, 16, 16);
+    for (const auto& [name, bias] : outputs) {
+        auto& l = b.layer("InnerProduct", name, {"data"}, {name});
+        const int m = int(bias.size());
+        l.mutable_inner_product_param()->set_num_output(uint32_t(m));
+        b.blob(l, {m, 768}, std::vector<float>(size_t(m) * 768, 0.f));
+        b.blob(l, {m}, bias);
+    }
+    return b;
+}
+
+TEST(FaceAlignKinds, OneThreeAndFourOutputModels) {
+    crosscheck::TempDir dir;
+    const std::vector<float> lm(42, 8.f), pose = {1.f, 2.f, 3.f}, score = {0.f, 0.7f};
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<float>>> outputs;
+        int code;
+        float pose1, align;
+    };
+    const Row rows[] = {
+        {"kind1", {{"lm", lm}}, 0, 0.f, 1.f},
+        {"kind3", {{"a", lm}, {"b", pose}, {"c", score}}, 0, 8.f, 0.7f},
+        {"kind4", {{"a", {0.f}}, {"b", lm}, {"c", pose}, {"d", score}}, 0, 8.f, 0.7f},
+        {"kind2", {{"a", lm}, {"b", pose}}, 1, 0.f, 0.f},
+    };
+    const std::vector<uint8_t> bgr(32 * 32 * 3, 200);
+    const cvFaceImage img{bgr.data(), 32, 32, 96, CV_IMAGE_BGR};
+    const cvFaceRect faces[2] = {{4, 4, 20, 20, 16, 16, 0, 1.f}, {10, 10, 30, 30, 20, 20, 1, 0.9f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        alignerWith(r.outputs).writePair(dir.path(), std::string(r.name) + ".net", std::string(r.name) + ".model");
+        cvFaceAlignHandle a = nullptr;
+        ASSERT_EQ(cvCreateFaceAlignHandle(&a, (dir.path() / (std::string(r.name) + ".net")).c_str(),
+                                          (dir.path() / (std::string(r.name) + ".model")).c_str(), 0.5f, 20),
+                  0);
+        cvFaceAlignInfo* out = nullptr;
+        unsigned n = 0;
+        testing::internal::CaptureStdout();
+        const int code = cvFaceAlign(a, &img, faces, 2, &out, &n);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, r.code);
+        if (code == 0) {
+            ASSERT_EQ(n, 2u);
+            EXPECT_FLOAT_EQ(out[1].pose[1], r.pose1);
+            EXPECT_FLOAT_EQ(out[1].align_score, r.align);
+            EXPECT_EQ(out[1].det_index, 1);
+            EXPECT_EQ(out[1].ordinal, 1);
+            cvDestroyFaceAlignResults(out);
+        }
+        EXPECT_EQ(cvDestroyFaceAlignHandle(a), 0);
+    }
+    // A gray image to a three-channel aligner is refused with 1.
+    cvFaceAlignHandle a = nullptr;
+    ASSERT_EQ(cvCreateFaceAlignHandle(&a, (dir.path() / "kind3.net").c_str(), (dir.path() / "kind3.model").c_str(), 0.5f,
+                                      20),
+              0);
+    const cvFaceImage gray{bgr.data(), 32, 32, 32, CV_IMAGE_GRAY};
+    cvFaceAlignInfo* out = nullptr;
+    unsigned n = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cvFaceAlign(a, &gray, faces, 1, &out, &n), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cvDestroyFaceAlignHandle(a), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceDetectionRows, ScoreRuleStopsAtTheFirstRowBelowThreshold) {
+    const float rows[] = {
+        0, 1, 0.7f, 0.4999f, 0.1f, 0.6f, 0.5f,  // score 1.0
+        0, 1, 0.1f, 0.f, 0.f, 0.5f, 0.5f,       // 0.1 + 0.4 = 0.5: kept
+        0, 1, 0.09f, 0.f, 0.f, 1.f, 1.f,        // below: stops the scan
+        0, 1, 0.9f, 0.f, 0.f, 1.f, 1.f,         // hidden although more confident
+    };
+    std::vector<cvFaceRect> faces;
+    FacesFromRows(rows, 4, 100, 50, 0.5f, &faces);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].score, 1.f);
+    EXPECT_EQ(faces[0].x1, 49);  // truncated, not rounded
+    EXPECT_EQ(faces[0].y1, 5);
+    EXPECT_EQ(faces[0].width, 60 - 49);
+    EXPECT_EQ(faces[1].index, 1);
+    faces.clear();
+    FacesFromRows(rows, 0, 100, 50, 0.5f, &faces);
+    EXPECT_TRUE(faces.empty());
+    const float nan[] = {0, 1, std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1};
+    FacesFromRows(nan, 1, 100, 50, 0.f, &faces);
+    EXPECT_TRUE(faces.empty());
 }
 
 }  // namespace
