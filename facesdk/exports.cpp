@@ -141,6 +141,49 @@ int cvSetFaceAlignParam(cvFaceAlignHandle h, float threshold) {
     return 0;
 }
 
+int cvCreateFaceVerifyHandle(cvFaceVerifyHandle* out, const char* alignNet, const char* alignModel,
+                             const char* featNet, const char* featModel, int device) {
+    VQ_GUARD(return vexa::CreateVerifyHandle(out, alignNet, alignModel, featNet, featModel, device);)
+}
+
+int cvDestroyFaceVerifyHandle(cvFaceVerifyHandle h) { VQ_GUARD(return vexa::DestroyVerifyHandle(h);) }
+
+int cvFaceExtractFeature(cvFaceVerifyHandle h, const cvFaceImage* image, const cvFaceRect* faces, int count,
+                         cvFaceFeature** features, int* featureCount) {
+    VQ_GUARD({
+        if (!h || !image || !features) return vexa::kNullPointer;
+        if (count <= 0) {
+            *features = nullptr;
+            if (featureCount) *featureCount = 0;
+            return 0;
+        }
+        if (!faces || !featureCount) return vexa::kNullPointer;
+        std::vector<cvFaceRect> list(faces, faces + count);
+        std::vector<cvFaceFeature> out;
+        const int s = vexa::ExtractFeatures(h, image->data, image->width, image->height, image->stride,
+                                            image->format, list, &out);
+        if (s != 0) {
+            printStatusLine(__LINE__, s);
+            return s;
+        }
+        const int c = copyOut(out, features);
+        if (c != 0) return c;
+        *featureCount = int(out.size());
+        return 0;
+    })
+}
+
+int cvGetFaceFeatureSize(cvFaceVerifyHandle h, int* size) {
+    if (!h || !size) return vexa::kNullPointer;
+    *size = h->length;
+    return 0;
+}
+
+int cvDestroyFaceVerifyResults(void* results) {
+    std::free(results);
+    return 0;
+}
+
 int cvDestroyFaceDetResults(void* results) {
     std::free(results);
     return 0;
@@ -163,6 +206,11 @@ int cvDestroyFaceExtHandle(cvFaceExtHandle h) { VQ_GUARD(return vexa::DestroyExt
 int cvFaceExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
                       cvFacePose* pose) {
     VQ_GUARD(return vexa::ExtDetAlign(h, image, mode, status, box, pose);)
+}
+
+int cvFaceExtDetAlignFeature(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
+                             cvFacePose* pose, float* feature) {
+    VQ_GUARD(return vexa::ExtDetAlignFeature(h, image, mode, status, box, pose, feature);)
 }
 
 int cvGetFaceExtParam(cvFaceExtHandle h, float* detThreshold, float* alignThreshold) {

@@ -64,11 +64,19 @@ typedef struct cvFacePose {
     float values[3];
 } cvFacePose;
 
+// 1028 bytes: 256 floats (the first cvGetFaceFeatureSize are the feature,
+// the rest 0), then the aligned face's ordinal.
+typedef struct cvFaceFeature {
+    float values[256];
+    int32_t ordinal;
+} cvFaceFeature;
+
 enum cvFaceExtStatus { CV_EXT_ONE_FACE = 0, CV_EXT_NO_FACE = 1, CV_EXT_MANY_FACES = 2, CV_EXT_UNSET = 255 };
 enum cvFaceSelectMode { CV_SELECT_FIRST = 0, CV_SELECT_LARGEST = 1, CV_SELECT_CENTER = 2 };
 
 typedef struct cvFaceDetHandleRec* cvFaceDetHandle;
 typedef struct cvFaceAlignHandleRec* cvFaceAlignHandle;
+typedef struct cvFaceVerifyHandleRec* cvFaceVerifyHandle;
 typedef struct cvFaceExtHandleRec* cvFaceExtHandle;
 
 VEXA_EXPORT int cvFaceSDKGetVersion(void);
@@ -89,9 +97,17 @@ VEXA_EXPORT int cvFaceAlign(cvFaceAlignHandle h, const cvFaceImage* image, const
 VEXA_EXPORT int cvGetFaceAlignParam(cvFaceAlignHandle h, float* threshold);
 VEXA_EXPORT int cvSetFaceAlignParam(cvFaceAlignHandle h, float threshold);
 
-// Releases an array from cvFaceDet or cvFaceAlign (null allowed); returns 0.
+VEXA_EXPORT int cvCreateFaceVerifyHandle(cvFaceVerifyHandle* out, const char* alignNet, const char* alignModel,
+                                         const char* featNet, const char* featModel, int device);
+VEXA_EXPORT int cvDestroyFaceVerifyHandle(cvFaceVerifyHandle h);
+VEXA_EXPORT int cvFaceExtractFeature(cvFaceVerifyHandle h, const cvFaceImage* image, const cvFaceRect* faces,
+                                     int count, cvFaceFeature** features, int* featureCount);
+VEXA_EXPORT int cvGetFaceFeatureSize(cvFaceVerifyHandle h, int* size);
+
+// Releases an array from cvFaceDet, cvFaceAlign or cvFaceExtractFeature (null allowed); returns 0.
 VEXA_EXPORT int cvDestroyFaceDetResults(void* results);
 VEXA_EXPORT int cvDestroyFaceAlignResults(void* results);
+VEXA_EXPORT int cvDestroyFaceVerifyResults(void* results);
 
 VEXA_EXPORT int cvCreateFaceExtHandle(cvFaceExtHandle* out, const char* detNet, const char* detModel,
                                       const char* alignNet, const char* alignModel, const char* featAlignNet,
@@ -100,6 +116,9 @@ VEXA_EXPORT int cvCreateFaceExtHandle(cvFaceExtHandle* out, const char* detNet, 
 VEXA_EXPORT int cvDestroyFaceExtHandle(cvFaceExtHandle h);
 VEXA_EXPORT int cvFaceExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
                                   cvFacePose* pose);
+// As cvFaceExtDetAlign, and the chosen face's feature into 256 floats.
+VEXA_EXPORT int cvFaceExtDetAlignFeature(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status,
+                                         cvFaceBox* box, cvFacePose* pose, float* feature);
 VEXA_EXPORT int cvGetFaceExtParam(cvFaceExtHandle h, float* detThreshold, float* alignThreshold);
 VEXA_EXPORT int cvSetFaceExtParam(cvFaceExtHandle h, float detThreshold, float alignThreshold);
 
@@ -112,4 +131,5 @@ static_assert(sizeof(cvFaceAlignInfo) == 216 && offsetof(cvFaceAlignInfo, x1) ==
               offsetof(cvFaceAlignInfo, pose) == 192 && offsetof(cvFaceAlignInfo, ordinal) == 204 &&
               offsetof(cvFaceAlignInfo, align_score) == 212);
 static_assert(sizeof(cvFaceBox) == 24 && sizeof(cvFacePose) == 12);
+static_assert(sizeof(cvFaceFeature) == 1028 && offsetof(cvFaceFeature, ordinal) == 1024);
 #endif

@@ -182,11 +182,16 @@ int32_t DetectFaces(cvFaceDetHandle h, const uint8_t* pixels, int W, int H, int 
     const TensorDesc* d = outputs[0]->desc();
     const int rows = d->dims[3];
     if (d->count < int64_t(rows) * 7) return kExecutionFailed;
-    const float* r = outputs[0]->data();
+    FacesFromRows(outputs[0]->data(), rows, W, H, h->threshold, faces);
+    return kSuccess;
+}
+
+void FacesFromRows(const float* r, int rows, int W, int H, float threshold, std::vector<cvFaceRect>* faces) {
     for (int i = 0; i < rows; ++i, r += 7) {
         float score = r[2] + 0.4f;
         if (score > 1.f) score = 1.f;
-        if (!(score >= h->threshold)) break;
+        // The rows come most confident first: the first one below stops the scan.
+        if (!(score >= threshold)) break;
         cvFaceRect f{};
         f.x1 = int32_t(float(W) * r[3]);
         f.y1 = int32_t(float(H) * r[4]);
@@ -198,7 +203,6 @@ int32_t DetectFaces(cvFaceDetHandle h, const uint8_t* pixels, int W, int H, int 
         f.score = score;
         faces->push_back(f);
     }
-    return kSuccess;
 }
 
 }  // namespace vexa

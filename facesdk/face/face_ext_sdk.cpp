@@ -43,11 +43,13 @@ int32_t CreateExtHandle(cvFaceExtHandle* out, const char* detNet, const char* de
         h->alignThreshold = alignThreshold;
     }
     if (featAlignNet && featAlignModel && featNet && featModel) {
-        // Feature extraction is not part of this library build.
-        printFailure(__LINE__, kNotSupported);
-        DestroyAlignHandle(h->align);
-        DestroyDetHandle(h->det);
-        return kNotSupported;
+        s = CreateVerifyHandle(&h->verify, featAlignNet, featAlignModel, featNet, featModel, kHostDevice);
+        if (s != kSuccess) {
+            printFailure(__LINE__, s);
+            DestroyAlignHandle(h->align);
+            DestroyDetHandle(h->det);
+            return s;
+        }
     }
     *out = h.release();
     return kSuccess;
@@ -66,12 +68,18 @@ int32_t DestroyExtHandle(cvFaceExtHandle h) {
         printFailure(__LINE__, s);
         return s;
     }
+    h->align = nullptr;
+    s = DestroyVerifyHandle(h->verify);
+    if (s != kSuccess) {
+        printFailure(__LINE__, s);
+        return s;
+    }
     delete h;
     return kSuccess;
 }
 
 bool SelectExtFace(int W, int H, int mode, const std::vector<cvFaceAlignInfo>& faces, cvFaceBox* box,
-                   cvFacePose* pose) {
+                   cvFacePose* pose, const std::vector<cvFaceFeature>* features, float* feature) {
     int best = -1;
     if (mode == 0) {
         best = 0;
@@ -100,18 +108,24 @@ bool SelectExtFace(int W, int H, int mode, const std::vector<cvFaceAlignInfo>& f
     const cvFaceAlignInfo& f = faces[size_t(best)];
     *box = cvFaceBox{f.x1, f.y1, f.x2, f.y2, f.width, f.height};
     std::memcpy(pose->values, f.pose, sizeof pose->values);
+    if (features && feature && features->size() == faces.size())
+        std::memcpy(feature, (*features)[size_t(best)].values, sizeof(float) * 256);
     return true;
 }
 
-int32_t ExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
-                    cvFacePose* pose) {
+namespace {
+
+int32_t detAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box, cvFacePose* pose,
+                 float* feature) {
     if (!h || !image || !status || !box || !pose) return kNullPointer;
     if (!h->det || !h->align || !image->data) return kNullPointer;
+    if (feature && !h->verify) return kNullPointer;
     if (image->width < 0 || image->height < 0 || image->stride < 0 || image->width > image->stride)
         return kInvalidArguments;
     *status = CV_EXT_UNSET;
     *box = cvFaceBox{};
     *pose = cvFacePose{};
+    if (feature) std::memset(feature, 0, sizeof(float) * 256);
     std::vector<cvFaceRect> faces;
     int32_t s = DetectFaces(h->det, image->data, image->width, image->height, image->stride, image->format, &faces);
     if (s != kSuccess) {
@@ -125,6 +139,15 @@ int32_t ExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* 
         printFailure(__LINE__, s);
         return s;
     }
+    std::vector<cvFaceFeature> features;
+    if (feature && !faces.empty()) {
+        s = ExtractFeatures(h->verify, image->data, image->width, image->height, image->stride, image->format, faces,
+                            &features);
+        if (s != kSuccess) {
+            printFailure(__LINE__, s);
+            return s;
+        }
+    }
     if (aligned.empty()) {
         std::printf("LOG: Could not Detect and Align Face in Image.\n");
         *status = CV_EXT_NO_FACE;
@@ -133,13 +156,27 @@ int32_t ExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* 
         const cvFaceAlignInfo& f = aligned[0];
         *box = cvFaceBox{f.x1, f.y1, f.x2, f.y2, f.width, f.height};
         std::memcpy(pose->values, f.pose, sizeof pose->values);
+        if (feature && !features.empty()) std::memcpy(feature, features[0].values, sizeof(float) * 256);
     } else {
         std::printf("LOG: Detect and Align More Than 1 Face in Image.\n");
         *status = CV_EXT_MANY_FACES;
-        SelectExtFace(image->width, image->height, mode, aligned, box, pose);
+        SelectExtFace(image->width, image->height, mode, aligned, box, pose, feature ? &features : nullptr, feature);
     }
     std::fflush(stdout);
     return kSuccess;
+}
+
+}  // namespace
+
+int32_t ExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
+                    cvFacePose* pose) {
+    return detAlign(h, image, mode, status, box, pose, nullptr);
+}
+
+int32_t ExtDetAlignFeature(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
+                           cvFacePose* pose, float* feature) {
+    if (!feature) return kNullPointer;
+    return detAlign(h, image, mode, status, box, pose, feature);
 }
 
 }  // namespace vexa

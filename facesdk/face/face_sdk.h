@@ -29,9 +29,24 @@ struct cvFaceAlignHandleRec {
     int32_t device = 0;
 };
 
+struct cvFaceVerifyHandleRec {
+    cvFaceAlignHandle align = nullptr;  // its own, threshold 0
+    float dst[6] = {}, src[6] = {};     // destination and current source triangles
+    float forward[6] = {}, inverse[6] = {};
+    std::unique_ptr<vexa::Net> net;
+    int32_t width = 0, height = 0, channels = 0;
+    int64_t count = 0;
+    int32_t length = 0;  // feature length, 1..256
+    int32_t side = 0;
+    int32_t level = 0;
+    uint8_t* scratch = nullptr;
+    int32_t device = 0;
+};
+
 struct cvFaceExtHandleRec {
     cvFaceDetHandle det = nullptr;
     cvFaceAlignHandle align = nullptr;
+    cvFaceVerifyHandle verify = nullptr;
     float detThreshold = 0, alignThreshold = 0;
 };
 
@@ -44,11 +59,23 @@ int32_t DestroyDetHandle(cvFaceDetHandle h);
 int32_t DetectFaces(cvFaceDetHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format,
                     std::vector<cvFaceRect>* faces);
 
+// Detection rows (7 floats each) to faces in image pixels: score = confidence
+// + 0.4 capped at 1; the first row below the threshold (or NaN) ends the list.
+void FacesFromRows(const float* rows, int count, int W, int H, float threshold, std::vector<cvFaceRect>* faces);
+
 int32_t CreateAlignHandle(cvFaceAlignHandle* out, const char* net, const char* model, float threshold, int device);
 int32_t DestroyAlignHandle(cvFaceAlignHandle h);
 void EnlargeFaceBox(int W, int H, float ratio, cvFaceRect* box);
 int32_t AlignFaces(cvFaceAlignHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format, float ratio,
                    float threshold, const std::vector<cvFaceRect>& faces, std::vector<cvFaceAlignInfo>* out);
+
+int32_t CreateVerifyHandle(cvFaceVerifyHandle* out, const char* alignNet, const char* alignModel, const char* featNet,
+                           const char* featModel, int device);
+int32_t DestroyVerifyHandle(cvFaceVerifyHandle h);
+int32_t ExtractFeatures(cvFaceVerifyHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format,
+                        const std::vector<cvFaceRect>& faces, std::vector<cvFaceFeature>* out);
+void FaceBoxFromLandmarks(int W, int H, const int32_t* landmarks, cvFaceRect* box);
+void EvenFaceBox(int W, int H, cvFaceRect* box);
 
 int32_t CreateExtHandle(cvFaceExtHandle* out, const char* detNet, const char* detModel, const char* alignNet,
                         const char* alignModel, const char* featAlignNet, const char* featAlignModel,
@@ -56,8 +83,11 @@ int32_t CreateExtHandle(cvFaceExtHandle* out, const char* detNet, const char* de
 int32_t DestroyExtHandle(cvFaceExtHandle h);
 int32_t ExtDetAlign(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
                     cvFacePose* pose);
-// Picks one of several aligned faces by mode; false when none is chosen.
+int32_t ExtDetAlignFeature(cvFaceExtHandle h, const cvFaceImage* image, int mode, int* status, cvFaceBox* box,
+                           cvFacePose* pose, float* feature);
+// Picks one of several aligned faces by mode; false when none is chosen. With
+// one feature record per face the chosen face's record goes to feature.
 bool SelectExtFace(int W, int H, int mode, const std::vector<cvFaceAlignInfo>& faces, cvFaceBox* box,
-                   cvFacePose* pose);
+                   cvFacePose* pose, const std::vector<cvFaceFeature>* features = nullptr, float* feature = nullptr);
 
 }  // namespace vexa

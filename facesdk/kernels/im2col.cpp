@@ -105,6 +105,17 @@ void add_column_bias(int rows, int cols, const float* bias, float* data) {
     }
 }
 
+void ConvDirectPackWeights(int kw, int kh, int cin, int cout, const float* raw, float* packed) {
+    const size_t K = size_t(kw) * kh * cin;
+    auto block = [&](int co0, int B) {
+        for (size_t k = 0; k < K; ++k)
+            for (int j = 0; j < B; ++j) packed[size_t(co0) * K + k * B + j] = raw[size_t(co0 + j) * K + k];
+    };
+    int co = 0;
+    for (; co + 40 <= cout; co += 40) block(co, 40);
+    for (; co + 8 <= cout; co += 8) block(co, 8);
+}
+
 int time_of_day(int32_t stamp[2], void*) {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

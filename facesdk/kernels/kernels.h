@@ -46,6 +46,14 @@ void prelu_avx(bool channel_shared, int num, int channels, int spatial, const fl
 void prelu_fma(bool channel_shared, int num, int channels, int spatial, const float* input, const float* slope,
                float* output);
 
+// Direct 3x3 / 5x5 stride-1 convolution of one image (C_out a multiple of 8),
+// weights repacked by ConvDirectPackWeights; workspace 32-byte aligned.
+void ConvDirectPackWeights(int kw, int kh, int cin, int cout, const float* raw, float* packed);
+void ConvDirectAvx(int W, int H, int cin, int kw, int kh, int Wo, int Ho, int cout, int padw, int padh,
+                   const float* in, const float* packed, const float* bias, float* out, void* workspace);
+void ConvDirectFma(int W, int H, int cin, int kw, int kh, int Wo, int Ho, int cout, int padw, int padh,
+                   const float* in, const float* packed, const float* bias, float* out, void* workspace);
+
 // Local wall clock: seconds, and milliseconds * 1000 as microseconds.
 int time_of_day(int32_t stamp[2], void* ignored);
 

@@ -7,6 +7,7 @@
 
 #include "facesdk/kernels/kernels.h"
 #include "facesdk/ops/ops.h"
+#include "facesdk/ops/winograd.h"
 
 namespace vexa {
 
@@ -60,12 +61,22 @@ int32_t ConvOutputShape(ConvParam* p, const TensorDesc* in, const TensorDesc* fi
 
 bool ConvAlgorithmApplies(int32_t level, const ConvParam* p, int32_t algorithm, const TensorDesc* in,
                           const TensorDesc* filter) {
-    (void)level;
-    (void)p;
     (void)in;
-    (void)filter;
-    // Only im2col + GEMM is built; the direct and Winograd kernels are not.
-    return algorithm == kConvIm2colGemm;
+    if (!p || !filter) return false;
+    const bool unitStep = p->stride_w == 1 && p->stride_h == 1 && p->dilation_w == 1 && p->dilation_h == 1;
+    const int kw = filter->dims[0], kh = filter->dims[1];
+    switch (algorithm) {
+    case kConvIm2colGemm: return true;
+    case kConvWinogradF2: return level >= 1 && level <= 3 && unitStep && kw == 3 && kh == 3;
+    case kConvWinogradF4: return (level == 2 || level == 3) && unitStep && kw == kh && (kw == 3 || kw == 5);
+    case kConvDirect: {
+        if ((level != 2 && level != 3) || !unitStep || filter->dims[3] % 8 != 0 || kw != kh || (kw != 3 && kw != 5))
+            return false;
+        const int64_t wp = int64_t(in ? in->dims[0] : 0) + 2 * p->pad_w, hp = int64_t(in ? in->dims[1] : 0) + 2 * p->pad_h;
+        return wp >= kw && hp >= kh;
+    }
+    default: return false;
+    }
 }
 
 int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc* in, const TensorDesc* filter,
@@ -79,6 +90,35 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
                                    : G + 4 * size_t(out->dims[0]) * size_t(out->dims[1]) * size_t(filter->dims[0]) *
                                              size_t(filter->dims[1]) * size_t(in->dims[2]);
         return kSuccess;
+    case kConvDirect: {
+        const size_t wp = size_t(in->dims[0]) + 2 * size_t(p->pad_w), hp = size_t(in->dims[1]) + 2 * size_t(p->pad_h);
+        const size_t P = (wp - size_t(filter->dims[0]) + 1) * (hp - size_t(filter->dims[1]) + 1);
+        const size_t padded = (wp > size_t(in->dims[0]) || hp > size_t(in->dims[1])) ? size_t(in->dims[2]) * wp * hp : 0;
+        const size_t B = filter->dims[3] >= 40 ? 5 : 1;
+        *weightBytes = size_t(filter->byteSize);
+        *workspaceBytes = 4 * (padded + 8 * P * B);
+        return kSuccess;
+    }
+    case kConvWinogradF2: {
+        const size_t We = size_t(out->dims[0] + 1) / 2 * 2, He = size_t(out->dims[1] + 1) / 2 * 2;
+        const size_t P = We * He, T = P / 4, cin = size_t(in->dims[2]), cout = size_t(filter->dims[3]);
+        const size_t padded = 4 * cin * (He + size_t(filter->dims[1]) - 1) * (We + size_t(filter->dims[0]) - 1);
+        *workspaceBytes = std::max(64 * T * cout, padded) + G + 256 + std::max(64 * T * cin, 4 * P * cout);
+        *weightBytes = 64 * cin * cout;
+        return kSuccess;
+    }
+    case kConvWinogradF4: {
+        const size_t W4 = size_t(out->dims[0] + 3) / 4 * 4, H4 = size_t(out->dims[1] + 3) / 4 * 4;
+        const size_t T = W4 * H4 / 16, cin = size_t(in->dims[2]), cout = size_t(filter->dims[3]);
+        const size_t k = size_t(filter->dims[0]);
+        const size_t padded = 4 * cin * (H4 + size_t(filter->dims[1]) - 1) * (W4 + k - 1);
+        const size_t paddedOut = 4 * cout * H4 * W4;
+        const size_t plane = k == 3 ? 144 : 256;
+        *workspaceBytes =
+            G + (k == 3 ? 768 : 1280) + std::max(plane * T * cout, padded) + std::max(plane * T * cin, paddedOut);
+        *weightBytes = plane * cin * cout;
+        return kSuccess;
+    }
     default:
         return kNotSupported;
     }
@@ -167,10 +207,17 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
                            const TensorDesc* filter, const float* weights, float* transformed) {
     if (!ctx) return kNullPointer;
     (void)p;
-    (void)filter;
-    (void)weights;
-    (void)transformed;
     if (algorithm == kConvDirect && ctx->level != kLevelAvx && ctx->level != kLevelFma) return kNotSupported;
+    if (algorithm != kConvWinogradF2 && algorithm != kConvWinogradF4 && algorithm != kConvDirect) return kSuccess;
+    if (!filter || !weights || !transformed) return kNullPointer;
+    const int cin = filter->dims[2], cout = filter->dims[3];
+    if (algorithm == kConvDirect) {
+        ConvDirectPackWeights(filter->dims[0], filter->dims[1], cin, cout, weights, transformed);
+        return kSuccess;
+    }
+    if (algorithm == kConvWinogradF2) WinogradF23Weights(cin, cout, weights, transformed);
+    else if (filter->dims[0] == 3) WinogradF43Weights(cin, cout, weights, transformed);
+    else WinogradF45Weights(cin, cout, weights, transformed);
     return kSuccess;
 }
 
@@ -213,15 +260,37 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
     if (algorithm != kConvIm2colGemm && algorithm != kConvDirect && algorithm != kConvWinogradF2 &&
         algorithm != kConvWinogradF4)
         return kNotSupported;
-    if (algorithm != kConvIm2colGemm) return kNotSupported;  // no kernel at any level yet
+    if (!ConvAlgorithmApplies(ctx->level, p, algorithm, inDesc, filterDesc)) return kNotSupported;
+    if (algorithm != kConvIm2colGemm && !transformed) return kNullPointer;
     size_t needW = 0, needWs = 0;
     if (!workspace || ConvBufferSizes(p, algorithm, inDesc, filterDesc, outDesc, &needW, &needWs) != kSuccess ||
         workspaceBytes < needWs)
         return kInvalidArguments;
     const size_t inStep = size_t(inDesc->dims[0]) * inDesc->dims[1] * inDesc->dims[2];
     const size_t outStep = size_t(outDesc->dims[0]) * outDesc->dims[1] * outDesc->dims[2];
-    for (int n = 0; n < inDesc->dims[3]; ++n)
-        im2colGemm(ctx, p, inDesc, in + n * inStep, filterDesc, weights, bias, outDesc, out + n * outStep, workspace);
+    const int W = inDesc->dims[0], H = inDesc->dims[1], cin = inDesc->dims[2];
+    const int Wo = outDesc->dims[0], Ho = outDesc->dims[1], cout = outDesc->dims[2];
+    for (int n = 0; n < inDesc->dims[3]; ++n) {
+        const float* x = in + n * inStep;
+        float* y = out + n * outStep;
+        if (algorithm == kConvIm2colGemm)
+            im2colGemm(ctx, p, inDesc, x, filterDesc, weights, bias, outDesc, y, workspace);
+        else if (algorithm == kConvDirect && ctx->level == kLevelAvx)
+            ConvDirectAvx(W, H, cin, filterDesc->dims[0], filterDesc->dims[1], Wo, Ho, cout, p->pad_w, p->pad_h, x,
+                          transformed, bias, y, workspace);
+        else if (algorithm == kConvDirect)
+            ConvDirectFma(W, H, cin, filterDesc->dims[0], filterDesc->dims[1], Wo, Ho, cout, p->pad_w, p->pad_h, x,
+                          transformed, bias, y, workspace);
+        else if (algorithm == kConvWinogradF2)
+            WinogradF23Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
+                               workspace);
+        else if (filterDesc->dims[0] == 3)
+            WinogradF43Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
+                               workspace);
+        else
+            WinogradF45Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
+                               workspace);
+    }
     return kSuccess;
 }
 

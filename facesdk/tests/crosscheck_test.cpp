@@ -216,9 +216,11 @@ TEST_P(FaceNetCrossCheck, MatchesOpenCV) {
         }
         EXPECT_LT(crosscheck::relativeError(ours.at(blob).data, ref), 1e-4);
     }
-    // The plain files load to the same outputs.
+    // The plain files load to the same outputs (the timed algorithm choice may
+    // differ between two loads, and with it the last bits).
     const auto plain = crosscheck::runOurs(dir.path(), "net", input, false);
-    for (const auto& [blob, layer] : c.outputs) EXPECT_EQ(plain.at(blob).data, ours.at(blob).data);
+    for (const auto& [blob, layer] : c.outputs)
+        EXPECT_LT(crosscheck::relativeError(plain.at(blob).data, ours.at(blob).data), 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(FaceShapedNets, FaceNetCrossCheck, testing::ValuesIn(kNetCases),

@@ -293,7 +293,8 @@ TEST(FaceLoader, WeightsAreMatchedByNameAndCounted) {
     caffe::NetParameter w = b.weights(), reversed;
     for (int i = w.layer_size() - 1; i >= 0; --i) *reversed.add_layer() = w.layer(i);
     std::ofstream(dir.path() / "net.model", std::ios::binary) << facemodel::serialize(reversed, true);
-    EXPECT_EQ(crosscheck::runOurs(dir.path(), "net", input).at("c2").data, ref.at("c2").data);
+    EXPECT_LT(crosscheck::relativeError(crosscheck::runOurs(dir.path(), "net", input).at("c2").data, ref.at("c2").data),
+              1e-5);
 
     // One extra value is refused.
     w.mutable_layer(0)->mutable_blobs(1)->add_data(1.f);

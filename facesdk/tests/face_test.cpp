@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "crosscheck.h"
@@ -12,6 +15,7 @@
 #include "facesdk/face/imageops.h"
 #include "facesdk/kernels/kernels.h"
 #include "facesdk/vexafacesdk.h"
+#include "testing/testkit.h"
 
 namespace {
 
@@ -291,6 +295,244 @@ TEST(FaceSelection, LargestAndCentreRules) {
     EXPECT_EQ(box.x1, 280);
     EXPECT_FLOAT_EQ(pose.values[0], 280.f);
     EXPECT_FALSE(SelectExtFace(640, 480, 7, {face(0, 0, 1, 1), face(2, 2, 1, 1)}, &box, &pose));
+}
+
+}  // namespace
+
+namespace {
+
+facemodel::NetBuilder featureStandIn(int side, int length) {
+    facemodel::NetBuilder b("feature_stand_in", 21);
+    b.input("data", 1, 3, side, side);
+    b.innerProduct("feature", "data", 3 * side * side, length);
+    return b;
+}
+
+TEST_F(FaceFunctions, FeatureExtractionHandleAndRecords) {
+    featureStandIn(16, 128).writePair(dir_.path(), "feat.net", "feat.model");
+    featureStandIn(16, 257).writePair(dir_.path(), "long.net", "long.model");
+    cvFaceVerifyHandle v = nullptr;
+    EXPECT_EQ(cvCreateFaceVerifyHandle(&v, path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                       path("long.net").c_str(), path("long.model").c_str(), 20),
+              9);
+    ASSERT_EQ(cvCreateFaceVerifyHandle(&v, path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                       path("feat.net").c_str(), path("feat.model").c_str(), 20),
+              0);
+    int size = 0;
+    EXPECT_EQ(cvGetFaceFeatureSize(v, &size), 0);
+    EXPECT_EQ(size, 128);
+    const auto bgr = image(64, 64, [](int x, int y) { return (x / 8 + y / 8) % 2 == 0; });
+    const cvFaceImage img{bgr.data(), 64, 64, 192, CV_IMAGE_BGR};
+    const cvFaceRect faces[1] = {{8, 8, 40, 40, 32, 32, 0, 0.9f}};
+    cvFaceFeature* feats = nullptr;
+    int n = 0;
+    ASSERT_EQ(cvFaceExtractFeature(v, &img, faces, 1, &feats, &n), 0);
+    ASSERT_EQ(n, 1);
+    double energy = 0;
+    for (int i = 0; i < 128; ++i) energy += std::fabs(feats[0].values[i]);
+    EXPECT_GT(energy, 0.0);
+    for (int i = 128; i < 256; ++i) EXPECT_EQ(feats[0].values[i], 0.f);
+    EXPECT_EQ(feats[0].ordinal, 0);
+    std::vector<float> first(feats[0].values, feats[0].values + 256);
+    EXPECT_EQ(cvDestroyFaceVerifyResults(feats), 0);
+    EXPECT_EQ(cvFaceExtractFeature(v, &img, nullptr, 0, &feats, &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(cvDestroyFaceVerifyHandle(v), 0);
+
+    // The combined call with a feature part copies the face's feature.
+    cvFaceExtHandle h = nullptr;
+    ASSERT_EQ(cvCreateFaceExtHandle(&h, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(),
+                                    path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                    path("VexaFAN.bin").c_str(), path("VexaFAM.bin").c_str(),
+                                    path("feat.net").c_str(), path("feat.model").c_str(), 0.5f, 0.5f),
+              0);
+    const auto one = image(40, 40, [](int x, int y) { return x < 20 && y < 20; });
+    const cvFaceImage oneImg{one.data(), 40, 40, 120, CV_IMAGE_BGR};
+    int status = 0;
+    cvFaceBox box{};
+    cvFacePose pose{};
+    std::vector<float> feature(256, 5.f);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(cvFaceExtDetAlignFeature(h, &oneImg, 0, &status, &box, &pose, feature.data()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    double e2 = 0;
+    for (int i = 0; i < 128; ++i) e2 += std::fabs(feature[size_t(i)]);
+    EXPECT_GT(e2, 0.0);
+    EXPECT_EQ(feature[200], 0.f);
+    EXPECT_EQ(cvFaceExtDetAlignFeature(h, &oneImg, 0, &status, &box, &pose, nullptr), 3);
+    EXPECT_EQ(cvDestroyFaceExtHandle(h), 0);
+}
+
+TEST(FaceFeatureBoxes, EvenAndLandmarkBoxes) {
+    cvFaceRect b{13, 7, 101, 95, 88, 88, 0, 0.f};
+    EvenFaceBox(640, 480, &b);
+    EXPECT_EQ(b.x1, 12);
+    EXPECT_EQ(b.y1, 6);
+    EXPECT_EQ(b.x2, 100);
+    EXPECT_EQ(b.y2, 94);
+    // An upright face: eyes above and either side of the mouth.
+    int32_t lm[42] = {};
+    auto set = [&](int i, int x, int y) {
+        lm[2 * i] = x;
+        lm[2 * i + 1] = y;
+    };
+    for (int i = 0; i < 21; ++i) set(i, 100, 100);
+    set(6, 80, 90);
+    set(8, 90, 90);
+    set(10, 110, 90);
+    set(12, 120, 90);
+    set(17, 95, 130);
+    set(19, 105, 130);
+    cvFaceRect box{};
+    FaceBoxFromLandmarks(640, 480, lm, &box);
+    EXPECT_GT(box.width, 40);
+    EXPECT_LT(box.x1, 85);
+    EXPECT_GT(box.x2, 115);
+    // A profile (mouth beside the eyes): the landmark bounding box enlarged by 0.2.
+    set(17, 60, 130);
+    set(19, 70, 130);
+    FaceBoxFromLandmarks(640, 480, lm, &box);
+    EXPECT_EQ(box.x1, 60 - int(60 * 0.2f));
+    EXPECT_EQ(box.y2, 130 + int(40 * 0.2f));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs "cvref color kind w h in out" and returns the bytes written.
+std::vector<uint8_t> cvColor(const std::string& kind, int w, int h, const std::vector<uint8_t>& in) {
+    crosscheck::TempDir dir;
+    const auto inPath = dir.path() / "in.raw", outPath = dir.path() / "out.raw";
+    testkit::writeFile(inPath, std::string(in.begin(), in.end()));
+    const std::string cmd = (testkit::buildProgramFolder() / "cvref").string() + " color " + kind + " " +
+                            std::to_string(w) + " " + std::to_string(h) + " '" + inPath.string() + "' '" +
+                            outPath.string() + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const std::string out = testkit::readFile(outPath);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+TEST(FaceImageOps, GrayAndYuvConversionsMatchOpenCV) {
+    const int w = 38, h = 26;
+    std::vector<uint8_t> bgr(size_t(w) * h * 3), yuv(size_t(w) * h * 3 / 2);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t((i * 7919u) >> 3);
+    for (size_t i = 0; i < yuv.size(); ++i) yuv[i] = uint8_t((i * 104729u) >> 5);
+    std::vector<uint8_t> gray(size_t(w) * h);
+    ASSERT_EQ(BgrToGray(ProbeProcessorLevel(), w, h, bgr.data(), 3 * w, gray.data(), w), 0);
+    EXPECT_EQ(gray, cvColor("gray", w, h, bgr));
+    struct Row {
+        const char* kind;
+        int32_t (*convert)(int32_t, int, int, const uint8_t*, int, uint8_t*, int);
+    };
+    const Row rows[] = {{"nv12", Nv12ToBgr}, {"nv21", Nv21ToBgr}, {"i420", I420ToBgr}, {"yv12", Yv12ToBgr}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        std::vector<uint8_t> out(size_t(w) * h * 3);
+        ASSERT_EQ(r.convert(ProbeProcessorLevel(), w, h, yuv.data(), w, out.data(), 3 * w), 0);
+        EXPECT_EQ(out, cvColor(r.kind, w, h, yuv));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An aligner with the named fixed outputs (blob-name order decides their roles).
+facemodel::NetBuilder alignerWith(const std::vector<std::pair<std::string, std::vector<float>>>& outputs) {
+    facemodel::NetBuilder b("aligner_kinds");
+    b.input("data", 1, 3, 16, 16);
+    for (const auto& [name, bias] : outputs) {
+        auto& l = b.layer("InnerProduct", name, {"data"}, {name});
+        const int m = int(bias.size());
+        l.mutable_inner_product_param()->set_num_output(uint32_t(m));
+        b.blob(l, {m, 768}, std::vector<float>(size_t(m) * 768, 0.f));
+        b.blob(l, {m}, bias);
+    }
+    return b;
+}
+
+TEST(FaceAlignKinds, OneThreeAndFourOutputModels) {
+    crosscheck::TempDir dir;
+    const std::vector<float> lm(42, 8.f), pose = {1.f, 2.f, 3.f}, score = {0.f, 0.7f};
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<float>>> outputs;
+        int code;
+        float pose1, align;
+    };
+    const Row rows[] = {
+        {"kind1", {{"lm", lm}}, 0, 0.f, 1.f},
+        {"kind3", {{"a", lm}, {"b", pose}, {"c", score}}, 0, 8.f, 0.7f},
+        {"kind4", {{"a", {0.f}}, {"b", lm}, {"c", pose}, {"d", score}}, 0, 8.f, 0.7f},
+        {"kind2", {{"a", lm}, {"b", pose}}, 1, 0.f, 0.f},
+    };
+    const std::vector<uint8_t> bgr(32 * 32 * 3, 200);
+    const cvFaceImage img{bgr.data(), 32, 32, 96, CV_IMAGE_BGR};
+    const cvFaceRect faces[2] = {{4, 4, 20, 20, 16, 16, 0, 1.f}, {10, 10, 30, 30, 20, 20, 1, 0.9f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        alignerWith(r.outputs).writePair(dir.path(), std::string(r.name) + ".net", std::string(r.name) + ".model");
+        cvFaceAlignHandle a = nullptr;
+        ASSERT_EQ(cvCreateFaceAlignHandle(&a, (dir.path() / (std::string(r.name) + ".net")).c_str(),
+                                          (dir.path() / (std::string(r.name) + ".model")).c_str(), 0.5f, 20),
+                  0);
+        cvFaceAlignInfo* out = nullptr;
+        unsigned n = 0;
+        testing::internal::CaptureStdout();
+        const int code = cvFaceAlign(a, &img, faces, 2, &out, &n);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, r.code);
+        if (code == 0) {
+            ASSERT_EQ(n, 2u);
+            EXPECT_FLOAT_EQ(out[1].pose[1], r.pose1);
+            EXPECT_FLOAT_EQ(out[1].align_score, r.align);
+            EXPECT_EQ(out[1].det_index, 1);
+            EXPECT_EQ(out[1].ordinal, 1);
+            cvDestroyFaceAlignResults(out);
+        }
+        EXPECT_EQ(cvDestroyFaceAlignHandle(a), 0);
+    }
+    // A gray image to a three-channel aligner is refused with 1.
+    cvFaceAlignHandle a = nullptr;
+    ASSERT_EQ(cvCreateFaceAlignHandle(&a, (dir.path() / "kind3.net").c_str(), (dir.path() / "kind3.model").c_str(), 0.5f,
+                                      20),
+              0);
+    const cvFaceImage gray{bgr.data(), 32, 32, 32, CV_IMAGE_GRAY};
+    cvFaceAlignInfo* out = nullptr;
+    unsigned n = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cvFaceAlign(a, &gray, faces, 1, &out, &n), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cvDestroyFaceAlignHandle(a), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceDetectionRows, ScoreRuleStopsAtTheFirstRowBelowThreshold) {
+    const float rows[] = {
+        0, 1, 0.7f, 0.4999f, 0.1f, 0.6f, 0.5f,  // score 1.0
+        0, 1, 0.1f, 0.f, 0.f, 0.5f, 0.5f,       // 0.1 + 0.4 = 0.5: kept
+        0, 1, 0.09f, 0.f, 0.f, 1.f, 1.f,        // below: stops the scan
+        0, 1, 0.9f, 0.f, 0.f, 1.f, 1.f,         // hidden although more confident
+    };
+    std::vector<cvFaceRect> faces;
+    FacesFromRows(rows, 4, 100, 50, 0.5f, &faces);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].score, 1.f);
+    EXPECT_EQ(faces[0].x1, 49);  // truncated, not rounded
+    EXPECT_EQ(faces[0].y1, 5);
+    EXPECT_EQ(faces[0].width, 60 - 49);
+    EXPECT_EQ(faces[1].index, 1);
+    faces.clear();
+    FacesFromRows(rows, 0, 100, 50, 0.5f, &faces);
+    EXPECT_TRUE(faces.empty());
+    const float nan[] = {0, 1, std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1};
+    FacesFromRows(nan, 1, 100, 50, 0.f, &faces);
+    EXPECT_TRUE(faces.empty());
 }
 
 }  // namespace

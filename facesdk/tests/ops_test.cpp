@@ -156,7 +156,7 @@ TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     EXPECT_EQ(algo, kConvDirect);
 }
 
-TEST(FaceConvForward, Im2colGemmMatchesDirectReferenceAtEveryLevel) {
+TEST(FaceConvForward, EveryAlgorithmMatchesDirectReferenceAtEveryLevel) {
     struct Row {
         const char* name;
         int W, H, cin, cout, k, stride, pad, dilation;
@@ -164,7 +164,12 @@ TEST(FaceConvForward, Im2colGemmMatchesDirectReferenceAtEveryLevel) {
     };
     const Row rows[] = {{"pointwise", 13, 11, 5, 7, 1, 1, 0, 1, true},  {"3x3pad", 29, 31, 3, 8, 3, 1, 1, 1, true},
                         {"5x5noBias", 17, 9, 4, 5, 5, 1, 2, 1, false}, {"stride2", 41, 37, 2, 6, 3, 2, 1, 1, true},
-                        {"dilated", 15, 14, 3, 4, 3, 1, 2, 2, true},   {"oneByOnePadded", 7, 5, 3, 2, 1, 1, 1, 1, true}};
+                        {"dilated", 15, 14, 3, 4, 3, 1, 2, 2, true},   {"oneByOnePadded", 7, 5, 3, 2, 1, 1, 1, 1, true},
+                        {"3x3oddTiles", 13, 11, 5, 16, 3, 1, 1, 1, true}, {"3x3noPad", 9, 7, 4, 8, 3, 1, 0, 1, false},
+                        {"5x5oddTiles", 13, 10, 3, 9, 5, 1, 2, 1, true},  {"3x3wide", 37, 5, 2, 40, 3, 1, 1, 1, true},
+                        {"5x5noPadTiny", 6, 5, 2, 3, 5, 1, 0, 1, true},   {"5x5c48", 11, 9, 3, 48, 5, 1, 2, 1, true},
+                        {"3x3c96oddWidth", 7, 6, 4, 96, 3, 1, 1, 1, false}, {"3x3c8tiny", 2, 1, 3, 8, 3, 1, 1, 1, true}};
+    int ran[10] = {};
     for (const Row& r : rows) {
         ConvParam p{};
         ConvParamSet(&p, r.stride, r.stride, r.pad, r.pad, r.dilation, r.dilation);
@@ -194,23 +199,37 @@ TEST(FaceConvForward, Im2colGemmMatchesDirectReferenceAtEveryLevel) {
                                 }
                         ref[((size_t(n) * r.cout + co) * Ho + oy) * Wo + ox] = s;
                     }
-        for (int level = 0; level <= ProbeProcessorLevel(); ++level) {
-            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
-            const ComputeContext ctx = hostContext(level);
-            int32_t algo = kConvUnset;
-            size_t tw = 0, ws = 0;
-            ASSERT_EQ(ConvShape(&ctx, &p, 1, &in, &f, r.bias ? &b : nullptr, &out, &algo, &tw, &ws), 0);
-            void* work = nullptr;
-            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
-            std::vector<float> y(size_t(out.count), 99.f);
-            ASSERT_EQ(ConvForward(&ctx, &p, algo, &in, x.data(), &f, w.data(), nullptr, r.bias ? &b : nullptr,
-                                  r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
-                      0);
-            AlignedFree(work);
-            double worst = 0;
-            for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - ref[i]));
-            EXPECT_LT(worst, 1e-4);
-        }
+        for (int level = 0; level <= ProbeProcessorLevel(); ++level)
+            for (int32_t algo : {kConvIm2colGemm, kConvDirect, kConvWinogradF2, kConvWinogradF4}) {
+                if (!ConvAlgorithmApplies(level, &p, algo, &in, &f)) continue;
+                ++ran[algo];
+                SCOPED_TRACE(testing::Message() << r.name << " level " << level << " algorithm " << algo);
+                const ComputeContext ctx = hostContext(level);
+                size_t tw = 0, ws = 0;
+                ASSERT_EQ(ConvBufferSizes(&p, algo, &in, &f, &out, &tw, &ws), 0);
+                void* work = nullptr;
+                void* trans = nullptr;
+                ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+                ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
+                ASSERT_EQ(ConvPrepareWeights(&ctx, &p, algo, &f, w.data(), static_cast<float*>(trans)), 0);
+                std::vector<float> y(size_t(out.count), 99.f);
+                ASSERT_EQ(ConvForward(&ctx, &p, algo, &in, x.data(), &f, w.data(), static_cast<float*>(trans),
+                                      r.bias ? &b : nullptr, r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                          0);
+                AlignedFree(work);
+                AlignedFree(trans);
+                double worst = 0;
+                for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - ref[i]));
+                EXPECT_LT(worst, 1e-4);
+            }
+    }
+    EXPECT_GT(ran[kConvIm2colGemm], 0);
+    if (ProbeProcessorLevel() >= 1) {
+        EXPECT_GT(ran[kConvWinogradF2], 0);
+    }
+    if (ProbeProcessorLevel() >= 2) {
+        EXPECT_GT(ran[kConvWinogradF4], 10);
+        EXPECT_GT(ran[kConvDirect], 10);
     }
 }
 

@@ -3,6 +3,8 @@
 //
 //   cvref run <prototxt> <caffemodel> <input.f32> <out-folder> <layer>...
 //       writes <out-folder>/<layer>.f32 for each layer output
+//   cvref color <gray|nv12|nv21|i420|yv12> <width> <height> <in.raw> <out.raw>
+//       converts BGR to gray, or a 4:2:0 image to BGR, with cvtColor
 //   cvref serve <prototxt> <caffemodel> <input.f32>
 //       answers each line "run" on stdin with the forward time in
 //       microseconds; "quit" ends
@@ -10,11 +12,13 @@
 // Tensor files: int32 ndims, int32 dims (outermost first), then floats.
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,27 @@ int main(int argc, char** argv) {
             std::vector<cv::Mat> outs;
             net.forward(outs, names);
             for (size_t i = 0; i < names.size(); ++i) writeTensor(std::string(argv[5]) + "/" + names[i] + ".f32", outs[i]);
+            return 0;
+        }
+        if (mode == "color" && argc == 7) {
+            const std::string kind = argv[2];
+            const int w = std::stoi(argv[3]), h = std::stoi(argv[4]);
+            std::ifstream f(argv[5], std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            cv::Mat in, out;
+            if (kind == "gray") {
+                in = cv::Mat(h, w, CV_8UC3, bytes.data());
+                cv::cvtColor(in, out, cv::COLOR_BGR2GRAY);
+            } else {
+                in = cv::Mat(h * 3 / 2, w, CV_8UC1, bytes.data());
+                const int code = kind == "nv12" ? cv::COLOR_YUV2BGR_NV12
+                                 : kind == "nv21" ? cv::COLOR_YUV2BGR_NV21
+                                 : kind == "i420" ? cv::COLOR_YUV2BGR_I420
+                                                  : cv::COLOR_YUV2BGR_YV12;
+                cv::cvtColor(in, out, code);
+            }
+            std::ofstream o(argv[6], std::ios::binary | std::ios::trunc);
+            o.write(reinterpret_cast<const char*>(out.data), std::streamsize(out.total() * out.elemSize()));
             return 0;
         }
         if (mode == "serve" && argc == 5) {

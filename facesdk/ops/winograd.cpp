@@ -1,0 +1,37 @@
+// Winograd convolutions: weight transforms, F(2x2,3x3) at every level, and
+// the level dispatch of F(4x4,3x3) and F(4x4,5x5) to their AVX and FMA builds.
+#include "facesdk/ops/winograd.h"
+
+#include "facesdk/ops/winograd_body.h"
+
+namespace vexa {
+
+namespace detail {
+void winogradF4Avx(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                   const float* in, const float* u, const float* bias, float* out, void* ws);
+void winogradF4Fma(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                   const float* in, const float* u, const float* bias, float* out, void* ws);
+}  // namespace detail
+
+void WinogradF23Weights(int cin, int cout, const float* w, float* u) { weights(kF23, cin, cout, w, u); }
+void WinogradF43Weights(int cin, int cout, const float* w, float* u) { weights(kF43, cin, cout, w, u); }
+void WinogradF45Weights(int cin, int cout, const float* w, float* u) { weights(kF45, cin, cout, w, u); }
+
+void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                        const float* in, const float* u, const float* bias, float* out, void* ws) {
+    forward(kF23, level, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+}
+
+void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                        const float* in, const float* u, const float* bias, float* out, void* ws) {
+    if (level == kLevelFma) detail::winogradF4Fma(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+    else detail::winogradF4Avx(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+}
+
+void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                        const float* in, const float* u, const float* bias, float* out, void* ws) {
+    if (level == kLevelFma) detail::winogradF4Fma(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+    else detail::winogradF4Avx(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+}
+
+}  // namespace vexa

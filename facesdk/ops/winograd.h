@@ -1,0 +1,22 @@
+// Winograd minimal-filtering convolutions: F(2x2,3x3), F(4x4,3x3) and
+// F(4x4,5x5), stride 1, as alpha^2 matrix products between input and output
+// transforms. Weight transforms run once; forward kernels allocate nothing.
+#pragma once
+
+#include <cstddef>
+
+namespace vexa {
+
+void WinogradF23Weights(int cin, int cout, const float* weights, float* transformed);
+void WinogradF43Weights(int cin, int cout, const float* weights, float* transformed);
+void WinogradF45Weights(int cin, int cout, const float* weights, float* transformed);
+
+// One image; workspace: gemm scratch, transform scratch, region A, region B.
+void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+
+}  // namespace vexa
