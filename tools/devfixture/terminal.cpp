@@ -370,7 +370,7 @@ void Terminal::handle(Link& link, const Frame& f) {
     // A setting: kept as sent, answered with its result code.
     std::uint32_t code = 0;
     bool snap = false;
-    PictureSpec pic;
+    OutgoingPicture pic;
     {
         std::lock_guard lock(m_);
         auto r = results_.find(f.id);
@@ -643,7 +643,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     }
 }
 
-bool Terminal::pushPicture(const PictureSpec& p) {
+bool Terminal::pushPicture(const OutgoingPicture& p) {
     int fd = -1;
     {
         std::lock_guard lock(m_);
@@ -682,7 +682,7 @@ bool Terminal::pushPicture(const PictureSpec& p) {
     return true;
 }
 
-void Terminal::setSnapshotPicture(const PictureSpec& p) {
+void Terminal::setSnapshotPicture(const OutgoingPicture& p) {
     std::lock_guard lock(m_);
     snapshot_ = p;
     haveSnapshot_ = true;
