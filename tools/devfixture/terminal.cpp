@@ -644,15 +644,19 @@ void Terminal::handleJson(Link& link, const Frame& f) {
 }
 
 bool Terminal::pushPicture(const OutgoingPicture& p) {
+    // The picture link may still wait in the accept queue: allow it 2 s.
     int fd = -1;
-    {
-        std::lock_guard lock(m_);
-        for (auto it = picFds_.rbegin(); it != picFds_.rend(); ++it) {
-            if (*it >= 0) {
-                fd = *it;
-                break;
+    for (int i = 0; i < 200 && fd < 0; ++i) {
+        {
+            std::lock_guard lock(m_);
+            for (auto it = picFds_.rbegin(); it != picFds_.rend(); ++it) {
+                if (*it >= 0) {
+                    fd = *it;
+                    break;
+                }
             }
         }
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (fd < 0) return false;
     std::vector<std::uint8_t> out = p.garbage;

@@ -102,6 +102,7 @@ public:
         std::vector<std::uint8_t> garbage;
         std::uint32_t claimLength = 0;   // 0: the image's own length
     };
+    // Waits up to 2 s for a picture link; false when there is none.
     bool pushPicture(const OutgoingPicture& p);
     // Answer to a snapshot request: this picture on the picture link.
     void setSnapshotPicture(const OutgoingPicture& p);
