@@ -6,7 +6,9 @@ namespace devlink {
 const Code kAllCodes[] = {
     kOk, kInvalidHandle, kNotConnected, kBusy, kNoObject, kInvalidCommand, kInvalidParam,
     kTimeout, kNoMemory, kIpByMacFailed, kRecvFailed, kNotRouted, kNoConnection,
-    kBeyondMaxClient, kNeedLogin, kNoSuchUser, kWrongPassword, kCreateFailed,
+    kBeyondMaxClient, kNeedLogin, kNoSuchUser, kWrongPassword, kJsonBuildFailed, kDeviceResult10001,
+    kDeviceResult10002, kDeviceResult10003, kDeviceResult10004, kDeviceResult10005, kDeviceResult10006,
+    kDeviceResult10007, kDeviceResult10008, kDeviceResult3, kDeviceResult100000, kDeviceResult10009, kCreateFailed,
     kPortNegoFailed, kQueue1Failed, kQueue2Failed, kQueue3Failed, kCtrlTaskFailed,
     kRespTaskFailed, kDeviceInternal, kUploadNoMemory, kUploadFileAccess, kUploadSocket,
     kUploadConnect, kUploadFileRead, kUploadIncomplete, kDownloadNoMemory, kDownloadSocket,
@@ -33,6 +35,18 @@ const char* codeText(Code c) {
     case kNeedLogin: return "device requires user name and password";
     case kNoSuchUser: return "login: user does not exist";
     case kWrongPassword: return "login: wrong password";
+    case kJsonBuildFailed: return "JSON request could not be built, or terminal result 10000";
+    case kDeviceResult10001: return "terminal result 10001";
+    case kDeviceResult10002: return "terminal result 10002";
+    case kDeviceResult10003: return "terminal result 10003";
+    case kDeviceResult10004: return "terminal result 10004";
+    case kDeviceResult10005: return "terminal result 10005";
+    case kDeviceResult10006: return "terminal result 10006";
+    case kDeviceResult10007: return "terminal result 10007";
+    case kDeviceResult10008: return "terminal result 10008";
+    case kDeviceResult3: return "terminal result 3";
+    case kDeviceResult100000: return "terminal result 100000";
+    case kDeviceResult10009: return "terminal result 10009";
     case kCreateFailed: return "creating a queue or task failed";
     case kPortNegoFailed: return "picture-port negotiation failed";
     case kQueue1Failed: return "creating the first message queue failed";

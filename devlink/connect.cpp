@@ -195,7 +195,13 @@ void fillLoginBody(std::uint8_t body[68], const char* user, const char* password
 
 int userLoginReconnect(Slot& s, int fd) {
     std::uint8_t body[68];
-    fillLoginBody(body, s.userName, s.passWord);
+    {
+        std::lock_guard lock(s.cbLock);   // the login may change meanwhile
+        char user[33]{}, pass[37]{};
+        std::memcpy(user, s.userName, sizeof s.userName);
+        std::memcpy(pass, s.passWord, sizeof s.passWord);
+        fillLoginBody(body, user, pass);
+    }
     Message m;
     m.set(0, kLoginId, body, 68);
     return reqMsg(s, fd, s.ctlDec, m);
@@ -294,8 +300,11 @@ int connCameraEx(int handle, int port, int timeoutSec, const char* user, const c
             logf("%s eCode=%d\n", "DCCUserLoginSetup", code);
         }
         if (code == kOk) {
-            std::memcpy(s.userName, login, 32);
-            std::memcpy(s.passWord, login + 32, 36);
+            {
+                std::lock_guard lock(s.cbLock);
+                std::memcpy(s.userName, login, 32);
+                std::memcpy(s.passWord, login + 32, 36);
+            }
             DvkVersionRecord ver;
             querySysVersion(handle, &ver);
             break;

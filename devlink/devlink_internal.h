@@ -49,7 +49,7 @@ struct Slot {
     std::mutex requestLock;   // one request at a time through tx/rx
     std::mutex jsonLock;      // one JSON request at a time
     std::mutex linkLock;      // socket descriptors and decoders
-    std::mutex cbLock;        // callback registrations
+    std::mutex cbLock;        // callback registrations and the kept login
     std::mutex sendLock;      // one frame at a time onto the control socket
 
     DvkReportCallback reportCb = nullptr;

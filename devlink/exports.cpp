@@ -468,6 +468,7 @@ DVK_API int Dvk_ModifyUserPassword(int handle, const DvkLoginChangeRecord* rec) 
                                  sizeof *rec);
         if (code == kOk) {
             Slot& s = lib().slots[handle];
+            std::lock_guard lock(s.cbLock);
             std::memset(s.userName, 0, sizeof s.userName);
             std::memset(s.passWord, 0, sizeof s.passWord);
             std::memcpy(s.userName, rec->newUser, strnlen(rec->newUser, sizeof rec->newUser));

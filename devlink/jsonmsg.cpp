@@ -18,22 +18,22 @@ int mapDeviceResult(double r) {
     if (r != std::floor(r)) return -1;
     const long v = static_cast<long>(r);
     switch (v) {
-    case 0: return 0;
-    case 1: return 5;
-    case 2: return 6;
-    case 3: return 33;
-    case 4: return 3;
-    case 5: return 7;
-    case 6: return 11;
-    case 7: return 19;
-    case 8: return 20;
-    case 9: return 3;
-    case 10009: return 35;
-    case 100000: return 34;
+    case 0: return kOk;
+    case 1: return kInvalidCommand;
+    case 2: return kInvalidParam;
+    case 3: return kDeviceResult3;
+    case 4: return kBusy;
+    case 5: return kTimeout;
+    case 6: return kNotRouted;
+    case 7: return kNoSuchUser;
+    case 8: return kWrongPassword;
+    case 9: return kBusy;
+    case 10009: return kDeviceResult10009;
+    case 100000: return kDeviceResult100000;
     default: break;
     }
-    if (v >= 10000 && v <= 10008) return static_cast<int>(24 + (v - 10000));
-    return -1;
+    if (v >= 10000 && v <= 10008) return static_cast<int>(kJsonBuildFailed + (v - 10000));
+    return -1;   // a result the table does not know
 }
 
 std::string timeText(std::uint32_t seconds) {

@@ -69,7 +69,11 @@ bool reconnect(Slot& s) {
     logf("DCControlTsk ReConnect Start, ip:%s, usPort:%d\n", s.ipCopy, s.port);
     int fd = -1;
     int code = connectProbe(s, s.ipCopy, s.port, s.timeoutSec, fd);
-    const bool withLogin = s.userName[0] != '\0';
+    bool withLogin;
+    {
+        std::lock_guard lock(s.cbLock);
+        withLogin = s.userName[0] != '\0';
+    }
     if (code == kInvalidParam && !withLogin) {
         // Login required but none kept: the plain connect fails here.
         DCClose(fd);

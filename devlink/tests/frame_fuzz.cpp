@@ -1,11 +1,13 @@
 // Arbitrary bytes into the frame decoder, fed in pieces whose sizes come
-// from the input, and every frame's body through the catalogue conversion.
+// from the input, every frame's body through the catalogue conversion, and
+// the same bytes through the picture-stream decoder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "catalogue.h"
 #include "frame.h"
+#include "pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace devlink;
@@ -30,6 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // Any catalogued id with this body length, on the same bytes.
                 convertBody(0x30010002, m.body(), m.h.paraLen);
             }
+        }
+    }
+    // The same bytes as a picture stream.
+    PictureDecoder pics;
+    Picture pic;
+    for (std::size_t off = 1; off < size; off += 333) {
+        pics.feed(data + off, std::min<std::size_t>(333, size - off));
+        while (pics.next(pic) != PictureDecoder::Status::NeedMore) {
+            if (pic.image.size() > kMainArea) std::abort();
+            PictureInfo info;
+            buildPictureInfo(pic.header, info);
+            if (info.timeText[17] != '\0') std::abort();
         }
     }
     return 0;

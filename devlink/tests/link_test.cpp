@@ -118,6 +118,8 @@ TEST_F(DevlinkTerminal, LibraryFrameCodes) {
     EXPECT_EQ(Dvk_GetSdkVersion(buf, &len), 6);
     EXPECT_EQ(Dvk_QueryConnState(h), 12);
     EXPECT_EQ(Dvk_QueryConnState(32), 4);
+    EXPECT_EQ(Dvk_DisConnCamera(32), 6);
+    EXPECT_EQ(Dvk_DisConnCamera(h), 0) << "a slot that is not connected";
 }
 
 TEST_F(DevlinkTerminal, ThirtyThreeAddsOneFails) {

@@ -13,7 +13,7 @@
 #include "terminal_env.h"
 
 using namespace std::chrono_literals;
-using Spec = devfixture::Terminal::PictureSpec;
+using Outgoing = devfixture::Terminal::OutgoingPicture;
 
 namespace {
 
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(DevlinkPictures, PicturesReachTheCallback) {
     ASSERT_EQ(Dvk_RegImageRecvEx(h, Pictures::cb, &pics), 0);
-    Spec s;
+    Outgoing s;
     s.image = jpeg(50000, 0x11);
     s.garbage = {1, 2, 0xCB, 0xCB, 3};
     s.name = "\xD5\xC5\xC8\xFD";   // GB2312
@@ -83,7 +83,7 @@ TEST_F(DevlinkPictures, PicturesReachTheCallback) {
 
 TEST_F(DevlinkPictures, CloseUpCompletesItsPicture) {
     ASSERT_EQ(Dvk_RegImageRecvEx(h, Pictures::cb, &pics), 0);
-    Spec main;
+    Outgoing main;
     main.kind = 4;
     main.name = "n";
     main.key = 5;
@@ -91,7 +91,7 @@ TEST_F(DevlinkPictures, CloseUpCompletesItsPicture) {
     ASSERT_TRUE(term.pushPicture(main));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(pics.got.size(), 0u) << "waits for its close-up";
-    Spec face;
+    Outgoing face;
     face.closeUp = true;
     face.key = 5;
     face.image = jpeg(2000, 0x33);
@@ -103,17 +103,17 @@ TEST_F(DevlinkPictures, CloseUpCompletesItsPicture) {
 
 TEST_F(DevlinkPictures, OversizedAndBrokenPicturesAreRefused) {
     ASSERT_EQ(Dvk_RegImageRecvEx(h, Pictures::cb, &pics), 0);
-    Spec big;
+    Outgoing big;
     big.image = jpeg(1048576 - 256 + 1, 0x44);   // header and image over 1 MiB
     ASSERT_TRUE(term.pushPicture(big));
-    Spec notJpeg;
+    Outgoing notJpeg;
     notJpeg.image.assign(100, 0x55);
     ASSERT_TRUE(term.pushPicture(notJpeg));
-    Spec bigFace;
+    Outgoing bigFace;
     bigFace.closeUp = true;
     bigFace.image = jpeg(102400, 0x66);
     ASSERT_TRUE(term.pushPicture(bigFace));
-    Spec fits;
+    Outgoing fits;
     fits.image = jpeg(1048576 - 256, 0x77);
     ASSERT_TRUE(term.pushPicture(fits));
     ASSERT_TRUE(pics.waitCount(1, 5000ms));
@@ -125,7 +125,7 @@ TEST_F(DevlinkPictures, OversizedAndBrokenPicturesAreRefused) {
 TEST_F(DevlinkPictures, StoreKeepsTheNewestThree) {
     ASSERT_EQ(Dvk_SetSnapMode(h, 0), 0);
     for (std::uint32_t k = 1; k <= 4; ++k) {
-        Spec s;
+        Outgoing s;
         s.key = k;
         s.time = 1767225600 + k * 10;
         s.image = jpeg(1000, static_cast<std::uint8_t>(k));
@@ -151,7 +151,7 @@ TEST_F(DevlinkPictures, StoreKeepsTheNewestThree) {
 }
 
 TEST_F(DevlinkPictures, SnapshotsAreSaved) {
-    Spec snap;
+    Outgoing snap;
     snap.image = jpeg(40000, 0x5A);
     term.setSnapshotPicture(snap);
     const std::string path = (tmp.path() / "snap.jpg").string();

@@ -370,7 +370,7 @@ void Terminal::handle(Link& link, const Frame& f) {
     // A setting: kept as sent, answered with its result code.
     std::uint32_t code = 0;
     bool snap = false;
-    PictureSpec pic;
+    OutgoingPicture pic;
     {
         std::lock_guard lock(m_);
         auto r = results_.find(f.id);
@@ -643,16 +643,20 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     }
 }
 
-bool Terminal::pushPicture(const PictureSpec& p) {
+bool Terminal::pushPicture(const OutgoingPicture& p) {
+    // The picture link may still wait in the accept queue: allow it 2 s.
     int fd = -1;
-    {
-        std::lock_guard lock(m_);
-        for (auto it = picFds_.rbegin(); it != picFds_.rend(); ++it) {
-            if (*it >= 0) {
-                fd = *it;
-                break;
+    for (int i = 0; i < 200 && fd < 0; ++i) {
+        {
+            std::lock_guard lock(m_);
+            for (auto it = picFds_.rbegin(); it != picFds_.rend(); ++it) {
+                if (*it >= 0) {
+                    fd = *it;
+                    break;
+                }
             }
         }
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (fd < 0) return false;
     std::vector<std::uint8_t> out = p.garbage;
@@ -682,7 +686,7 @@ bool Terminal::pushPicture(const PictureSpec& p) {
     return true;
 }
 
-void Terminal::setSnapshotPicture(const PictureSpec& p) {
+void Terminal::setSnapshotPicture(const OutgoingPicture& p) {
     std::lock_guard lock(m_);
     snapshot_ = p;
     haveSnapshot_ = true;

@@ -92,7 +92,7 @@ public:
     // Pictures on the newest picture link: a 256-byte header (marker
     // CB CB CB CB, kind, image length, match key, capture time, close-up
     // flag, name) and the image; garbage bytes may go first.
-    struct PictureSpec {
+    struct OutgoingPicture {
         std::uint32_t kind = 2;
         std::uint32_t key = 1;
         std::uint32_t time = 1767225600;
@@ -102,9 +102,10 @@ public:
         std::vector<std::uint8_t> garbage;
         std::uint32_t claimLength = 0;   // 0: the image's own length
     };
-    bool pushPicture(const PictureSpec& p);
+    // Waits up to 2 s for a picture link; false when there is none.
+    bool pushPicture(const OutgoingPicture& p);
     // Answer to a snapshot request: this picture on the picture link.
-    void setSnapshotPicture(const PictureSpec& p);
+    void setSnapshotPicture(const OutgoingPicture& p);
 
     // Person register.
     bool person(const std::string& id, Person& out) const;
@@ -172,7 +173,7 @@ private:
     int storedRecords_ = 0;
     int recordsPerPage_ = 0;
     std::vector<std::string> pagesAsked_;
-    PictureSpec snapshot_;
+    OutgoingPicture snapshot_;
     bool haveSnapshot_ = false;
     int pushSetAction_ = -1;
     std::string protocolVersion_ = "1.0.4";
