@@ -177,7 +177,7 @@ TEST_F(Intake, SnapshotAndIdCardPhotoAreSavedAsPictures) {
 
 TEST_F(Intake, RealtimePicturesBecomeRecordsWithTheirSnapshot) {
     ASSERT_GE(connect(), 0);
-    devfixture::Terminal::PictureSpec p;
+    devfixture::Terminal::OutgoingPicture p;
     p.name = "Li";
     p.image = {0xFF, 0xD8, 9, 8, 7, 0xFF, 0xD9};
     p.time = 1767225600;
