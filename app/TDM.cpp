@@ -14,6 +14,8 @@
 #include "app/core/log.h"
 #include "app/core/inifile.h"
 #include "app/core/paths.h"
+#include "app/TfrmSetSQL1.h"
+#include "app/local_mysql.h"
 #include "app/visitor_settings.h"
 #include "db/schema.h"
 #include "devices/TDemoFun_Unit.h"
@@ -102,6 +104,14 @@ void TDM::My_procedure_ChuShiHuaDataBase() {
         if (!QFile::exists(file) && (QFile::exists(tmpl) || db::ensureEmbeddedTemplate(pf))) QFile::copy(tmpl, file);
     }
     db::ConnectionSpec spec;
+    // The MySQL server installed beside the program is started when it is
+    // the configured one and does not run (after a restart of the machine).
+    if (engine == db::Engine::MySql && (cfg.servername == "127.0.0.1" || cfg.servername == "localhost") &&
+        app::localMySqlInitialised() && !app::localMySqlRunning()) {
+        QString error;
+        if (!app::startLocalMySql(cfg.dbPort.trimmed().toInt(), TfrmSetSQL1::mySqlRootPasswordSetting(), &error))
+            app::WriteDbLog("local MySQL server did not start: " + error);
+    }
     if (!db::specForDataModule(cfg, pf, &spec)) {
         DbConnected = false;
         return;

@@ -44,6 +44,8 @@ QString localMySqlFolder() { return ProgramFolder() + "MySql/"; }
 QString localMySqlScript() { return localMySqlFolder() + "local-mysql.sh"; }
 bool localMySqlInstalled() { return QFile::exists(localMySqlScript()); }
 
+bool localMySqlInitialised() { return QFile::exists(localMySqlFolder() + "data/vq-initialised"); }
+
 bool localMySqlRunning() {
     if (!localMySqlInstalled()) return false;
     return runScript({"status", dataFolder()}, {}, 10000, nullptr);

@@ -11,6 +11,9 @@ QString localMySqlFolder();  // ProgramFolder() + "MySql/"
 QString localMySqlScript();  // localMySqlFolder() + "local-mysql.sh"
 // The script is present (the engine is installed beside the program).
 bool localMySqlInstalled();
+// The server of the program folder was initialised once (its data folder
+// carries the marker the script writes).
+bool localMySqlInitialised();
 // The server of the program folder runs (its pid file names a live process).
 bool localMySqlRunning();
 // Initialises the data folder on first use (administrator 'root' with

@@ -368,3 +368,18 @@ TEST_F(SetSqlMySql, AccountThatCannotBeCreatedIsAFailedInitialisation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SetSqlMySql, ConnectionStartsTheServerBesideTheProgramAfterARestart) {
+    initialise();
+    dm->ADOConn1.close();
+    ASSERT_TRUE(app::stopLocalMySql());
+    ASSERT_FALSE(app::localMySqlRunning());
+    // As after a restart of the machine: the connection routine starts it again.
+    dm->My_procedure_ChuShiHuaDataBase();
+    EXPECT_TRUE(app::localMySqlRunning());
+    EXPECT_TRUE(DbConnected);
+}
+
+}  // namespace
