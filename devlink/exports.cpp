@@ -15,6 +15,9 @@
 #include "persons.h"
 #include "records.h"
 #include "video.h"
+#include "devsearch.h"
+#include "filetransfer.h"
+#include "settings_ext.h"
 
 using namespace devlink;
 
@@ -546,6 +549,69 @@ DVK_API int Dvk_DevPlatform(int handle, const T_DevPlatform* platform) {
 
 DVK_API int Dvk_QueryDevPlatform(int handle, T_DevPlatform* platform) {
     return guarded([&] { return queryDevPlatform(handle, platform); });
+}
+
+}  // extern "C"
+
+// ---- Files, device search, image/video, access control, recognition and
+// display settings, text coding and file-based exports ----
+
+static_assert(sizeof(DvkFileUpdateRecord) == 258 && offsetof(DvkFileUpdateRecord, path) == 2);
+static_assert(sizeof(DvkFileTransferRecord) == 328 && offsetof(DvkFileTransferRecord, path) == 36 &&
+              offsetof(DvkFileTransferRecord, option312) == 312 && offsetof(DvkFileTransferRecord, option313) == 313);
+static_assert(sizeof(DvkSearchRecord) == 388 && offsetof(DvkSearchRecord, ip) == 340 &&
+              offsetof(DvkSearchRecord, mac) == 380);
+
+extern "C" {
+
+DVK_API int Dvk_RegFileUpdateProgress(int handle, DvkFileProgressCallback cb, void* user) {
+    return guarded([&] { return regFileUpdateProgress(handle, cb, user); });
+}
+
+DVK_API int Dvk_FileUpdateEx(int handle, const DvkFileUpdateRecord* rec) {
+    return guarded([&] { return fileUpdate(handle, rec, "Dvk_FileUpdateEx"); });
+}
+
+DVK_API int Dvk_FileUpdate(int handle, const DvkFileUpdateRecord* rec) {
+    return guarded([&] {
+        if (!rec) {
+            logf("%s parameter invalid\n", "Dvk_FileUpdate");
+            return static_cast<int>(kInvalidParam);
+        }
+        if (rec->fileType != 1 && fileTypeByName(rec->path) < 0) return static_cast<int>(kUpgradeFileType);
+        int code = fileUpdate(handle, rec, "Dvk_FileUpdateEx");
+        logf("%s:tHandle=%d,FileType=%d,FilePath=%.255s,eCode=%d\n", "Dvk_FileUpdate", handle, rec->fileType,
+             rec->path, code);
+        return code;
+    });
+}
+
+DVK_API int Dvk_FileUpload(int handle, const DvkFileTransferRecord* rec) {
+    return guarded([&] { return fileUpload(handle, rec); });
+}
+
+DVK_API int Dvk_FileDownload(int handle, const DvkFileTransferRecord* rec) {
+    return guarded([&] { return fileDownload(handle, rec); });
+}
+
+DVK_API int Dvk_FindDevice(DvkFindDeviceCallback cb, void* user) {
+    return guarded([&] { return findDevice(cb, user); });
+}
+
+DVK_API int Dvk_FindDeviceMac(DvkFindTextCallback cb, void* user) {
+    return guarded([&] { return findDeviceText(cb, user, true); });
+}
+
+DVK_API int Dvk_FindDeviceIp(DvkFindTextCallback cb, void* user) {
+    return guarded([&] { return findDeviceText(cb, user, false); });
+}
+
+DVK_API int Dvk_FindDeviceEx(DvkFindDeviceCallback show, void* user) {
+    return guarded([&] { return findDeviceEx(show, user); });
+}
+
+DVK_API int Dvk_ModifyDeviceIpByMac(const char* newIp, const char* newMask, const char* mac) {
+    return guarded([&] { return modifyDeviceIpByMac(newIp, newMask, mac); });
 }
 
 }  // extern "C"
