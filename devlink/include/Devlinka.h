@@ -641,6 +641,125 @@ DVK_API int Dvk_FindDeviceEx(DvkFindDeviceCallback show, void* user);
 /* Gives the terminal with MAC "AA:BB:CC:DD:EE:FF" a new address; 9 when it does not confirm. */
 DVK_API int Dvk_ModifyDeviceIpByMac(const char* newIp, const char* newMask, const char* mac);
 
+/* Image and video. */
+DVK_API int Dvk_VideoParaSetup(int handle, const DvkExposureRecord* rec);
+DVK_API int Dvk_QueryVideoParaSetup(int handle, DvkExposureRecord* rec);
+DVK_API int Dvk_ViceVideoParaSetup(int handle, const DvkExposureRecord* rec);
+DVK_API int Dvk_QueryViceVideoParaSetup(int handle, DvkExposureRecord* rec);
+DVK_API int Dvk_VideoCodeSetup(int handle, const DvkVideoCodeRecord* rec);
+DVK_API int Dvk_QueryVideoCodeSetup(int handle, DvkVideoCodeRecord* rec);
+DVK_API int Dvk_ImageQualitySetup(int handle, const DvkSnapshotRecord* rec);
+DVK_API int Dvk_QueryImageQualitySetup(int handle, DvkSnapshotRecord* rec);
+DVK_API int Dvk_ImageCodecSetup(int handle, const DvkBlock68* rec);
+DVK_API int Dvk_QueryImageCodecSetup(int handle, DvkBlock68* rec);
+DVK_API int Dvk_VideoSubtitleSetup(int handle, const DvkSubtitleRecord* rec);
+/* In: number selects the overlay (0..4); out: the answer. */
+DVK_API int Dvk_QueryVideoSubtitleSetup(int handle, DvkSubtitleRecord* rec);
+DVK_API int Dvk_ImageWDR(int handle, const DvkBlock48* rec);
+DVK_API int Dvk_QueryImageWDR(int handle, DvkBlock48* rec);
+DVK_API int Dvk_ImageEvSetup(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryImageEvSetup(int handle, uint32_t* value);
+DVK_API int Dvk_SetImageAdjust(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryImageAdjust(int handle, uint32_t* value);
+DVK_API int Dvk_SetVideoRotate(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryVideoRotate(int handle, uint32_t* value);
+/* Downloads "ftp://<terminal ip><remote>" to local; remote is "/path" or
+ * ":port/path". 10 when the download fails. */
+DVK_API int Dvk_SaveImageByFtp(int handle, const char* remote, const char* local);
+
+/* Access control, input/output, serial line and parking. */
+/* Writes output into the caller's record (1 for command 2, else 0). */
+DVK_API int Dvk_GateSetup(int handle, DvkGateRecord* rec);
+DVK_API int Dvk_GateSetupEx(int handle, DvkGateRecord* rec);
+DVK_API int Dvk_SetGateAutoOpen(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryGateAutoOpen(int handle, uint32_t* value);
+DVK_API int Dvk_OpenDoorMode(int handle, const DvkBlock32* rec);
+DVK_API int Dvk_QueryOpenDoorMode(int handle, DvkBlock32* rec);
+DVK_API int Dvk_OnlineOpenDoorMode(int handle, const DvkBlock4* rec);
+DVK_API int Dvk_QueryOnlineOpenDoorMode(int handle, DvkBlock4* rec);
+DVK_API int Dvk_WeiGenParam(int handle, const DvkWiegandRecord* rec);
+DVK_API int Dvk_QueryWeiGenParam(int handle, DvkWiegandRecord* rec);
+DVK_API int Dvk_WriteWeiGenData(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_ReadWeiGenData(int handle, DvkBlock64* rec);
+DVK_API int Dvk_SerialOutMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QuerySerialOutMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_SetSerialPort(int handle, const uint32_t* value);
+DVK_API int Dvk_IOPutOutMode(int handle, const DvkSwitchOutRecord* rec);
+DVK_API int Dvk_QueryIOPutOutMode(int handle, DvkSwitchOutRecord* rec);
+DVK_API int Dvk_IOInputFun(int handle, const DvkBlock16* rec);
+DVK_API int Dvk_QueryIOInputFun(int handle, DvkBlock16* rec);
+DVK_API int Dvk_IOInputParam(int handle, const DvkInputParamRecord* rec);
+/* In: number selects the input; out: the answer. */
+DVK_API int Dvk_QueryIOInputParam(int handle, DvkInputParamRecord* rec);
+DVK_API int Dvk_QueryIOState(int handle, DvkBlock12* rec);
+DVK_API int Dvk_ReadGPIOState(int handle, int input, uint8_t* level);
+DVK_API int Dvk_WriteGPIOState(int handle, int output, int level);
+DVK_API int Dvk_RS485Setup(int handle, const DvkRs485Record* rec);
+/* In: port selects the line; out: the answer. */
+DVK_API int Dvk_QueryRS485Setup(int handle, DvkRs485Record* rec);
+DVK_API int Dvk_TransRS485DataEx(int handle, int port, const uint8_t* data, int len);
+/* text: two hexadecimal digits per byte, separated by spaces ("01 A2 ff"). */
+DVK_API int Dvk_TransRS485HexDataEx(int handle, int port, const char* text, int len);
+DVK_API int Dvk_ReadRS485Data(int handle, DvkRs485DataRecord* rec);
+DVK_API int Dvk_ParkLedLightSetup(int handle, const DvkLightRecord* rec);
+DVK_API int Dvk_QueryParkLedLightSetup(int handle, DvkLightRecord* rec);
+DVK_API int Dvk_ParkGatePulseSetup(int handle, const DvkGatePulseRecord* rec);
+/* In: barrier selects the barrier; out: the answer. */
+DVK_API int Dvk_QueryParkGatePulse(int handle, DvkGatePulseRecord* rec);
+DVK_API int Dvk_SetParkLedManual(int handle, const DvkParkTextRecord* rec);
+DVK_API int Dvk_QueryParkLedManual(int handle, DvkParkTextRecord* rec);
+DVK_API int Dvk_SetParkOpenManual(int handle, const DvkParkTextRecord* rec);
+DVK_API int Dvk_QueryParkOpenManual(int handle, DvkParkTextRecord* rec);
+DVK_API int Dvk_QueryParkState(int handle);
+
+/* Recognition, display, audio, temperature and user records. */
+DVK_API int Dvk_VerifyParam(int handle, const DvkVerifyRecord* rec);
+DVK_API int Dvk_QueryVerifyParam(int handle, DvkVerifyRecord* rec);
+DVK_API int Dvk_StrangerParam(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryStrangerParam(int handle, DvkBlock64* rec);
+DVK_API int Dvk_DisplayMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryDisplayMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_BroadcastMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryBroadcastMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_LightColorMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryLightColorMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_VoiceTips(int handle, const DvkBlock128* rec);
+DVK_API int Dvk_QueryVoiceTips(int handle, DvkBlock128* rec);
+DVK_API int Dvk_PlayAudio(int handle, const DvkBlock68* rec);
+DVK_API int Dvk_QueryPlayAudio(int handle, DvkBlock68* rec);
+DVK_API int Dvk_SetAudioVol(int handle, const DvkBlock8* rec);
+DVK_API int Dvk_QueryAudioVol(int handle, DvkBlock8* rec);
+DVK_API int Dvk_UiLayout(int handle, const DvkUiLayoutRecord* rec);
+DVK_API int Dvk_QueryUiLayout(int handle, DvkUiLayoutRecord* rec);
+DVK_API int Dvk_UiLayoutEx(int handle, const DvkUiLayoutRecord* rec);
+DVK_API int Dvk_QueryUiLayoutEx(int handle, DvkUiLayoutRecord* rec);
+DVK_API int Dvk_TemperatureCheckConfigSetup(int handle, const DvkBlock68* rec);
+DVK_API int Dvk_QueryTemperatureCheckConfig(int handle, DvkBlock68* rec);
+DVK_API int Dvk_FaceRegSnapOpt(int handle, const DvkBlock128* rec);
+DVK_API int Dvk_FaceRegInfo(int handle, const DvkFaceRegRecord* rec);
+DVK_API int Dvk_AlgSetupRestore(int handle);
+DVK_API int Dvk_SetupUserInfo(int handle, const DvkUserRecord* rec);
+DVK_API int Dvk_QueryUserInfo(int handle, DvkUserRecord* rec);
+DVK_API int Dvk_QueryUserListRsp(int handle, DvkUserListPage* page);
+DVK_API int Dvk_QueryUserNumberInfo(int handle, DvkUserCountRecord* rec);
+DVK_API int Dvk_QueryFuntionListRsp(int handle, DvkFunctionList* list);
+
+/* Text conversion (the result is released with Dvk_CodingFreeBuff) and
+ * file-based exports. */
+DVK_API char* Dvk_Gb2312ToUtf8(const char* text);
+DVK_API char* Dvk_Utf8ToGb2312(const char* text);
+DVK_API char* Dvk_Utf8ToBig5(const char* text);
+DVK_API char* Dvk_Big5ToUtf8(const char* text);
+DVK_API int Dvk_CodingFreeBuff(char* text);
+DVK_API int Dvk_ImportConfig(int handle, const char* path);
+DVK_API int Dvk_ImportConfigEx(int handle, const char* path);
+DVK_API int Dvk_ExportConfig(int handle, const char* path);
+DVK_API int Dvk_ExportConfigEx(int handle, const char* path);
+DVK_API int Dvk_ExportLogEx(int handle, const char* path);
+DVK_API int Dvk_ExoprtProtocolConfig(int handle, const char* path);
+DVK_API int Dvk_ImportFaceJpgPic(int handle, const char* path);
+DVK_API int Dvk_ImportUiPng(int handle, const char* path);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif
