@@ -70,10 +70,8 @@ int waitMs() {
 }
 
 std::uint32_t newNonce() {
-    static std::mutex m;
-    static std::mt19937 gen{std::random_device{}()};
-    std::lock_guard lock(m);
-    return static_cast<std::uint32_t>(gen());
+    std::random_device rd;
+    return static_cast<std::uint32_t>(rd());
 }
 
 struct Udp {
