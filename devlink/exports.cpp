@@ -579,7 +579,6 @@ DVK_API int Dvk_FileUpdate(int handle, const DvkFileUpdateRecord* rec) {
             logf("%s parameter invalid\n", "Dvk_FileUpdate");
             return static_cast<int>(kInvalidParam);
         }
-        if (rec->fileType != 1 && fileTypeByName(rec->path) < 0) return static_cast<int>(kUpgradeFileType);
         int code = fileUpdate(handle, rec, "Dvk_FileUpdateEx");
         logf("%s:tHandle=%d,FileType=%d,FilePath=%.255s,eCode=%d\n", "Dvk_FileUpdate", handle, rec->fileType,
              rec->path, code);
