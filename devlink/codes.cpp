@@ -13,6 +13,7 @@ const Code kAllCodes[] = {
     kRespTaskFailed, kDeviceInternal, kUploadNoMemory, kUploadFileAccess, kUploadSocket,
     kUploadConnect, kUploadFileRead, kUploadIncomplete, kDownloadNoMemory, kDownloadSocket,
     kDownloadConnect, kDownloadFileCreate, kDownloadNothing, kUpgradeFileType, kQueueFull,
+    kDownloadBroken, kDownloadTooBig,
 };
 const int kAllCodesCount = static_cast<int>(sizeof(kAllCodes) / sizeof(kAllCodes[0]));
 
@@ -68,6 +69,8 @@ const char* codeText(Code c) {
     case kDownloadNothing: return "download: nothing received";
     case kUpgradeFileType: return "upgrade file type not recognised";
     case kQueueFull: return "no free entry in the send queue";
+    case kDownloadBroken: return "download: data link broken before the end";
+    case kDownloadTooBig: return "download: file larger than the limit";
     }
     return nullptr;
 }

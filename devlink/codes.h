@@ -55,6 +55,8 @@ enum Code : int {
     kDownloadNothing = 1254,
     kUpgradeFileType = 1400,
     kQueueFull = -1,
+    kDownloadBroken = 1255,
+    kDownloadTooBig = 1256,
 };
 
 // Every code of the table, for tests that walk it.

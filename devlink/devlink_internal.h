@@ -83,6 +83,10 @@ struct Slot {
     std::atomic<std::uint8_t> ucRegState{0};
     int playHandle = -1;
     std::atomic<std::uint64_t> nextSeq{0};
+    // File-transfer progress registration (filetransfer.cpp), under cbLock.
+    DvkFileProgressCallback progressCb = nullptr;
+    void* progressUser = nullptr;
+    int progressHandle = -1;
 };
 
 struct Library {

@@ -21,6 +21,10 @@
 #include "pictures.h"
 #include "records.h"
 #include "video.h"
+#include "devsearch.h"
+#include "filetransfer.h"
+#include "settings_ext.h"
+#include "textcode.h"
 
 using namespace devlink;
 
@@ -804,6 +808,336 @@ DVK_API int Dvk_QueryVideoState(int handle) {
         const int play = videoSlot(handle);
         return play < 0 ? static_cast<int>(kNoObject) : Play_QueryVideoState(play);
     });
+}
+
+}  // extern "C"
+
+// ---- Files, device search, image/video, access control, recognition and
+// display settings, text coding and file-based exports ----
+
+static_assert(sizeof(DvkFileUpdateRecord) == 258 && offsetof(DvkFileUpdateRecord, path) == 2);
+static_assert(sizeof(DvkFileTransferRecord) == 328 && offsetof(DvkFileTransferRecord, path) == 36 &&
+              offsetof(DvkFileTransferRecord, option312) == 312 && offsetof(DvkFileTransferRecord, option313) == 313);
+static_assert(sizeof(DvkSearchRecord) == 388 && offsetof(DvkSearchRecord, ip) == 340 &&
+              offsetof(DvkSearchRecord, mac) == 380);
+
+extern "C" {
+
+DVK_API int Dvk_RegFileUpdateProgress(int handle, DvkFileProgressCallback cb, void* user) {
+    return guarded([&] { return regFileUpdateProgress(handle, cb, user); });
+}
+
+DVK_API int Dvk_FileUpdateEx(int handle, const DvkFileUpdateRecord* rec) {
+    return guarded([&] { return fileUpdate(handle, rec, "Dvk_FileUpdateEx"); });
+}
+
+DVK_API int Dvk_FileUpdate(int handle, const DvkFileUpdateRecord* rec) {
+    return guarded([&] {
+        if (!rec) {
+            logf("%s parameter invalid\n", "Dvk_FileUpdate");
+            return static_cast<int>(kInvalidParam);
+        }
+        int code = fileUpdate(handle, rec, "Dvk_FileUpdateEx");
+        logf("%s:tHandle=%d,FileType=%d,FilePath=%.255s,eCode=%d\n", "Dvk_FileUpdate", handle, rec->fileType,
+             rec->path, code);
+        return code;
+    });
+}
+
+DVK_API int Dvk_FileUpload(int handle, const DvkFileTransferRecord* rec) {
+    return guarded([&] { return fileUpload(handle, rec); });
+}
+
+DVK_API int Dvk_FileDownload(int handle, const DvkFileTransferRecord* rec) {
+    return guarded([&] { return fileDownload(handle, rec); });
+}
+
+DVK_API int Dvk_FindDevice(DvkFindDeviceCallback cb, void* user) {
+    return guarded([&] { return findDevice(cb, user); });
+}
+
+DVK_API int Dvk_FindDeviceMac(DvkFindTextCallback cb, void* user) {
+    return guarded([&] { return findDeviceText(cb, user, true); });
+}
+
+DVK_API int Dvk_FindDeviceIp(DvkFindTextCallback cb, void* user) {
+    return guarded([&] { return findDeviceText(cb, user, false); });
+}
+
+DVK_API int Dvk_FindDeviceEx(DvkFindDeviceCallback show, void* user) {
+    return guarded([&] { return findDeviceEx(show, user); });
+}
+
+DVK_API int Dvk_ModifyDeviceIpByMac(const char* newIp, const char* newMask, const char* mac) {
+    return guarded([&] { return modifyDeviceIpByMac(newIp, newMask, mac); });
+}
+
+}  // extern "C"
+
+#define DVK_DIRECT(NAME, ID, TYPE)                                                                              \
+    DVK_API int NAME(int handle, TYPE* rec) {                                                                   \
+        return guarded([&] { return directQueryMember(handle, #NAME, ID, rec, sizeof(TYPE), rec, sizeof(TYPE)); }); \
+    }
+
+static_assert(sizeof(DvkExposureRecord) == 12 && offsetof(DvkExposureRecord, shutterLimit) == 4 &&
+              offsetof(DvkExposureRecord, gainLimit) == 8 && offsetof(DvkExposureRecord, brightness) == 10);
+static_assert(sizeof(DvkVideoCodeRecord) == 12 && offsetof(DvkVideoCodeRecord, bitRate) == 4 &&
+              offsetof(DvkVideoCodeRecord, flag) == 10);
+static_assert(sizeof(DvkSnapshotRecord) == 68 && offsetof(DvkSnapshotRecord, quality) == 2);
+static_assert(sizeof(DvkSubtitleRecord) == 84 && offsetof(DvkSubtitleRecord, w4) == 4 &&
+              offsetof(DvkSubtitleRecord, v12) == 12 && offsetof(DvkSubtitleRecord, rest) == 16);
+static_assert(sizeof(DvkGateRecord) == 4 && sizeof(DvkWiegandRecord) == 64 && offsetof(DvkWiegandRecord, format) == 32);
+static_assert(sizeof(DvkSwitchOutRecord) == 68 && offsetof(DvkSwitchOutRecord, pulseMs) == 4 &&
+              offsetof(DvkSwitchOutRecord, delayMs) == 8);
+static_assert(sizeof(DvkInputParamRecord) == 100 && offsetof(DvkInputParamRecord, holdTime) == 8 &&
+              offsetof(DvkInputParamRecord, text12) == 12 && offsetof(DvkInputParamRecord, text36) == 36 &&
+              offsetof(DvkInputParamRecord, text52) == 52);
+static_assert(sizeof(DvkRs485Record) == 8 && sizeof(DvkRs485DataRecord) == 1028 &&
+              offsetof(DvkRs485DataRecord, length) == 2 && offsetof(DvkRs485DataRecord, data) == 4);
+static_assert(sizeof(DvkLightRecord) == 4 && sizeof(DvkGatePulseRecord) == 8 && offsetof(DvkGatePulseRecord, barrier) == 4);
+static_assert(sizeof(DvkParkTextRecord) == 24 && offsetof(DvkParkTextRecord, v12) == 12 &&
+              offsetof(DvkParkTextRecord, v22) == 22);
+static_assert(sizeof(DvkVerifyRecord) == 36 && sizeof(DvkUiLayoutRecord) == 256 &&
+              offsetof(DvkUiLayoutRecord, text36) == 36 && offsetof(DvkUiLayoutRecord, text68) == 68 &&
+              offsetof(DvkUiLayoutRecord, title) == 100 && offsetof(DvkUiLayoutRecord, showUi) == 202);
+static_assert(sizeof(DvkFaceRegRecord) == 44 && offsetof(DvkFaceRegRecord, name) == 20);
+static_assert(sizeof(DvkUserRecord) == 352 && offsetof(DvkUserRecord, name) == 60);
+static_assert(sizeof(DvkUserListEntry) == 44 && sizeof(DvkUserListPage) == 1332 &&
+              offsetof(DvkUserListPage, entries) == 12);
+static_assert(sizeof(DvkUserCountRecord) == 136 && sizeof(DvkFunctionList) == 800);
+
+extern "C" {
+
+/* Image and video. */
+DVK_API int Dvk_VideoParaSetup(int handle, const DvkExposureRecord* rec) {
+    return guarded([&] { return exposureSetup(handle, rec, 0x00012000, "Dvk_VideoParaSetup", "DCCSetVideoParaSetup"); });
+}
+DVK_QUERY(Dvk_QueryVideoParaSetup, 0x00012000, DvkExposureRecord)
+DVK_API int Dvk_ViceVideoParaSetup(int handle, const DvkExposureRecord* rec) {
+    return guarded(
+        [&] { return exposureSetup(handle, rec, 0x00015082, "Dvk_ViceVideoParaSetup", "DCCSetViceVideoParaSetup"); });
+}
+DVK_QUERY(Dvk_QueryViceVideoParaSetup, 0x00015082, DvkExposureRecord)
+DVK_API int Dvk_VideoCodeSetup(int handle, const DvkVideoCodeRecord* rec) {
+    return guarded([&] { return videoCodeSetup(handle, rec); });
+}
+DVK_API int Dvk_QueryVideoCodeSetup(int handle, DvkVideoCodeRecord* rec) {
+    return guarded([&] { return queryVideoCodeSetup(handle, rec); });
+}
+DVK_API int Dvk_ImageQualitySetup(int handle, const DvkSnapshotRecord* rec) {
+    return guarded([&] { return imageQualitySetup(handle, rec); });
+}
+DVK_QUERY(Dvk_QueryImageQualitySetup, 0x000F0003, DvkSnapshotRecord)
+DVK_API int Dvk_ImageCodecSetup(int handle, const DvkBlock68* rec) {
+    return guarded([&] { return imageCodecSetup(handle, rec); });
+}
+DVK_QUERY(Dvk_QueryImageCodecSetup, 0x00013006, DvkBlock68)
+DVK_API int Dvk_VideoSubtitleSetup(int handle, const DvkSubtitleRecord* rec) {
+    return guarded([&] { return videoSubtitleSetup(handle, rec); });
+}
+DVK_API int Dvk_QueryVideoSubtitleSetup(int handle, DvkSubtitleRecord* rec) {
+    return guarded([&] { return queryVideoSubtitleSetup(handle, rec); });
+}
+DVK_SETTING(Dvk_ImageWDR, 0x00013010, DvkBlock48)
+DVK_QUERY(Dvk_QueryImageWDR, 0x00013010, DvkBlock48)
+DVK_SETTING(Dvk_ImageEvSetup, 0x0001300F, uint32_t)
+DVK_QUERY(Dvk_QueryImageEvSetup, 0x0001300F, uint32_t)
+DVK_SETTING(Dvk_SetImageAdjust, 0x00013020, uint32_t)
+DVK_QUERY(Dvk_QueryImageAdjust, 0x00013020, uint32_t)
+DVK_SETTING(Dvk_SetVideoRotate, 0x00050008, uint32_t)
+DVK_QUERY(Dvk_QueryVideoRotate, 0x00050008, uint32_t)
+DVK_API int Dvk_SaveImageByFtp(int handle, const char* remote, const char* local) {
+    return guarded([&] { return saveImageByFtp(handle, remote, local); });
+}
+
+/* Access control, input/output, serial line and parking. */
+DVK_API int Dvk_GateSetup(int handle, DvkGateRecord* rec) {
+    return guarded([&] { return gateSetup(handle, rec, false); });
+}
+DVK_API int Dvk_GateSetupEx(int handle, DvkGateRecord* rec) {
+    return guarded([&] { return gateSetup(handle, rec, true); });
+}
+DVK_SETTING(Dvk_SetGateAutoOpen, 0x00015022, uint32_t)
+DVK_QUERY(Dvk_QueryGateAutoOpen, 0x00015022, uint32_t)
+DVK_SETTING(Dvk_OpenDoorMode, 0x0001D006, DvkBlock32)
+DVK_QUERY(Dvk_QueryOpenDoorMode, 0x0001D006, DvkBlock32)
+DVK_SETTING(Dvk_OnlineOpenDoorMode, 0x0001D01E, DvkBlock4)
+DVK_QUERY(Dvk_QueryOnlineOpenDoorMode, 0x0001D01E, DvkBlock4)
+DVK_API int Dvk_WeiGenParam(int handle, const DvkWiegandRecord* rec) {
+    return guarded([&] { return wiegandParam(handle, rec); });
+}
+DVK_QUERY(Dvk_QueryWeiGenParam, 0x0001D004, DvkWiegandRecord)
+DVK_SETTING(Dvk_WriteWeiGenData, 0x0001D016, DvkBlock64)
+DVK_DIRECT(Dvk_ReadWeiGenData, 0x2001D017, DvkBlock64)
+DVK_SETTING(Dvk_SerialOutMode, 0x0001D009, DvkBlock64)
+DVK_QUERY(Dvk_QuerySerialOutMode, 0x0001D009, DvkBlock64)
+DVK_SETTING(Dvk_SetSerialPort, 0x00015043, uint32_t)
+DVK_API int Dvk_IOPutOutMode(int handle, const DvkSwitchOutRecord* rec) {
+    return guarded([&] { return ioPutOutMode(handle, rec); });
+}
+DVK_QUERY(Dvk_QueryIOPutOutMode, 0x0001D010, DvkSwitchOutRecord)
+DVK_SETTING(Dvk_IOInputFun, 0x0001D01A, DvkBlock16)
+DVK_QUERY(Dvk_QueryIOInputFun, 0x0001D01A, DvkBlock16)
+DVK_SETTING(Dvk_IOInputParam, 0x0001D01B, DvkInputParamRecord)
+DVK_API int Dvk_QueryIOInputParam(int handle, DvkInputParamRecord* rec) {
+    return guarded([&] { return queryInstance(handle, "Dvk_QueryIOInputParam", 0x0001D01B, rec, sizeof *rec, 0); });
+}
+DVK_DIRECT(Dvk_QueryIOState, 0x2001507E, DvkBlock12)
+DVK_API int Dvk_ReadGPIOState(int handle, int input, uint8_t* level) {
+    return guarded([&] { return readGpioState(handle, input, level); });
+}
+DVK_API int Dvk_WriteGPIOState(int handle, int output, int level) {
+    return guarded([&] { return writeGpioState(handle, output, level); });
+}
+DVK_API int Dvk_RS485Setup(int handle, const DvkRs485Record* rec) {
+    return guarded([&] { return rs485Setup(handle, rec); });
+}
+DVK_API int Dvk_QueryRS485Setup(int handle, DvkRs485Record* rec) {
+    return guarded([&] { return queryInstance(handle, "Dvk_QueryRS485Setup", 0x00010003, rec, sizeof *rec, 0); });
+}
+DVK_API int Dvk_TransRS485DataEx(int handle, int port, const uint8_t* data, int len) {
+    return guarded([&] { return transRs485Data(handle, port, data, len, "Dvk_TransRS485DataEx"); });
+}
+DVK_API int Dvk_TransRS485HexDataEx(int handle, int port, const char* text, int len) {
+    return guarded([&] { return transRs485HexData(handle, port, text, len); });
+}
+DVK_API int Dvk_ReadRS485Data(int handle, DvkRs485DataRecord* rec) {
+    return guarded([&] { return readRs485Data(handle, rec); });
+}
+DVK_API int Dvk_ParkLedLightSetup(int handle, const DvkLightRecord* rec) {
+    return guarded([&] { return parkLedLightSetup(handle, rec); });
+}
+DVK_QUERY(Dvk_QueryParkLedLightSetup, 0x00015014, DvkLightRecord)
+DVK_API int Dvk_ParkGatePulseSetup(int handle, const DvkGatePulseRecord* rec) {
+    return guarded([&] { return parkGatePulseSetup(handle, rec); });
+}
+DVK_API int Dvk_QueryParkGatePulse(int handle, DvkGatePulseRecord* rec) {
+    return guarded([&] { return queryInstance(handle, "Dvk_QueryParkGatePulse", 0x00015005, rec, sizeof *rec, 4); });
+}
+DVK_SETTING(Dvk_SetParkLedManual, 0x00015028, DvkParkTextRecord)
+DVK_QUERY(Dvk_QueryParkLedManual, 0x00015028, DvkParkTextRecord)
+DVK_SETTING(Dvk_SetParkOpenManual, 0x0001506E, DvkParkTextRecord)
+DVK_QUERY(Dvk_QueryParkOpenManual, 0x0001506E, DvkParkTextRecord)
+DVK_API int Dvk_QueryParkState(int handle) {
+    return guarded([&] { return oneWayMember(handle, "Dvk_QueryParkState", 0x00015023, nullptr, 0); });
+}
+
+/* Recognition, display, audio, temperature and user records. */
+DVK_API int Dvk_VerifyParam(int handle, const DvkVerifyRecord* rec) {
+    return guarded([&] { return verifyParam(handle, rec); });
+}
+DVK_QUERY(Dvk_QueryVerifyParam, 0x0001D002, DvkVerifyRecord)
+DVK_SETTING(Dvk_StrangerParam, 0x0001D00C, DvkBlock64)
+DVK_QUERY(Dvk_QueryStrangerParam, 0x0001D00C, DvkBlock64)
+DVK_SETTING(Dvk_DisplayMode, 0x0001D00A, DvkBlock64)
+DVK_QUERY(Dvk_QueryDisplayMode, 0x0001D00A, DvkBlock64)
+DVK_SETTING(Dvk_BroadcastMode, 0x0001D00B, DvkBlock64)
+DVK_QUERY(Dvk_QueryBroadcastMode, 0x0001D00B, DvkBlock64)
+DVK_SETTING(Dvk_LightColorMode, 0x0001D014, DvkBlock64)
+DVK_QUERY(Dvk_QueryLightColorMode, 0x0001D014, DvkBlock64)
+DVK_SETTING(Dvk_VoiceTips, 0x00015093, DvkBlock128)
+DVK_QUERY(Dvk_QueryVoiceTips, 0x00015093, DvkBlock128)
+DVK_SETTING(Dvk_PlayAudio, 0x0001D01D, DvkBlock68)
+DVK_QUERY(Dvk_QueryPlayAudio, 0x0001D01D, DvkBlock68)
+DVK_SETTING(Dvk_SetAudioVol, 0x0001506D, DvkBlock8)
+DVK_QUERY(Dvk_QueryAudioVol, 0x0001506D, DvkBlock8)
+DVK_API int Dvk_UiLayout(int handle, const DvkUiLayoutRecord* rec) {
+    return guarded([&] { return uiLayout(handle, rec, false); });
+}
+DVK_QUERY(Dvk_QueryUiLayout, 0x0001D013, DvkUiLayoutRecord)
+DVK_API int Dvk_UiLayoutEx(int handle, const DvkUiLayoutRecord* rec) {
+    return guarded([&] { return uiLayout(handle, rec, true); });
+}
+DVK_QUERY(Dvk_QueryUiLayoutEx, 0x0001DB4C, DvkUiLayoutRecord)
+DVK_SETTING(Dvk_TemperatureCheckConfigSetup, 0x0001D020, DvkBlock68)
+DVK_QUERY(Dvk_QueryTemperatureCheckConfig, 0x0001D020, DvkBlock68)
+DVK_SETTING(Dvk_FaceRegSnapOpt, 0x0001D012, DvkBlock128)
+DVK_SETTING(Dvk_FaceRegInfo, 0x0001D007, DvkFaceRegRecord)
+DVK_API int Dvk_AlgSetupRestore(int handle) {
+    return guarded([&] { return settingMember(handle, "Dvk_AlgSetupRestore", "Dvk_AlgSetupRestore", 0x0001D00D, nullptr, 0); });
+}
+DVK_SETTING(Dvk_SetupUserInfo, 0x0001D003, DvkUserRecord)
+DVK_DIRECT(Dvk_QueryUserInfo, 0x2001D000, DvkUserRecord)
+DVK_API int Dvk_QueryUserListRsp(int handle, DvkUserListPage* page) {
+    return guarded([&] { return queryUserListRsp(handle, page); });
+}
+DVK_DIRECT(Dvk_QueryUserNumberInfo, 0x2001D00E, DvkUserCountRecord)
+DVK_DIRECT(Dvk_QueryFuntionListRsp, 0x2001D015, DvkFunctionList)
+
+/* Text conversion and file-based exports. */
+DVK_API char* Dvk_Gb2312ToUtf8(const char* text) {
+    try {
+        return Convert_Gb2312ToUtf8(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+DVK_API char* Dvk_Utf8ToGb2312(const char* text) {
+    try {
+        return Convert_Utf8ToGb2312(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+DVK_API char* Dvk_Utf8ToBig5(const char* text) {
+    try {
+        return Convert_Utf8ToBig5(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+DVK_API char* Dvk_Big5ToUtf8(const char* text) {
+    try {
+        return Convert_Big5ToUtf8(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+DVK_API int Dvk_CodingFreeBuff(char* text) {
+    Convert_FreeBuff(text);
+    return 0;
+}
+DVK_API int Dvk_ImportConfigEx(int handle, const char* path) {
+    return guarded([&] { return fileByType(handle, path, 7, true, "Dvk_ImportConfigEx"); });
+}
+DVK_API int Dvk_ImportConfig(int handle, const char* path) {
+    return guarded([&] {
+        const char* fn = "Dvk_ImportConfig";
+        if (!path) {
+            logf("%s parameter invalid\n", fn);
+            return static_cast<int>(kInvalidParam);
+        }
+        int code = 0;
+        if (!validCtrlConn(handle, code, fn)) return code;
+        return Dvk_ImportConfigEx(handle, path);
+    });
+}
+DVK_API int Dvk_ExportConfigEx(int handle, const char* path) {
+    return guarded([&] { return fileByType(handle, path, 7, false, "Dvk_ExportConfigEx"); });
+}
+DVK_API int Dvk_ExportConfig(int handle, const char* path) {
+    return guarded([&] {
+        const char* fn = "Dvk_ExportConfig";
+        if (!path) {
+            logf("%s parameter invalid\n", fn);
+            return static_cast<int>(kInvalidParam);
+        }
+        int code = 0;
+        if (!validCtrlConn(handle, code, fn)) return code;
+        return Dvk_ExportConfigEx(handle, path);
+    });
+}
+DVK_API int Dvk_ExportLogEx(int handle, const char* path) {
+    return guarded([&] { return fileByType(handle, path, 13, false, "Dvk_ExportLogEx"); });
+}
+DVK_API int Dvk_ExoprtProtocolConfig(int handle, const char* path) {
+    return guarded([&] { return fileByType(handle, path, 19, false, "Dvk_ExoprtProtocolConfig"); });
+}
+DVK_API int Dvk_ImportFaceJpgPic(int handle, const char* path) {
+    return guarded([&] { return fileByType(handle, path, 17, true, "Dvk_ImportFaceJpgPic"); });
+}
+DVK_API int Dvk_ImportUiPng(int handle, const char* path) {
+    return guarded([&] { return fileByType(handle, path, 18, true, "Dvk_ImportUiPng"); });
 }
 
 }  // extern "C"

@@ -35,6 +35,8 @@ void resetSlot(Slot& s, int index) {
         s.stateUser = nullptr;
         s.pushCb = nullptr;
         s.pushUser = nullptr;
+        s.progressCb = nullptr;
+        s.progressUser = nullptr;
         s.pushFlags = 0;
         s.personPageCb = nullptr;
         s.personPageUser = nullptr;

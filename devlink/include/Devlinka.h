@@ -569,6 +569,401 @@ DVK_API int Dvk_SetDrawDataOut(int handle, void* data, void* user);
 DVK_API int Dvk_ShowNetSignal(int handle, int value);
 DVK_API int Dvk_QueryVideoState(int handle);
 
+/* ---- Files, device search, image/video, access control, recognition and
+ * display settings, text coding and file-based exports ---- */
+
+/* Progress of a file upload: runs on the caller's thread during the
+ * transfer; percent 0..100, or 200 when the upload ended incomplete. */
+typedef void (*DvkFileProgressCallback)(int progressHandle, int percent, void* user);
+
+/* Firmware update (Dvk_FileUpdate): type 1 is kept; any other type is taken
+ * from the package file's own name. */
+typedef struct DvkFileUpdateRecord {
+    uint16_t fileType;
+    char path[256];
+} DvkFileUpdateRecord;
+
+/* File transfer (Dvk_FileUpload, Dvk_FileDownload), 328 bytes.
+ *  0 2 file type   36 256 local path   312 1 option   313 1 option */
+typedef struct DvkFileTransferRecord {
+    uint16_t fileType;
+    uint8_t unused2[34];
+    char path[256];
+    uint8_t unused292[20];
+    uint8_t option312;
+    uint8_t option313;
+    uint8_t unused314[14];
+} DvkFileTransferRecord;
+
+/* A terminal found by the search (388 bytes). Texts NUL-terminated.
+ *   0 64 name   64 32 serial number   96 32 model   128 64 software version
+ * 192  2 control port   340 4 IPv4 (address order)   344 4 mask   348 4 gateway
+ * 380  6 MAC */
+typedef struct DvkSearchRecord {
+    char name[64];
+    char serial[32];
+    char model[32];
+    char version[64];
+    uint16_t ctlPort;
+    uint8_t reserved194[146];
+    uint8_t ip[4];
+    uint8_t mask[4];
+    uint8_t gateway[4];
+    uint8_t reserved352[28];
+    uint8_t mac[6];
+    uint8_t reserved386[2];
+} DvkSearchRecord;
+
+/* Search callbacks: run on the caller's thread after the search; the record
+ * or text is valid only during the call. */
+typedef void (*DvkFindDeviceCallback)(const DvkSearchRecord* rec, void* user);
+typedef void (*DvkFindTextCallback)(const char* text, void* user);
+
+/* Exposure (0x00012000 main, 0x00015082 second channel).
+ *  0 shutter mode 1 manual 2 auto   1 gain mode 1/2   2 source 0 colour 1 b/w
+ *  4 4 shutter limit <= 250000   8 2 gain limit (above 100 sent as 100)   10 2 brightness */
+typedef struct DvkExposureRecord {
+    uint8_t shutterMode;
+    uint8_t gainMode;
+    uint8_t source;
+    uint8_t unused;
+    uint32_t shutterLimit;
+    uint16_t gainLimit;
+    uint16_t brightness;
+} DvkExposureRecord;
+
+/* Video stream encoding (0x000F0004). bitRate in kbit/s, 384..16000.
+ *  1 format 1..6 or 11   2 frame rate 1..30   3 0 or 1   8 not 0   10 flag */
+typedef struct DvkVideoCodeRecord {
+    uint8_t b0;
+    uint8_t format;
+    uint8_t frameRate;
+    uint8_t b3;
+    uint32_t bitRate;
+    uint8_t b8;
+    uint8_t b9;
+    uint8_t flag;
+    uint8_t b11;
+} DvkVideoCodeRecord;
+
+/* Snapshot type and quality (0x000F0003): 2 quality (above 100 sent as 100),
+ * 3 type 0 full scene 1 face crop. */
+typedef struct DvkSnapshotRecord {
+    uint8_t head[2];
+    uint8_t quality;
+    uint8_t type;
+    uint8_t rest[64];
+} DvkSnapshotRecord;
+
+/* Text overlay (0x00012009): 0 overlay number 0..4; 2, 4 and 8 sent as 0. */
+typedef struct DvkSubtitleRecord {
+    uint8_t number;
+    uint8_t b1;
+    uint8_t b2;
+    uint8_t b3;
+    uint32_t w4;
+    uint32_t w8;
+    uint16_t v12;
+    uint16_t v14;
+    uint8_t rest[68];
+} DvkSubtitleRecord;
+
+/* Gate command (0x00015002): 0 command 0..3 (1 opens), 1 output number. */
+typedef struct DvkGateRecord {
+    uint8_t command;
+    uint8_t output;
+    uint8_t rest[2];
+} DvkGateRecord;
+
+/* Wiegand parameters (0x0001D004): 0 32 custom text, 32 format 0/1,
+ * 33 content, 34 input handling. */
+typedef struct DvkWiegandRecord {
+    char custom[32];
+    uint8_t format;
+    uint8_t content;
+    uint8_t input;
+    uint8_t rest[29];
+} DvkWiegandRecord;
+
+/* Switch output (0x0001D010): 0 enabled, 1 at most 2, 2 level, 4 pulse ms, 8 delay ms. */
+typedef struct DvkSwitchOutRecord {
+    uint8_t enable;
+    uint8_t b1;
+    uint8_t level;
+    uint8_t b3;
+    uint32_t pulseMs;
+    uint32_t delayMs;
+    uint8_t rest[56];
+} DvkSwitchOutRecord;
+
+/* Input parameters (0x0001D01B): 0 input number, 1 detection, 4 passed,
+ * 8 hold time, texts at 12 (24), 36 (16), 52 (16). */
+typedef struct DvkInputParamRecord {
+    uint8_t number;
+    uint8_t detect;
+    uint8_t b2[2];
+    uint32_t w4;
+    uint32_t holdTime;
+    char text12[24];
+    char text36[16];
+    char text52[16];
+    uint8_t rest[32];
+} DvkInputParamRecord;
+
+/* RS485 line (0x00010003): 0 port, 2 baud index 0..7, 3 data bits 5..8,
+ * 4 stop bits 0..2, 5 parity 0..4. */
+typedef struct DvkRs485Record {
+    uint8_t port;
+    uint8_t b1;
+    uint8_t baud;
+    uint8_t dataBits;
+    uint8_t stopBits;
+    uint8_t parity;
+    uint8_t rest[2];
+} DvkRs485Record;
+
+/* RS485 data block (0x00015004, 0x2001500B): 0 port, 2 2 length <= 1024, 4 data. */
+typedef struct DvkRs485DataRecord {
+    uint8_t port;
+    uint8_t b1;
+    uint16_t length;
+    uint8_t data[1024];
+} DvkRs485DataRecord;
+
+/* Lighting and screen (0x00015014): 0 fill light 0..2, 1 0/1, 2 <= 100,
+ * 3 screen-off delay in minutes. */
+typedef struct DvkLightRecord {
+    uint8_t fillLight;
+    uint8_t b1;
+    uint8_t b2;
+    uint8_t screenOffMin;
+} DvkLightRecord;
+
+/* Barrier pulse (0x00015005): 4 barrier number, 5 at most 3. */
+typedef struct DvkGatePulseRecord {
+    uint32_t w0;
+    uint8_t barrier;
+    uint8_t b5;
+    uint16_t v6;
+} DvkGatePulseRecord;
+
+/* Parking display text and manual opening (0x00015028, 0x0001506E). */
+typedef struct DvkParkTextRecord {
+    uint8_t b0[4];
+    uint16_t v4, v6;
+    uint8_t b8[4];
+    uint16_t v12, v14;
+    uint8_t b16[4];
+    uint16_t v20, v22;
+} DvkParkTextRecord;
+
+/* Recognition parameters (0x0001D002): 0..3 thresholds <= 100, 4 speed <= 3,
+ * 5 interval in seconds <= 200, 6..10 options. */
+typedef struct DvkVerifyRecord {
+    uint8_t compare;
+    uint8_t liveness;
+    uint8_t b2;
+    uint8_t detect;
+    uint8_t speed;
+    uint8_t interval;
+    uint8_t multiFace;
+    uint8_t distance;
+    uint8_t livenessLevel;
+    uint8_t helmet;
+    uint8_t mask;
+    uint8_t rest[25];
+} DvkVerifyRecord;
+
+/* Screen layout (0x0001D013, 0x0001DB4C), 256 bytes: texts at 0 (<= 16),
+ * 36 (<= 8), 52 (<= 12), 68 (<= 20), title at 100 (<= 100); 32..34 each 0, 1 or 20. */
+typedef struct DvkUiLayoutRecord {
+    char text0[32];
+    uint8_t b32, b33, b34, b35;
+    char text36[16];
+    char text52[16];
+    char text68[32];
+    char title[102];
+    uint8_t showUi;
+    uint8_t rest[53];
+} DvkUiLayoutRecord;
+
+/* Face registration record (0x0001D007): 0 4 number, 20 24 name. */
+typedef struct DvkFaceRegRecord {
+    uint32_t w0;
+    uint8_t b4[16];
+    char name[24];
+} DvkFaceRegRecord;
+
+/* User record (0x0001D003 write, 0x2001D000 read): name at 60 (24 bytes);
+ * the words of an answer arrive in wire order. */
+typedef struct DvkUserRecord {
+    uint8_t head[60];
+    char name[24];
+    uint8_t rest[268];
+} DvkUserRecord;
+
+/* User list page (0x2001D001): words at 0, 4 (at least 1), 8; 30 entries. */
+typedef struct DvkUserListEntry { uint32_t word; uint8_t b4[16]; char name[24]; } DvkUserListEntry;
+typedef struct DvkUserListPage {
+    uint32_t w0;
+    uint32_t w4;
+    uint32_t w8;
+    DvkUserListEntry entries[30];
+} DvkUserListPage;
+
+/* User count (0x2001D00E): 0 count, 4 word. */
+typedef struct DvkUserCountRecord { uint32_t count; uint32_t w4; uint8_t rest[128]; } DvkUserCountRecord;
+
+/* Function list (0x2001D015): 100 entries. */
+typedef struct DvkFunctionEntry { uint8_t b[4]; uint32_t word; } DvkFunctionEntry;
+typedef struct DvkFunctionList { DvkFunctionEntry entries[100]; } DvkFunctionList;
+
+/* Records carried between caller and terminal as they stand. */
+typedef struct DvkBlock4 { uint8_t data[4]; } DvkBlock4;
+typedef struct DvkBlock8 { uint8_t data[8]; } DvkBlock8;
+typedef struct DvkBlock12 { uint8_t data[12]; } DvkBlock12;
+typedef struct DvkBlock16 { uint8_t data[16]; } DvkBlock16;
+typedef struct DvkBlock32 { uint8_t data[32]; } DvkBlock32;
+typedef struct DvkBlock48 { uint8_t data[48]; } DvkBlock48;
+typedef struct DvkBlock64 { uint8_t data[64]; } DvkBlock64;
+typedef struct DvkBlock68 { uint8_t data[68]; } DvkBlock68;
+typedef struct DvkBlock128 { uint8_t data[128]; } DvkBlock128;
+
+/* Files. */
+DVK_API int Dvk_RegFileUpdateProgress(int handle, DvkFileProgressCallback cb, void* user);
+DVK_API int Dvk_FileUpdate(int handle, const DvkFileUpdateRecord* rec);
+DVK_API int Dvk_FileUpdateEx(int handle, const DvkFileUpdateRecord* rec);
+DVK_API int Dvk_FileUpload(int handle, const DvkFileTransferRecord* rec);
+DVK_API int Dvk_FileDownload(int handle, const DvkFileTransferRecord* rec);
+
+/* Device search through libPelloquin.so beside this library (6 without it). */
+DVK_API int Dvk_FindDevice(DvkFindDeviceCallback cb, void* user);
+DVK_API int Dvk_FindDeviceMac(DvkFindTextCallback cb, void* user);
+DVK_API int Dvk_FindDeviceIp(DvkFindTextCallback cb, void* user);
+/* Shows the search result to show (one call per terminal). */
+DVK_API int Dvk_FindDeviceEx(DvkFindDeviceCallback show, void* user);
+/* Gives the terminal with MAC "AA:BB:CC:DD:EE:FF" a new address; 9 when it does not confirm. */
+DVK_API int Dvk_ModifyDeviceIpByMac(const char* newIp, const char* newMask, const char* mac);
+
+/* Image and video. */
+DVK_API int Dvk_VideoParaSetup(int handle, const DvkExposureRecord* rec);
+DVK_API int Dvk_QueryVideoParaSetup(int handle, DvkExposureRecord* rec);
+DVK_API int Dvk_ViceVideoParaSetup(int handle, const DvkExposureRecord* rec);
+DVK_API int Dvk_QueryViceVideoParaSetup(int handle, DvkExposureRecord* rec);
+DVK_API int Dvk_VideoCodeSetup(int handle, const DvkVideoCodeRecord* rec);
+DVK_API int Dvk_QueryVideoCodeSetup(int handle, DvkVideoCodeRecord* rec);
+DVK_API int Dvk_ImageQualitySetup(int handle, const DvkSnapshotRecord* rec);
+DVK_API int Dvk_QueryImageQualitySetup(int handle, DvkSnapshotRecord* rec);
+DVK_API int Dvk_ImageCodecSetup(int handle, const DvkBlock68* rec);
+DVK_API int Dvk_QueryImageCodecSetup(int handle, DvkBlock68* rec);
+DVK_API int Dvk_VideoSubtitleSetup(int handle, const DvkSubtitleRecord* rec);
+/* In: number selects the overlay (0..4); out: the answer. */
+DVK_API int Dvk_QueryVideoSubtitleSetup(int handle, DvkSubtitleRecord* rec);
+DVK_API int Dvk_ImageWDR(int handle, const DvkBlock48* rec);
+DVK_API int Dvk_QueryImageWDR(int handle, DvkBlock48* rec);
+DVK_API int Dvk_ImageEvSetup(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryImageEvSetup(int handle, uint32_t* value);
+DVK_API int Dvk_SetImageAdjust(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryImageAdjust(int handle, uint32_t* value);
+DVK_API int Dvk_SetVideoRotate(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryVideoRotate(int handle, uint32_t* value);
+/* Downloads "ftp://<terminal ip><remote>" to local; remote is "/path" or
+ * ":port/path". 10 when the download fails. */
+DVK_API int Dvk_SaveImageByFtp(int handle, const char* remote, const char* local);
+
+/* Access control, input/output, serial line and parking. */
+/* Writes output into the caller's record (1 for command 2, else 0). */
+DVK_API int Dvk_GateSetup(int handle, DvkGateRecord* rec);
+DVK_API int Dvk_GateSetupEx(int handle, DvkGateRecord* rec);
+DVK_API int Dvk_SetGateAutoOpen(int handle, const uint32_t* value);
+DVK_API int Dvk_QueryGateAutoOpen(int handle, uint32_t* value);
+DVK_API int Dvk_OpenDoorMode(int handle, const DvkBlock32* rec);
+DVK_API int Dvk_QueryOpenDoorMode(int handle, DvkBlock32* rec);
+DVK_API int Dvk_OnlineOpenDoorMode(int handle, const DvkBlock4* rec);
+DVK_API int Dvk_QueryOnlineOpenDoorMode(int handle, DvkBlock4* rec);
+DVK_API int Dvk_WeiGenParam(int handle, const DvkWiegandRecord* rec);
+DVK_API int Dvk_QueryWeiGenParam(int handle, DvkWiegandRecord* rec);
+DVK_API int Dvk_WriteWeiGenData(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_ReadWeiGenData(int handle, DvkBlock64* rec);
+DVK_API int Dvk_SerialOutMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QuerySerialOutMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_SetSerialPort(int handle, const uint32_t* value);
+DVK_API int Dvk_IOPutOutMode(int handle, const DvkSwitchOutRecord* rec);
+DVK_API int Dvk_QueryIOPutOutMode(int handle, DvkSwitchOutRecord* rec);
+DVK_API int Dvk_IOInputFun(int handle, const DvkBlock16* rec);
+DVK_API int Dvk_QueryIOInputFun(int handle, DvkBlock16* rec);
+DVK_API int Dvk_IOInputParam(int handle, const DvkInputParamRecord* rec);
+/* In: number selects the input; out: the answer. */
+DVK_API int Dvk_QueryIOInputParam(int handle, DvkInputParamRecord* rec);
+DVK_API int Dvk_QueryIOState(int handle, DvkBlock12* rec);
+DVK_API int Dvk_ReadGPIOState(int handle, int input, uint8_t* level);
+DVK_API int Dvk_WriteGPIOState(int handle, int output, int level);
+DVK_API int Dvk_RS485Setup(int handle, const DvkRs485Record* rec);
+/* In: port selects the line; out: the answer. */
+DVK_API int Dvk_QueryRS485Setup(int handle, DvkRs485Record* rec);
+DVK_API int Dvk_TransRS485DataEx(int handle, int port, const uint8_t* data, int len);
+/* text: two hexadecimal digits per byte, separated by spaces ("01 A2 ff"). */
+DVK_API int Dvk_TransRS485HexDataEx(int handle, int port, const char* text, int len);
+DVK_API int Dvk_ReadRS485Data(int handle, DvkRs485DataRecord* rec);
+DVK_API int Dvk_ParkLedLightSetup(int handle, const DvkLightRecord* rec);
+DVK_API int Dvk_QueryParkLedLightSetup(int handle, DvkLightRecord* rec);
+DVK_API int Dvk_ParkGatePulseSetup(int handle, const DvkGatePulseRecord* rec);
+/* In: barrier selects the barrier; out: the answer. */
+DVK_API int Dvk_QueryParkGatePulse(int handle, DvkGatePulseRecord* rec);
+DVK_API int Dvk_SetParkLedManual(int handle, const DvkParkTextRecord* rec);
+DVK_API int Dvk_QueryParkLedManual(int handle, DvkParkTextRecord* rec);
+DVK_API int Dvk_SetParkOpenManual(int handle, const DvkParkTextRecord* rec);
+DVK_API int Dvk_QueryParkOpenManual(int handle, DvkParkTextRecord* rec);
+DVK_API int Dvk_QueryParkState(int handle);
+
+/* Recognition, display, audio, temperature and user records. */
+DVK_API int Dvk_VerifyParam(int handle, const DvkVerifyRecord* rec);
+DVK_API int Dvk_QueryVerifyParam(int handle, DvkVerifyRecord* rec);
+DVK_API int Dvk_StrangerParam(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryStrangerParam(int handle, DvkBlock64* rec);
+DVK_API int Dvk_DisplayMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryDisplayMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_BroadcastMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryBroadcastMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_LightColorMode(int handle, const DvkBlock64* rec);
+DVK_API int Dvk_QueryLightColorMode(int handle, DvkBlock64* rec);
+DVK_API int Dvk_VoiceTips(int handle, const DvkBlock128* rec);
+DVK_API int Dvk_QueryVoiceTips(int handle, DvkBlock128* rec);
+DVK_API int Dvk_PlayAudio(int handle, const DvkBlock68* rec);
+DVK_API int Dvk_QueryPlayAudio(int handle, DvkBlock68* rec);
+DVK_API int Dvk_SetAudioVol(int handle, const DvkBlock8* rec);
+DVK_API int Dvk_QueryAudioVol(int handle, DvkBlock8* rec);
+DVK_API int Dvk_UiLayout(int handle, const DvkUiLayoutRecord* rec);
+DVK_API int Dvk_QueryUiLayout(int handle, DvkUiLayoutRecord* rec);
+DVK_API int Dvk_UiLayoutEx(int handle, const DvkUiLayoutRecord* rec);
+DVK_API int Dvk_QueryUiLayoutEx(int handle, DvkUiLayoutRecord* rec);
+DVK_API int Dvk_TemperatureCheckConfigSetup(int handle, const DvkBlock68* rec);
+DVK_API int Dvk_QueryTemperatureCheckConfig(int handle, DvkBlock68* rec);
+DVK_API int Dvk_FaceRegSnapOpt(int handle, const DvkBlock128* rec);
+DVK_API int Dvk_FaceRegInfo(int handle, const DvkFaceRegRecord* rec);
+DVK_API int Dvk_AlgSetupRestore(int handle);
+DVK_API int Dvk_SetupUserInfo(int handle, const DvkUserRecord* rec);
+DVK_API int Dvk_QueryUserInfo(int handle, DvkUserRecord* rec);
+DVK_API int Dvk_QueryUserListRsp(int handle, DvkUserListPage* page);
+DVK_API int Dvk_QueryUserNumberInfo(int handle, DvkUserCountRecord* rec);
+DVK_API int Dvk_QueryFuntionListRsp(int handle, DvkFunctionList* list);
+
+/* Text conversion (the result is released with Dvk_CodingFreeBuff) and
+ * file-based exports. */
+DVK_API char* Dvk_Gb2312ToUtf8(const char* text);
+DVK_API char* Dvk_Utf8ToGb2312(const char* text);
+DVK_API char* Dvk_Utf8ToBig5(const char* text);
+DVK_API char* Dvk_Big5ToUtf8(const char* text);
+DVK_API int Dvk_CodingFreeBuff(char* text);
+DVK_API int Dvk_ImportConfig(int handle, const char* path);
+DVK_API int Dvk_ImportConfigEx(int handle, const char* path);
+DVK_API int Dvk_ExportConfig(int handle, const char* path);
+DVK_API int Dvk_ExportConfigEx(int handle, const char* path);
+DVK_API int Dvk_ExportLogEx(int handle, const char* path);
+DVK_API int Dvk_ExoprtProtocolConfig(int handle, const char* path);
+DVK_API int Dvk_ImportFaceJpgPic(int handle, const char* path);
+DVK_API int Dvk_ImportUiPng(int handle, const char* path);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif

@@ -364,6 +364,11 @@ void Terminal::handle(Link& link, const Frame& f) {
     if (f.type == 1) return;   // one-way commands: counted only
     if (f.type == 2) {
         out.id = 0x30000000 | f.id;
+        {   // a direct query gets the record kept under its reply id
+            std::lock_guard lock(m_);
+            auto it = stored_.find(out.id);
+            if (it != stored_.end()) out.body = it->second;
+        }
         reply(link, out);
         return;
     }
