@@ -51,6 +51,31 @@ bool writeFile(const QString& path, const std::uint8_t* data, std::uint32_t len,
 
 QString imageFolder() { return ProgramFolder() + "image/"; }
 
+// Finds the terminal of the handle (its IP and Dev_AutoId into *ip and the
+// record) and applies the repeat rule: false for a record with the same
+// person and snapshot time as the terminal's last one, unless its type byte
+// is 1 or 2; otherwise the record becomes the terminal's last one.
+bool takeIfNotRepeat(int handle, TImageInfo& info, QString* ip) {
+    bool repeat = false;
+    terminalTable().withHandle(handle, [&](TDevInfo_FirstMain& e) {
+        *ip = e.DevIP;
+        info.devAutoId = e.AutoId;
+        if (e.LastPersonId == info.personId && e.LastSnapTime == info.snapTime && info.personType != 1 &&
+            info.personType != 2) {
+            repeat = true;
+            return;
+        }
+        e.LastPersonId = info.personId;
+        e.LastSnapTime = info.snapTime;
+    });
+    return !repeat;
+}
+
+QString recordFields(const char* handleLabel, int handle, const TImageInfo& info) {
+    return QString::fromUtf8(handleLabel) + QString::number(handle) + "] acSnapTime[" + info.snapTime + "] acName[" +
+           info.name + "] ucPersonType[" + QString::number(info.personType) + "]";
+}
+
 }  // namespace
 
 RecordRing& realtimeRecordRing() {
@@ -118,22 +143,9 @@ bool RealtimeRecordCallback(int handle, const PictureInfo* r, const PictureBuffe
         info.name = fixedText(r->name, sizeof r->name);
         info.snapTime = fixedText(r->timeText, sizeof r->timeText);
         info.personType = r->bytes236[0];  // the repeat byte
-        const QString fields = "DcHandle[" + QString::number(handle) + "] acSnapTime[" + info.snapTime + "] acName[" +
-                               info.name + "] ucPersonType[" + QString::number(info.personType) + "]";
+        const QString fields = recordFields("DcHandle[", handle, info);
         WriteLogFile("实时记录 in :" + fields, "SDKAccept.txt");
-        bool repeat = false;
-        terminalTable().withHandle(handle, [&](TDevInfo_FirstMain& e) {
-            ip = e.DevIP;
-            info.devAutoId = e.AutoId;
-            if (e.LastPersonId == info.personId && e.LastSnapTime == info.snapTime && info.personType != 1 &&
-                info.personType != 2) {
-                repeat = true;
-                return;
-            }
-            e.LastPersonId = info.personId;
-            e.LastSnapTime = info.snapTime;
-        });
-        if (repeat) {
+        if (!takeIfNotRepeat(handle, info, &ip)) {
             WriteLogFile("实时记录 重复数据 :[" + ip + "]" + fields, "SDKAccept.txt");
             return false;
         }
@@ -174,26 +186,10 @@ bool PushedRecordCallback(int handle, const T_RecordPushInfo* r) {
         info.name = fixedText(r->acName, sizeof r->acName);
         info.snapTime = fixedText(r->acSnapTime, sizeof r->acSnapTime);
         info.personType = r->ucPersonType;
-        WriteLogFile("历史记录 in :DcHandle [" + QString::number(handle) + "] acSnapTime[" + info.snapTime + "] acName[" +
-                         info.name + "] ucPersonType[" + QString::number(info.personType) + "]",
-                     "SDKAccept.txt");
-        bool repeat = false;
-        terminalTable().withHandle(handle, [&](TDevInfo_FirstMain& e) {
-            ip = e.DevIP;
-            info.devAutoId = e.AutoId;
-            if (e.LastPersonId == info.personId && e.LastSnapTime == info.snapTime && info.personType != 1 &&
-                info.personType != 2) {
-                repeat = true;
-                return;
-            }
-            e.LastPersonId = info.personId;
-            e.LastSnapTime = info.snapTime;
-        });
-        if (repeat) {
-            WriteLogFile("历史记录  重复数据 :[" + ip + "] DcHandle [" + QString::number(handle) + "] acSnapTime[" +
-                             info.snapTime + "] acName[" + info.name + "] ucPersonType[" +
-                             QString::number(info.personType) + "]",
-                         "SDKAccept.txt");
+        const QString fields = recordFields("DcHandle [", handle, info);
+        WriteLogFile("历史记录 in :" + fields, "SDKAccept.txt");
+        if (!takeIfNotRepeat(handle, info, &ip)) {
+            WriteLogFile("历史记录  重复数据 :[" + ip + "] " + fields, "SDKAccept.txt");
             return false;
         }
         info.box[0] = r->snapLeft;
