@@ -66,12 +66,16 @@ void TDM::tmr_InitSoftTimer() {
         return;
     }
     idtcpsrvrVisitor = std::move(server);
+    visitorServerThread =
+        std::make_unique<app::ThreadVisitorServer>(visitorRing, *idtcpsrvrVisitor, app::ProgramFolder() + "imageface/");
+    visitorServerThread->start();
 }
 
 void TDM::DataModuleDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     QCoreApplication::processEvents();
+    visitorServerThread.reset();
     idtcpsrvrVisitor.reset();
     Dvk_UNinit();
     delete demoFun;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/visitor_intake.h"
+#include "app/visitor_server.h"
 #include "db/connection.h"
 
 class QLineEdit;
@@ -72,6 +73,8 @@ public:
     // Listener of the visitor terminals ([Basic] VisitorServerPort, 9000);
     // only terminals of the visitor terminal list may talk.
     std::unique_ptr<app::VisitorIntakeServer> idtcpsrvrVisitor;
+    // Reads the visitor ring and answers the terminals.
+    std::unique_ptr<app::ThreadVisitorServer> visitorServerThread;
 
 private:
     bool destroyed_ = false;

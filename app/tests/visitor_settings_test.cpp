@@ -203,13 +203,13 @@ TEST_F(VisitorData, DataModuleListensForListedVisitorTerminalsOnly) {
     fixture::VisitorTerminal listed, stranger;
     ASSERT_TRUE(listed.connect(port, "127.0.0.1"));
     ASSERT_TRUE(listed.send(fixture::vxktFrame(4, 9, R"({"message":"login","data":{}})")));
-    auto e = second.visitorRing.popWait(std::chrono::milliseconds(3000));
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->peer, "127.0.0.1");
+    // The visitor server thread answers the login.
+    const std::string reply = listed.receive(3000);
+    ASSERT_GE(reply.size(), 20u);
+    EXPECT_EQ(reply.substr(20), R"({"result": 0,"desc": "success","data":{}})");
     ASSERT_TRUE(stranger.connect(port, "127.0.0.3"));
     stranger.send(fixture::vxktFrame(4, 9, R"({"message":"login","data":{}})"));
     EXPECT_TRUE(stranger.closedByPeer(3000));
-    EXPECT_FALSE(second.visitorRing.popWait(std::chrono::milliseconds(200)));
 }
 
 }  // namespace
