@@ -62,6 +62,10 @@ void WriteSystemOpLog(const QString& text) {
     appendLine(QDate::currentDate().toString("yyyyMMdd") + "SystemOpLog.txt", logTimeStamp() + ":" + text);
 }
 
+void WriteColonLog(const QString& text, const QString& fileName) {
+    appendLine(fileName, logTimeStamp() + ":" + text);
+}
+
 void WriteDatedNameLog(const QString& text, const QString& fileName) {
     appendLine(QDate::currentDate().toString("yyyyMMdd") + fileName, logTimeStamp() + ":" + text);
 }

@@ -15,6 +15,8 @@ void WriteDayLog(const QString& text, const QString& fileName);
 void WriteSDKDataLog(const QString& text);
 // time stamp + ":" + text, into "yyyymmdd" + "SystemOpLog.txt".
 void WriteSystemOpLog(const QString& text);
+// time stamp + ":" + text, into the named file of today's folder.
+void WriteColonLog(const QString& text, const QString& fileName);
 // time stamp + ":" + text, into "yyyymmdd" + fileName.
 void WriteDatedNameLog(const QString& text, const QString& fileName);
 // "yyyy-mm-dd hh:nn:ss:zzz" + "-- " + text, into "DBLog.txt". Always 1.
