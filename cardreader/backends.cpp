@@ -121,6 +121,8 @@ void Reader::pause(int ms) const {
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void Reader::shutDown() { cvr_->CloseComm(); }
+
 int Reader::readContent(int mode) {
     debugLine("进入Read_Content" + std::to_string(mode));
     if (cvr_->ReadContent(mode) == 1) {
@@ -152,8 +154,6 @@ public:
             cvr_->CloseComm();
         }
     }
-    void shutDown() override { cvr_->CloseComm(); }
-
     int openReader() override {
         if (cvr_->InitComm(opt_.port) == 1) return 1;
         logLine("open " + std::to_string(opt_.port) + " fail.");
@@ -318,10 +318,6 @@ public:
             if (ok_) closePort_(port_);
         }
     }
-    void shutDown() override {
-        if (ok_) closePort_(port_);
-    }
-
     int openReader() override {
         port_ = ok_ ? findReader_() : 0;
         if (port_ <= 0) {

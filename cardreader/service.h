@@ -69,7 +69,8 @@ class Reader {
 public:
     virtual ~Reader() = default;
     virtual void startUp() {}
-    virtual void shutDown() {}
+    // Close step of the program: the CVR port (the kiosk back-end unloads its library).
+    virtual void shutDown();
     virtual int openReader() { return 0; }
     virtual int closePort() { return 0; }
     virtual int readContent(int mode);

@@ -43,7 +43,7 @@ private:
     }
 };
 
-struct AreaFixture : ::testing::Test {
+struct CardReaderArea : ::testing::Test {
     AreaName name;
     testkit::TempProgramFolder pf;
     SharedArea service, client;
@@ -56,7 +56,7 @@ struct AreaFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AreaFixture, ClientPostsServiceAnswers) {
+TEST_F(CardReaderArea, ClientPostsServiceAnswers) {
     RecordingReader reader(pf.str());
     ASSERT_EQ(client.post(3, kReadBaseMsg, "x|7|y"), AreaCode::Ok);
     bool gone = true;
@@ -70,7 +70,7 @@ TEST_F(AreaFixture, ClientPostsServiceAnswers) {
     EXPECT_EQ(client.takeAnswer(3, a), AreaCode::NotDone);  // taken once
 }
 
-TEST_F(AreaFixture, LowestSlotFirstInOnePass) {
+TEST_F(CardReaderArea, LowestSlotFirstInOnePass) {
     RecordingReader reader(pf.str());
     client.post(5, kReadContent, "a|5");
     client.post(2, kReadContent, "a|2");
@@ -78,7 +78,7 @@ TEST_F(AreaFixture, LowestSlotFirstInOnePass) {
     EXPECT_EQ(reader.calls, (std::vector<std::string>{"content 2", "content 5"}));
 }
 
-TEST_F(AreaFixture, ContentModeFromArgument) {
+TEST_F(CardReaderArea, ContentModeFromArgument) {
     RecordingReader reader(pf.str());
     client.post(0, kReadContent, "a|3");
     client.post(1, kReadContent, "");
@@ -87,7 +87,7 @@ TEST_F(AreaFixture, ContentModeFromArgument) {
     EXPECT_EQ(reader.calls, (std::vector<std::string>{"content 3", "content 1", "base 0"}));
 }
 
-TEST_F(AreaFixture, SlotsNotPostedAreNeverTouched) {
+TEST_F(CardReaderArea, SlotsNotPostedAreNeverTouched) {
     RecordingReader reader(pf.str());
     AreaLayout* raw = client.layout();
     raw->requests[4].command = kOpenPort;
@@ -103,7 +103,7 @@ TEST_F(AreaFixture, SlotsNotPostedAreNeverTouched) {
     EXPECT_EQ(raw->requests[7].state, 9);
 }
 
-TEST_F(AreaFixture, BadRequestsGetTheirCode) {
+TEST_F(CardReaderArea, BadRequestsGetTheirCode) {
     RecordingReader reader(pf.str());
     // Unknown commands: -1, state 2, output untouched.
     for (std::int32_t cmd : {7, -1, 5, 0x7fffffff}) {
@@ -144,7 +144,7 @@ TEST_F(AreaFixture, BadRequestsGetTheirCode) {
         EXPECT_STRNE(areaCodeText(c), "unknown code");
 }
 
-TEST_F(AreaFixture, ClientAliveZeroEndsAfterThePass) {
+TEST_F(CardReaderArea, ClientAliveZeroEndsAfterThePass) {
     RecordingReader reader(pf.str());
     client.post(0, kOpenPort, "");
     client.setClientAlive(0);
@@ -154,7 +154,7 @@ TEST_F(AreaFixture, ClientAliveZeroEndsAfterThePass) {
     EXPECT_EQ(client.layout()->requests[0].state, kDone);
 }
 
-TEST_F(AreaFixture, TwentySlotsFromSeveralClientThreads) {
+TEST_F(CardReaderArea, TwentySlotsFromSeveralClientThreads) {
     RecordingReader reader(pf.str());
     std::atomic<bool> stop{false};
     std::thread serviceThread([&] {
@@ -199,7 +199,7 @@ TEST_F(AreaFixture, TwentySlotsFromSeveralClientThreads) {
     EXPECT_EQ(reader.calls.size(), static_cast<std::size_t>(kThreads * kRounds * 4));
 }
 
-TEST(SharedAreaOpen, LayoutOffsetsAndNames) {
+TEST(CardReaderAreaOpen, LayoutOffsetsAndNames) {
     AreaName name;
     SharedArea a;
     ASSERT_TRUE(a.open(name.str()));

@@ -56,7 +56,7 @@ int count(const std::string& text, const std::string& line) {
 
 }  // namespace
 
-TEST(ReaderBackend, MissingLibraryCodes) {
+TEST(CardReaderBackend, MissingLibraryCodes) {
     struct Row { const char* name; int type; int open, close, content, auth, base; const char* logLine; };
     const Row rows[] = {
         {"cvr", 0, -1, -1, -1, -1, -1, "Read_Content(4) fail."},
@@ -80,7 +80,7 @@ TEST(ReaderBackend, MissingLibraryCodes) {
     }
 }
 
-TEST(ReaderBackend, CvrServesCard) {
+TEST(CardReaderBackend, CvrServesCard) {
     ReaderFolder f(true);
     f.card(kCard);
     f.traceCalls();
@@ -99,7 +99,7 @@ TEST(ReaderBackend, CvrServesCard) {
     EXPECT_EQ(reader->closePort(), 1);
 }
 
-TEST(ReaderBackend, CvrNoCardAndMalformedCard) {
+TEST(CardReaderBackend, CvrNoCardAndMalformedCard) {
     struct Row { const char* name; const char* card; };
     const Row rows[] = {{"noCard", nullptr},
                         {"lineWithoutEquals", "name=张三\nid=1\ngarbage\n"},
@@ -119,7 +119,7 @@ TEST(ReaderBackend, CvrNoCardAndMalformedCard) {
     }
 }
 
-TEST(ReaderBackend, CvrWaitReadsCardText) {
+TEST(CardReaderBackend, CvrWaitReadsCardText) {
     ReaderFolder f(true);
     f.card(std::string(kCard) + "\n");
     testkit::writeFile(f.pf.path() / "SimCard.txt",
@@ -139,7 +139,7 @@ TEST(ReaderBackend, CvrWaitReadsCardText) {
     EXPECT_TRUE(std::filesystem::exists(f.pf.path() / "zp.bmp"));
 }
 
-TEST(ReaderBackend, CvrWaitTimesOutWithoutCard) {
+TEST(CardReaderBackend, CvrWaitTimesOutWithoutCard) {
     ReaderFolder f(true);
     auto reader = f.start(2, 300);
     std::string out;
@@ -149,7 +149,7 @@ TEST(ReaderBackend, CvrWaitTimesOutWithoutCard) {
     EXPECT_TRUE(f.logged("放卡超时"));
 }
 
-TEST(ReaderBackend, SynjonesServesCardAndPhoto) {
+TEST(CardReaderBackend, SynjonesServesCardAndPhoto) {
     ReaderFolder f(true);
     f.card(kCard);
     auto reader = f.start(1);
@@ -165,7 +165,7 @@ TEST(ReaderBackend, SynjonesServesCardAndPhoto) {
     EXPECT_FALSE(std::filesystem::exists(f.pf.path() / "110101199001021234.jpg"));
 }
 
-TEST(ReaderBackend, SynjonesWithoutCardAnswersEmptySuccess) {
+TEST(CardReaderBackend, SynjonesWithoutCardAnswersEmptySuccess) {
     ReaderFolder f(true);
     testkit::writeFile(f.pf.path() / "zp.jpg", "old");
     auto reader = f.start(1);
@@ -176,7 +176,7 @@ TEST(ReaderBackend, SynjonesWithoutCardAnswersEmptySuccess) {
     EXPECT_FALSE(std::filesystem::exists(f.pf.path() / "zp.jpg"));  // the old photo is gone
 }
 
-TEST(ReaderBackend, KioskStatuses) {
+TEST(CardReaderBackend, KioskStatuses) {
     struct Row { const char* name; const char* status; int result; const char* logLine; int backCalls; };
     const Row rows[] = {
         {"ready", "2", 1, "EnumScannerDevice =7", 0},
@@ -200,4 +200,33 @@ TEST(ReaderBackend, KioskStatuses) {
         EXPECT_EQ(reader->openReader(), 0);
         EXPECT_EQ(reader->authenticate(), 1);
     }
+}
+
+TEST(CardReaderBackend, CardServedThroughTheArea) {
+    ReaderFolder f(true);
+    f.card(kCard);
+    auto reader = f.start(0);
+    cardreader::testing::AreaName name;
+    SharedArea service, client;
+    ASSERT_TRUE(service.open(name.str()));
+    ASSERT_TRUE(client.open(name.str()));
+    client.setClientAlive(1);
+    ASSERT_EQ(client.post(0, kReadBaseMsg, ""), AreaCode::Ok);
+    ASSERT_EQ(client.post(1, kAuthenticate, ""), AreaCode::Ok);
+    EXPECT_EQ(servePass(service, *reader, nullptr), 2);
+    SharedArea::Answer a;
+    ASSERT_EQ(client.takeAnswer(0, a), AreaCode::Ok);
+    EXPECT_EQ(a.result, 1);
+    ASSERT_EQ(a.output.size(), 149u);
+    EXPECT_EQ(a.output.substr(0, 16), fitToWidth(utf8ToGbk("张三"), 16));
+    ASSERT_EQ(client.takeAnswer(1, a), AreaCode::Ok);
+    EXPECT_EQ(a.result, 1);
+    EXPECT_EQ(a.output, "");
+    // The card is taken away: the next read fails with an empty output.
+    std::filesystem::remove(f.pf.path() / "SimCard.txt");
+    client.post(0, kReadBaseMsg, "");
+    servePass(service, *reader, nullptr);
+    ASSERT_EQ(client.takeAnswer(0, a), AreaCode::Ok);
+    EXPECT_EQ(a.result, -1);
+    EXPECT_EQ(a.output, "");
 }

@@ -81,7 +81,7 @@ SharedArea::Answer awaitAnswer(SharedArea& area, int slot) {
 
 }  // namespace
 
-TEST(IDLectorimProcess, ServesCardThroughSharedMemory) {
+TEST(CardReaderProcess, ServesCardThroughSharedMemory) {
     InstalledService svc(0);
     testkit::writeFile(svc.idc / "SimCard.txt",
                        "name=张三\nsex=男\nnation=汉\nbirth=19900102\naddress=北京市\nid=110101199001021234\n"
@@ -119,7 +119,7 @@ TEST(IDLectorimProcess, ServesCardThroughSharedMemory) {
     EXPECT_NE(log.find("ReadBaseMsg ok,OutStr="), std::string::npos) << log;
 }
 
-TEST(IDLectorimProcess, EndsAtOnceWithoutClient) {
+TEST(CardReaderProcess, EndsAtOnceWithoutClient) {
     InstalledService svc(1);
     cardreader::testing::AreaName name;
     ServiceProcess p;
@@ -131,7 +131,7 @@ TEST(IDLectorimProcess, EndsAtOnceWithoutClient) {
     EXPECT_EQ(area.serviceUp(), 1);  // ended by the client word: no close step
 }
 
-TEST(IDLectorimProcess, TerminateRunsTheCloseStep) {
+TEST(CardReaderProcess, TerminateRunsTheCloseStep) {
     InstalledService svc(9);
     cardreader::testing::AreaName name;
     SharedArea client;

@@ -17,7 +17,7 @@ CardFields sampleCard() {
 
 }  // namespace
 
-TEST(CardRecord, FitToWidthPadsLeftAndCutsBytes) {
+TEST(CardReaderRecord, FitToWidthPadsLeftAndCutsBytes) {
     struct Row { const char* name; std::string value; std::size_t width; std::string want; };
     const Row rows[] = {
         {"twoCharName", gbk("张三"), 16, blanks(12) + gbk("张三")},
@@ -33,13 +33,13 @@ TEST(CardRecord, FitToWidthPadsLeftAndCutsBytes) {
     }
 }
 
-TEST(CardRecord, GbkRoundTrip) {
+TEST(CardReaderRecord, GbkRoundTrip) {
     EXPECT_EQ(gbk("张三"), std::string("\xD5\xC5\xC8\xFD"));
     EXPECT_EQ(gbkToUtf8("\xD5\xC5\xC8\xFD"), "张三");
     EXPECT_EQ(gbkToUtf8("ab"), "ab");
 }
 
-TEST(CardRecord, LayoutAByteForByte) {
+TEST(CardReaderRecord, LayoutAByteForByte) {
     const std::string r = buildRecord(Layout::A, sampleCard());
     ASSERT_EQ(r.size(), 149u);
     EXPECT_EQ(recordSize(Layout::A), 149u);
@@ -56,7 +56,7 @@ TEST(CardRecord, LayoutAByteForByte) {
     EXPECT_EQ(r.substr(139, 10), "2035.01.01");
 }
 
-TEST(CardRecord, LayoutBWideNationAndDotDates) {
+TEST(CardReaderRecord, LayoutBWideNationAndDotDates) {
     CardFields f = sampleCard();
     f.nation = "";
     f.validFrom = "2015-01-01";
@@ -71,7 +71,7 @@ TEST(CardRecord, LayoutBWideNationAndDotDates) {
     EXPECT_EQ(r.substr(165, 10), "2035.01.01");
 }
 
-TEST(CardRecord, LayoutCJoinsValidity) {
+TEST(CardReaderRecord, LayoutCJoinsValidity) {
     CardFields f = sampleCard();
     f.validFrom = "2015-01-01";
     f.validTo = "2035-01-01";
@@ -82,7 +82,7 @@ TEST(CardRecord, LayoutCJoinsValidity) {
     EXPECT_EQ(buildRecord(Layout::C, f).substr(129, 20), blanks(10) + "2015-01-01");
 }
 
-TEST(CardRecord, EveryLayoutKeepsItsSizeWithLongValues) {
+TEST(CardReaderRecord, EveryLayoutKeepsItsSizeWithLongValues) {
     CardFields f;
     for (std::string* v : {&f.name, &f.sex, &f.nation, &f.birth, &f.address, &f.idNumber, &f.authority,
                            &f.validFrom, &f.validTo})

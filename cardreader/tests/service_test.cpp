@@ -9,7 +9,7 @@
 
 using namespace cardreader;
 
-TEST(ReaderSettings, PortFromComPort) {
+TEST(CardReaderSettings, PortFromComPort) {
     struct Row { const char* name; const char* comPort; int port; };
     const Row rows[] = {
         {"serialDigit", "COM3", 3},   {"lowerCase", "com5", 5},     {"lettersAlone", "COM", 2},
@@ -23,7 +23,7 @@ TEST(ReaderSettings, PortFromComPort) {
     }
 }
 
-TEST(ReaderSettings, PickArgumentField) {
+TEST(CardReaderSettings, PickArgumentField) {
     struct Row { const char* name; const char* text; const char* field; int asMode; };
     const Row rows[] = {
         {"empty", "", "", 1},         {"one", "3", "3", 3},          {"two", "a|3", "3", 3},
@@ -37,7 +37,7 @@ TEST(ReaderSettings, PickArgumentField) {
     }
 }
 
-TEST(ReaderSettings, DefaultsAndValues) {
+TEST(CardReaderSettings, DefaultsAndValues) {
     testkit::TempProgramFolder pf;
     const std::string ini = pf.ini().string();
     ReaderSettings s = readReaderSettings(ini);
@@ -56,7 +56,7 @@ TEST(ReaderSettings, DefaultsAndValues) {
               std::filesystem::weakly_canonical(pf.ini()));
 }
 
-TEST(ServiceLog, NewFileNoticeThenLines) {
+TEST(CardReaderLog, NewFileNoticeThenLines) {
     testkit::TempProgramFolder pf;
     ServiceLog log{logPathFor(pf.str(), std::time(nullptr)), false};
     log.line("first");
