@@ -585,7 +585,7 @@ std::unique_ptr<Reader> makeReader(ReaderOptions options) {
     case 1: return std::make_unique<SynReader>(std::move(options));
     case 2: return std::make_unique<CvrReader>(std::move(options), true);
     case 3: return std::make_unique<KioskReader>(std::move(options));
-    default: return std::unique_ptr<Reader>(new NoReader(std::move(options)));
+    default: return std::make_unique<NoReader>(std::move(options));
     }
 }
 

@@ -80,7 +80,6 @@ public:
 
 protected:
     explicit Reader(ReaderOptions options);
-    friend std::unique_ptr<Reader> makeReader(ReaderOptions options);
     void logLine(std::string_view m) const;
     void debugLine(std::string_view m) const;
     void pause(int ms) const;

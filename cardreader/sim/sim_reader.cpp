@@ -60,11 +60,11 @@ void writePhoto(const SimCard& card, const std::string& to) {
                                    std::filesystem::copy_options::overwrite_existing, ec);
         return;
     }
-    static const unsigned char kBmp[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-        0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255,
-        0,   0,   0,  0, 0, 255, 0, 255, 255, 255, 0, 0};
-    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(kBmp), sizeof kBmp);
+    // 14-byte file header, 40-byte info header, two rows of 2 pixels padded to 8 bytes.
+    unsigned char bmp[70] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                             2, 0, 0, 0, 1, 0, 24, 0};
+    for (int i = 54; i < 70; ++i) bmp[i] = (i % 8 < 6) ? 0x80 : 0;
+    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
 }
 
 std::u16string padded(const std::string& utf8, std::size_t n) {
