@@ -72,7 +72,13 @@ void TForm1::FormCreate() {
 void TForm1::ProcessTimerTimer() {
     ProcessTimer->stop();
     bool gone = false;
+    inPass_ = true;
     servePass(area_, *reader_, &gone);
+    inPass_ = false;
+    if (closeAsked_) {
+        requestClose();
+        return;
+    }
     if (gone) {
         // The client has left: end without the close step.
         closed_ = true;
@@ -80,6 +86,15 @@ void TForm1::ProcessTimerTimer() {
         return;
     }
     ProcessTimer->start();
+}
+
+void TForm1::requestClose() {
+    if (inPass_) {
+        closeAsked_ = true;
+        return;
+    }
+    FormClose();
+    QCoreApplication::quit();
 }
 
 void TForm1::FormClose() {

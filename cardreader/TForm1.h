@@ -20,6 +20,8 @@ public:
 
     // Close step: device closed, service-up word 0, area unmapped.
     void FormClose();
+    // Close step and quit; deferred to the end of a running pass.
+    void requestClose();
 
 private:
     void FormCreate();
@@ -33,4 +35,6 @@ private:
     QTimer* ProcessTimer = nullptr;
     QSystemTrayIcon* RzTrayIcon1 = nullptr;
     bool closed_ = false;
+    bool inPass_ = false;      // a dispatcher pass runs (its waits process events)
+    bool closeAsked_ = false;  // requestClose() came during a pass
 };

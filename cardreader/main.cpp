@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
         QObject::connect(n, &QSocketNotifier::activated, &app, [&form] {
             char c = 0;
             [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &c, 1);
-            form.FormClose();
-            QCoreApplication::quit();
+            form.requestClose();
         });
     }
     return app.exec();
