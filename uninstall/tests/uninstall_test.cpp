@@ -1,0 +1,272 @@
+// Uninstaller: settings names, folder copy and removal guards, the two
+// stages, shortcut removal, kept data, and the ending of stand-in programs
+// and of a private database server.
+#include "testing/testkit.h"
+#include "uninstall/uninstall.h"
+#include "watchdog/watchdog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using testkit::readFile;
+using testkit::writeFile;
+
+namespace {
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A temporary folder holding an installation "Vardeliq" beside its sibling.
+struct Layout {
+    testkit::TempProgramFolder root;
+    fs::path install = root.path() / "Vardeliq";
+    Layout() {
+        writeFile(install / "Vardeliq", "program");
+        writeFile(install / "UnInstall", "uninstaller");
+        writeFile(install / "Data" / "DravikData.db", "db");
+        writeFile(install / "Data" / "initData" / "DravikData.db", "template");
+        writeFile(install / "iniconfig" / "DravikConfig.ini", "[Con]\nRunFlag=0\n");
+        writeFile(install / "SaveFacePic" / "a.jpg", "face");
+        writeFile(install / "MySql" / "data" / "ibdata1", "innodb");
+        writeFile(install / "LOG" / "20260101" / "x.txt", "log");
+        writeFile(install / "libDevlinka.so", "lib");
+    }
+    // A stage folder whose marker names `folder`.
+    fs::path stage(const std::string& folder) {
+        const fs::path s = root.path() / "stage";
+        writeFile(s / "InPath.ini", folder + "\n");
+        return s;
+    }
+};
+
+uninstall::Dialogs answers(bool confirm, bool keep) {
+    return {[confirm] { return confirm; }, [keep] { return keep; }};
+}
+
+bool alive(qint64 pid) {
+    QFile st("/proc/" + QString::number(pid) + "/stat");
+    if (!st.open(QIODevice::ReadOnly)) return false;
+    const QByteArray s = st.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    return close > 0 && s.size() > close + 2 && s[close + 2] != 'Z';
+}
+
+}  // namespace
+
+TEST(UninstallNames, DefaultsValuesAndUnsafeNames) {
+    testkit::TempProgramFolder pf;
+    const fs::path ini = pf.path() / "regClient.ini";
+    auto n = uninstall::ReadShortcutNames(q(ini));
+    EXPECT_EQ(n.softName, "Vardeliq");
+    EXPECT_EQ(n.groupName, "Vardeliq");
+    writeFile(ini, "[reg]\nSoftName=门禁管理\nGroupName=Orvane\n");
+    n = uninstall::ReadShortcutNames(q(ini));
+    EXPECT_EQ(n.softName, "门禁管理");
+    EXPECT_EQ(n.groupName, "Orvane");
+    writeFile(ini, "[reg]\nSoftName=../../x\nGroupName=..\n");
+    n = uninstall::ReadShortcutNames(q(ini));
+    EXPECT_EQ(n.softName, "Vardeliq");
+    EXPECT_EQ(n.groupName, "Vardeliq");
+}
+
+TEST(UninstallFolders, CopyKeepsExistingFilesAndCopiesLinksAsLinks) {
+    testkit::TempProgramFolder pf;
+    const fs::path src = pf.path() / "src", dst = pf.path() / "dst";
+    writeFile(src / "a.txt", "new");
+    writeFile(src / "sub" / "deep" / "b.txt", "b");
+    writeFile(dst / "a.txt", "old");
+    writeFile(pf.path() / "outside.txt", "outside");
+    fs::create_symlink(pf.path() / "outside.txt", src / "link");
+    EXPECT_TRUE(uninstall::CopyFolder(q(src), q(dst)));
+    EXPECT_EQ(readFile(dst / "a.txt"), "old");
+    EXPECT_EQ(readFile(dst / "sub" / "deep" / "b.txt"), "b");
+    EXPECT_TRUE(fs::is_symlink(dst / "link"));
+    // Missing or empty sources copy nothing.
+    EXPECT_TRUE(uninstall::CopyFolder(q(pf.path() / "missing"), q(pf.path() / "t2")));
+    EXPECT_FALSE(fs::exists(pf.path() / "t2"));
+    EXPECT_TRUE(uninstall::CopyFolder("", q(pf.path() / "t3")));
+    EXPECT_FALSE(fs::exists(pf.path() / "t3"));
+}
+
+TEST(UninstallFolders, RemovalDoesNotFollowLinksAndRefusesRootAndHome) {
+    testkit::TempProgramFolder pf;
+    writeFile(pf.path() / "keep" / "precious.txt", "x");
+    writeFile(pf.path() / "gone" / "f.txt", "y");
+    fs::create_directory_symlink(pf.path() / "keep", pf.path() / "gone" / "to-keep");
+    EXPECT_TRUE(uninstall::DeleteFolderTree(q(pf.path() / "gone")));
+    EXPECT_FALSE(fs::exists(pf.path() / "gone"));
+    EXPECT_EQ(readFile(pf.path() / "keep" / "precious.txt"), "x");
+    EXPECT_FALSE(uninstall::DeleteFolderTree("/"));
+    EXPECT_FALSE(uninstall::DeleteFolderTree(QDir::homePath()));
+    EXPECT_TRUE(QDir::home().exists());
+}
+
+TEST(UninstallFolders, InstallFolderCheck) {
+    Layout l;
+    writeFile(l.root.path() / "plain" / "file.txt", "x");
+    const std::string home = QDir::homePath().toStdString();
+    const struct {
+        std::string folder;
+        bool ok;
+    } cases[] = {{l.install.string(), true},  {l.install.string() + "/", true}, {"", false}, {"/", false},
+                 {"C:\\", false},             {"relative/Vardeliq", false},     {home, false},
+                 {(l.root.path() / "plain").string(), false}, {(l.root.path() / "missing").string(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(!uninstall::CheckedInstallFolder(QString::fromStdString(c.folder)).isEmpty(), c.ok) << c.folder;
+}
+
+TEST(UninstallStages, StageOneCopiesItselfWithMarkerAndNames) {
+    Layout l;
+    writeFile(l.install / "regClient.ini", "[reg]\nSoftName=S\nGroupName=G\n");
+    const fs::path tmp = l.root.path() / "tmp";
+    fs::create_directories(tmp);
+    const QString copy = uninstall::PrepareStage2(q(l.install / "UnInstall"), q(tmp));
+    ASSERT_FALSE(copy.isEmpty());
+    const QString stage = QFileInfo(copy).absolutePath() + "/";
+    EXPECT_TRUE(stage.startsWith(q(tmp)));
+    EXPECT_EQ(QFileInfo(copy).fileName(), "UnInstall");
+    EXPECT_EQ(readFile(copy.toStdString()), "uninstaller");
+    EXPECT_EQ(QFileInfo(stage).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_TRUE(uninstall::IsStage2(stage));
+    EXPECT_FALSE(uninstall::IsStage2(q(l.install) + "/"));
+    EXPECT_EQ(uninstall::ReadInstallFolder(stage), q(l.install));
+    EXPECT_EQ(uninstall::ReadShortcutNames(stage + "regClient.ini").groupName, "G");
+}
+
+TEST(UninstallShortcuts, GroupDesktopAndAutostartEntriesGo) {
+    testkit::TempProgramFolder pf;
+    const fs::path apps = pf.path() / "applications", desk = pf.path() / "Desktop", cfg = pf.path() / "config";
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    writeFile(apps / "Orvane" / "Vardeliq.desktop", "x");
+    writeFile(apps / "Orvane" / "Tools" / "Sub.desktop", "x");
+    writeFile(apps / "Other" / "o.desktop", "x");
+    writeFile(desk / "门禁.desktop", "x");
+    writeFile(desk / "else.desktop", "x");
+    writeFile(cfg / "autostart" / "Dravik.desktop", "x");
+    writeFile(cfg / "autostart" / "other.desktop", "x");
+    uninstall::RemoveShortcuts({q(desk), q(apps)}, {"门禁", "Orvane"});
+    EXPECT_FALSE(fs::exists(apps / "Orvane"));
+    EXPECT_FALSE(fs::exists(desk / "门禁.desktop"));
+    EXPECT_FALSE(fs::exists(cfg / "autostart" / "Dravik.desktop"));
+    EXPECT_TRUE(fs::exists(apps / "Other" / "o.desktop"));
+    EXPECT_TRUE(fs::exists(desk / "else.desktop"));
+    EXPECT_TRUE(fs::exists(cfg / "autostart" / "other.desktop"));
+}
+
+TEST(UninstallRun, KeepDataWithoutPerPicRebuildsAnOldBackup) {
+    Layout l;
+    const fs::path bak = l.root.path() / "Vardeliqbak";
+    writeFile(bak / "stale.txt", "old run");
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    const fs::path stage = l.stage(l.install.string());
+    QString error;
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Kept)
+        << error.toStdString();
+    EXPECT_FALSE(fs::exists(bak));
+    EXPECT_EQ(readFile(l.install / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(l.install / "Data" / "initData" / "DravikData.db"), "template");
+    EXPECT_TRUE(fs::exists(l.install / "iniconfig" / "DravikConfig.ini"));
+    EXPECT_EQ(readFile(l.install / "SaveFacePic" / "a.jpg"), "face");
+    EXPECT_EQ(readFile(l.install / "MySql" / "data" / "ibdata1"), "innodb");
+    EXPECT_FALSE(fs::exists(l.install / "PerPic"));
+    EXPECT_FALSE(fs::exists(l.install / "Vardeliq"));
+    EXPECT_FALSE(fs::exists(l.install / "LOG"));
+    EXPECT_FALSE(fs::exists(l.install / "libDevlinka.so"));
+    EXPECT_FALSE(fs::exists(l.install / "stale.txt"));
+}
+
+TEST(UninstallRun, FailedBackupRemovesNothing) {
+    Layout l;
+    writeFile(l.install / "PerPic" / "big.jpg", std::string(2 << 20, 'p'));
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    // Files above 1 MiB cannot be written now: the copy of big.jpg fails.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const auto outcome = uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", {}, answers(true, true), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(outcome, uninstall::Outcome::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(fs::exists(l.install / "Vardeliq"));
+    EXPECT_EQ(fs::file_size(l.install / "PerPic" / "big.jpg"), 2u << 20);
+    EXPECT_EQ(readFile(l.root.path() / "Vardeliqbak" / "Data" / "DravikData.db"), "db");
+}
+
+TEST(UninstallRun, RemoveCancelAndRefusedMarker) {
+    Layout l;
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    QString error;
+    // Cancelled: nothing happens.
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", {}, answers(false, false), &error),
+              uninstall::Outcome::Cancelled);
+    EXPECT_TRUE(fs::exists(l.install / "Vardeliq"));
+    // A marker naming a root or a folder that is not an installation is refused.
+    for (const std::string& bad : {std::string("/"), std::string("C:\\"), (l.root.path() / "stage").string()}) {
+        EXPECT_EQ(uninstall::RunUninstall(q(l.stage(bad)) + "/", {}, answers(true, false), &error),
+                  uninstall::Outcome::Refused)
+            << bad;
+    }
+    EXPECT_TRUE(fs::exists(l.root.path() / "stage" / "InPath.ini"));
+    // Not kept: the whole folder goes, its sibling stays.
+    writeFile(l.root.path() / "neighbour" / "n.txt", "n");
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", {}, answers(true, false), &error),
+              uninstall::Outcome::Removed);
+    EXPECT_FALSE(fs::exists(l.install));
+    EXPECT_TRUE(fs::exists(l.root.path() / "neighbour" / "n.txt"));
+}
+
+TEST(UninstallProcesses, EndsSuiteProgramsByExactName) {
+    Layout l;
+    const QString folder = q(l.install) + "/";
+    for (const char* name : {"Vardeliq", "IDLectorim", "VardeliqX"}) {
+        fs::remove(l.install / name);
+        fs::copy_file(VQ_STANDIN_PROGRAM, l.install / name);
+    }
+    QList<qint64> pids;
+    for (const char* name : {"Vardeliq", "IDLectorim", "VardeliqX"}) {
+        qint64 pid = 0;
+        ASSERT_TRUE(QProcess::startDetached(folder + name, {"30"}, folder, &pid));
+        pids << pid;
+    }
+    for (int i = 0; i < 100 && !(alive(pids[0]) && alive(pids[1]) && alive(pids[2])); ++i) QThread::msleep(20);
+    uninstall::KillSuiteProcesses(folder, folder);
+    EXPECT_FALSE(alive(pids[0]));
+    EXPECT_FALSE(alive(pids[1]));
+    EXPECT_TRUE(alive(pids[2]));
+    watchdog::KillTask("VardeliqX", folder);
+    EXPECT_FALSE(alive(pids[2]));
+}
+
+TEST(UninstallProcesses, StopsTheDatabaseServerBesideTheProgram) {
+    Layout l;
+    const fs::path mysql = l.install / "MySql";
+    fs::copy_file(VQ_LOCAL_MYSQL_SCRIPT, mysql / "local-mysql.sh");
+    QProcess start;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LOCAL_MYSQL_ROOT_PASSWORD", "fixture-only");
+    start.setProcessEnvironment(env);
+    start.setProcessChannelMode(QProcess::MergedChannels);
+    start.start("bash", {q(mysql / "local-mysql.sh"), "start", q(mysql), QString::number(testkit::freeTcpPort())});
+    ASSERT_TRUE(start.waitForFinished(120000));
+    ASSERT_EQ(start.exitCode(), 0) << start.readAll().toStdString();
+    const qint64 pid = QString::fromStdString(readFile(mysql / "mysqld.pid")).trimmed().toLongLong();
+    ASSERT_TRUE(alive(pid));
+    uninstall::KillSuiteProcesses(q(l.install), q(l.install));
+    EXPECT_FALSE(alive(pid));
+    EXPECT_FALSE(fs::exists(mysql / "mysqld.pid"));
+    EXPECT_TRUE(uninstall::StopDatabaseServer(q(l.install)));  // nothing left to stop
+}

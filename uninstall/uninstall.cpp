@@ -1,0 +1,218 @@
+// Uninstaller core: stages, backup of kept data, shortcut and folder removal.
+#include "uninstall/uninstall.h"
+
+#include "app/autostart.h"
+#include "app/core/inifile.h"
+#include "watchdog/watchdog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace uninstall {
+
+namespace {
+
+// A name usable as one path component, else the default.
+QString safeName(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n == "." || n == ".." || n.contains('/') || n.contains(QChar('\0'))) return "Vardeliq";
+    return n;
+}
+
+QString withoutSlash(QString path) {
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return path;
+}
+
+// The root, the home folder and its parents are never removed.
+bool protectedFolder(const QString& canonical) {
+    if (canonical.isEmpty() || canonical == "/") return true;
+    const QString home = QDir(QDir::homePath()).canonicalPath();
+    return !home.isEmpty() && (home == canonical || home.startsWith(canonical + "/"));
+}
+
+fs::path toPath(const QString& s) { return fs::path(s.toStdString()); }
+
+bool copyTree(const fs::path& src, const fs::path& dst) {
+    std::error_code ec;
+    fs::create_directories(dst, ec);
+    if (ec) return false;
+    bool ok = true;
+    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = dst / it->path().filename();
+        std::error_code e;
+        const fs::file_status st = it->symlink_status(e);
+        if (e) {
+            ok = false;
+        } else if (fs::is_symlink(st)) {
+            if (!fs::exists(fs::symlink_status(target, e))) fs::copy_symlink(it->path(), target, e);
+            if (e) ok = false;
+        } else if (fs::is_directory(st)) {
+            ok = copyTree(it->path(), target) && ok;
+        } else if (fs::is_regular_file(st)) {
+            fs::copy_file(it->path(), target, fs::copy_options::skip_existing, e);
+            if (e) ok = false;
+        }
+    }
+    return ok && !ec;
+}
+
+}  // namespace
+
+ShortcutNames ReadShortcutNames(const QString& iniPath) {
+    const std::string p = iniPath.toStdString();
+    ShortcutNames n;
+    n.softName = safeName(QString::fromStdString(ini::readString(p, "reg", "SoftName", "Vardeliq")));
+    n.groupName = safeName(QString::fromStdString(ini::readString(p, "reg", "GroupName", "Vardeliq")));
+    return n;
+}
+
+ShellFolders ShellFolders::current() {
+    return {QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)};
+}
+
+QStringList SuiteProcessNames() { return {"Vardeliq", "IDLectorim"}; }
+
+void KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder) {
+    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, onlyUnder);
+    if (!installFolder.isEmpty()) StopDatabaseServer(installFolder);
+}
+
+bool StopDatabaseServer(const QString& installFolder) {
+    const QString dir = withoutSlash(installFolder) + "/MySql";
+    const QString script = dir + "/local-mysql.sh";
+    if (!QFileInfo::exists(dir + "/mysqld.pid")) return true;
+    if (!QFileInfo::exists(script)) return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("bash", {script, "stop", dir});
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool CopyFolder(const QString& source, const QString& target) {
+    if (source.isEmpty()) return true;
+    std::error_code ec;
+    if (!fs::is_directory(toPath(source), ec)) return true;
+    return copyTree(toPath(source), toPath(target));
+}
+
+bool DeleteFolderTree(const QString& folder) {
+    const QFileInfo fi(withoutSlash(folder));
+    if (!fi.exists() && !fi.isSymLink()) return true;
+    const QString canonical = fi.isSymLink() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    if (protectedFolder(canonical)) return false;
+    std::error_code ec;
+    fs::remove_all(toPath(fi.absoluteFilePath()), ec);  // links are removed, not followed
+    return !ec;
+}
+
+QString CheckedInstallFolder(const QString& folder) {
+    const QString f = withoutSlash(folder.trimmed());
+    if (f.isEmpty() || !QDir::isAbsolutePath(f)) return {};
+    const QFileInfo fi(f);
+    if (!fi.isDir() || fi.isSymLink()) return {};
+    const QString canonical = fi.canonicalFilePath();
+    if (protectedFolder(canonical)) return {};
+    if (!QFileInfo::exists(canonical + "/Vardeliq") && !QFileInfo::exists(canonical + "/UnInstall")) return {};
+    return canonical;
+}
+
+QString PrepareStage2(const QString& exePath, const QString& tempBase) {
+    QByteArray tmpl = QFile::encodeName(withoutSlash(tempBase) + "/UnInstall-XXXXXX");
+    if (!mkdtemp(tmpl.data())) return {};
+    const QString stage = QFile::decodeName(tmpl) + "/";
+    const QString copy = stage + "UnInstall";
+    if (!QFile::copy(exePath, copy)) return {};
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    const QString install = QFileInfo(exePath).absolutePath();
+    if (QFileInfo::exists(install + "/regClient.ini")) QFile::copy(install + "/regClient.ini", stage + "regClient.ini");
+    QFile marker(stage + "InPath.ini");
+    if (!marker.open(QIODevice::WriteOnly)) return {};
+    marker.write((withoutSlash(install) + "\n").toUtf8());
+    if (!marker.flush()) return {};
+    return copy;
+}
+
+bool IsStage2(const QString& exeFolder) { return QFileInfo::exists(exeFolder + "InPath.ini"); }
+
+QString ReadInstallFolder(const QString& exeFolder) {
+    QFile f(exeFolder + "InPath.ini");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names) {
+    if (!folders.applications.isEmpty()) {
+        const QString group = withoutSlash(folders.applications) + "/" + names.groupName;
+        DeleteFolderTree(group);
+        QFile::remove(group + "/Vardeliq.desktop");
+    }
+    if (!folders.desktop.isEmpty()) QFile::remove(withoutSlash(folders.desktop) + "/" + names.softName + ".desktop");
+    app::disableAutostart();
+}
+
+bool KeepDataAndRemove(const QString& installFolder, QString* error) {
+    const QString install = withoutSlash(installFolder);
+    const QString bak = install + "bak";
+    if (!DeleteFolderTree(bak)) {
+        if (error) *error = bak + " 无法删除";
+        return false;
+    }
+    for (const char* sub : {"iniconfig", "Data", "MySql"}) QDir().mkpath(bak + "/" + sub);
+    bool ok = true;
+    for (const char* sub : {"Data", "iniconfig", "PerPic", "SaveFacePic", "MySql"})
+        ok = CopyFolder(install + "/" + sub, bak + "/" + sub) && ok;
+    if (!ok) {
+        if (error) *error = "备份未完成, 安装目录未删除: " + bak;
+        return false;
+    }
+    if (!DeleteFolderTree(install)) {
+        if (error) *error = install + " 无法删除";
+        return false;
+    }
+    if (!QDir().rename(bak, install)) {
+        if (error) *error = "备份保留在 " + bak;
+        return false;
+    }
+    return true;
+}
+
+Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
+                     QString* error) {
+    if (!dialogs.confirmUninstall || !dialogs.confirmUninstall()) return Outcome::Cancelled;
+    RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"));
+    const QString named = ReadInstallFolder(exeFolder);
+    const QString install = CheckedInstallFolder(named);
+    if (install.isEmpty()) {
+        if (error) *error = "[" + named + "] 不是安装目录";
+        return Outcome::Refused;
+    }
+    if (QFileInfo(install + "/MySql").isDir() && !StopDatabaseServer(install)) {
+        if (error) *error = "数据库服务未能停止";
+        return Outcome::Failed;
+    }
+    if (dialogs.keepData && dialogs.keepData())
+        return KeepDataAndRemove(install, error) ? Outcome::Kept : Outcome::Failed;
+    if (!DeleteFolderTree(install)) {
+        if (error) *error = install + " 无法删除";
+        return Outcome::Failed;
+    }
+    return Outcome::Removed;
+}
+
+}  // namespace uninstall

@@ -1,0 +1,192 @@
+// Watchdog core: probe, restart, stop command, nightly close and log.
+#include "watchdog/watchdog.h"
+
+#include "app/core/helpers.h"
+#include "app/core/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace watchdog {
+
+bool IsIPv4Text(const QString& text) {
+    if (text.size() < 7 || text.size() > 15) return false;
+    const QStringList groups = text.split('.');
+    if (groups.size() != 4) return false;
+    for (const QString& g : groups) {
+        if (g.isEmpty() || g.size() > 3) return false;
+        for (QChar c : g)
+            if (c < '0' || c > '9') return false;
+        if (g.toInt() > 255) return false;
+    }
+    return true;
+}
+
+bool TestServer(const QString& ip, int port, QString* error, int timeoutMs) {
+    QString err;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (port < 1 || port > 65535 || inet_pton(AF_INET, ip.toLatin1().constData(), &addr.sin_addr) != 1) {
+        err = "invalid address";
+    } else {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            err = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+            if (rc != 0 && errno == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                rc = ::poll(&p, 1, timeoutMs);
+                if (rc == 0) {
+                    errno = ETIMEDOUT;
+                    rc = -1;
+                } else if (rc > 0) {
+                    int soErr = 0;
+                    socklen_t len = sizeof soErr;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
+                    errno = soErr;
+                    rc = soErr == 0 ? 0 : -1;
+                }
+            }
+            if (rc != 0) err = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+        }
+    }
+    if (error) *error = err;
+    return err.trimmed().isEmpty();
+}
+
+namespace {
+// Folder of a process's executable, with a trailing '/', or "".
+QString exeFolderOf(qint64 pid) {
+    const QString target = QFileInfo("/proc/" + QString::number(pid) + "/exe").symLinkTarget();
+    if (target.isEmpty()) return {};
+    return QFileInfo(target).absolutePath() + "/";
+}
+}  // namespace
+
+bool KillTask(const QString& exeName, const QString& onlyUnder) {
+    if (onlyUnder.isEmpty()) return app::KillProcessByName(exeName);
+    QString scope = QDir(onlyUnder).canonicalPath();
+    if (scope.isEmpty()) return false;
+    scope += "/";
+    auto inScope = [&]() {
+        QList<qint64> ids;
+        for (qint64 pid : app::FindProcessIds(exeName))
+            if (exeFolderOf(pid).startsWith(scope)) ids << pid;
+        return ids;
+    };
+    bool last = false;
+    for (qint64 pid : inScope()) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    for (int round = 0; round < 10; ++round) {
+        const QList<qint64> left = inScope();
+        if (left.isEmpty()) break;
+        for (qint64 pid : left) ::kill(static_cast<pid_t>(pid), round < 5 ? SIGTERM : SIGKILL);
+        QThread::msleep(200);
+    }
+    return last;
+}
+
+QString DaemonLogPath(const QString& appDir, const QDateTime& now) {
+    return appDir + "LOG/" + now.toString("yyyyMMdd") + "/DaemonLog_" + now.toString("yyMMdd") + ".log";
+}
+
+bool WriteDaemonLog(const QString& appDir, const QString& text, const QDateTime& now) {
+    const QString path = DaemonLogPath(appDir, now);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+    const QByteArray line = ("[" + now.toString("yyyy-MM-dd hh:mm:ss") + "] " + text + "\n").toUtf8();
+    const bool ok = f.write(line) == line.size();
+    f.close();
+    return ok;
+}
+
+Settings ReadSettings(const QString& iniPath) {
+    const std::string p = iniPath.toStdString();
+    Settings s;
+    s.serverIp = QString::fromStdString(ini::readString(p, "Con", "ServerIp", "127.0.0.1"));
+    s.serverPort = ini::readInt(p, "Con", "ServerPort", 9851);
+    s.intervalMs = ini::readInt(p, "Con", "Intval", 60000);
+    return s;
+}
+
+bool StartMainProgram(const QString& appDir) {
+    QString exe = appDir + Watchdog::mainProgram();
+    if (!QFileInfo(exe).isExecutable()) exe = QStandardPaths::findExecutable(Watchdog::mainProgram());
+    if (exe.isEmpty()) return false;
+    return QProcess::startDetached(exe, {}, appDir);
+}
+
+Watchdog::Watchdog(QString appDir, Settings settings, Hooks hooks)
+    : appDir_(std::move(appDir)), settings_(std::move(settings)), hooks_(std::move(hooks)) {}
+
+QString Watchdog::iniPath() const { return appDir_ + "iniconfig/DravikConfig.ini"; }
+
+void Watchdog::addMemo(const QString& text, const QDateTime& now) {
+    memo_ << "[" + now.toString("yyyy-MM-dd hh:mm:ss") + "] " + text;
+}
+
+void Watchdog::log(const QString& text, const QDateTime& now, bool show) {
+    WriteDaemonLog(appDir_, text, now);
+    if (show) addMemo(text, now);
+}
+
+Watchdog::ProbeResult Watchdog::probe(const QDateTime& now) {
+    if (!IsIPv4Text(settings_.serverIp)) return ProbeResult::InvalidIp;
+    if (memo_.size() > 500) memo_.clear();
+    QString error;
+    const bool ok = TestServer("127.0.0.1", settings_.serverPort, &error);
+    if (!error.trimmed().isEmpty()) log("TestServer() error:" + error, now);
+    const QString port = QString::number(settings_.serverPort);
+    if (ok) {
+        successCount_ %= 5;
+        const QString text = "连接端口" + port + "成功";
+        if (successCount_ == 0) log(text, now);
+        ++successCount_;
+        addMemo(text, now);
+        return ProbeResult::Alive;
+    }
+    successCount_ = 0;
+    log("连接端口" + port + "失败, 将重启服务端", now, true);
+    ini::writeString(iniPath().toStdString(), "Con", "RunFlag", "1");
+    if (hooks_.kill) hooks_.kill(mainProgram());
+    if (hooks_.sleep) hooks_.sleep(3000);
+    const QDateTime later = now.addMSecs(3000);
+    log("启动Vardeliq begin", later);
+    if (hooks_.startMain && !hooks_.startMain()) log("启动Vardeliq error: not started", later);
+    log("启动Vardeliq end", later);
+    return ProbeResult::Restarted;
+}
+
+Watchdog::StepResult Watchdog::secondStep(const QDateTime& now) {
+    const std::string ini = iniPath().toStdString();
+    if (ini::readString(ini, "Con", "RunFlag", "0") == "2") {
+        log("接收到主程序关闭指令", now);
+        ini::writeString(ini, "Con", "RunFlag", "0");
+        return StepResult::Quit;
+    }
+    if (now.time().toString("hh:mm:ss") != "02:00:00") return StepResult::Continue;
+    ini::writeString(ini, "Con", "RunFlag", "1");
+    if (hooks_.kill) hooks_.kill(mainProgram());
+    if (hooks_.sleep) hooks_.sleep(3000);
+    log("定时关闭应用", now.addMSecs(3000));
+    return StepResult::NightlyClose;
+}
+
+}  // namespace watchdog

@@ -1,0 +1,83 @@
+// Watchdog core: probe of the main program's liveness socket, restart, the
+// one-second step (stop command, nightly close) and the watchdog's log.
+// No widgets, no clock reads: "now" is passed in.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace watchdog {
+
+// Accepts exactly four dot-separated groups of 1..3 digits, each <= 255.
+bool IsIPv4Text(const QString& text);
+
+// Tries a TCP connection to ip:port and closes it at once. True on success;
+// otherwise `error` gets the system's message. The attempt is bounded by
+// `timeoutMs`.
+bool TestServer(const QString& ip, int port, QString* error, int timeoutMs = 5000);
+
+// Ends every process whose executable name is `exeName` (".exe" ignored).
+// A non-empty `onlyUnder` restricts it to executables inside that folder.
+// True when the last termination succeeded.
+bool KillTask(const QString& exeName, const QString& onlyUnder = {});
+
+// appDir + "LOG/yyyymmdd/DaemonLog_yymmdd.log".
+QString DaemonLogPath(const QString& appDir, const QDateTime& now);
+// Appends "[yyyy-mm-dd hh:mm:ss] text" to the day's log (folders made).
+bool WriteDaemonLog(const QString& appDir, const QString& text, const QDateTime& now);
+
+struct Settings {
+    QString serverIp = "127.0.0.1";
+    int serverPort = 9851;
+    int intervalMs = 60000;
+};
+// [Con] ServerIp, ServerPort, Intval of the settings file, with defaults.
+Settings ReadSettings(const QString& iniPath);
+
+// What the watchdog does to the outside world; the form gives the real ones.
+struct Hooks {
+    std::function<void(int ms)> sleep;          // blocking pause
+    std::function<bool(const QString&)> kill;   // ends processes of a name
+    std::function<bool()> startMain;            // starts the main program
+};
+
+// The watchdog's state between timer ticks.
+class Watchdog {
+public:
+    Watchdog(QString appDir, Settings settings, Hooks hooks);
+
+    enum class ProbeResult { InvalidIp, Alive, Restarted };
+    // One probe: on failure marks RunFlag "1", ends and starts the main program.
+    ProbeResult probe(const QDateTime& now);
+
+    enum class StepResult { Continue, Quit, NightlyClose };
+    // The one-second step: RunFlag "2" asks to quit; 02:00:00 ends the main program.
+    StepResult secondStep(const QDateTime& now);
+
+    // Lines shown in the log view (stamped); cleared when over 500 at a probe.
+    const QStringList& memo() const { return memo_; }
+    void clearMemo() { memo_.clear(); }
+    // Writes a line to the log file (and, with `show`, to the memo).
+    void log(const QString& text, const QDateTime& now, bool show = false);
+
+    const Settings& settings() const { return settings_; }
+    QString iniPath() const;
+    static QString mainProgram() { return "Vardeliq"; }
+
+private:
+    void addMemo(const QString& text, const QDateTime& now);
+
+    QString appDir_;
+    Settings settings_;
+    Hooks hooks_;
+    int successCount_ = 0;
+    QStringList memo_;
+};
+
+// Starts the main program from appDir (else from PATH), detached, no arguments.
+bool StartMainProgram(const QString& appDir);
+
+}  // namespace watchdog
