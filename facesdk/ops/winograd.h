@@ -7,6 +7,11 @@
 
 namespace vexa {
 
+// F(4x4,3x3) at the AVX and FMA levels: floats of one transformed row, and
+// the workspace bytes of one image.
+inline size_t WinogradF43RowFloats(int tilesAcross) { return size_t(4 * tilesAcross + 64); }
+size_t WinogradF43WorkspaceBytes(int win, int wout, int hout, int cin, int cout);
+
 void WinogradF23Weights(int cin, int cout, const float* weights, float* transformed);
 void WinogradF43Weights(int cin, int cout, const float* weights, float* transformed);
 void WinogradF45Weights(int cin, int cout, const float* weights, float* transformed);
