@@ -53,9 +53,50 @@ inline void outputRow(const T& m0, const T& m1, const T& m2, const T& m3, const 
     o[3] = eight * d + (b + m5);
 }
 
-void forwardF43(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
+// C[R rows][8 * NV columns] = A[R rows][K] * B[K][columns], A rows lda
+// apart and B, C rows ld apart; no packing, the tile rows of B are contiguous.
+template <int R, int NV>
+inline void tileProduct(int K, const float* A, int lda, const float* B, int ld, float* C) {
+    __m256 acc[R][NV];
+    for (int r = 0; r < R; ++r)
+        for (int v = 0; v < NV; ++v) acc[r][v] = _mm256_setzero_ps();
+    for (int q = 0; q < K; ++q) {
+        __m256 b[NV];
+        for (int v = 0; v < NV; ++v) b[v] = _mm256_load_ps(B + size_t(q) * ld + 8 * v);
+        for (int r = 0; r < R; ++r) {
+            const __m256 a = _mm256_broadcast_ss(A + size_t(r) * lda + q);
+            for (int v = 0; v < NV; ++v) acc[r][v] = acc[r][v] + a * b[v];
+        }
+    }
+    for (int r = 0; r < R; ++r)
+        for (int v = 0; v < NV; ++v) _mm256_store_ps(C + size_t(r) * ld + 8 * v, acc[r][v]);
+}
+
+template <int NV>
+inline void rowsProduct(int rows, int K, const float* A, const float* B, int ld, float* C) {
+    int r = 0;
+    for (; r + 4 <= rows; r += 4) tileProduct<4, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld);
+    switch (rows - r) {
+    case 3: tileProduct<3, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld); break;
+    case 2: tileProduct<2, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld); break;
+    case 1: tileProduct<1, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld); break;
+    default: break;
+    }
+}
+
+// M = U * V for one transform position: U is rows x K, V and M K and rows
+// rows of ld (a multiple of eight) floats.
+inline void positionProduct(int rows, int K, int cols8, const float* U, const float* V, int ld, float* M) {
+    int j = 0;
+    for (; j + 24 <= cols8; j += 24) rowsProduct<3>(rows, K, U, V + j, ld, M + j);
+    if (cols8 - j == 16) rowsProduct<2>(rows, K, U, V + j, ld, M + j);
+    else if (cols8 - j == 8) rowsProduct<1>(rows, K, U, V + j, ld, M + j);
+}
+
+void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                 const float* in, const float* U, const float* bias, float* out, void* workspace) {
-    const int tx = (wout + 3) / 4, ty = (hout + 3) / 4, tiles = tx * ty, t8 = (tiles + 7) / 8 * 8;
+    const int tx = (wout + 3) / 4, ty = (hout + 3) / 4;
+    const int bands = WinogradF43BandsPerBlock(tx, ty, cin, cout), t8 = (bands * tx + 7) / 8 * 8;
     const int wp = 4 * tx + 2;
     const size_t rowLen = WinogradF43RowFloats(tx);
     float* zero = reinterpret_cast<float*>(static_cast<char*>(workspace) + gemm_workspace_bytes());
@@ -65,85 +106,109 @@ void forwardF43(int level, int win, int hin, int cin, int wout, int hout, int co
     std::memset(zero, 0, sizeof(float) * size_t(win));
     std::memset(Q, 0, sizeof(float) * 6 * rowLen);
     const int xEnd = std::min(win, wp - padw);
-    const size_t planeV = size_t(cin) * t8;
+    const size_t planeV = size_t(cin) * t8, planeM = size_t(cout) * t8;
     alignas(32) static const int kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
-    for (int c = 0; c < cin; ++c) {
-        const float* plane = in + size_t(c) * hin * win;
-        for (int by = 0; by < ty; ++by) {
-            // Column transform of the six input rows of this band.
-            const float* r[6];
-            for (int i = 0; i < 6; ++i) {
-                const int y = 4 * by + i - padh;
-                r[i] = (y >= 0 && y < hin) ? plane + size_t(y) * win : zero;
-            }
-            float* q[6];
-            for (int i = 0; i < 6; ++i) q[i] = Q + size_t(i) * rowLen + padw;
-            for (int x = 0; x < xEnd; ++x) {
-                float v[6];
-                inputRow(r[0][x], r[1][x], r[2][x], r[3][x], r[4][x], r[5][x], v);
-                for (int i = 0; i < 6; ++i) q[i][x] = v[i];
-            }
-            // Row transform, eight tiles at a time.
-            const size_t tBase = size_t(by) * tx;
-            for (int t0 = 0; t0 < tx; t0 += 8) {
-                const int n = std::min(8, tx - t0);
-                const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - n));
+    for (int b0 = 0; b0 < ty; b0 += bands) {
+        const int nb = std::min(bands, ty - b0), tiles = nb * tx;
+        for (int c = 0; c < cin; ++c) {
+            const float* plane = in + size_t(c) * hin * win;
+            for (int by = b0; by < b0 + nb; ++by) {
+                // Column transform of the six input rows of this band.
+                const float* r[6];
                 for (int i = 0; i < 6; ++i) {
-                    const float* src = Q + size_t(i) * rowLen + 4 * size_t(t0);
-                    __m256 e0 = loadPair(src), e1 = loadPair(src + 4), e2 = loadPair(src + 8), e3 = loadPair(src + 12);
-                    const __m256 b3 = loadPair(src + 16);
-                    const __m256 l01 = _mm256_unpacklo_ps(e1, e2), l23 = _mm256_unpacklo_ps(e3, b3);
-                    transpose4InLanes(e0, e1, e2, e3);
-                    const __m256 e4 = _mm256_shuffle_ps(l01, l23, 0x44), e5 = _mm256_shuffle_ps(l01, l23, 0xEE);
-                    __m256 v[6];
-                    inputRow(e0, e1, e2, e3, e4, e5, v);
-                    float* dst = V + size_t(i * 6) * planeV + size_t(c) * t8 + tBase + t0;
-                    if (n == 8) {
-                        for (int j = 0; j < 6; ++j) _mm256_storeu_ps(dst + size_t(j) * planeV, v[j]);
-                    } else {
-                        for (int j = 0; j < 6; ++j) _mm256_maskstore_ps(dst + size_t(j) * planeV, mask, v[j]);
+                    const int y = 4 * by + i - padh;
+                    r[i] = (y >= 0 && y < hin) ? plane + size_t(y) * win : zero;
+                }
+                float* __restrict q0 = Q + padw;
+                float* __restrict q1 = q0 + rowLen;
+                float* __restrict q2 = q1 + rowLen;
+                float* __restrict q3 = q2 + rowLen;
+                float* __restrict q4 = q3 + rowLen;
+                float* __restrict q5 = q4 + rowLen;
+                const float* __restrict r0 = r[0];
+                const float* __restrict r1 = r[1];
+                const float* __restrict r2 = r[2];
+                const float* __restrict r3 = r[3];
+                const float* __restrict r4 = r[4];
+                const float* __restrict r5 = r[5];
+                for (int x = 0; x < xEnd; ++x) {
+                    float v[6];
+                    inputRow(r0[x], r1[x], r2[x], r3[x], r4[x], r5[x], v);
+                    q0[x] = v[0];
+                    q1[x] = v[1];
+                    q2[x] = v[2];
+                    q3[x] = v[3];
+                    q4[x] = v[4];
+                    q5[x] = v[5];
+                }
+                // Row transform, eight tiles at a time.
+                const size_t tBase = size_t(by - b0) * tx;
+                for (int t0 = 0; t0 < tx; t0 += 8) {
+                    const int n = std::min(8, tx - t0);
+                    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - n));
+                    for (int i = 0; i < 6; ++i) {
+                        const float* src = Q + size_t(i) * rowLen + 4 * size_t(t0);
+                        __m256 e0 = loadPair(src), e1 = loadPair(src + 4), e2 = loadPair(src + 8),
+                               e3 = loadPair(src + 12);
+                        const __m256 b3 = loadPair(src + 16);
+                        const __m256 l01 = _mm256_unpacklo_ps(e1, e2), l23 = _mm256_unpacklo_ps(e3, b3);
+                        transpose4InLanes(e0, e1, e2, e3);
+                        const __m256 e4 = _mm256_shuffle_ps(l01, l23, 0x44), e5 = _mm256_shuffle_ps(l01, l23, 0xEE);
+                        __m256 v[6];
+                        inputRow(e0, e1, e2, e3, e4, e5, v);
+                        float* dst = V + size_t(i * 6) * planeV + size_t(c) * t8 + tBase + t0;
+                        if (n == 8) {
+                            for (int j = 0; j < 6; ++j) _mm256_storeu_ps(dst + size_t(j) * planeV, v[j]);
+                        } else {
+                            for (int j = 0; j < 6; ++j) _mm256_maskstore_ps(dst + size_t(j) * planeV, mask, v[j]);
+                        }
                     }
                 }
             }
         }
-    }
-    for (int k = 0; k < 36; ++k)
-        gemm(level, 1, 1, cout, tiles, cin, 1.f, U + size_t(k) * cout * cin, cin, V + size_t(k) * planeV, t8, 0.f,
-             M + size_t(k) * cout * t8, t8, workspace);
-    const size_t planeM = size_t(cout) * t8;
-    for (int oc = 0; oc < cout; ++oc) {
-        const __m256 b = _mm256_set1_ps(bias ? bias[oc] : 0.f);
-        float* dstPlane = out + size_t(oc) * hout * wout;
-        for (int t0 = 0; t0 < tiles; t0 += 8) {
-            const float* src = M + size_t(oc) * t8 + t0;
-            __m256 s[4][6];
-            for (int j = 0; j < 6; ++j) {
-                __m256 o[4];
-                outputRow(_mm256_load_ps(src + size_t(j) * planeM), _mm256_load_ps(src + size_t(6 + j) * planeM),
-                          _mm256_load_ps(src + size_t(12 + j) * planeM), _mm256_load_ps(src + size_t(18 + j) * planeM),
-                          _mm256_load_ps(src + size_t(24 + j) * planeM), _mm256_load_ps(src + size_t(30 + j) * planeM),
-                          o);
-                for (int i = 0; i < 4; ++i) s[i][j] = o[i];
-            }
-            const int n = std::min(8, tiles - t0);
-            for (int i = 0; i < 4; ++i) {
-                __m256 o[4];
-                outputRow(s[i][0], s[i][1], s[i][2], s[i][3], s[i][4], s[i][5], o);
-                for (int j = 0; j < 4; ++j) o[j] = o[j] + b;
-                transpose4InLanes(o[0], o[1], o[2], o[3]);
-                // o[l] now holds tile l (low half) and tile l + 4 (high half) of row i.
-                for (int l = 0; l < n; ++l) {
-                    const int t = t0 + l, y = (t / tx) * 4 + i, x = (t % tx) * 4;
-                    if (y >= hout) continue;
-                    const __m128 q = l < 4 ? _mm256_castps256_ps128(o[l]) : _mm256_extractf128_ps(o[l - 4], 1);
-                    float* dst = dstPlane + size_t(y) * wout + x;
-                    if (x + 4 <= wout) {
-                        _mm_storeu_ps(dst, q);
-                    } else {
-                        alignas(16) float tmp[4];
-                        _mm_store_ps(tmp, q);
-                        for (int j = 0; j < wout - x; ++j) dst[j] = tmp[j];
+        // The padding columns of V take part in the products: keep them zero.
+        const int cols8 = (tiles + 7) / 8 * 8;
+        if (cols8 > tiles)
+            for (size_t row = 0; row < size_t(36) * cin; ++row)
+                std::memset(V + row * t8 + tiles, 0, sizeof(float) * size_t(cols8 - tiles));
+        for (int k = 0; k < 36; ++k)
+            positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, t8,
+                            M + size_t(k) * planeM);
+        for (int oc = 0; oc < cout; ++oc) {
+            const __m256 b = _mm256_set1_ps(bias ? bias[oc] : 0.f);
+            float* dstPlane = out + size_t(oc) * hout * wout;
+            for (int t0 = 0; t0 < tiles; t0 += 8) {
+                const float* src = M + size_t(oc) * t8 + t0;
+                __m256 s[4][6];
+                for (int j = 0; j < 6; ++j) {
+                    __m256 o[4];
+                    outputRow(_mm256_load_ps(src + size_t(j) * planeM), _mm256_load_ps(src + size_t(6 + j) * planeM),
+                              _mm256_load_ps(src + size_t(12 + j) * planeM),
+                              _mm256_load_ps(src + size_t(18 + j) * planeM),
+                              _mm256_load_ps(src + size_t(24 + j) * planeM),
+                              _mm256_load_ps(src + size_t(30 + j) * planeM), o);
+                    for (int i = 0; i < 4; ++i) s[i][j] = o[i];
+                }
+                const int n = std::min(8, tiles - t0);
+                for (int i = 0; i < 4; ++i) {
+                    __m256 o[4];
+                    outputRow(s[i][0], s[i][1], s[i][2], s[i][3], s[i][4], s[i][5], o);
+                    for (int j = 0; j < 4; ++j) o[j] = o[j] + b;
+                    transpose4InLanes(o[0], o[1], o[2], o[3]);
+                    // o[l] now holds tile l (low half) and tile l + 4 (high half) of row i.
+                    for (int l = 0; l < n; ++l) {
+                        const int t = t0 + l, y = (b0 + t / tx) * 4 + i, x = (t % tx) * 4;
+                        if (y >= hout) continue;
+                        const __m128 q = l < 4 ? _mm256_castps256_ps128(o[l]) : _mm256_extractf128_ps(o[l - 4], 1);
+                        float* dst = dstPlane + size_t(y) * wout + x;
+                        if (x + 4 <= wout) {
+                            _mm_storeu_ps(dst, q);
+                        } else {
+                            alignas(16) float tmp[4];
+                            _mm_store_ps(tmp, q);
+                            for (int j = 0; j < wout - x; ++j) dst[j] = tmp[j];
+                        }
                     }
                 }
             }
