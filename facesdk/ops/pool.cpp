@@ -69,13 +69,32 @@ inline float windowMax(const float* x, int W, int hs, int he, int ws, int we) {
     return v;
 }
 
+// Full 2x2 windows at stride 2 without padding: the same steps as windowMax.
+void max2x2Row(const float* r0, const float* r1, int n, float* y) {
+    for (int ox = 0; ox < n; ++ox) {
+        float v = -3.4028235e38f;
+        v = r0[2 * ox] > v ? r0[2 * ox] : v;
+        v = r0[2 * ox + 1] > v ? r0[2 * ox + 1] : v;
+        v = r1[2 * ox] > v ? r1[2 * ox] : v;
+        v = r1[2 * ox + 1] > v ? r1[2 * ox + 1] : v;
+        y[ox] = v;
+    }
+}
+
 template <int KW>
 void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int Wo, int Ho) {
+    const bool max2x2 = KW == 2 && p->method == 0 && p->kernel_h == 2 && p->stride_w == 2 && p->stride_h == 2 &&
+                        p->pad_w == 0 && p->pad_h == 0;
     for (int oy = 0; oy < Ho; ++oy) {
         int hs = oy * p->stride_h - p->pad_h;
         const int he = std::min(hs + p->kernel_h, H);
         hs = std::max(hs, 0);
-        for (int ox = 0; ox < Wo; ++ox) {
+        int ox = 0;
+        if (max2x2 && he - hs == 2) {
+            ox = std::min(Wo, W / 2);
+            max2x2Row(x + size_t(hs) * W, x + size_t(hs + 1) * W, ox, y + size_t(oy) * Wo);
+        }
+        for (; ox < Wo; ++ox) {
             int ws = ox * p->stride_w - p->pad_w;
             const int we = std::min(ws + p->kernel_w, W);
             ws = std::max(ws, 0);

@@ -132,7 +132,19 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                 const float* __restrict r3 = r[3];
                 const float* __restrict r4 = r[4];
                 const float* __restrict r5 = r[5];
-                for (int x = 0; x < xEnd; ++x) {
+                int x = 0;
+                for (; x + 8 <= xEnd; x += 8) {
+                    __m256 v[6];
+                    inputRow(_mm256_loadu_ps(r0 + x), _mm256_loadu_ps(r1 + x), _mm256_loadu_ps(r2 + x),
+                             _mm256_loadu_ps(r3 + x), _mm256_loadu_ps(r4 + x), _mm256_loadu_ps(r5 + x), v);
+                    _mm256_storeu_ps(q0 + x, v[0]);
+                    _mm256_storeu_ps(q1 + x, v[1]);
+                    _mm256_storeu_ps(q2 + x, v[2]);
+                    _mm256_storeu_ps(q3 + x, v[3]);
+                    _mm256_storeu_ps(q4 + x, v[4]);
+                    _mm256_storeu_ps(q5 + x, v[5]);
+                }
+                for (; x < xEnd; ++x) {
                     float v[6];
                     inputRow(r0[x], r1[x], r2[x], r3[x], r4[x], r5[x], v);
                     q0[x] = v[0];
