@@ -54,43 +54,45 @@ inline void outputRow(const T& m0, const T& m1, const T& m2, const T& m3, const 
 }
 
 // C[R rows][8 * NV columns] = A[R rows][K] * B[K][columns], A rows lda
-// apart and B, C rows ld apart; no packing, the tile rows of B are contiguous.
+// apart, B rows ldb and C rows ldc; no packing, the tile rows of B are
+// contiguous.
 template <int R, int NV>
-inline void tileProduct(int K, const float* A, int lda, const float* B, int ld, float* C) {
+inline void tileProduct(int K, const float* A, int lda, const float* B, int ldb, float* C, int ldc) {
     __m256 acc[R][NV];
     for (int r = 0; r < R; ++r)
         for (int v = 0; v < NV; ++v) acc[r][v] = _mm256_setzero_ps();
     for (int q = 0; q < K; ++q) {
         __m256 b[NV];
-        for (int v = 0; v < NV; ++v) b[v] = _mm256_load_ps(B + size_t(q) * ld + 8 * v);
+        for (int v = 0; v < NV; ++v) b[v] = _mm256_load_ps(B + size_t(q) * ldb + 8 * v);
         for (int r = 0; r < R; ++r) {
             const __m256 a = _mm256_broadcast_ss(A + size_t(r) * lda + q);
             for (int v = 0; v < NV; ++v) acc[r][v] = acc[r][v] + a * b[v];
         }
     }
     for (int r = 0; r < R; ++r)
-        for (int v = 0; v < NV; ++v) _mm256_store_ps(C + size_t(r) * ld + 8 * v, acc[r][v]);
+        for (int v = 0; v < NV; ++v) _mm256_store_ps(C + size_t(r) * ldc + 8 * v, acc[r][v]);
 }
 
 template <int NV>
-inline void rowsProduct(int rows, int K, const float* A, const float* B, int ld, float* C) {
+inline void rowsProduct(int rows, int K, const float* A, const float* B, int ldb, float* C, int ldc) {
     int r = 0;
-    for (; r + 4 <= rows; r += 4) tileProduct<4, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld);
+    for (; r + 4 <= rows; r += 4) tileProduct<4, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc);
     switch (rows - r) {
-    case 3: tileProduct<3, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld); break;
-    case 2: tileProduct<2, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld); break;
-    case 1: tileProduct<1, NV>(K, A + size_t(r) * K, K, B, ld, C + size_t(r) * ld); break;
+    case 3: tileProduct<3, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc); break;
+    case 2: tileProduct<2, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc); break;
+    case 1: tileProduct<1, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc); break;
     default: break;
     }
 }
 
-// M = U * V for one transform position: U is rows x K, V and M K and rows
-// rows of ld (a multiple of eight) floats.
-inline void positionProduct(int rows, int K, int cols8, const float* U, const float* V, int ld, float* M) {
+// M = U * V for one transform position: U is rows x K, V K rows of ldv and
+// M rows rows of ldm floats (multiples of eight).
+inline void positionProduct(int rows, int K, int cols8, const float* U, const float* V, int ldv, float* M,
+                            int ldm) {
     int j = 0;
-    for (; j + 24 <= cols8; j += 24) rowsProduct<3>(rows, K, U, V + j, ld, M + j);
-    if (cols8 - j == 16) rowsProduct<2>(rows, K, U, V + j, ld, M + j);
-    else if (cols8 - j == 8) rowsProduct<1>(rows, K, U, V + j, ld, M + j);
+    for (; j + 24 <= cols8; j += 24) rowsProduct<3>(rows, K, U, V + j, ldv, M + j, ldm);
+    if (cols8 - j == 16) rowsProduct<2>(rows, K, U, V + j, ldv, M + j, ldm);
+    else if (cols8 - j == 8) rowsProduct<1>(rows, K, U, V + j, ldv, M + j, ldm);
 }
 
 void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
@@ -102,12 +104,13 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
     float* zero = reinterpret_cast<float*>(static_cast<char*>(workspace) + gemm_workspace_bytes());
     float* Q = zero + (size_t(win) + 8) / 8 * 8;
     float* V = Q + (6 * rowLen + 8) / 8 * 8;
-    float* M = V + size_t(36) * cin * t8;
+    // V rows keep eight spare columns for the lanes past a band's last tile.
+    const int ldv = t8 + 8;
+    float* M = V + size_t(36) * cin * ldv;
     std::memset(zero, 0, sizeof(float) * size_t(win));
     std::memset(Q, 0, sizeof(float) * 6 * rowLen);
     const int xEnd = std::min(win, wp - padw);
-    const size_t planeV = size_t(cin) * t8, planeM = size_t(cout) * t8;
-    alignas(32) static const int kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const size_t planeV = size_t(cin) * ldv, planeM = size_t(cout) * t8;
 
     for (int b0 = 0; b0 < ty; b0 += bands) {
         const int nb = std::min(bands, ty - b0), tiles = nb * tx;
@@ -157,8 +160,6 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                 // Row transform, eight tiles at a time.
                 const size_t tBase = size_t(by - b0) * tx;
                 for (int t0 = 0; t0 < tx; t0 += 8) {
-                    const int n = std::min(8, tx - t0);
-                    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - n));
                     for (int i = 0; i < 6; ++i) {
                         const float* src = Q + size_t(i) * rowLen + 4 * size_t(t0);
                         __m256 e0 = loadPair(src), e1 = loadPair(src + 4), e2 = loadPair(src + 8),
@@ -169,12 +170,10 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                         const __m256 e4 = _mm256_shuffle_ps(l01, l23, 0x44), e5 = _mm256_shuffle_ps(l01, l23, 0xEE);
                         __m256 v[6];
                         inputRow(e0, e1, e2, e3, e4, e5, v);
-                        float* dst = V + size_t(i * 6) * planeV + size_t(c) * t8 + tBase + t0;
-                        if (n == 8) {
-                            for (int j = 0; j < 6; ++j) _mm256_storeu_ps(dst + size_t(j) * planeV, v[j]);
-                        } else {
-                            for (int j = 0; j < 6; ++j) _mm256_maskstore_ps(dst + size_t(j) * planeV, mask, v[j]);
-                        }
+                        float* dst = V + size_t(i * 6) * planeV + size_t(c) * ldv + tBase + t0;
+                        // Lanes past the band land on the next band's tiles (written
+                        // later) or on the spare columns.
+                        for (int j = 0; j < 6; ++j) _mm256_storeu_ps(dst + size_t(j) * planeV, v[j]);
                     }
                 }
             }
@@ -183,10 +182,10 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
         const int cols8 = (tiles + 7) / 8 * 8;
         if (cols8 > tiles)
             for (size_t row = 0; row < size_t(36) * cin; ++row)
-                std::memset(V + row * t8 + tiles, 0, sizeof(float) * size_t(cols8 - tiles));
+                std::memset(V + row * ldv + tiles, 0, sizeof(float) * size_t(cols8 - tiles));
         for (int k = 0; k < 36; ++k)
-            positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, t8,
-                            M + size_t(k) * planeM);
+            positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
+                            M + size_t(k) * planeM, t8);
         for (int oc = 0; oc < cout; ++oc) {
             const __m256 b = _mm256_set1_ps(bias ? bias[oc] : 0.f);
             float* dstPlane = out + size_t(oc) * hout * wout;
