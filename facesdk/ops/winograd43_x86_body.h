@@ -202,6 +202,15 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                     for (int i = 0; i < 4; ++i) s[i][j] = o[i];
                 }
                 const int n = std::min(8, tiles - t0);
+                int ty0[8], tx0[8];
+                for (int l = 0, yy = t0 / tx, xx = t0 % tx; l < n; ++l) {
+                    ty0[l] = (b0 + yy) * 4;
+                    tx0[l] = xx * 4;
+                    if (++xx == tx) {
+                        xx = 0;
+                        ++yy;
+                    }
+                }
                 for (int i = 0; i < 4; ++i) {
                     __m256 o[4];
                     outputRow(s[i][0], s[i][1], s[i][2], s[i][3], s[i][4], s[i][5], o);
@@ -209,7 +218,7 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                     transpose4InLanes(o[0], o[1], o[2], o[3]);
                     // o[l] now holds tile l (low half) and tile l + 4 (high half) of row i.
                     for (int l = 0; l < n; ++l) {
-                        const int t = t0 + l, y = (b0 + t / tx) * 4 + i, x = (t % tx) * 4;
+                        const int y = ty0[l] + i, x = tx0[l];
                         if (y >= hout) continue;
                         const __m128 q = l < 4 ? _mm256_castps256_ps128(o[l]) : _mm256_extractf128_ps(o[l - 4], 1);
                         float* dst = dstPlane + size_t(y) * wout + x;
