@@ -18,7 +18,7 @@ size_t WinogradF43WorkspaceBytes(int win, int wout, int hout, int cin, int cout)
     const size_t t8 = (size_t(WinogradF43BandsPerBlock(tx, ty, cin, cout)) * size_t(tx) + 7) / 8 * 8;
     const size_t row = WinogradF43RowFloats(tx);
     return size_t(gemm_workspace_bytes()) +
-           4 * (size_t(win) + 16 + 6 * row + 16 + 36 * (t8 + 8) * (size_t(cin) + size_t(cout))) + 64;
+           4 * (size_t(win) + 16 + 6 * row + 16 + 36 * ((t8 + 8) * (size_t(cin) + size_t(cout)) + 32)) + 64;
 }
 
 void WinogradF23Weights(int cin, int cout, const float* w, float* u) { weights(kF23, cin, cout, w, u); }

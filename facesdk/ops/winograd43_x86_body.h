@@ -106,11 +106,13 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
     float* V = Q + (6 * rowLen + 8) / 8 * 8;
     // V rows keep eight spare columns for the lanes past a band's last tile.
     const int ldv = t8 + 8;
-    float* M = V + size_t(36) * cin * ldv;
+    // Planes a cache line longer than their rows, so that the 36 planes do not
+    // fall into the same cache sets.
+    const size_t planeV = size_t(cin) * ldv + 16, planeM = size_t(cout) * t8 + 16;
+    float* M = V + 36 * planeV;
     std::memset(zero, 0, sizeof(float) * size_t(win));
     std::memset(Q, 0, sizeof(float) * 6 * rowLen);
     const int xEnd = std::min(win, wp - padw);
-    const size_t planeV = size_t(cin) * ldv, planeM = size_t(cout) * t8;
 
     for (int b0 = 0; b0 < ty; b0 += bands) {
         const int nb = std::min(bands, ty - b0), tiles = nb * tx;
@@ -178,11 +180,14 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                 }
             }
         }
-        // The padding columns of V take part in the products: keep them zero.
+        // The padding columns of V take part in the products (their results are
+        // never stored). The last band's whole-vector stores fill them with
+        // finite values; zero those they do not reach.
         const int cols8 = (tiles + 7) / 8 * 8;
-        if (cols8 > tiles)
+        const int reached = (nb - 1) * tx + (tx - 1) / 8 * 8 + 8;
+        if (cols8 > reached)
             for (size_t row = 0; row < size_t(36) * cin; ++row)
-                std::memset(V + row * ldv + tiles, 0, sizeof(float) * size_t(cols8 - tiles));
+                std::memset(V + row * ldv + reached, 0, sizeof(float) * size_t(cols8 - reached));
         for (int k = 0; k < 36; ++k)
             positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
                             M + size_t(k) * planeM, t8);
