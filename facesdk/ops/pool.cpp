@@ -3,6 +3,10 @@
 #include <cmath>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "facesdk/ops/ops.h"
 
 namespace vexa {
@@ -70,8 +74,22 @@ inline float windowMax(const float* x, int W, int hs, int he, int ws, int we) {
 }
 
 // Full 2x2 windows at stride 2 without padding: the same steps as windowMax.
+// maxps(r, v) is r > v ? r : v, the step of windowMax, NaN included.
 void max2x2Row(const float* r0, const float* r1, int n, float* y) {
-    for (int ox = 0; ox < n; ++ox) {
+    int ox = 0;
+#ifdef __SSE2__
+    const __m128 lowest = _mm_set1_ps(-3.4028235e38f);
+    for (; ox + 4 <= n; ox += 4) {
+        const __m128 a0 = _mm_loadu_ps(r0 + 2 * ox), a1 = _mm_loadu_ps(r0 + 2 * ox + 4);
+        const __m128 b0 = _mm_loadu_ps(r1 + 2 * ox), b1 = _mm_loadu_ps(r1 + 2 * ox + 4);
+        __m128 v = _mm_max_ps(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), lowest);
+        v = _mm_max_ps(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1)), v);
+        v = _mm_max_ps(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)), v);
+        v = _mm_max_ps(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)), v);
+        _mm_storeu_ps(y + ox, v);
+    }
+#endif
+    for (; ox < n; ++ox) {
         float v = -3.4028235e38f;
         v = r0[2 * ox] > v ? r0[2 * ox] : v;
         v = r0[2 * ox + 1] > v ? r0[2 * ox + 1] : v;

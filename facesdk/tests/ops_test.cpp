@@ -119,6 +119,36 @@ TEST(FacePoolForward, MethodsAtTheBorders) {
     EXPECT_EQ(y, -2.f);
 }
 
+TEST(FacePoolForward, TwoByTwoMaxWithTailsAndNaN) {
+    // Wide rows (vector body and tail), an odd width and height (partial last
+    // windows), NaN that never replaces the running maximum, negatives.
+    const ComputeContext ctx = hostContext();
+    const int W = 23, H = 7;
+    std::vector<float> x(size_t(W) * H);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 29) % 31) - 20.f;
+    x[2] = kNaN;
+    x[size_t(W) + 9] = kNaN;
+    x[10] = x[11] = x[size_t(W) + 10] = x[size_t(W) + 11] = kNaN;
+    const TensorDesc in = desc4(W, H, 1, 1);
+    PoolParam p{};
+    PoolParamSet(&p, 0, 2, 2, 2, 2, 0, 0);
+    TensorDesc out{};
+    ASSERT_EQ(PoolShape(&ctx, &p, &in, &out), 0);
+    ASSERT_EQ(out.dims[0], 12);
+    ASSERT_EQ(out.dims[1], 4);
+    std::vector<float> y(size_t(out.count));
+    ASSERT_EQ(PoolForward(&ctx, &p, &in, x.data(), &out, y.data()), 0);
+    for (int oy = 0; oy < 4; ++oy)
+        for (int ox = 0; ox < 12; ++ox) {
+            float v = -3.4028235e38f;
+            for (int yy = 2 * oy; yy < std::min(2 * oy + 2, H); ++yy)
+                for (int xx = 2 * ox; xx < std::min(2 * ox + 2, W); ++xx)
+                    if (x[size_t(yy) * W + xx] > v) v = x[size_t(yy) * W + xx];
+            SCOPED_TRACE(testing::Message() << ox << "," << oy);
+            EXPECT_EQ(y[size_t(oy) * 12 + ox], v);
+        }
+}
+
 TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     const ComputeContext ctx = hostContext();
     ConvParam p{};
