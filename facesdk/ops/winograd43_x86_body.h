@@ -73,14 +73,22 @@ inline void tileProduct(int K, const float* A, int lda, const float* B, int ldb,
         for (int v = 0; v < NV; ++v) _mm256_store_ps(C + size_t(r) * ldc + 8 * v, acc[r][v]);
 }
 
+// Twelve accumulators where the columns allow: four rows of three vectors,
+// else six rows.
 template <int NV>
 inline void rowsProduct(int rows, int K, const float* A, const float* B, int ldb, float* C, int ldc) {
+    constexpr int kStep = NV == 3 ? 4 : 6;
     int r = 0;
-    for (; r + 4 <= rows; r += 4) tileProduct<4, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc);
+    for (; r + kStep <= rows; r += kStep)
+        tileProduct<kStep, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc);
+    const float* a = A + size_t(r) * K;
+    float* c = C + size_t(r) * ldc;
     switch (rows - r) {
-    case 3: tileProduct<3, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc); break;
-    case 2: tileProduct<2, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc); break;
-    case 1: tileProduct<1, NV>(K, A + size_t(r) * K, K, B, ldb, C + size_t(r) * ldc, ldc); break;
+    case 5: tileProduct<5, NV>(K, a, K, B, ldb, c, ldc); break;
+    case 4: tileProduct<4, NV>(K, a, K, B, ldb, c, ldc); break;
+    case 3: tileProduct<3, NV>(K, a, K, B, ldb, c, ldc); break;
+    case 2: tileProduct<2, NV>(K, a, K, B, ldb, c, ldc); break;
+    case 1: tileProduct<1, NV>(K, a, K, B, ldb, c, ldc); break;
     default: break;
     }
 }
