@@ -230,7 +230,20 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                     for (int j = 0; j < 4; ++j) o[j] = o[j] + b;
                     transpose4InLanes(o[0], o[1], o[2], o[3]);
                     // o[l] now holds tile l (low half) and tile l + 4 (high half) of row i.
+                    // Four neighbouring tiles wholly inside go out as two whole vectors.
+                    bool done[2] = {false, false};
+                    for (int h = 0; h < 2; ++h) {
+                        const int l = 4 * h;
+                        if (l + 4 > n || ty0[l + 3] != ty0[l] || ty0[l] + i >= hout || tx0[l] + 16 > wout) continue;
+                        float* dst = dstPlane + size_t(ty0[l] + i) * wout + tx0[l];
+                        _mm256_storeu_ps(dst, h == 0 ? _mm256_permute2f128_ps(o[0], o[1], 0x20)
+                                                     : _mm256_permute2f128_ps(o[0], o[1], 0x31));
+                        _mm256_storeu_ps(dst + 8, h == 0 ? _mm256_permute2f128_ps(o[2], o[3], 0x20)
+                                                         : _mm256_permute2f128_ps(o[2], o[3], 0x31));
+                        done[h] = true;
+                    }
                     for (int l = 0; l < n; ++l) {
+                        if (done[l / 4]) continue;
                         const int y = ty0[l] + i, x = tx0[l];
                         if (y >= hout) continue;
                         const __m128 q = l < 4 ? _mm256_castps256_ps128(o[l]) : _mm256_extractf128_ps(o[l - 4], 1);
