@@ -108,9 +108,11 @@ void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int W
         const int he = std::min(hs + p->kernel_h, H);
         hs = std::max(hs, 0);
         int ox = 0;
-        if (max2x2 && he - hs == 2) {
+        if (max2x2 && he > hs) {
+            // A one-row window (the last, ceil-mode) takes its row twice: the
+            // repeated steps change nothing.
             ox = std::min(Wo, W / 2);
-            max2x2Row(x + size_t(hs) * W, x + size_t(hs + 1) * W, ox, y + size_t(oy) * Wo);
+            max2x2Row(x + size_t(hs) * W, x + size_t(he - 1) * W, ox, y + size_t(oy) * Wo);
         }
         for (; ox < Wo; ++ox) {
             int ws = ox * p->stride_w - p->pad_w;
