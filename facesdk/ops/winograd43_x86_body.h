@@ -194,8 +194,9 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
         const int cols8 = (tiles + 7) / 8 * 8;
         const int reached = (nb - 1) * tx + (tx - 1) / 8 * 8 + 8;
         if (cols8 > reached)
-            for (size_t row = 0; row < size_t(36) * cin; ++row)
-                std::memset(V + row * ldv + reached, 0, sizeof(float) * size_t(cols8 - reached));
+            for (int k = 0; k < 36; ++k)
+                for (int c = 0; c < cin; ++c)
+                    std::memset(V + k * planeV + size_t(c) * ldv + reached, 0, sizeof(float) * size_t(cols8 - reached));
         for (int k = 0; k < 36; ++k)
             positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
                             M + size_t(k) * planeM, t8);

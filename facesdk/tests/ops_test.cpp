@@ -199,7 +199,8 @@ TEST(FaceConvForward, EveryAlgorithmMatchesDirectReferenceAtEveryLevel) {
                         {"5x5oddTiles", 13, 10, 3, 9, 5, 1, 2, 1, true},  {"3x3wide", 37, 5, 2, 40, 3, 1, 1, 1, true},
                         {"5x5noPadTiny", 6, 5, 2, 3, 5, 1, 0, 1, true},   {"5x5c48", 11, 9, 3, 48, 5, 1, 2, 1, true},
                         {"3x3c96oddWidth", 7, 6, 4, 96, 3, 1, 1, 1, false}, {"3x3c8tiny", 2, 1, 3, 8, 3, 1, 1, 1, true},
-                        {"3x3manyTileRows", 70, 22, 24, 40, 3, 1, 1, 1, true}};
+                        {"3x3manyTileRows", 70, 22, 24, 40, 3, 1, 1, 1, true},
+                        {"3x3fiveOut", 9, 10, 3, 5, 3, 1, 1, 1, true}};
     int ran[10] = {};
     for (const Row& r : rows) {
         ConvParam p{};
