@@ -112,7 +112,17 @@ void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int W
             // A one-row window (the last, ceil-mode) takes its row twice: the
             // repeated steps change nothing.
             ox = std::min(Wo, W / 2);
-            max2x2Row(x + size_t(hs) * W, x + size_t(he - 1) * W, ox, y + size_t(oy) * Wo);
+            const float* r0 = x + size_t(hs) * W;
+            const float* r1 = x + size_t(he - 1) * W;
+            max2x2Row(r0, r1, ox, y + size_t(oy) * Wo);
+            if (ox + 1 == Wo && 2 * ox + 1 == W) {
+                // The one-column last window of an odd width.
+                float v = -3.4028235e38f;
+                v = r0[2 * ox] > v ? r0[2 * ox] : v;
+                v = r1[2 * ox] > v ? r1[2 * ox] : v;
+                y[size_t(oy) * Wo + ox] = v;
+                ++ox;
+            }
         }
         for (; ox < Wo; ++ox) {
             int ws = ox * p->stride_w - p->pad_w;
