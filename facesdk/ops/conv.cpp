@@ -120,10 +120,8 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
         }
         const size_t padded = 4 * cin * (H4 + size_t(filter->dims[1]) - 1) * (W4 + k - 1);
         const size_t paddedOut = 4 * cout * H4 * W4;
-        const size_t plane = k == 3 ? 144 : 256;
-        *workspaceBytes =
-            G + (k == 3 ? 768 : 1280) + std::max(plane * T * cout, padded) + std::max(plane * T * cin, paddedOut);
-        *weightBytes = plane * cin * cout;
+        *workspaceBytes = G + 1280 + std::max(256 * T * cout, padded) + std::max(256 * T * cin, paddedOut);
+        *weightBytes = 256 * cin * cout;
         return kSuccess;
     }
     default:
