@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,15 @@ void benchFaceDet(const std::filesystem::path& dir) {
 }  // namespace
 
 int main() {
+    // Ours and the OpenCV child (which inherits this) take turns on one core,
+    // so that both see the same core, clock and neighbours.
+    const int cpu = sched_getcpu();
+    if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof(set), &set) == 0) std::printf("pinned to cpu %d\n", cpu);
+    }
     const int level = vexa::ProbeProcessorLevel();
     std::printf("processor level %d\n", level);
     benchSgemm(level);

@@ -162,10 +162,15 @@ int32_t SoftmaxForward(const ComputeContext* ctx, int32_t kind, int32_t extent, 
                 for (int k = 1; k < length; ++k)
                     if (x[size_t(k) * step] > m) m = x[size_t(k) * step];
             }
+            // Each exponential once, kept in the output until the sum is known.
             float S = 0.f;
-            for (int k = 0; k < length; ++k) S += float(std::exp(double(x[size_t(k) * step] - m)));
             for (int k = 0; k < length; ++k) {
-                const float q = float(std::exp(double(x[size_t(k) * step] - m))) / S;
+                const float e = float(std::exp(double(x[size_t(k) * step] - m)));
+                y[size_t(k) * step] = e;
+                S += e;
+            }
+            for (int k = 0; k < length; ++k) {
+                const float q = y[size_t(k) * step] / S;
                 y[size_t(k) * step] = kind == 2 ? float(std::log(double(q))) : q;
             }
         }

@@ -2,6 +2,7 @@
 // applicability and buffer sizes, the timed choice, and im2col + GEMM.
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -111,12 +112,16 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
         const size_t W4 = size_t(out->dims[0] + 3) / 4 * 4, H4 = size_t(out->dims[1] + 3) / 4 * 4;
         const size_t T = W4 * H4 / 16, cin = size_t(in->dims[2]), cout = size_t(filter->dims[3]);
         const size_t k = size_t(filter->dims[0]);
+        if (k == 3) {
+            *workspaceBytes = WinogradF43WorkspaceBytes(in->dims[0], out->dims[0], out->dims[1], in->dims[2],
+                                                        filter->dims[3]);
+            *weightBytes = 144 * cin * cout;
+            return kSuccess;
+        }
         const size_t padded = 4 * cin * (H4 + size_t(filter->dims[1]) - 1) * (W4 + k - 1);
         const size_t paddedOut = 4 * cout * H4 * W4;
-        const size_t plane = k == 3 ? 144 : 256;
-        *workspaceBytes =
-            G + (k == 3 ? 768 : 1280) + std::max(plane * T * cout, padded) + std::max(plane * T * cin, paddedOut);
-        *weightBytes = plane * cin * cout;
+        *workspaceBytes = G + 1280 + std::max(256 * T * cout, padded) + std::max(256 * T * cin, paddedOut);
+        *weightBytes = 256 * cin * cout;
         return kSuccess;
     }
     default:
@@ -163,16 +168,20 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
                             static_cast<float*>(btw), bias, static_cast<float*>(bb), out, static_cast<float*>(bout),
                             maxWs, bws);
             };
-            run(candidates[0]);
-            double bestMs = DBL_MAX;
+            // Each candidate's best of several runs on a steady clock, so that a
+            // busy machine does not decide the choice.
+            double bestSeconds = DBL_MAX;
             for (int i = 0; i < n; ++i) {
-                int32_t t0[2], t1[2];
-                time_of_day(t0, nullptr);
                 run(candidates[i]);
-                time_of_day(t1, nullptr);
-                const double ms = double(t1[1] - t0[1]) / 1000.0 + double(t1[0] - t0[0]) * 1000.0;
-                if (ms < bestMs) {
-                    bestMs = ms;
+                double fastest = DBL_MAX;
+                for (int rep = 0; rep < 5; ++rep) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    run(candidates[i]);
+                    const auto t1 = std::chrono::steady_clock::now();
+                    fastest = std::min(fastest, std::chrono::duration<double>(t1 - t0).count());
+                }
+                if (fastest < bestSeconds) {
+                    bestSeconds = fastest;
                     best = candidates[i];
                 }
             }

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "facesdk/ops/ops.h"
 
 namespace vexa {
@@ -69,13 +73,58 @@ inline float windowMax(const float* x, int W, int hs, int he, int ws, int we) {
     return v;
 }
 
+// Full 2x2 windows at stride 2 without padding: the same steps as windowMax.
+// maxps(r, v) is r > v ? r : v, the step of windowMax, NaN included.
+void max2x2Row(const float* r0, const float* r1, int n, float* y) {
+    int ox = 0;
+#ifdef __SSE2__
+    const __m128 lowest = _mm_set1_ps(-3.4028235e38f);
+    for (; ox + 4 <= n; ox += 4) {
+        const __m128 a0 = _mm_loadu_ps(r0 + 2 * ox), a1 = _mm_loadu_ps(r0 + 2 * ox + 4);
+        const __m128 b0 = _mm_loadu_ps(r1 + 2 * ox), b1 = _mm_loadu_ps(r1 + 2 * ox + 4);
+        __m128 v = _mm_max_ps(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), lowest);
+        v = _mm_max_ps(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1)), v);
+        v = _mm_max_ps(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)), v);
+        v = _mm_max_ps(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)), v);
+        _mm_storeu_ps(y + ox, v);
+    }
+#endif
+    for (; ox < n; ++ox) {
+        float v = -3.4028235e38f;
+        v = r0[2 * ox] > v ? r0[2 * ox] : v;
+        v = r0[2 * ox + 1] > v ? r0[2 * ox + 1] : v;
+        v = r1[2 * ox] > v ? r1[2 * ox] : v;
+        v = r1[2 * ox + 1] > v ? r1[2 * ox + 1] : v;
+        y[ox] = v;
+    }
+}
+
 template <int KW>
 void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int Wo, int Ho) {
+    const bool max2x2 = KW == 2 && p->method == 0 && p->kernel_h == 2 && p->stride_w == 2 && p->stride_h == 2 &&
+                        p->pad_w == 0 && p->pad_h == 0;
     for (int oy = 0; oy < Ho; ++oy) {
         int hs = oy * p->stride_h - p->pad_h;
         const int he = std::min(hs + p->kernel_h, H);
         hs = std::max(hs, 0);
-        for (int ox = 0; ox < Wo; ++ox) {
+        int ox = 0;
+        if (max2x2 && he > hs) {
+            // A one-row window (the last, ceil-mode) takes its row twice: the
+            // repeated steps change nothing.
+            ox = std::min(Wo, W / 2);
+            const float* r0 = x + size_t(hs) * W;
+            const float* r1 = x + size_t(he - 1) * W;
+            max2x2Row(r0, r1, ox, y + size_t(oy) * Wo);
+            if (ox + 1 == Wo && 2 * ox + 1 == W) {
+                // The one-column last window of an odd width.
+                float v = -3.4028235e38f;
+                v = r0[2 * ox] > v ? r0[2 * ox] : v;
+                v = r1[2 * ox] > v ? r1[2 * ox] : v;
+                y[size_t(oy) * Wo + ox] = v;
+                ++ox;
+            }
+        }
+        for (; ox < Wo; ++ox) {
             int ws = ox * p->stride_w - p->pad_w;
             const int we = std::min(ws + p->kernel_w, W);
             ws = std::max(ws, 0);

@@ -124,6 +124,25 @@ int32_t PermuteForward(const ComputeContext* ctx, const PermuteOrder* order, con
                        const float* in, const TensorDesc* outDesc, float* out) {
     if (!ctx || !order || !inDesc || !in || !outDesc || !out) return kNullPointer;
     if (inDesc->type != kFloatType) return kNotSupported;
+    // Packed output: walk it in order, stepping the input index per dimension.
+    const int nd = outDesc->ndims;
+    bool packed = nd >= 1 && nd <= 4 && outDesc->strides[0] == 1;
+    for (int s = 1; packed && s < nd; ++s) packed = outDesc->strides[s] == outDesc->strides[s - 1] * outDesc->dims[s - 1];
+    if (packed) {
+        int64_t d[4] = {1, 1, 1, 1}, st[4] = {0, 0, 0, 0};
+        for (int s = 0; s < nd; ++s) {
+            d[s] = outDesc->dims[s];
+            st[s] = inDesc->strides[order->e[s]];
+        }
+        float* y = out;
+        for (int64_t a3 = 0; a3 < d[3]; ++a3)
+            for (int64_t a2 = 0; a2 < d[2]; ++a2)
+                for (int64_t a1 = 0; a1 < d[1]; ++a1) {
+                    const float* x = in + a3 * st[3] + a2 * st[2] + a1 * st[1];
+                    for (int64_t a0 = 0; a0 < d[0]; ++a0) *y++ = x[a0 * st[0]];
+                }
+        return kSuccess;
+    }
     for (int32_t i = 0; i < outDesc->count; ++i) {
         int64_t r = i, idx = 0;
         for (int s = outDesc->ndims - 1; s >= 0; --s) {

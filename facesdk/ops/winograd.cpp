@@ -13,6 +13,14 @@ void winogradF4Fma(bool fiveByFive, int win, int hin, int cin, int wout, int hou
                    const float* in, const float* u, const float* bias, float* out, void* ws);
 }  // namespace detail
 
+size_t WinogradF43WorkspaceBytes(int win, int wout, int hout, int cin, int cout) {
+    const int tx = (wout + 3) / 4, ty = (hout + 3) / 4;
+    const size_t t8 = (size_t(WinogradF43BandsPerBlock(tx, ty, cin, cout)) * size_t(tx) + 7) / 8 * 8;
+    const size_t row = WinogradF43RowFloats(tx);
+    return size_t(gemm_workspace_bytes()) +
+           4 * (size_t(win) + 16 + 6 * row + 16 + 36 * ((t8 + 8) * (size_t(cin) + size_t(cout)) + 32)) + 64;
+}
+
 void WinogradF23Weights(int cin, int cout, const float* w, float* u) { weights(kF23, cin, cout, w, u); }
 void WinogradF43Weights(int cin, int cout, const float* w, float* u) { weights(kF43, cin, cout, w, u); }
 void WinogradF45Weights(int cin, int cout, const float* w, float* u) { weights(kF45, cin, cout, w, u); }

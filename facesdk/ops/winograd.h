@@ -7,6 +7,20 @@
 
 namespace vexa {
 
+// F(4x4,3x3) at the AVX and FMA levels: floats of one transformed row, and
+// the workspace bytes of one image.
+inline size_t WinogradF43RowFloats(int tilesAcross) { return size_t(4 * tilesAcross + 64); }
+// Tile rows transformed and multiplied together, so that one block's
+// transformed input and products stay in cache.
+inline int WinogradF43BandsPerBlock(int tilesAcross, int tilesDown, int cin, int cout) {
+    if (tilesAcross < 1 || cin + cout < 1) return 1;
+    int target = 360000 / (144 * (cin + cout));
+    target = target < 16 ? 16 : target > 256 ? 256 : target;
+    const int bands = target / tilesAcross;
+    return bands < 1 ? 1 : bands > tilesDown ? tilesDown : bands;
+}
+size_t WinogradF43WorkspaceBytes(int win, int wout, int hout, int cin, int cout);
+
 void WinogradF23Weights(int cin, int cout, const float* weights, float* transformed);
 void WinogradF43Weights(int cin, int cout, const float* weights, float* transformed);
 void WinogradF45Weights(int cin, int cout, const float* weights, float* transformed);

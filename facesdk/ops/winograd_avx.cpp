@@ -1,9 +1,11 @@
 // F(4x4,3x3) and F(4x4,5x5) forward, AVX build (-mavx).
+#include "facesdk/ops/winograd43_x86_body.h"
 #include "facesdk/ops/winograd_body.h"
 
 namespace vexa::detail {
 void winogradF4Avx(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                    const float* in, const float* u, const float* bias, float* out, void* ws) {
-    forward(fiveByFive ? kF45 : kF43, kLevelAvx, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+    if (!fiveByFive) return forwardF43(win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+    forward(kF45, kLevelAvx, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
 }
 }  // namespace vexa::detail

@@ -119,6 +119,36 @@ TEST(FacePoolForward, MethodsAtTheBorders) {
     EXPECT_EQ(y, -2.f);
 }
 
+TEST(FacePoolForward, TwoByTwoMaxWithTailsAndNaN) {
+    // Wide rows (vector body and tail), an odd width and height (partial last
+    // windows), NaN that never replaces the running maximum, negatives.
+    const ComputeContext ctx = hostContext();
+    const int W = 23, H = 7;
+    std::vector<float> x(size_t(W) * H);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 29) % 31) - 20.f;
+    x[2] = kNaN;
+    x[size_t(W) + 9] = kNaN;
+    x[10] = x[11] = x[size_t(W) + 10] = x[size_t(W) + 11] = kNaN;
+    const TensorDesc in = desc4(W, H, 1, 1);
+    PoolParam p{};
+    PoolParamSet(&p, 0, 2, 2, 2, 2, 0, 0);
+    TensorDesc out{};
+    ASSERT_EQ(PoolShape(&ctx, &p, &in, &out), 0);
+    ASSERT_EQ(out.dims[0], 12);
+    ASSERT_EQ(out.dims[1], 4);
+    std::vector<float> y(size_t(out.count));
+    ASSERT_EQ(PoolForward(&ctx, &p, &in, x.data(), &out, y.data()), 0);
+    for (int oy = 0; oy < 4; ++oy)
+        for (int ox = 0; ox < 12; ++ox) {
+            float v = -3.4028235e38f;
+            for (int yy = 2 * oy; yy < std::min(2 * oy + 2, H); ++yy)
+                for (int xx = 2 * ox; xx < std::min(2 * ox + 2, W); ++xx)
+                    if (x[size_t(yy) * W + xx] > v) v = x[size_t(yy) * W + xx];
+            SCOPED_TRACE(testing::Message() << ox << "," << oy);
+            EXPECT_EQ(y[size_t(oy) * 12 + ox], v);
+        }
+}
+
 TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     const ComputeContext ctx = hostContext();
     ConvParam p{};
@@ -168,7 +198,9 @@ TEST(FaceConvForward, EveryAlgorithmMatchesDirectReferenceAtEveryLevel) {
                         {"3x3oddTiles", 13, 11, 5, 16, 3, 1, 1, 1, true}, {"3x3noPad", 9, 7, 4, 8, 3, 1, 0, 1, false},
                         {"5x5oddTiles", 13, 10, 3, 9, 5, 1, 2, 1, true},  {"3x3wide", 37, 5, 2, 40, 3, 1, 1, 1, true},
                         {"5x5noPadTiny", 6, 5, 2, 3, 5, 1, 0, 1, true},   {"5x5c48", 11, 9, 3, 48, 5, 1, 2, 1, true},
-                        {"3x3c96oddWidth", 7, 6, 4, 96, 3, 1, 1, 1, false}, {"3x3c8tiny", 2, 1, 3, 8, 3, 1, 1, 1, true}};
+                        {"3x3c96oddWidth", 7, 6, 4, 96, 3, 1, 1, 1, false}, {"3x3c8tiny", 2, 1, 3, 8, 3, 1, 1, 1, true},
+                        {"3x3manyTileRows", 70, 22, 24, 40, 3, 1, 1, 1, true},
+                        {"3x3fiveOut", 9, 10, 3, 5, 3, 1, 1, 1, true}};
     int ran[10] = {};
     for (const Row& r : rows) {
         ConvParam p{};
