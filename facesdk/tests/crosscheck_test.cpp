@@ -16,6 +16,8 @@ struct LayerCase {
     // Builds the layers after the input "data"; returns the OpenCV layer whose output is the net's output.
     std::function<std::string(NetBuilder&, int c)> build;
 };
+// Printed by name, so that test listings stay readable.
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.name; }
 
 std::string conv(NetBuilder& b, int c, int cout, int k, int s, int p) { return b.conv("conv", "data", c, cout, k, s, p); }
 
@@ -181,6 +183,7 @@ struct NetCase {
     // Our blob name -> OpenCV layer producing it.
     std::vector<std::pair<std::string, std::string>> outputs;
 };
+void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
 
 const NetCase kNetCases[] = {
     {"Detector", [] { return facemodel::detectorNet(160, 120); }, {1, 3, 120, 160},
