@@ -9,24 +9,10 @@
 
 #include <chrono>
 
+#include "wire.h"
+
 namespace devfixture {
 namespace {
-
-int listenTcp(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Closes with a reset instead of an orderly end.
 void resetClose(int fd) {
@@ -40,8 +26,8 @@ void resetClose(int fd) {
 FilePorts::~FilePorts() { stop(); }
 
 bool FilePorts::start(std::uint16_t uploadPort, std::uint16_t downloadPort) {
-    upListen_ = listenTcp(uploadPort);
-    downListen_ = listenTcp(downloadPort);
+    upListen_ = listenLoopback(uploadPort);
+    downListen_ = listenLoopback(downloadPort);
     if (upListen_ < 0 || downListen_ < 0) {
         stop();
         return false;

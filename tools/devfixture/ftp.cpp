@@ -9,24 +9,10 @@
 
 #include <cstring>
 
+#include "wire.h"
+
 namespace devfixture {
 namespace {
-
-int listenLocal(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 std::uint16_t boundPort(int fd) {
     sockaddr_in a{};
@@ -45,7 +31,7 @@ void say(int fd, const std::string& line) {
 FtpServer::~FtpServer() { stop(); }
 
 bool FtpServer::start(std::uint16_t port) {
-    listen_ = listenLocal(port);
+    listen_ = listenLoopback(port);
     if (listen_ < 0) return false;
     port_ = port;
     threads_.emplace_back(&FtpServer::acceptLoop, this);
@@ -123,7 +109,7 @@ void FtpServer::serve(int fd) {
                 else say(fd, "213 " + std::to_string(it->second.size()));
             } else if (cmd == "EPSV" || cmd == "PASV") {
                 if (dataListen >= 0) ::close(dataListen);
-                dataListen = listenLocal(0);
+                dataListen = listenLoopback(0);
                 const std::uint16_t dp = boundPort(dataListen);
                 if (cmd == "EPSV") say(fd, "229 Entering Extended Passive Mode (|||" + std::to_string(dp) + "|)");
                 else say(fd, "227 Entering Passive Mode (127,0,0,1," + std::to_string(dp / 256) + "," +

@@ -13,24 +13,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "wire.h"
+
 namespace devfixture {
 namespace {
-
-int listenOn(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Body lengths of the records this terminal keeps for settings and queries.
 const std::map<std::uint32_t, std::size_t>& recordLengths() {
@@ -57,8 +43,8 @@ Terminal::Terminal() {
 Terminal::~Terminal() { stop(); }
 
 bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) {
-    ctlListen_ = listenOn(ctlPort);
-    picListen_ = listenOn(picPort);
+    ctlListen_ = listenLoopback(ctlPort);
+    picListen_ = listenLoopback(picPort);
     if (ctlListen_ < 0 || picListen_ < 0) {
         stop();
         return false;

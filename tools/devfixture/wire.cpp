@@ -1,6 +1,11 @@
 // Byte-by-byte encoder and decoder of the terminal side.
 #include "wire.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace devfixture {
 
 std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -69,6 +74,22 @@ bool Decoder::pop(Frame& out) {
         bytes_.erase(bytes_.begin(), bytes_.begin() + 20 + len);
         return true;
     }
+}
+
+int listenLoopback(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace devfixture

@@ -39,4 +39,7 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v);
 void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v);
 std::vector<std::uint8_t> word(std::uint32_t v);
 
+// A TCP listener on 127.0.0.1:port (0 = any free port); -1 on failure.
+int listenLoopback(std::uint16_t port);
+
 }  // namespace devfixture
