@@ -159,22 +159,11 @@ int sendMsg(Slot* s, int fd, const Message& m) {
 
 int reqMsg(Slot& s, int fd, FrameDecoder& dec, const Message& req, bool* fromDevice) {
     if (fromDevice) *fromDevice = false;
-    if (fd < 0) return kInvalidParam;
-    const std::uint32_t id = req.h.msgId;
-    if (sendMsg(&s, fd, req) != kOk) return kNotConnected;
-    for (auto until = Clock::now() + kReplyWait; Clock::now() < until && !pastDeadline(req);) {
-        Message r;
-        int code = recvMsg(s, fd, dec, r);
-        if (code == kNotConnected || code == kNoObject) return code;
-        if (code != kOk) continue;
-        until = Clock::now() + kReplyWait;   // the link is alive
-        if (r.h.msgId == id) {
-            if (fromDevice) *fromDevice = true;
-            return r.h.paraLen >= 4 ? static_cast<int>(readBe32(r.body())) : 0;
-        }
-        handleReportMsg(s, std::move(r));
-    }
-    return kTimeout;
+    Message r;
+    const int code = reqMsgEx(s, fd, dec, req, r);
+    if (code != kOk) return code;
+    if (fromDevice) *fromDevice = true;
+    return r.h.paraLen >= 4 ? static_cast<int>(readBe32(r.body())) : 0;
 }
 
 int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& out) {

@@ -22,26 +22,7 @@ int32_t CreateAlignHandle(cvFaceAlignHandle* out, const char* net, const char* m
     h->net = LoadFaceNet("face_alignment", net, model);
     if (!h->net) return kExecutionFailed;
     h->kind = int32_t(h->net->Outputs().size());
-    const auto inputs = h->net->Inputs();
-    if (inputs.empty() || !inputs[0]) return kExecutionFailed;
-    const TensorDesc* d = inputs[0]->desc();
-    h->width = d->dims[0];
-    h->height = d->dims[1];
-    h->channels = d->dims[2];
-    h->count = inputs[0]->count();
-    if (h->channels != 1 && h->channels != 3) return kNotSupported;
-    if (h->count <= 0 || h->count != int64_t(h->width) * h->height * h->channels || !inputs[0]->data())
-        return kExecutionFailed;
-    h->threshold = threshold;
-    h->level = ProbeProcessorLevel();
-    h->device = device;
-    void* p = nullptr;
-    const int32_t s = AlignedAlloc(h->level, &p, size_t(h->count));
-    if (s != kSuccess) {
-        PrintStatus(__LINE__, s);
-        return kAllocationFailed;
-    }
-    h->scratch = static_cast<uint8_t*>(p);
+    if (const int32_t s = BindNetInput(*h, threshold, device); s != kSuccess) return s;
     *out = h.release();
     return kSuccess;
 }

@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "facesdk/kernels/kernels.h"
 #include "facesdk/net.h"
+#include "facesdk/status.h"
+#include "facesdk/tensor.h"
 #include "facesdk/vexafacesdk.h"
 
 struct cvFaceDetHandleRec {
@@ -53,6 +56,34 @@ struct cvFaceExtHandleRec {
 namespace vexa {
 
 constexpr int32_t kHostDevice = 20;
+
+// Takes the size of the loaded net's first input (width, height, 1 or 3
+// channels) into the handle and allocates its net-sized scratch image.
+// Used by the detection and alignment handles.
+template <typename Handle>
+int32_t BindNetInput(Handle& h, float threshold, int32_t device) {
+    const auto inputs = h.net->Inputs();
+    if (inputs.empty() || !inputs[0]) return kExecutionFailed;
+    const TensorDesc* d = inputs[0]->desc();
+    h.width = d->dims[0];
+    h.height = d->dims[1];
+    h.channels = d->dims[2];
+    h.count = inputs[0]->count();
+    if (h.channels != 1 && h.channels != 3) return kNotSupported;
+    if (h.count <= 0 || h.count != int64_t(h.width) * h.height * h.channels || !inputs[0]->data())
+        return kExecutionFailed;
+    h.threshold = threshold;
+    h.level = ProbeProcessorLevel();
+    h.device = device;
+    void* p = nullptr;
+    const int32_t s = AlignedAlloc(h.level, &p, size_t(h.count));
+    if (s != kSuccess) {
+        PrintStatus(__LINE__, s);
+        return kAllocationFailed;  // without a buffer the handle could not run
+    }
+    h.scratch = static_cast<uint8_t*>(p);
+    return kSuccess;
+}
 
 int32_t CreateDetHandle(cvFaceDetHandle* out, const char* net, const char* model, float threshold, int device);
 int32_t DestroyDetHandle(cvFaceDetHandle h);
