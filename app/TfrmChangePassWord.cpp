@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/TDM.h"
-#include "app/accounts/accounts.h"
-#include "app/accounts/password.h"
-#include "app/texts/texts.h"
-#include "app/ui/msgbox.h"
+#include "foundation/data/TDM.h"
+#include "foundation/accounts/accounts.h"
+#include "foundation/accounts/password.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 
 TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     setObjectName("frmChangePassWord");

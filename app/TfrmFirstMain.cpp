@@ -14,13 +14,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmSysmanger.h"
-#include "app/basic_settings.h"
-#include "app/texts/texts.h"
-#include "app/core/log.h"
-#include "app/ui/msgbox.h"
-#include "app/ui/tile.h"
+#include "foundation/data/basic_settings.h"
+#include "foundation/texts/texts.h"
+#include "base/log.h"
+#include "foundation/ui/msgbox.h"
+#include "foundation/ui/tile.h"
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"

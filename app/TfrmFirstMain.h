@@ -9,7 +9,7 @@
 #include <QString>
 #include <map>
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class QFrame;
 class QLabel;

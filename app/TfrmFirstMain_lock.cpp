@@ -14,18 +14,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
-#include "app/accounts/accounts.h"
-#include "app/core/helpers.h"
-#include "app/core/inifile.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
+#include "foundation/accounts/accounts.h"
+#include "base/helpers.h"
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "app/db_backup.h"
-#include "app/texts/texts.h"
-#include "app/ui/msgbox.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 
 namespace {
 

@@ -12,18 +12,18 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
-#include "app/accounts/accounts.h"
-#include "app/basic_settings.h"
-#include "app/core/inifile.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
+#include "foundation/accounts/accounts.h"
+#include "foundation/data/basic_settings.h"
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "app/purge.h"
-#include "app/texts/apply.h"
-#include "app/texts/texts.h"
-#include "app/ui/tile.h"
-#include "app/visitor_settings.h"
+#include "foundation/ui/apply.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/tile.h"
+#include "visitors/visitor_settings.h"
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
@@ -178,36 +178,31 @@ void TfrmFirstMain::Timer_DSDownPersonTimer() {
 }
 
 void TfrmFirstMain::JudgeMainMenu1() {
-    // Permission position -> tiles of the home tab and the wizard panels.
-    static const std::vector<std::pair<int, std::vector<const char*>>> kRights = {
-        {1, {"RzP_1", "RzBmpButton10"}},
-        {2, {"RzP_2", "RzBmpButton11"}},
-        {3, {"RzP_3"}},
-        {4, {"RzBmpButton7", "RzBmpButton27"}},
-        {5, {"RzBmpButton8", "RzBmpButton13"}},
-        {7, {"RzBmpButton9", "RzBmpButton14"}},
-        {9, {"RzBmpButton23"}},
-        {11, {"RzP_4", "RzBmpButton5", "RzBmpButton25"}},
-        {12, {"RzP_5", "RzBmpButton6", "RzBmpButton26"}},
-        {13, {"RzP_6", "RzBmpButton15", "RzBmpButton28", "RzBmpButton29", "RzBmpButton30", "RzBmpButton16", "RzBmpButton12"}},
-        {16, {"RzP_7"}},
-        {17, {"RzP_8"}},
+    // Rights -> tiles of the home tab and the wizard panels.
+    using namespace accounts;
+    static const std::vector<std::pair<Right, std::vector<const char*>>> kRights = {
+        {kRealTimeRecord, {"RzP_1", "RzBmpButton10"}},
+        {kRealTimeMonitor, {"RzP_2", "RzBmpButton11"}},
+        {kAccessControl, {"RzP_3"}},
+        {kPermissionTemplate, {"RzBmpButton7", "RzBmpButton27"}},
+        {kBatchGrant, {"RzBmpButton8", "RzBmpButton13"}},
+        {kPersonDownload, {"RzBmpButton9", "RzBmpButton14"}},
+        {kPassRecords, {"RzBmpButton23"}},
+        {kDeviceManagement, {"RzP_4", "RzBmpButton5", "RzBmpButton25"}},
+        {kPersonManagement, {"RzP_5", "RzBmpButton6", "RzBmpButton26"}},
+        {kAttendance, {"RzP_6", "RzBmpButton15", "RzBmpButton28", "RzBmpButton29", "RzBmpButton30", "RzBmpButton16", "RzBmpButton12"}},
+        {kVisitors, {"RzP_7"}},
+        {kSystemMaintenance, {"RzP_8"}},
     };
-    const bool admin = accounts::CurrentOperator == "admin";
-    QString power;
-    if (!admin && DM) {
-        db::Query q(DM->ADOConn1);
-        q.setSql("SELECT OP_Power FROM FC_OptorInfo WHERE OP_UserName = :u");
-        q.bind("u", accounts::CurrentOperator);
-        if (q.open() && !q.eof()) power = q.fieldText("OP_Power");
-    }
+    const Rights rights = DM ? Rights::of(DM->ADOConn1, CurrentOperator) : Rights();
+    const bool admin = rights.admin() || CurrentOperator == kAdminName;
     auto enable = [this](const char* name, bool on) {
         auto t = tiles.find(name);
         if (t != tiles.end()) t->second->setEnabled(on);
         else if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(on);
     };
-    for (const auto& [position, names] : kRights) {
-        const bool on = admin || accounts::isGranted(power, position);
+    for (const auto& [right, names] : kRights) {
+        const bool on = admin || rights.has(right);
         for (const char* n : names) enable(n, on);
     }
     for (const char* n : {"RzP_9", "RzP_10", "RzP_11"}) enable(n, admin);

@@ -10,16 +10,16 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/TDM.h"
-#include "app/accounts/accounts.h"
-#include "app/accounts/password.h"
-#include "app/core/helpers.h"
-#include "app/core/inifile.h"
-#include "app/core/paths.h"
-#include "app/texts/texts.h"
-#include "app/ui/clickable.h"
-#include "app/ui/look.h"
-#include "app/ui/msgbox.h"
+#include "foundation/data/TDM.h"
+#include "foundation/accounts/accounts.h"
+#include "foundation/accounts/password.h"
+#include "base/helpers.h"
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/clickable.h"
+#include "foundation/ui/look.h"
+#include "foundation/ui/msgbox.h"
 #include "db/connection.h"
 
 namespace {

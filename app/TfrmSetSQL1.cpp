@@ -16,23 +16,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/TDM.h"
-#include "app/core/inifile.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
+#include "foundation/data/TDM.h"
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "app/db_backup.h"
-#include "app/local_mysql.h"
+#include "foundation/data/local_mysql.h"
 #include "app/reset_data.h"
-#include "app/texts/apply.h"
-#include "app/texts/texts.h"
-#include "app/ui/msgbox.h"
+#include "foundation/ui/apply.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 #include "db/engine.h"
 #include "db/schema.h"
 
 namespace {
 
 constexpr const char* kSection = "SC_SQLConfig";
-constexpr const char* kDefaultRootPassword = "tmowlark7harbor#dune";
 constexpr const char* kDefaultResetCode = "71829406";
 
 const char* const kAccent = "#73C3DC";
@@ -75,11 +74,7 @@ void selectText(QComboBox* c, const QString& text) { c->setCurrentIndex(c->findT
 
 }  // namespace
 
-QString TfrmSetSQL1::mySqlRootPasswordSetting() {
-    const QString stored =
-        QString::fromStdString(ini::readString(app::settingsPath().toStdString(), kSection, "MySqlRootPass", ""));
-    return stored.isEmpty() ? QString(kDefaultRootPassword) : db::storedSecret(stored);
-}
+QString TfrmSetSQL1::mySqlRootPasswordSetting() { return app::localMySqlRootPassword(); }
 
 QString TfrmSetSQL1::resetCodeSetting() {
     const QString code = QString::fromStdString(

@@ -9,23 +9,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmSetSQL1.h"
 #include "app/TfrmSystemSet1.h"
 #include "app/TfrmVisitorSet.h"
-#include "app/accounts/TfrmOptor.h"
-#include "app/accounts/Tfrmrole.h"
-#include "app/accounts/accounts.h"
-#include "app/core/log.h"
-#include "app/texts/apply.h"
-#include "app/texts/texts.h"
+#include "app/TfrmOptor.h"
+#include "app/Tfrmrole.h"
+#include "foundation/accounts/accounts.h"
+#include "base/log.h"
+#include "foundation/ui/apply.h"
+#include "foundation/texts/texts.h"
 
 namespace {
 
 struct GroupInfo {
     const char* name;
     const char* caption;
-    int right;  // position in OP_Power
+    accounts::Right right;
     void (TfrmSysmanger::*click)();
 };
 
@@ -112,14 +112,8 @@ void TfrmSysmanger::Timer_ShowInitTimer() {
 
 void TfrmSysmanger::JudgeMainMenu1() {
     const bool admin = accounts::CurrentOperator == accounts::kAdminName;
-    QString power;
-    if (!admin && DM) {
-        db::Query q(DM->ADOConn1);
-        q.setSql("SELECT OP_Power FROM FC_OptorInfo WHERE OP_UserName = :u");
-        q.bind("u", accounts::CurrentOperator);
-        if (q.open() && !q.eof()) power = q.fieldText("OP_Power");
-    }
-    for (const GroupInfo& g : kGroups) group(g.name)->setVisible(admin || accounts::isGranted(power, g.right));
+    const accounts::Rights rights = DM ? accounts::Rights::of(DM->ADOConn1, accounts::CurrentOperator) : accounts::Rights();
+    for (const GroupInfo& g : kGroups) group(g.name)->setVisible(admin || rights.has(g.right));
 }
 
 TfrmSystemSet1* TfrmSysmanger::systemSetPage() const { return static_cast<TfrmSystemSet1*>(systemSet_.data()); }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class QFrame;
 class QPushButton;

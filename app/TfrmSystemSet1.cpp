@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "app/TfrmFirstMain.h"
-#include "app/autostart.h"
-#include "app/basic_settings.h"
-#include "app/core/inifile.h"
-#include "app/core/paths.h"
-#include "app/texts/apply.h"
-#include "app/texts/texts.h"
-#include "app/ui/msgbox.h"
+#include "base/autostart.h"
+#include "foundation/data/basic_settings.h"
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "foundation/ui/apply.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 
 namespace {
 

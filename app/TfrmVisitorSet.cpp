@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/TDM.h"
-#include "app/texts/apply.h"
-#include "app/texts/texts.h"
-#include "app/ui/msgbox.h"
-#include "app/visitor_settings.h"
+#include "foundation/data/TDM.h"
+#include "foundation/ui/apply.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
+#include "visitors/visitor_settings.h"
 
 TfrmVisitorSet::TfrmVisitorSet(QWidget* parent) : QWidget(parent) {
     setObjectName("frmVisitorSet");

@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/core/inifile.h"
-#include "app/core/log.h"
+#include "base/inifile.h"
+#include "base/log.h"
 #include "db/connection.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/core/single_instance.h"
+#include "base/single_instance.h"
 #include "app/program.h"
 
 int main(int argc, char** argv) {

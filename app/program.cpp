@@ -3,14 +3,16 @@
 
 #include <memory>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmLogin.h"
+#include "app/services.h"
 
 namespace app {
 
 void runProgram() {
     auto dm = std::make_unique<TDM>();
+    auto services = std::make_unique<ShellServices>();
     auto login = std::make_unique<TfrmLogin>();
     const int result = login->exec();
     login.reset();  // freed before the main window is shown

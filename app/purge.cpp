@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <thread>
 
-#include "app/core/helpers.h"
-#include "app/core/inifile.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
+#include "base/helpers.h"
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "db/connection.h"
 
 namespace app {

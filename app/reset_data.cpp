@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/core/log.h"
+#include "base/log.h"
 #include "db/connection.h"
 #include "db/schema.h"
 

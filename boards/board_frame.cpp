@@ -7,9 +7,9 @@
 #include <QJsonObject>
 #include <cstring>
 
-#include "app/core/helpers.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/paths.h"
 
 namespace boards {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 #include "cardreader/vendor_api.h"
 
 namespace cardreader {

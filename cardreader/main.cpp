@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/core/single_instance.h"
+#include "base/single_instance.h"
 #include "cardreader/TForm1.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 
 namespace cardreader {
 namespace {

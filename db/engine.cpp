@@ -1,7 +1,7 @@
 // Engine codes, SC_SQLConfig reading, the password scramble, driver mapping.
 #include "db/engine.h"
 
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 
 namespace db {
 

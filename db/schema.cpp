@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/core/log.h"
+#include "base/log.h"
 
 namespace db {
 namespace {

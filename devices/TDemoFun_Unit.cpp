@@ -1,9 +1,9 @@
 // Device library wrapper.
 #include "devices/TDemoFun_Unit.h"
 
-#include "app/core/inifile.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
 
 TDemoFun_Unit::TDemoFun_Unit() = default;
 TDemoFun_Unit::~TDemoFun_Unit() = default;

@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "app/core/inifile.h"
-#include "app/core/log.h"
-#include "app/core/paths.h"
-#include "app/core/terminal_table.h"
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "devices/terminal_table.h"
 #include "db/connection.h"
 
 namespace devices {

@@ -1,7 +1,7 @@
 // Page "人员管理" of the main window.
 #pragma once
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class TfrmPerson1 : public app::ModulePage {
     Q_OBJECT

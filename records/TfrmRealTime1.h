@@ -1,7 +1,7 @@
 // Page "实时监控" of the main window.
 #pragma once
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class TfrmRealTime1 : public app::ModulePage {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // Page "实时记录" of the main window.
 #pragma once
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class TfrmState1 : public app::ModulePage {
     Q_OBJECT

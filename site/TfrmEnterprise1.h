@@ -1,7 +1,7 @@
 // Page "企业管理" of the main window.
 #pragma once
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class TfrmEnterprise1 : public app::ModulePage {
     Q_OBJECT

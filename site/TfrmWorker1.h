@@ -1,7 +1,7 @@
 // Page "工人管理" of the main window.
 #pragma once
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class TfrmWorker1 : public app::ModulePage {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // Entry point of the uninstaller: stage 1 copies itself out of the
 // installation folder and starts the copy; stage 2 removes the installation.
-#include "app/core/helpers.h"
+#include "base/helpers.h"
 #include "uninstall/TForm1.h"
 #include "uninstall/uninstall.h"
 

@@ -1,8 +1,8 @@
 // Uninstaller core: stages, backup of kept data, shortcut and folder removal.
 #include "uninstall/uninstall.h"
 
-#include "app/autostart.h"
-#include "app/core/inifile.h"
+#include "base/autostart.h"
+#include "base/inifile.h"
 #include "watchdog/watchdog.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Page "访客管理" of the main window.
 #pragma once
 
-#include "app/ui/modulepage.h"
+#include "foundation/ui/modulepage.h"
 
 class TFrmVisitorManage : public app::ModulePage {
     Q_OBJECT

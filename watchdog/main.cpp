@@ -1,5 +1,5 @@
 // Entry point of the watchdog: one copy per session, then the hidden window.
-#include "app/core/single_instance.h"
+#include "base/single_instance.h"
 #include "watchdog/TFrmVexaDaemonMain.h"
 #include "watchdog/watchdog.h"
 

@@ -1,8 +1,8 @@
 // Watchdog core: probe, restart, stop command, nightly close and log.
 #include "watchdog/watchdog.h"
 
-#include "app/core/helpers.h"
-#include "app/core/inifile.h"
+#include "base/helpers.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,14 +9,14 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/accounts/TfrmOptor.h"
-#include "app/accounts/Tfrmrole.h"
-#include "app/accounts/accounts.h"
-#include "app/accounts/password.h"
-#include "app/accounts/permission.h"
-#include "app/accounts/permission_tree.h"
-#include "app/tests/accounts_fixture.h"
-#include "app/texts/texts.h"
+#include "app/TfrmOptor.h"
+#include "app/Tfrmrole.h"
+#include "foundation/accounts/accounts.h"
+#include "foundation/accounts/password.h"
+#include "foundation/accounts/permission.h"
+#include "foundation/accounts/permission_tree.h"
+#include "foundation/tests/accounts_fixture.h"
+#include "foundation/texts/texts.h"
 
 namespace {
 
@@ -312,7 +312,7 @@ TEST_F(AccountPages, RightsGate) {
     f.addOperator("short", accounts::hashPassword("x"), "11");
     struct Row {
         const char* user;
-        int position;
+        accounts::Right position;
         bool granted;
     };
     const Row rows[] = {

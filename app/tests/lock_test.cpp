@@ -13,7 +13,7 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
 #include "app/TfrmSystemSet1.h"
-#include "app/ui/tile.h"
+#include "foundation/ui/tile.h"
 #include "app/tests/shell3_fixture.h"
 
 #include <QComboBox>

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmLogin.h"
-#include "app/accounts/accounts.h"
-#include "app/accounts/password.h"
-#include "app/ui/clickable.h"
-#include "app/tests/accounts_fixture.h"
+#include "foundation/accounts/accounts.h"
+#include "foundation/accounts/password.h"
+#include "foundation/ui/clickable.h"
+#include "foundation/tests/accounts_fixture.h"
 #include "db/engine.h"
 
 namespace {

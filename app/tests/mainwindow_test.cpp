@@ -9,14 +9,14 @@
 #include <QTest>
 #include <set>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
-#include "app/basic_settings.h"
-#include "app/texts/texts.h"
-#include "app/core/inifile.h"
-#include "app/core/paths.h"
-#include "app/ui/msgbox.h"
-#include "app/ui/tile.h"
+#include "foundation/data/basic_settings.h"
+#include "foundation/texts/texts.h"
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "foundation/ui/msgbox.h"
+#include "foundation/ui/tile.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
 
 }  // namespace
 
-#include "app/accounts/accounts.h"
+#include "foundation/accounts/accounts.h"
 
 namespace {
 

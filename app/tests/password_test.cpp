@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "app/TfrmChangePassWord.h"
-#include "app/accounts/password.h"
+#include "foundation/accounts/password.h"
 #include "app/tests/shell3_fixture.h"
 
 namespace {

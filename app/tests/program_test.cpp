@@ -9,12 +9,12 @@
 
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmLogin.h"
-#include "app/accounts/accounts.h"
-#include "app/core/paths.h"
-#include "app/TDM.h"
+#include "foundation/accounts/accounts.h"
+#include "base/paths.h"
+#include "foundation/data/TDM.h"
 #include "app/program.h"
-#include "app/ui/msgbox.h"
-#include "app/ui/tile.h"
+#include "foundation/ui/msgbox.h"
+#include "foundation/ui/tile.h"
 #include "testing/testkit.h"
 
 namespace {

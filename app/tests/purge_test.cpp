@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-#include "app/core/helpers.h"
-#include "app/core/inifile.h"
-#include "app/core/paths.h"
+#include "base/helpers.h"
+#include "base/inifile.h"
+#include "base/paths.h"
 #include "app/purge.h"
 #include "db/connection.h"
 #include "testing/dbkit.h"

@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmLogin.h"
-#include "app/tests/accounts_fixture.h"
-#include "app/texts/texts.h"
-#include "app/ui/clickable.h"
-#include "app/ui/look.h"
-#include "app/ui/msgbox.h"
+#include "foundation/tests/accounts_fixture.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/clickable.h"
+#include "foundation/ui/look.h"
+#include "foundation/ui/msgbox.h"
 
 namespace {
 

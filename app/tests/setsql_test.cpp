@@ -17,7 +17,7 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSetSQL1.h"
 #include "app/db_backup.h"
-#include "app/local_mysql.h"
+#include "foundation/data/local_mysql.h"
 #include "app/reset_data.h"
 #include "app/tests/shell3_fixture.h"
 #include "db/engine.h"

@@ -10,13 +10,13 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/TDM.h"
-#include "app/accounts/accounts.h"
-#include "app/basic_settings.h"
-#include "app/core/inifile.h"
-#include "app/core/paths.h"
-#include "app/texts/texts.h"
-#include "app/ui/msgbox.h"
+#include "foundation/data/TDM.h"
+#include "foundation/accounts/accounts.h"
+#include "foundation/data/basic_settings.h"
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 #include "db/connection.h"
 #include "testing/testkit.h"
 

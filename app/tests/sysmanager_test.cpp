@@ -15,8 +15,8 @@
 #include "app/TfrmSysmanger.h"
 #include "app/TfrmSystemSet1.h"
 #include "app/TfrmVisitorSet.h"
-#include "app/accounts/TfrmOptor.h"
-#include "app/autostart.h"
+#include "app/TfrmOptor.h"
+#include "base/autostart.h"
 #include "app/tests/shell3_fixture.h"
 
 namespace {

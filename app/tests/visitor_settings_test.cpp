@@ -9,11 +9,11 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmVisitorSet.h"
-#include "app/core/paths.h"
-#include "app/ui/msgbox.h"
-#include "app/visitor_settings.h"
+#include "base/paths.h"
+#include "foundation/ui/msgbox.h"
+#include "visitors/visitor_settings.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -186,20 +186,21 @@ TEST_F(VisitorData, SwitchingAuditOffWithWaitingVisitorsAsksFirst) {
 
 #include <QTest>
 
-#include "app/core/inifile.h"
+#include "app/services.h"
+#include "base/inifile.h"
 #include "tools/visitorfixture/visitor_fixture.h"
 
 namespace {
 
-TEST_F(VisitorData, DataModuleListensForListedVisitorTerminalsOnly) {
+TEST_F(VisitorData, ShellListensForListedVisitorTerminalsOnly) {
     const int port = testkit::freeTcpPort();
     ini::writeString(pf.ini().string(), "Basic", "VisitorServerPort", std::to_string(port));
     exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_State) VALUES ('127.0.0.1', '访客机', '在线')");
     exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag) VALUES ('127.0.0.1', 0)");
     app::LoadVisitorDeviceSettings(dm->ADOConn1);
-    TDM& second = *dm;  // its one-second timer starts the listener
+    app::ShellServices services;  // its one-second timer starts the listener
     QTest::qWait(1300);
-    ASSERT_TRUE(second.idtcpsrvrVisitor);
+    ASSERT_TRUE(services.idtcpsrvrVisitor);
     fixture::VisitorTerminal listed, stranger;
     ASSERT_TRUE(listed.connect(port, "127.0.0.1"));
     ASSERT_TRUE(listed.send(fixture::vxktFrame(4, 9, R"({"message":"login","data":{}})")));

@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "app/TDM.h"
+#include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmLogin.h"
-#include "app/accounts/accounts.h"
-#include "app/core/paths.h"
+#include "foundation/accounts/accounts.h"
+#include "base/paths.h"
 #include "testing/testkit.h"
 
 namespace {

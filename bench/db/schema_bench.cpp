@@ -16,7 +16,7 @@
 #include <fstream>
 #include <optional>
 
-#include "app/core/paths.h"
+#include "base/paths.h"
 #include "db/schema.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/core/paths.h"
+#include "base/paths.h"
 #include "boards/board_frame.h"
 #include "testing/testkit.h"
 

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 #include "cardreader/record.h"
 #include "cardreader/tests/fixtures.h"
 #include "testing/testkit.h"

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 #include "cardreader/service.h"
 #include "testing/testkit.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "app/core/paths.h"
+#include "base/paths.h"
 #include "db/schema_internal.h"
 #include "testing/testkit.h"
 

@@ -3,8 +3,8 @@
 
 #include <QFile>
 
-#include "app/core/paths.h"
-#include "app/core/terminal_table.h"
+#include "base/paths.h"
+#include "devices/terminal_table.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "devices/device_table.h"

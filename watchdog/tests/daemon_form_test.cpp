@@ -1,6 +1,6 @@
 // The watchdog's window: settings taken at creation, texts, the memo and the
 // stop command handled by the one-second step.
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 #include "testing/testkit.h"
 #include "watchdog/TFrmVexaDaemonMain.h"
 

@@ -1,6 +1,6 @@
 // Watchdog: address check, probe against a real 127.0.0.1 listener, restart
 // of a stand-in main program, stop command, nightly close and the log.
-#include "app/core/inifile.h"
+#include "base/inifile.h"
 #include "testing/testkit.h"
 #include "watchdog/watchdog.h"
 

@@ -1,0 +1,58 @@
+// Shell services: device library wrapper and visitor terminal service.
+#include "app/services.h"
+
+#include <QTimer>
+
+#include <Devlinka.h>
+
+#include "base/inifile.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "devices/TDemoFun_Unit.h"
+#include "visitors/visitor_settings.h"
+
+namespace app {
+
+namespace {
+ShellServices* g_services = nullptr;
+}
+
+ShellServices* Services() { return g_services; }
+
+ShellServices::ShellServices(QObject* parent) : QObject(parent) {
+    g_services = this;
+    demoFun = new TDemoFun_Unit;
+    tmr_InitSoft = new QTimer(this);
+    tmr_InitSoft->setObjectName("tmr_InitSoft");
+    tmr_InitSoft->setSingleShot(true);
+    tmr_InitSoft->setInterval(1000);
+    connect(tmr_InitSoft, &QTimer::timeout, this, &ShellServices::tmr_InitSoftTimer);
+    tmr_InitSoft->start();
+}
+
+ShellServices::~ShellServices() {
+    visitorServerThread.reset();
+    idtcpsrvrVisitor.reset();
+    Dvk_UNinit();
+    delete demoFun;
+    demoFun = nullptr;
+    if (g_services == this) g_services = nullptr;
+}
+
+void ShellServices::tmr_InitSoftTimer() {
+    tmr_InitSoft->stop();
+    if (idtcpsrvrVisitor) return;
+    const int port = ini::readInt(settingsPath().toStdString(), "Basic", "VisitorServerPort", 9000);
+    auto server = std::make_unique<VisitorIntakeServer>(
+        visitorRing, [](const std::string& ip) { return visitorTerminals().contains(QString::fromStdString(ip)); });
+    // A port in use leaves the visitor terminals without a server; the rest goes on.
+    if (!server->start("0.0.0.0", port)) {
+        WriteDayLog("访客服务端口" + QString::number(port) + "无法监听", "VisitorServer.txt");
+        return;
+    }
+    idtcpsrvrVisitor = std::move(server);
+    visitorServerThread = std::make_unique<ThreadVisitorServer>(visitorRing, *idtcpsrvrVisitor, ProgramFolder() + "imageface/");
+    visitorServerThread->start();
+}
+
+}  // namespace app

@@ -1,0 +1,281 @@
+// Shared run-time helpers.
+#include "base/helpers.h"
+
+#include <signal.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <QTimeZone>
+#include <QUuid>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include "base/inifile.h"
+#include "base/paths.h"
+
+namespace app {
+
+int ExtractDelimitedField(const QString& text, int lastIndex, QChar sep, int maxLen, QString& field,
+                          int fieldNo) {
+    field.clear();
+    const int end = std::min<int>(lastIndex + 1, static_cast<int>(text.size()));
+    if (end <= 0 || maxLen <= 1 || fieldNo < 1) return 0;
+    int pos = 0, seen = 1;
+    while (pos < end && seen < fieldNo) {
+        if (text[pos] == sep) ++seen;
+        ++pos;
+    }
+    if (seen < fieldNo || pos >= end) return 0;
+    int stop = pos;
+    while (stop < end && text[stop] != sep && stop - pos < maxLen) ++stop;
+    field = text.mid(pos, stop - pos);
+    return static_cast<int>(field.size());
+}
+
+int CountSeparatedItems(const QString& text, QChar c) {
+    if (IsBlankText(text)) return 0;
+    return static_cast<int>(text.count(c));
+}
+
+bool IsBlankText(const QString& text) { return text.trimmed().isEmpty(); }
+
+bool IsDigitText(const QString& text) {
+    for (QChar c : text.trimmed())
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+QString BitTextToHex(const QString& bits) {
+    quint64 v = 0;
+    for (QChar c : bits) v = (v << 1) | ((c.isDigit() && c != '0') ? 1u : 0u);
+    QString h = QString::number(v, 16).toUpper();
+    while (h.size() < 2) h.prepend('0');
+    return h;
+}
+
+int HexTextToInt(const QString& text) {
+    quint32 v = 0;
+    for (QChar c : text.trimmed()) {
+        int d = 0;
+        if (c >= '0' && c <= '9') d = c.unicode() - '0';
+        else if (c >= 'a' && c <= 'f') d = c.unicode() - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c.unicode() - 'A' + 10;
+        v = (v << 4) | static_cast<quint32>(d);
+    }
+    return static_cast<int>(v);
+}
+
+std::optional<QDateTime> StrToDateTimeEx(const QString& text) {
+    QString t = text.trimmed();
+    t.replace('.', '-').replace('\\', '-').replace('/', '-');
+    const int space = t.indexOf(' ');
+    const QString datePart = space < 0 ? t : t.left(space);
+    const QString timePart = space < 0 ? QString() : t.mid(space + 1).trimmed();
+    const QStringList d = datePart.split('-');
+    if (d.size() != 3) return std::nullopt;
+    bool ok1, ok2, ok3;
+    const QDate date(d[0].toInt(&ok1), d[1].toInt(&ok2), d[2].toInt(&ok3));
+    if (!ok1 || !ok2 || !ok3 || !date.isValid()) return std::nullopt;
+    QTime time(0, 0, 0);
+    if (!timePart.isEmpty()) {
+        const QStringList p = timePart.split(':');
+        if (p.size() < 2 || p.size() > 3) return std::nullopt;
+        bool a, b, c = true;
+        const int h = p[0].toInt(&a), m = p[1].toInt(&b), s = p.size() == 3 ? p[2].toInt(&c) : 0;
+        time = QTime(h, m, s);
+        if (!a || !b || !c || !time.isValid()) return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+QString NewGuidText() { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); }
+
+const QStringList& NationNames() {
+    static const QStringList names = {
+        "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族",
+        "满族", "侗族", "瑶族", "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "傈僳族",
+        "佤族", "畲族", "高山族", "拉祜族", "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族",
+        "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族", "毛难族", "仡佬族", "锡伯族", "阿昌族", "普米族",
+        "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族", "崩龙族", "保安族", "裕固族", "京族",
+        "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族", "其他"};
+    return names;
+}
+
+void WriteNationCodes(const QString& folder) {
+    QString f = folder;
+    if (!f.endsWith('/') && !f.endsWith('\\')) f += '/';
+    const QString path = f + "iniconfig/Nation.ini";
+    QFile::remove(path);
+    std::vector<std::pair<std::string, std::string>> values;
+    const QStringList& names = NationNames();
+    for (int i = 0; i < names.size(); ++i)
+        values.emplace_back(QString("%1").arg(i + 1, 2, 10, QChar('0')).toStdString(), names[i].toStdString());
+    ini::writeStrings(path.toStdString(), "NationCode", values);
+}
+
+bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value) {
+    return ini::writeString(file.toStdString(), section.toStdString(), key.toStdString(), value.toStdString());
+}
+
+qint64 LocalToStoredSeconds(const QDateTime& local) {
+    const QDateTime asUtc(local.date(), local.time(), Qt::UTC);
+    return asUtc.toSecsSinceEpoch() - 28800;
+}
+
+QDateTime StoredSecondsToLocal(qint64 seconds) {
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds + 28800, Qt::UTC);
+    return QDateTime(utc.date(), utc.time());
+}
+
+namespace {
+
+QString baseExeName(QString name) {
+    name = name.trimmed();
+    const int slash = std::max(name.lastIndexOf('/'), name.lastIndexOf('\\'));
+    if (slash >= 0) name = name.mid(slash + 1);
+    if (name.endsWith(".exe", Qt::CaseInsensitive)) name.chop(4);
+    return name;
+}
+
+struct ProcEntry {
+    qint64 pid;
+    QString name;  // executable base name (or comm when unreadable)
+    QString comm;  // kernel's 15-character name
+};
+
+QList<ProcEntry> scanProcesses() {
+    QList<ProcEntry> out;
+    const QDir proc("/proc");
+    for (const QString& e : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = e.toLongLong(&ok);
+        if (!ok) continue;
+        ProcEntry p{pid, {}, {}};
+        QFile stat("/proc/" + e + "/stat");
+        if (stat.open(QIODevice::ReadOnly)) {
+            // "pid (comm) S ...": skip processes that have ended (zombies).
+            const QByteArray st = stat.readAll();
+            const qsizetype close = st.lastIndexOf(')');
+            if (close > 0 && close + 2 < st.size() && (st[close + 2] == 'Z' || st[close + 2] == 'X')) continue;
+        }
+        QFile comm("/proc/" + e + "/comm");
+        if (comm.open(QIODevice::ReadOnly)) p.comm = QString::fromUtf8(comm.readAll()).trimmed();
+        QFile cmd("/proc/" + e + "/cmdline");
+        if (cmd.open(QIODevice::ReadOnly)) {
+            const QByteArray all = cmd.readAll();
+            const QByteArray argv0 = all.left(all.indexOf('\0'));
+            p.name = baseExeName(QString::fromUtf8(argv0));
+        }
+        if (p.name.isEmpty()) p.name = p.comm;
+        if (!p.name.isEmpty()) out.push_back(p);
+    }
+    return out;
+}
+
+bool matches(const ProcEntry& p, const QString& want) {
+    return p.name.compare(want, Qt::CaseInsensitive) == 0 ||
+           (!p.comm.isEmpty() && p.comm.compare(want.left(15), Qt::CaseInsensitive) == 0 &&
+            want.left(15).size() == p.comm.size());
+}
+
+}  // namespace
+
+QList<qint64> FindProcessIds(const QString& exeName) {
+    const QString want = baseExeName(exeName);
+    QList<qint64> ids;
+    if (want.isEmpty()) return ids;
+    const qint64 self = getpid();
+    for (const ProcEntry& p : scanProcesses())
+        if (p.pid != self && matches(p, want)) ids.push_back(p.pid);
+    return ids;
+}
+
+QString ListProcessNames() {
+    QStringList names;
+    for (const ProcEntry& p : scanProcesses()) names << p.name;
+    return names.join(',');
+}
+
+bool IsProcessRunningWmi(const QString& exeName) { return !FindProcessIds(exeName).isEmpty(); }
+
+bool KillProcessByName(const QString& exeName) {
+    bool last = false;
+    for (qint64 pid : FindProcessIds(exeName)) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    // Bounded re-checks; what still runs after a second is ended hard.
+    for (int round = 0; round < 10; ++round) {
+        const QList<qint64> left = FindProcessIds(exeName);
+        if (left.isEmpty()) break;
+        for (qint64 pid : left) ::kill(static_cast<pid_t>(pid), round < 5 ? SIGTERM : SIGKILL);
+        QThread::msleep(200);
+    }
+    QThread::msleep(500);
+    return last;
+}
+
+bool KillTaskOrStopWatchdog(const QString& exeName) {
+    if (baseExeName(exeName).compare("VexaDaemon", Qt::CaseInsensitive) == 0)
+        return WriteIniValue(settingsPath(), "Con", "RunFlag", "2");
+    return KillProcessByName(exeName);
+}
+
+bool IsWindows64() {
+    struct utsname u{};
+    if (uname(&u) != 0) return sizeof(void*) == 8;
+    const QString m = QString::fromLatin1(u.machine);
+    return m.contains("64") || sizeof(void*) == 8;
+}
+
+void StartIDCardReaderService() {
+    if (IsProcessRunningWmi("IDLectorim")) return;
+    QString exe = ProgramFolder() + "IDC/IDLectorim";
+    if (!QFileInfo::exists(exe)) exe = ProgramFolder() + "IDLectorim";
+    if (!QFileInfo(exe).isExecutable()) return;
+    QProcess::startDetached(exe, {}, QFileInfo(exe).absolutePath());
+}
+
+QString ResolvePicturePath(const QString& path) {
+    const QString p = normalizeStoredPath(path);
+    const QFileInfo fi(p);
+    if (fi.absoluteDir().exists()) return fi.exists() ? p : QString();
+    const int at = p.indexOf("image");
+    if (at < 0) return QString();
+    const QString moved = ProgramFolder() + p.mid(at);
+    return QFileInfo::exists(moved) ? moved : QString();
+}
+
+bool ConvertBmpToJpeg(const QString& bmpFile, const QString& jpegFile, int quality) {
+    if (!QFileInfo::exists(bmpFile)) return false;
+    QImage img(bmpFile);
+    if (img.isNull()) return false;
+    img = img.convertToFormat(QImage::Format_RGB888);
+    FILE* out = std::fopen(QFile::encodeName(jpegFile).constData(), "wb");
+    if (!out) return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = static_cast<JDIMENSION>(img.width());
+    cinfo.image_height = static_cast<JDIMENSION>(img.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(img.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+    return QFileInfo::exists(jpegFile);
+}
+
+}  // namespace app

@@ -1,0 +1,159 @@
+// Shared run-time helpers: text, dates, processes, pictures, terminal table.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include "base/helpers.h"
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "testing/testkit.h"
+
+namespace {
+
+TEST(ExtractDelimitedField, Table) {
+    struct Row { const char* name; QString text; int last; int maxLen; int fieldNo; QString field; int n; };
+    const QString t = "张三;192.168.1.8";
+    const Row rows[] = {
+        {"secondField", t, static_cast<int>(t.size()) - 1, 100, 2, "192.168.1.8", 11},
+        {"firstField", t, static_cast<int>(t.size()) - 1, 100, 1, "张三", 2},
+        {"pastTheEnd", t, static_cast<int>(t.size()) - 1, 100, 3, "", 0},
+        {"maxLenOne", t, static_cast<int>(t.size()) - 1, 1, 2, "", 0},
+        {"cutToMaxLen", t, static_cast<int>(t.size()) - 1, 3, 2, "192", 3},
+        {"lastIndexLimits", t, 5, 100, 2, "192", 3},
+        {"leadingSeparator", ";a;b", 3, 100, 1, "", 0},
+        {"emptyMiddle", "a;;b", 3, 100, 2, "", 0},
+        {"fieldZero", t, static_cast<int>(t.size()) - 1, 100, 0, "", 0},
+        {"emptyText", "", -1, 100, 1, "", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QString f = "stale";
+        EXPECT_EQ(app::ExtractDelimitedField(r.text, r.last, ';', r.maxLen, f, r.fieldNo), r.n);
+        EXPECT_EQ(f, r.field);
+    }
+}
+
+TEST(TextHelpers, CountsDigitsAndHex) {
+    EXPECT_EQ(app::CountSeparatedItems("08:00-09:00,12:00-13:00,17:00-18:00,20:00-21:00", ','), 3);
+    EXPECT_EQ(app::CountSeparatedItems("   ", ','), 0);
+    EXPECT_TRUE(app::IsBlankText(" \t"));
+    EXPECT_FALSE(app::IsBlankText(" a"));
+    EXPECT_TRUE(app::IsDigitText(" 0123 "));
+    EXPECT_TRUE(app::IsDigitText(""));
+    EXPECT_FALSE(app::IsDigitText("12a"));
+    EXPECT_FALSE(app::IsDigitText("-1"));
+    struct Hex { QString bits; QString hex; };
+    for (const Hex& h : {Hex{"1111100", "7C"}, Hex{"", "00"}, Hex{"1", "01"}, Hex{"1x91", "0B"},
+                         Hex{"1111111", "7F"}, Hex{"100000000", "100"}}) {
+        SCOPED_TRACE(h.bits.toStdString());
+        EXPECT_EQ(app::BitTextToHex(h.bits), h.hex);
+    }
+    EXPECT_EQ(app::HexTextToInt("  ff "), 255);
+    EXPECT_EQ(app::HexTextToInt("1G"), 16);
+    EXPECT_EQ(app::HexTextToInt(""), 0);
+    EXPECT_EQ(app::HexTextToInt("7C"), 124);
+}
+
+TEST(StrToDateTimeEx, AcceptsEverySeparatorAndRefusesBadDates) {
+    const auto a = app::StrToDateTimeEx("2024.03.15 08:30:00");
+    const auto b = app::StrToDateTimeEx("2024/03/15 08:30:00");
+    const auto c = app::StrToDateTimeEx("2024\\3\\15 8:30");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(*a, *c);
+    EXPECT_EQ(app::StrToDateTimeEx("2024-03-15")->time(), QTime(0, 0));
+    for (const char* bad : {"2024-02-30", "2024-13-01", "abc", "", "2024-03-15 25:00", "2024-03"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(app::StrToDateTimeEx(bad));
+    }
+}
+
+TEST(StoredSeconds, FixedUtcPlus8WhateverTheZone) {
+    const QDateTime local(QDate(2024, 3, 15), QTime(8, 0, 0));
+    // 2024-03-15 08:00 at UTC+8 is 00:00 UTC.
+    EXPECT_EQ(app::LocalToStoredSeconds(local), 1710460800);
+    EXPECT_EQ(app::StoredSecondsToLocal(1710460800), local);
+}
+
+TEST(NewGuidText, Is32UpperHexDigitsAndUnique) {
+    const QString a = app::NewGuidText(), b = app::NewGuidText();
+    EXPECT_EQ(a.size(), 32);
+    EXPECT_NE(a, b);
+    for (QChar c : a) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+}
+
+TEST(NationCodes, WritesAllFiftySevenAndReplacesTheFile) {
+    testkit::TempProgramFolder pf;
+    testkit::writeFile(pf.path() / "iniconfig" / "Nation.ini", "[Old]\nx=1\n");
+    app::WriteNationCodes(QString::fromStdString(pf.path().string()));
+    const auto d = ini::load((pf.path() / "iniconfig" / "Nation.ini").string());
+    EXPECT_EQ(d.sections(), std::vector<std::string>{"NationCode"});
+    EXPECT_EQ(d.keys("NationCode").size(), 57u);
+    EXPECT_EQ(*d.get("NationCode", "01"), "汉族");
+    EXPECT_EQ(*d.get("NationCode", "56"), "基诺族");
+    EXPECT_EQ(*d.get("NationCode", "57"), "其他");
+}
+
+TEST(WatchdogStop, WritesRunFlagTwoAndEndsNoProcess) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    ini::writeString(pf.ini().string(), "Basic", "Scene", "1");
+    EXPECT_TRUE(app::KillTaskOrStopWatchdog("VexaDaemon.exe"));
+    EXPECT_EQ(ini::readString(pf.ini().string(), "Con", "RunFlag"), "2");
+    EXPECT_EQ(ini::readString(pf.ini().string(), "Basic", "Scene"), "1");
+}
+
+TEST(Processes, FindsAndEndsAProcessByName) {
+    testkit::TempProgramFolder pf;
+    const QString name = QString("vqsleeper%1").arg(getpid());
+    const QString exe = QString::fromStdString((pf.path() / name.toStdString()).string());
+    ASSERT_TRUE(QFile::copy("/bin/sleep", exe));
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(exe.toUtf8().constData(), name.toUtf8().constData(), "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 50 && !app::IsProcessRunningWmi(name + ".exe"); ++i) QThread::msleep(20);
+    EXPECT_TRUE(app::IsProcessRunningWmi(name + ".exe"));
+    EXPECT_TRUE(app::ListProcessNames().split(',').contains(name));
+    EXPECT_TRUE(app::KillProcessByName(name.toUpper() + ".EXE"));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(app::IsProcessRunningWmi(name));
+    EXPECT_FALSE(app::KillProcessByName("no-such-process-here"));
+}
+
+TEST(Pictures, ResolvesMovedProgramFolderAndConvertsBitmaps) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    QDir().mkpath(QString::fromStdString((pf.path() / "image" / "20240315").string()));
+    const QString here = QString::fromStdString((pf.path() / "image" / "20240315" / "a.jpg").string());
+    testkit::writeFile(here.toStdString(), "jpg");
+    EXPECT_EQ(app::ResolvePicturePath(here), here);
+    EXPECT_EQ(app::ResolvePicturePath("D:\\Old\\image\\20240315\\a.jpg"), here);
+    EXPECT_EQ(app::ResolvePicturePath("/nowhere/old/image/20240315/b.jpg"), QString());
+    EXPECT_EQ(app::ResolvePicturePath("/nowhere/old/photo.jpg"), QString());
+
+    QImage img(64, 48, QImage::Format_RGB888);
+    img.fill(QColor(200, 30, 40));
+    const QString bmp = QString::fromStdString((pf.path() / "a.bmp").string());
+    const QString jpg = QString::fromStdString((pf.path() / "a.jpg").string());
+    ASSERT_TRUE(img.save(bmp, "BMP"));
+    ASSERT_TRUE(app::ConvertBmpToJpeg(bmp, jpg, 90));
+    const QImage back(jpg);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), img.size());
+    EXPECT_NEAR(back.pixelColor(10, 10).red(), 200, 8);
+    EXPECT_FALSE(app::ConvertBmpToJpeg(bmp + ".missing", jpg, 90));
+}
+
+}  // namespace

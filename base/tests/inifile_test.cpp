@@ -1,0 +1,142 @@
+// Settings file: Windows INI semantics, odd files, atomic concurrent writes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/inifile.h"
+#include "testing/testkit.h"
+
+namespace {
+
+// A literal with embedded zero bytes, without its terminator.
+template <std::size_t N>
+std::string bytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
+struct ReadRow {
+    const char* name;
+    std::string file;  // file contents
+    const char* section;
+    const char* key;
+    const char* expected;  // with default "DEF"
+};
+
+TEST(IniDocument, ReadsLikeTheProfileFunctions) {
+    const ReadRow rows[] = {
+        {"plain", "[Basic]\nLanguage=1\n", "Basic", "Language", "1"},
+        {"sectionCaseIgnored", "[basic]\nLanguage=1\n", "BASIC", "Language", "1"},
+        {"keyCaseIgnored", "[Basic]\nlanguage=2\n", "Basic", "LANGUAGE", "2"},
+        {"blanksTrimmed", "  [ Basic ]  \n  Scene  =  3  \n", "Basic", "Scene", "3"},
+        {"crlf", "[Basic]\r\nScene=1\r\n", "Basic", "Scene", "1"},
+        {"quotesStripped", "[A]\nk=\"x y\"\n", "A", "k", "x y"},
+        {"emptyValueIsNotMissing", "[A]\nk=\n", "A", "k", ""},
+        {"missingKey", "[A]\nk=1\n", "A", "other", "DEF"},
+        {"missingSection", "[A]\nk=1\n", "B", "k", "DEF"},
+        {"keyOfOtherSection", "[A]\nk=1\n[B]\n", "B", "k", "DEF"},
+        {"duplicateKeyFirstWins", "[A]\nk=1\nk=2\n", "A", "k", "1"},
+        {"duplicateSectionFirstWins", "[A]\nk=1\n[A]\nk=2\n", "A", "k", "1"},
+        {"commentIgnored", "[A]\n;k=1\nk=2\n", "A", "k", "2"},
+        {"equalsInValue", "[A]\nk=a=b\n", "A", "k", "a=b"},
+        {"chineseKept", "[Con]\nName=张三\n", "Con", "Name", "张三"},
+        {"bomSkipped", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "1"},
+        {"gbkConverted", "[A]\nk=\xD5\xC5\xC8\xFD\n", "A", "k", "张三"},
+        {"emptyFile", "", "A", "k", "DEF"},
+        {"binaryGarbage", bytes("\0\xff\xfe[A\0]\n\x01=\x02\n"), "A", "k", "DEF"},
+        {"noTrailingNewline", "[A]\nk=7", "A", "k", "7"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto d = ini::Document::parse(r.file);
+        const auto v = d.get(r.section, r.key);
+        EXPECT_EQ(v ? *v : std::string("DEF"), r.expected);
+    }
+}
+
+TEST(IniDocument, WriteChangesOneKeyAndKeepsEverythingElse) {
+    const std::string original = "; settings\n[Basic]\nLanguage=1\n\n[Con]\nRunFlag=0\nServerPort=9851\n";
+    auto d = ini::Document::parse(original);
+    d.set("con", "runflag", "2");
+    EXPECT_EQ(d.serialize(), "; settings\n[Basic]\nLanguage=1\n\n[Con]\nRunFlag=2\nServerPort=9851\n");
+
+    d.set("Basic", "Scene", "1");  // new key lands at the end of its section
+    EXPECT_EQ(d.serialize(), "; settings\n[Basic]\nLanguage=1\nScene=1\n\n[Con]\nRunFlag=2\nServerPort=9851\n");
+
+    d.set("Person", "ICNum", "1");  // new section at the end
+    EXPECT_EQ(*d.get("Person", "ICNum"), "1");
+    EXPECT_EQ(d.sections(), (std::vector<std::string>{"Basic", "Con", "Person"}));
+    EXPECT_EQ(d.keys("Con"), (std::vector<std::string>{"RunFlag", "ServerPort"}));
+}
+
+TEST(IniDocument, ValuesStaySingleLine) {
+    auto d = ini::Document::parse("");
+    d.set("A", "k", "one\ntwo\r\n[B]");
+    const auto again = ini::Document::parse(d.serialize());
+    EXPECT_EQ(again.sections(), std::vector<std::string>{"A"});
+    EXPECT_EQ(*again.get("A", "k"), "one two  [B]");
+}
+
+TEST(IniFile, MissingFileGivesDefaultsAndWriteCreatesFileNotFolder) {
+    testkit::TempProgramFolder pf;
+    const std::string path = pf.ini().string();
+    EXPECT_EQ(ini::readString(path, "Basic", "Language", "0"), "0");
+    EXPECT_EQ(ini::readInt(path, "Basic", "PicMonth", 12), 12);
+
+    ASSERT_TRUE(ini::writeString(path, "Basic", "Scene", "1"));
+    EXPECT_EQ(ini::readString(path, "Basic", "Scene"), "1");
+
+    const std::string noFolder = (pf.path() / "nofolder" / "x.ini").string();
+    EXPECT_FALSE(ini::writeString(noFolder, "A", "k", "v"));
+    EXPECT_FALSE(std::filesystem::exists(pf.path() / "nofolder"));
+}
+
+TEST(IniFile, IntegerKeysFallBackToTheDefault) {
+    testkit::TempProgramFolder pf;
+    const std::string path = pf.ini().string();
+    testkit::writeFile(pf.ini(), "[Basic]\nA=\nB=abc\nC= 7 \nD=12x\nE=-3\nF=99999999999\n");
+    struct Row { const char* key; int expected; };
+    const Row rows[] = {{"A", 5}, {"B", 5}, {"C", 7}, {"D", 5}, {"E", -3}, {"F", 5}, {"Missing", 5}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(ini::readInt(path, "Basic", r.key, 5), r.expected);
+    }
+}
+
+TEST(IniFile, NewFileIsReadableByItsOwnerOnly) {
+    testkit::TempProgramFolder pf;
+    ASSERT_TRUE(ini::writeString(pf.ini().string(), "Basic", "LoginUser", "admin"));
+    const auto perms = std::filesystem::status(pf.ini()).permissions();
+    using P = std::filesystem::perms;
+    EXPECT_EQ(perms & (P::group_all | P::others_all), P::none);
+}
+
+TEST(IniFile, ConcurrentWritersLoseNoKeyAndReadersNeverSeeATornFile) {
+    testkit::TempProgramFolder pf;
+    const std::string path = pf.ini().string();
+    ASSERT_TRUE(ini::writeString(path, "Basic", "Scene", "2"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> badReads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            if (ini::readString(path, "Basic", "Scene") != "2") ++badReads;
+        }
+    });
+    auto writer = [&](const char* section, int n) {
+        for (int i = 0; i < n; ++i)
+            ini::writeString(path, section, "K" + std::to_string(i % 20), std::to_string(i));
+    };
+    std::thread w1(writer, "Con", 150), w2(writer, "Person", 150);
+    w1.join();
+    w2.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(badReads.load(), 0);
+    const auto d = ini::load(path);
+    EXPECT_EQ(d.keys("Con").size(), 20u);
+    EXPECT_EQ(d.keys("Person").size(), 20u);
+    EXPECT_EQ(*d.get("Con", "K9"), "149");
+    EXPECT_EQ(*d.get("Basic", "Scene"), "2");
+}
+
+}  // namespace

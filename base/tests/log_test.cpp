@@ -1,0 +1,86 @@
+// Dated log files: folders, line forms, several threads at once.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QRegularExpression>
+#include <thread>
+
+#include "base/log.h"
+#include "base/paths.h"
+#include "testing/testkit.h"
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { app::setProgramFolder(QString::fromStdString(pf.str())); }
+    std::filesystem::path day() const {
+        return pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString();
+    }
+    QStringList lines(const std::string& file) const {
+        QString all = QString::fromStdString(testkit::readFile(day() / file));
+        QStringList l = all.split("\r\n");
+        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+        return l;
+    }
+    testkit::TempProgramFolder pf;
+};
+
+TEST_F(LogTest, EachWriterUsesItsFileAndLineForm) {
+    const QString d1 = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString d2 = QDate::currentDate().toString("yyyyMMdd");
+    app::WriteLogFile("page opened", "SoftOperation.txt");
+    app::WriteSDKDataLog("sdk line");
+    app::WriteSystemOpLog("op line");
+    app::WriteDatedNameLog("dm line", "errorlog.txt");
+    app::WriteDbLog("db line");
+    const QString stamp = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})";
+    struct Row { std::string file; QString pattern; };
+    const Row rows[] = {
+        {"SoftOperation.txt", "^" + stamp + "::page opened$"},
+        {(d1 + "SDKData.txt").toStdString(), "^" + stamp + ":sdk line$"},
+        {(d2 + "SystemOpLog.txt").toStdString(), "^" + stamp + ":op line$"},
+        {(d2 + "errorlog.txt").toStdString(), "^" + stamp + ":dm line$"},
+        {"DBLog.txt", "^" + stamp + R"(:\d{3}-- db line$)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        const QStringList l = lines(r.file);
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_TRUE(QRegularExpression(r.pattern).match(l[0]).hasMatch()) << l[0].toStdString();
+    }
+}
+
+TEST_F(LogTest, AppendsAndRecreatesADeletedLogRoot) {
+    app::WriteLogFile("one", "a.txt");
+    app::WriteLogFile("two", "a.txt");
+    EXPECT_EQ(lines("a.txt").size(), 2);
+    std::filesystem::remove_all(pf.path() / "LOG");
+    app::WriteLogFile("three", "a.txt");
+    ASSERT_EQ(lines("a.txt").size(), 1);
+    EXPECT_TRUE(lines("a.txt")[0].endsWith("::three"));
+}
+
+TEST_F(LogTest, ManyThreadsWriteWholeLinesAndLoseNone) {
+    constexpr int kThreads = 8, kLines = 500;
+    std::vector<std::thread> ts;
+    for (int t = 0; t < kThreads; ++t)
+        ts.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                app::WriteLogFile(QString("thread %1 line %2 ").arg(t).arg(i) + QString(100, 'x'), "SDKAccept.txt");
+        });
+    for (auto& t : ts) t.join();
+    const QStringList l = lines("SDKAccept.txt");
+    ASSERT_EQ(l.size(), kThreads * kLines);
+    const QRegularExpression form(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}::thread \d line \d+ x{100}$)");
+    for (const QString& line : l) ASSERT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+}
+
+TEST_F(LogTest, UnwritableFolderIsSwallowed) {
+    // A file where the LOG folder should be: nothing can be written, nothing throws.
+    testkit::writeFile(pf.path() / "LOG", "not a folder");
+    app::WriteLogFile("lost", "a.txt");
+    EXPECT_EQ(app::WriteDbLog("lost"), 1);
+}
+
+}  // namespace

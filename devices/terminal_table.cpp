@@ -1,0 +1,83 @@
+// Device table.
+#include "devices/terminal_table.h"
+
+namespace app {
+
+std::vector<TDevInfo_FirstMain> TerminalTable::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+void TerminalTable::forEach(const std::function<void(TDevInfo_FirstMain&)>& f) {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_) f(e);
+}
+
+bool TerminalTable::withEntry(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    if (ip.isEmpty()) return false;
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.DevIP == ip) {
+            f(e);
+            return true;
+        }
+    return false;
+}
+
+bool TerminalTable::withHandle(int handle, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    if (handle < 0) return false;
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.LoginHandle == handle && !e.DevIP.isEmpty()) {
+            f(e);
+            return true;
+        }
+    return false;
+}
+
+void TerminalTable::upsert(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.DevIP == ip) {
+            f(e);
+            return;
+        }
+    entries_.emplace_back();
+    entries_.back().DevIP = ip;
+    f(entries_.back());
+}
+
+std::size_t TerminalTable::size() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+void TerminalTable::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+TerminalTable& terminalTable() {
+    static TerminalTable table;
+    return table;
+}
+
+int FindDeviceInfoIndex(const QString& ip) {
+    int handle = -1;
+    terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) { handle = e.LoginHandle; });
+    return handle;
+}
+
+int SetDeviceHandleByIp(const QString& ip, int handle, int value) {
+    const bool found = terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) {
+        e.LoginHandle = handle;
+        e.HandleValue = value;
+    });
+    return found ? handle : -1;
+}
+
+int ReplaceDeviceIp(const QString& newIp, const QString& oldIp) {
+    return terminalTable().withEntry(oldIp, [&](TDevInfo_FirstMain& e) { e.DevIP = newIp; }) ? 1 : -1;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// Applying a caption table to a window: controls are matched by their object
+// name (exact, case-sensitive), the first entry with that name wins, and a
+// control without an entry keeps its design-time caption, as does one whose
+// entry has no text (a null caption; an empty one is applied). Unnamed
+// controls are never matched.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "foundation/texts/texts.h"
+
+class QObject;
+class QWidget;
+class QTreeWidget;
+
+namespace texts {
+
+// Which of a window's components an array applies to.
+using ControlFilter = std::function<bool(QObject*)>;
+bool isLabel(QObject* o);       // QLabel
+bool isButton(QObject* o);      // QAbstractButton (push, check, radio)
+bool isCaptioned(QObject* o);   // label, button, group box, frame/panel, action, menu
+
+// A text as a caption shows it: CR and CR LF become line breaks.
+QString displayText(const QString& text);
+// Sets the caption of a label, button, group box, panel, menu or action.
+bool setCaption(QObject* control, const QString& caption);
+
+// Each walks the window's components in creation order.
+void applyLabels(QWidget* window, const std::vector<TML_RzLabel>& table, const ControlFilter& accepts);
+void applyButtons(QWidget* window, const std::vector<TML_RzBitBtn>& table, const ControlFilter& accepts);
+void applyGroups(QWidget* window, const std::vector<TML_RzGroup>& table, const ControlFilter& accepts);
+// Combo boxes: the list becomes the entry's items, the first one selected.
+void applyComboBoxes(QWidget* window, const std::vector<TML_RzComboBox>& table);
+// Grids (QTableView): each column whose data field name equals a FieldName
+// gets the Title. The field name is the header's Qt::UserRole data, or the
+// header text when no field name was stored yet.
+void applyGrids(QWidget* window, const std::vector<TML_DBGridEh>& table);
+
+// Builds a permission tree: level 1 roots, level 2 under the last root,
+// level 3 under the last level-2 node. Nodes are checkable and derive the
+// state of a parent from its children.
+void buildCheckTree(QTreeWidget* tree, const std::vector<TML_RzCheckTree>& entries);
+
+}  // namespace texts

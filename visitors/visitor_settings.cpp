@@ -1,0 +1,170 @@
+// Visitor settings and visitor data.
+#include "visitors/visitor_settings.h"
+
+#include "base/helpers.h"
+#include "db/connection.h"
+#include "devices/device_table.h"
+
+namespace app {
+
+void VisitorTerminalList::replace(std::vector<TDevInfo_Visitor> entries) {
+    std::lock_guard lock(mutex_);
+    entries_ = std::move(entries);
+}
+
+std::vector<TDevInfo_Visitor> VisitorTerminalList::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+bool VisitorTerminalList::contains(const QString& ip) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : entries_)
+        if (!ip.isEmpty() && e.ip == ip) return true;
+    return false;
+}
+
+VisitorTerminalList& visitorTerminals() {
+    static VisitorTerminalList list;
+    return list;
+}
+
+bool LoadVisitorDeviceSettings(db::Connection& c) {
+    db::Query settings(c);
+    settings.setSql("SELECT * FROM FC_Visitor_Set ORDER BY VisS_AutoId");
+    if (!settings.open() || settings.eof()) return false;
+    std::vector<TDevInfo_Visitor> list;
+    db::Query dev(c);
+    const QString defaultPassword = devices::defaultDevicePassword();
+    for (; !settings.eof(); settings.next()) {
+        TDevInfo_Visitor v;
+        v.ip = settings.fieldText("VisS_DevIP").trimmed();
+        v.VisS_NeedSetFlag = settings.fieldInt("VisS_NeedSetFlag");
+        v.VisS_SetTime = settings.fieldText("VisS_SetTime");
+        v.VisS_SetTimeLen = settings.fieldText("VisS_SetTimeLen");
+        v.VisS_SetTimeMode = settings.fieldText("VisS_SetTimeMode");
+        dev.setSql("SELECT * FROM FC_device WHERE Dev_IP = :ip");
+        dev.bind("ip", v.ip);
+        if (dev.open() && !dev.eof()) {
+            TDevInfo_FirstMain& d = v.dev;
+            d.AutoId = dev.fieldInt("Dev_AutoId");
+            d.DevIP = dev.fieldText("Dev_IP");
+            d.DevSN = dev.fieldText("Dev_SN");
+            d.DevName = dev.fieldText("Dev_Name");
+            d.DevArea = dev.fieldText("Dev_Area");
+            d.DevType = dev.fieldText("Dev_Type");
+            d.DevInOut = dev.fieldText("Dev_InOut");
+            d.DevState = dev.fieldText("Dev_State");
+            d.DevPort = dev.fieldText("Dev_Port").isEmpty() ? QString("8090") : dev.fieldText("Dev_Port");
+            d.DevPassword = dev.fieldText("Dev_Password").isEmpty() ? defaultPassword : dev.fieldText("Dev_Password");
+            d.DevVersion = d.DevIP;
+            d.IsCW = dev.fieldInt("Dev_IsCW");
+            d.PersonCount = dev.fieldText("Dev_personCount");
+            d.FaceCount = dev.fieldText("Dev_faceCount");
+            d.LoginHandle = -1;
+        } else {
+            v = TDevInfo_Visitor{};  // no device row: the entry stays empty
+        }
+        list.push_back(std::move(v));
+    }
+    visitorTerminals().replace(std::move(list));
+    return false;
+}
+
+QString deadlineWindow(const QTime& until) { return "00:00:00," + until.toString("hh:mm:ss"); }
+
+QString durationWindow(const QDateTime& now, int hours) {
+    const QDateTime end = now.addSecs(static_cast<qint64>(hours) * 3600 + 1);
+    const QDateTime lastOfToday(now.date(), QTime(23, 59, 59));
+    const QString start = now.time().toString("hh:mm:ss");
+    if (end < lastOfToday) return start + "," + end.time().toString("hh:mm:ss");
+    return start + ",23:59:59,00:00:00," + end.time().toString("hh:mm:ss");
+}
+
+QString windowDisplay(const QString& window) {
+    const QStringList t = window.split(',');
+    if (t.size() < 2) return window;
+    return t.first() + " ~ " + (t.size() >= 4 ? t[3] : t.last());
+}
+
+void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,
+                       const QString& comparePath, const QDateTime& now) {
+    auto text = [&](const char* key) {
+        const QJsonValue v = identity.value(key);
+        if (v.isString()) return v.toString();
+        if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
+        if (v.isBool()) return QString(v.toBool() ? "true" : "false");
+        return QString();
+    };
+    auto dashed = [&](const char* key) { return text(key).replace('.', '-'); };
+    const QString nowText = now.toString("yyyy-MM-dd hh:mm:ss");
+    if (text("result") == "1") {
+        db::Query find(c);
+        find.setSql("SELECT Vis_AutoId FROM FC_Visitor WHERE Vis_PersonId = :pid");
+        find.bind("pid", text("personId"));
+        if (!find.open()) return;
+        db::Query w(c);
+        if (!find.eof()) {
+            w.setSql("UPDATE FC_Visitor SET Vis_Name = :name, Vis_Gender = :gender, Vis_Ethnic = :ethnic, "
+                     "Vis_Birthday = :birthday, Vis_Address = :address, Vis_Expiredate = :expire, "
+                     "Vis_IssuingAuthority = :issuer, Vis_FaceId1 = :face, Vis_PathPic1 = :pic1, "
+                     "Vis_PathPic2 = :pic2, Vis_IsPower = 0, Vis_snaptime = :snap WHERE Vis_IdNum = :idnum");
+        } else {
+            w.setSql("INSERT INTO FC_Visitor (Vis_IdNum, Vis_PersonId, Vis_Name, Vis_ID, Vis_Gender, Vis_Ethnic, "
+                     "Vis_Birthday, Vis_Address, Vis_Expiredate, Vis_IssuingAuthority, Vis_FaceId1, Vis_PathPic1, "
+                     "Vis_PathPic2, Vis_snaptime, Vis_CreateTime, Vis_JudgeDatetime, Vis_VerifyState, Vis_IsPower, "
+                     "Vis_Phone, Vis_IcNum, Vis_CreateTimeInt) VALUES (:idnum, :pid, :name, :idnum2, :gender, "
+                     ":ethnic, :birthday, :address, :expire, :issuer, :face, :pic1, :pic2, :snap, :created, :judge, "
+                     ":verify, 0, '', '', :createdInt)");
+            w.bind("pid", text("personId"));
+            w.bind("idnum2", text("idNum"));
+            w.bind("created", nowText);
+            w.bind("judge", now.date().toString("yyyy-MM-dd"));
+            w.bind("verify", QString("未审核"));
+            w.bind("createdInt", LocalToStoredSeconds(now));
+        }
+        w.bind("idnum", text("idNum"));
+        w.bind("name", text("fullname"));
+        w.bind("gender", text("gender"));
+        w.bind("ethnic", text("ethnic"));
+        w.bind("birthday", dashed("birthday"));
+        w.bind("address", text("address"));
+        w.bind("expire", dashed("expiredate"));
+        w.bind("issuer", text("issuingAuthority"));
+        w.bind("face", text("faceId"));
+        w.bind("pic1", snapPath);
+        w.bind("pic2", comparePath);
+        w.bind("snap", dashed("snaptime"));
+        if (!w.execSql()) return;
+    }
+    db::Query r(c);
+    r.setSql("INSERT INTO FC_Visitor_Record (VisR_IdNum, VisR_PersonId, VisR_Name, VisR_Gender, VisR_Ethnic, "
+             "VisR_Birthday, VisR_address, VisR_Expiredate, VisR_IssuingAuthority, VisR_faceId, VisR_snapPic, "
+             "VisR_comparePic, VisR_opt, VisR_grantEndTime, VisR_grantStartTime, VisR_room, VisR_score, VisR_result, "
+             "VisR_snaptime, VisR_CreateTime) VALUES (:idnum, :pid, :name, :gender, :ethnic, :birthday, :address, "
+             ":expire, :issuer, :face, :snapPic, :comparePic, :opt, :grantEnd, :grantStart, :room, :score, :result, "
+             ":snap, :created)");
+    r.bind("idnum", text("idNum"));
+    r.bind("pid", text("personId"));
+    r.bind("name", text("fullname"));
+    r.bind("gender", text("gender"));
+    r.bind("ethnic", text("ethnic"));
+    r.bind("birthday", dashed("birthday"));
+    r.bind("address", text("address"));
+    r.bind("expire", text("expiredate"));
+    r.bind("issuer", text("issuingAuthority"));
+    r.bind("face", text("faceId"));
+    r.bind("snapPic", snapPath);
+    r.bind("comparePic", comparePath);
+    r.bind("opt", text("opt"));
+    r.bind("grantEnd", text("grantEndTime"));
+    r.bind("grantStart", text("grantStartTime"));
+    r.bind("room", text("room"));
+    r.bind("score", text("score"));
+    r.bind("result", text("result"));
+    r.bind("snap", text("snaptime"));
+    r.bind("created", nowText);
+    r.execSql();
+}
+
+}  // namespace app

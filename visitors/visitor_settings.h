@@ -1,0 +1,58 @@
+// Visitor settings and visitor data: the visitor terminal list read from
+// FC_Visitor_Set, the validity window texts, and the storing of the
+// identity records that visitor terminals send.
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <mutex>
+#include <vector>
+
+#include "devices/terminal_table.h"
+
+namespace db {
+class Connection;
+}
+
+namespace app {
+
+struct TDevInfo_Visitor {
+    TDevInfo_FirstMain dev;  // empty when the IP has no FC_device row
+    QString ip;              // VisS_DevIP of the settings row
+    int VisS_NeedSetFlag = 0;
+    QString VisS_SetTime, VisS_SetTimeLen, VisS_SetTimeMode;
+};
+
+// The process-wide visitor terminal list; readers on any thread get a copy.
+class VisitorTerminalList {
+public:
+    void replace(std::vector<TDevInfo_Visitor> entries);
+    std::vector<TDevInfo_Visitor> snapshot() const;
+    // True when a settings row names this terminal address.
+    bool contains(const QString& ip) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TDevInfo_Visitor> entries_;  // guarded by mutex_
+};
+VisitorTerminalList& visitorTerminals();
+
+// Rebuilds the list from FC_Visitor_Set and FC_device; an empty settings
+// table leaves the list unchanged. Always false, as callers expect.
+bool LoadVisitorDeviceSettings(db::Connection& c);
+
+// Window text of the deadline mode: "00:00:00," + the time.
+QString deadlineWindow(const QTime& until);
+// Window text of the duration mode from `now` for `hours` hours: one window
+// when it ends today, otherwise today's to 23:59:59 and tomorrow's from 00:00:00.
+QString durationWindow(const QDateTime& now, int hours);
+// The window as shown: first time + " ~ " + last time.
+QString windowDisplay(const QString& window);
+
+// Stores one identity record of a visitor terminal (the "data" object of a
+// "visitor_snapshot_identity" message). Errors end it silently.
+void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,
+                       const QString& comparePath, const QDateTime& now);
+
+}  // namespace app
