@@ -134,6 +134,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Esc never closes the main window and Enter never clicks a title-bar
+    // button: the window ends through its close button or the tray only.
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override {}
+    void closeEvent(QCloseEvent* e) override;
 
 signals:
     // The start-up sequence has run (connected tells whether it went past the database).
@@ -171,6 +176,7 @@ public:
     void Timer_LockTimer();
     void Edit_LockPassChange();
     bool isLocked() const;
+    void setLockedControls(bool locked);
     void RzBmpButton3Click();     // exit
     void KillSelf();
     void UpDateLanguageMark();

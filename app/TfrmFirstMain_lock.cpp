@@ -1,6 +1,8 @@
 // Main window: lock bar, tray icon, help menu, release notes, language
 // refresh, automatic backup tick and exit.
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "app/db_backup.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 
 namespace {
 
@@ -52,7 +55,10 @@ void TfrmFirstMain::setupLockAndTray() {
     RzPanel_Lock = new QWidget(RzPanel_Title);
     RzPanel_Lock->setObjectName("RzPanel_Lock");
     RzPanel_Lock->setAutoFillBackground(true);
-    RzPanel_Lock->setStyleSheet("#RzPanel_Lock { background: #E5E4E3; } QLabel { color: black; }");
+    RzPanel_Lock->setStyleSheet(
+        "#RzPanel_Lock { background: #E5E4E3; } QLabel { color: black; } "
+        "QPushButton { color: white; background: #73C3DC; border: none; padding: 4px 14px; } "
+        "QPushButton:pressed { background: #4AB0D2; }");
     auto* h = new QHBoxLayout(RzPanel_Lock);
     h->setContentsMargins(12, 0, 12, 0);
     h->addStretch(1);
@@ -114,7 +120,7 @@ void TfrmFirstMain::setupLockAndTray() {
         showNormal();
         N11Click();
     });
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    connect(quit, &QAction::triggered, this, [this] { KillSelf(); });
     connect(PopupMenuTray, &QMenu::aboutToShow, this, &TfrmFirstMain::updateTrayMenu);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon1 = new QSystemTrayIcon(this);
@@ -186,8 +192,20 @@ void TfrmFirstMain::RzBmpButton24Click() {
     RzBitBtnUnlock1->show();
     RzPanel_Lock->show();
     RzPanel_Lock->raise();
-    cxPageMain->setEnabled(false);
+    setLockedControls(true);
     updateTrayMenu();
+}
+
+void TfrmFirstMain::setLockedControls(bool locked) {
+    // While locked only the lock bar and the tray's "显示" answer.
+    cxPageMain->setEnabled(!locked);
+    for (QPushButton* b : {RzBmpButton22, RzBmpButton24, RzBmpButton1, RzBmpButton2, RzBmpButton3}) b->setEnabled(!locked);
+    if (locked) {
+        PopupMenuHelp->hide();
+        if (RzPanel_Vision) RzPanel_Vision->setEnabled(false);
+    } else if (RzPanel_Vision) {
+        RzPanel_Vision->setEnabled(true);
+    }
 }
 
 void TfrmFirstMain::RzBitBtnUnlock1Click() {
@@ -230,11 +248,28 @@ void TfrmFirstMain::RzBitBtnUnlock2Click() {
         return;
     }
     RzPanel_Lock->hide();
-    cxPageMain->setEnabled(true);
+    setLockedControls(false);
     Timer_Lock->stop();
     Label_DownProgress->setStyleSheet(kDownProgressStyle);
     Edit_LockPass->clear();
     updateTrayMenu();
+}
+
+void TfrmFirstMain::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void TfrmFirstMain::closeEvent(QCloseEvent* e) {
+    // Window-manager close requests are not an exit; the close button asks.
+    e->ignore();
 }
 
 // ---- tray and help menu -------------------------------------------------------
@@ -250,13 +285,17 @@ void TfrmFirstMain::TrayIcon1Activated(int reason) {
 }
 
 void TfrmFirstMain::N11Click() {
+    if (isLocked()) return;
     TfrmChangePassWord w(this);
     runModal(&w);
 }
 
-void TfrmFirstMain::N1112Click() { VisionShow(true); }
+void TfrmFirstMain::N1112Click() {
+    if (!isLocked()) VisionShow(true);
+}
 
 void TfrmFirstMain::N2221Click() {
+    if (isLocked()) return;
     TfrmAbout w(this);
     runModal(&w);
 }
@@ -286,7 +325,7 @@ void TfrmFirstMain::Timer_VisionTimer() {
 }
 
 void TfrmFirstMain::RzBitBtnVisionClick() {
-    ini::writeString(visionFile().toStdString(), "vision", "visionmark", "1");
+    uikit::reportSettingsWrite(ini::writeString(visionFile().toStdString(), "vision", "visionmark", "1"), visionFile());
     RzPanel_Vision->hide();
     Timer_Vision->stop();
 }

@@ -124,6 +124,11 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
     if (!DbConnected) {
+        // The administrator can still reach the database pages to mend the connection.
+        if (accounts::CurrentOperator == accounts::kAdminName) {
+            tiles["RzP_8"]->setEnabled(true);
+            RzGroupBar->setEnabled(true);
+        }
         emit startupFinished(false);
         return;
     }

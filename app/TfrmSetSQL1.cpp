@@ -26,6 +26,7 @@
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 #include "db/engine.h"
 #include "db/schema.h"
 
@@ -489,8 +490,9 @@ void TfrmSetSQL1::RzBitBtn1Click() {
     }
     if (ok) {
         const std::string path = ini().toStdString();
-        ini::writeString(path, kSection, "DBInit", "True");
-        if (mySql) ini::writeString(path, kSection, "DBInitMysql", "1");
+        std::vector<std::pair<std::string, std::string>> keys = {{"DBInit", "True"}};
+        if (mySql) keys.emplace_back("DBInitMysql", "1");
+        uikit::reportSettingsWrite(ini::writeStrings(path, kSection, keys), ini());
         CheckBox2->setChecked(true);
         RzBitBtn5->setEnabled(true);
         show(language("数据库初始化成功", "Database initialization successfully"));
@@ -506,23 +508,25 @@ void TfrmSetSQL1::RzBitBtn5Click() {
         return;
     }
     const std::string path = ini().toStdString();
-    ini::writeString(path, kSection, "servername", RzEdit_Data_Source->text().toStdString());
-    ini::writeString(path, kSection, "username", RzEdit_UserID->text().toStdString());
-    ini::writeString(path, kSection, "serverpass", db::storedSecretText(RzEdit_PassWord->text()).toStdString());
-    ini::writeString(path, kSection, "databasename", RzEdit_DataBase->text().toStdString());
-    ini::writeString(path, kSection, "success_full", "yes");
-    ini::writeString(path, kSection, "InitSQL", CheckBox2->isChecked() ? "1" : "0");
-    writeSchedule(true);
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"servername", RzEdit_Data_Source->text().toStdString()},
+        {"username", RzEdit_UserID->text().toStdString()},
+        {"serverpass", db::storedSecretText(RzEdit_PassWord->text()).toStdString()},
+        {"databasename", RzEdit_DataBase->text().toStdString()},
+        {"success_full", "yes"},
+        {"InitSQL", CheckBox2->isChecked() ? "1" : "0"}};
     if (RadioButton3->isChecked()) {
-        ini::writeString(path, kSection, "SQLMode", "1");
+        keys.emplace_back("SQLMode", "1");
     } else if (RzRadioButton1->isChecked()) {
         rzpnlroot->hide();
-        ini::writeString(path, kSection, "SQLMode", "3");
-        ini::writeString(path, kSection, "DBPort", edtport->text().trimmed().toStdString());
-        ini::writeString(path, kSection, "DBInitMysql", "1");
+        keys.emplace_back("SQLMode", "3");
+        keys.emplace_back("DBPort", edtport->text().trimmed().toStdString());
+        keys.emplace_back("DBInitMysql", "1");
     } else {
-        ini::writeString(path, kSection, "SQLMode", "2");
+        keys.emplace_back("SQLMode", "2");
     }
+    // Nothing of the new settings is in force unless all of it was written.
+    if (!uikit::reportSettingsWrite(ini::writeStrings(path, kSection, keys) && writeSchedule(true), ini())) return;
     if (DM) {
         DM->My_procedure_ChuShiHuaDataBase();
         if (DbConnected) {
@@ -579,24 +583,24 @@ void TfrmSetSQL1::RzButtonEdit3ButtonClick() {
     if (!folder.isEmpty()) RzButtonEdit3->setText(folder.endsWith('/') ? folder : folder + "/");
 }
 
-void TfrmSetSQL1::writeSchedule(bool withFolder) {
+bool TfrmSetSQL1::writeSchedule(bool withFolder) {
     const std::string path = ini().toStdString();
+    std::vector<std::pair<std::string, std::string>> keys;
     if (!CheckBox1->isChecked()) {
-        ini::writeString(path, kSection, "databackup", "0");
-        return;
-    }
-    if (RadioButton1->isChecked()) {
-        ini::writeString(path, kSection, "databackup", "1");
-        ini::writeString(path, kSection, "databackuptime", RzComboBox1->currentText().toStdString());
+        keys.emplace_back("databackup", "0");
+    } else if (RadioButton1->isChecked()) {
+        keys.emplace_back("databackup", "1");
+        keys.emplace_back("databackuptime", RzComboBox1->currentText().toStdString());
     } else {
-        ini::writeString(path, kSection, "databackup", "2");
-        ini::writeString(path, kSection, "databackuptime", RzComboBox3->currentText().toStdString());
-        ini::writeString(path, kSection, "databackupweek", std::to_string(RzComboBox2->currentIndex()));
+        keys.emplace_back("databackup", "2");
+        keys.emplace_back("databackuptime", RzComboBox3->currentText().toStdString());
+        keys.emplace_back("databackupweek", std::to_string(RzComboBox2->currentIndex()));
     }
-    if (withFolder) ini::writeString(path, kSection, "databackpath", RzButtonEdit3->text().toStdString());
+    if (CheckBox1->isChecked() && withFolder) keys.emplace_back("databackpath", RzButtonEdit3->text().toStdString());
+    return ini::writeStrings(path, kSection, keys);
 }
 
-void TfrmSetSQL1::RzBitBtn3Click() { writeSchedule(false); }
+void TfrmSetSQL1::RzBitBtn3Click() { uikit::reportSettingsWrite(writeSchedule(false), ini()); }
 
 void TfrmSetSQL1::RzBitBtn4Click() {
     if (!DM) return;

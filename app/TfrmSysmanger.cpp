@@ -108,12 +108,18 @@ void TfrmSysmanger::Timer_ShowInitTimer() {
     QPushButton* basic = group("RzGroup1");
     highlight(basic);
     if (!basic->isHidden()) RzGroup1Click();
+    else if (!DbConnected && !group("RzGroup2")->isHidden()) RzGroup2Click();
 }
 
 void TfrmSysmanger::JudgeMainMenu1() {
     const bool admin = accounts::CurrentOperator == accounts::kAdminName;
     const accounts::Rights rights = DM ? accounts::Rights::of(DM->ADOConn1, accounts::CurrentOperator) : accounts::Rights();
-    for (const GroupInfo& g : kGroups) group(g.name)->setVisible(admin || rights.has(g.right));
+    // Without a database only the administrator's database pages remain.
+    const bool dbDown = !DbConnected;
+    for (const GroupInfo& g : kGroups) {
+        const bool dbPage = g.right == accounts::kDatabaseSettings || g.right == accounts::kDatabaseBackup;
+        group(g.name)->setVisible(dbDown ? admin && dbPage : admin || rights.has(g.right));
+    }
 }
 
 TfrmSystemSet1* TfrmSysmanger::systemSetPage() const { return static_cast<TfrmSystemSet1*>(systemSet_.data()); }

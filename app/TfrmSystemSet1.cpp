@@ -20,6 +20,7 @@
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 
 namespace {
 
@@ -283,28 +284,31 @@ void TfrmSystemSet1::RzBBtn_SetClick() {
     const std::string path = app::settingsPath().toStdString();
     const int language = RzComboBox1->currentIndex();
     const int scene = RzComboBox2->currentIndex();
-    ini::writeString(path, "Basic", "Run", flag(RzRadioButton1->isChecked()));
-    ini::writeString(path, "Basic", "Save", flag(RzCheckBox3->isChecked()));
-    ini::writeString(path, "Basic", "PicMonth", RzEdit1->text().toStdString());
-    ini::writeString(path, "Basic", "RecordMonth", RzEdit2->text().toStdString());
-    ini::writeString(path, "Basic", "Language", std::to_string(language));
-    ini::writeString(path, "Basic", "Scene", std::to_string(scene));
-    ini::writeString(path, "Person", "ICNum", flag(RzCheckBox1->isChecked()));
-    ini::writeString(path, "Person", "PerID", flag(RzCheckBox2->isChecked()));
     app::BasicSettings s = app::basicSettings();
     bool ok = false;
     const int interval = RzEdit3->text().toInt(&ok);
-    if (RzEdit3->text().isEmpty()) {
-        ini::writeString(path, "Person", "TimeInterval", "0");
-    } else if (ok) {
-        ini::writeString(path, "Person", "TimeInterval", RzEdit3->text().toStdString());
+    std::string intervalText = "0";
+    if (!RzEdit3->text().isEmpty() && ok) {
+        intervalText = RzEdit3->text().toStdString();
         s.timeInterval = interval;
-    } else {
-        ini::writeString(path, "Person", "TimeInterval", "0");
+    } else if (!RzEdit3->text().isEmpty()) {
         s.timeInterval = 0;
     }
-    ini::writeString(path, "Person", "Isfeature", flag(RzCheckBox5->isChecked()));
-    ini::writeString(path, "Basic", "TemperatureCheck", flag(RzCheckBox4->isChecked()));
+    const bool written =
+        ini::writeStrings(path, "Basic",
+                          {{"Run", flag(RzRadioButton1->isChecked())},
+                           {"Save", flag(RzCheckBox3->isChecked())},
+                           {"PicMonth", RzEdit1->text().toStdString()},
+                           {"RecordMonth", RzEdit2->text().toStdString()},
+                           {"Language", std::to_string(language)},
+                           {"Scene", std::to_string(scene)},
+                           {"TemperatureCheck", flag(RzCheckBox4->isChecked())}}) &&
+        ini::writeStrings(path, "Person",
+                          {{"ICNum", flag(RzCheckBox1->isChecked())},
+                           {"PerID", flag(RzCheckBox2->isChecked())},
+                           {"TimeInterval", intervalText},
+                           {"Isfeature", flag(RzCheckBox5->isChecked())}});
+    if (!uikit::reportSettingsWrite(written, QString::fromStdString(path))) return;
     s.language = language;
     s.isFeature = QString::fromStdString(flag(RzCheckBox5->isChecked()));
     s.temperatureCheck = RzCheckBox4->isChecked();
@@ -324,9 +328,11 @@ void TfrmSystemSet1::RzBmpBtnSave3Click() {
     if (app::MessageBoxAnswer != 1) return;
     const int scene = RzComboBox2->currentIndex();
     const std::string path = app::settingsPath().toStdString();
-    ini::writeString(path, "Basic", "Language", std::to_string(language));
-    ini::writeString(path, "Basic", "Scene", std::to_string(scene));
-    ini::writeString(path, "Basic", "CheckFace", flag(RzCheckBox6->isChecked()));
+    const bool written = ini::writeStrings(path, "Basic",
+                                           {{"Language", std::to_string(language)},
+                                            {"Scene", std::to_string(scene)},
+                                            {"CheckFace", flag(RzCheckBox6->isChecked())}});
+    if (!uikit::reportSettingsWrite(written, QString::fromStdString(path))) return;
     app::BasicSettings s = app::basicSettings();
     s.checkFaceOff = RzCheckBox6->isChecked();
     s.scene = scene;
