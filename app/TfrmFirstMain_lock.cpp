@@ -63,18 +63,18 @@ void TfrmFirstMain::setupLockAndTray() {
     h->setContentsMargins(12, 0, 12, 0);
     h->addStretch(1);
     RzLabel_Lock = new QLabel(RzPanel_Lock);
-    RzLabel_Lock->setObjectName("RzLabel_Lock");
+    RzLabel_Lock->setObjectName("Label_Lock");
     RzBitBtnUnlock1 = new QPushButton("解 锁", RzPanel_Lock);
-    RzBitBtnUnlock1->setObjectName("RzBitBtnUnlock1");
+    RzBitBtnUnlock1->setObjectName("RzBmpBtn_UnLock1");
     Label_LockPass = new QLabel("密码：", RzPanel_Lock);
-    Label_LockPass->setObjectName("Label_LockPass");
+    Label_LockPass->setObjectName("Label_lockPW");
     Edit_LockPass = new QLineEdit(RzPanel_Lock);
     Edit_LockPass->setObjectName("Edit_LockPass");
     Edit_LockPass->setEchoMode(QLineEdit::Password);
     RzBitBtnUnlock2 = new QPushButton("解 锁", RzPanel_Lock);
-    RzBitBtnUnlock2->setObjectName("RzBitBtnUnlock2");
+    RzBitBtnUnlock2->setObjectName("RzBmpBtn_UnLock2");
     RzBitBtnCancel = new QPushButton("取 消", RzPanel_Lock);
-    RzBitBtnCancel->setObjectName("RzBitBtnCancel");
+    RzBitBtnCancel->setObjectName("RzBmpBtn_Cancel");
     h->addWidget(RzLabel_Lock);
     h->addSpacing(20);
     h->addWidget(RzBitBtnUnlock1);
@@ -110,11 +110,11 @@ void TfrmFirstMain::setupLockAndTray() {
     PopupMenuTray = new QMenu(this);
     PopupMenuTray->setObjectName("PopupMenuTray");
     QAction* show = PopupMenuTray->addAction("显示");
-    show->setObjectName("N_TrayShow");
+    show->setObjectName("MenuItem1");
     QAction* pass = PopupMenuTray->addAction("修改密码");
-    pass->setObjectName("N_TrayPassword");
+    pass->setObjectName("N2");
     QAction* quit = PopupMenuTray->addAction("退出系统");
-    quit->setObjectName("N_TrayExit");
+    quit->setObjectName("N3");
     connect(show, &QAction::triggered, this, [this] { showNormal(); activateWindow(); });
     connect(pass, &QAction::triggered, this, [this] {
         showNormal();
@@ -142,15 +142,18 @@ void TfrmFirstMain::setupLockAndTray() {
     RzPanel_Vision->setStyleSheet("#RzPanel_Vision { background: white; }");
     RzPanel_Vision->resize(480, 360);
     auto* v = new QVBoxLayout(RzPanel_Vision);
+    Label30 = new QLabel("版本更新说明", RzPanel_Vision);
+    Label30->setObjectName("Label30");
+    v->addWidget(Label30);
     Memo_Vision = new QPlainTextEdit(QString::fromUtf8(kReleaseNotes), RzPanel_Vision);
     Memo_Vision->setObjectName("Memo_Vision");
     Memo_Vision->setReadOnly(true);
     v->addWidget(Memo_Vision, 1);
     auto* vh = new QHBoxLayout;
     Label_VisionCount = new QLabel(RzPanel_Vision);
-    Label_VisionCount->setObjectName("Label_VisionCount");
+    Label_VisionCount->setObjectName("Label31");
     RzBitBtnVision = new QPushButton("我知道了", RzPanel_Vision);
-    RzBitBtnVision->setObjectName("RzBitBtnVision");
+    RzBitBtnVision->setObjectName("RzBitBtn2");
     vh->addWidget(Label_VisionCount);
     vh->addStretch(1);
     vh->addWidget(RzBitBtnVision);
@@ -277,7 +280,7 @@ void TfrmFirstMain::closeEvent(QCloseEvent* e) {
 void TfrmFirstMain::updateTrayMenu() {
     const bool locked = isLocked();
     for (QAction* a : PopupMenuTray->actions())
-        if (a->objectName() != "N_TrayShow") a->setEnabled(!locked);
+        if (a->objectName() != "MenuItem1") a->setEnabled(!locked);
 }
 
 void TfrmFirstMain::TrayIcon1Activated(int reason) {

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,12 +57,15 @@ QWidget* fieldPanel(const QString& name, const QString& labelName, const QString
 QPushButton* button(const QString& name, const QString& caption, bool accent, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setStyleSheet(accent ? QString("QPushButton { background: %1; color: #FAFBFC; border: none; padding: 4px 12px; }"
-                                      "QPushButton:hover { background: #4AB0D2; }")
-                                  .arg(kAccent)
-                            : QString("QPushButton { background: white; color: %1; border: 1px solid #C0C0C0; padding: 4px 12px; }"
-                                      "QPushButton:hover { background: #E5E4E3; }")
-                                  .arg(kAccent));
+    // A disabled button is grey, so it never looks like one that works.
+    const QString disabled = "QPushButton:disabled { background: #E0E0E0; color: #A0A0A0; border: 1px solid #D0D0D0; }";
+    b->setStyleSheet((accent ? QString("QPushButton { background: %1; color: #FAFBFC; border: none; padding: 4px 12px; }"
+                                       "QPushButton:hover { background: #4AB0D2; }")
+                                   .arg(kAccent)
+                             : QString("QPushButton { background: white; color: %1; border: 1px solid #C0C0C0; padding: 4px 12px; }"
+                                       "QPushButton:hover { background: #E5E4E3; }")
+                                   .arg(kAccent)) +
+                     disabled);
     return b;
 }
 
@@ -164,6 +168,7 @@ void TfrmSetSQL1::buildConnectionGroup() {
     RzEdit_PassWord->setText(db::kDefaultEmbeddedPassword);
     RzEdit_PassWord->setEchoMode(QLineEdit::Password);
     rzpnlport = fieldPanel("rzpnlport", "RzLabel12", "端口：", &edtport, "edtport", RzGroupBox2);
+    edtport->setValidator(new QIntValidator(1, 65535, edtport));
     rzpnlport->hide();
     rzpnlroot = new QWidget(RzGroupBox2);
     rzpnlroot->setObjectName("rzpnlroot");
@@ -181,7 +186,7 @@ void TfrmSetSQL1::buildConnectionGroup() {
     RzLabel10 = new QLabel(RzGroupBox2);
     RzLabel10->setObjectName("RzLabel10");
     RzLabel10->hide();
-    CheckBox2 = new QCheckBox("是否初始化", RzGroupBox2);
+    CheckBox2 = new QCheckBox(texts::InLanguage("是否初始化", "Initialize or not?"), RzGroupBox2);
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->hide();
     for (QWidget* w : {RzPanel3, RzPanel4, RzPanel5, RzPanel6, rzpnlport, rzpnlroot}) v->addWidget(w);
@@ -192,7 +197,7 @@ void TfrmSetSQL1::buildConnectionGroup() {
     RzBitBtn2 = button("RzBitBtn2", "连接测试", true, RzGroupBox2);
     RzBitBtn1 = button("RzBitBtn1", "数据库初始化", false, RzGroupBox2);
     RzBitBtn5 = button("RzBitBtn5", "完成", false, RzGroupBox2);
-    Button1 = button("Button1", "更新", true, RzGroupBox2);
+    Button1 = button("Button1", texts::InLanguage("更新", "Update"), true, RzGroupBox2);
     RzBitBtn1->setEnabled(false);
     RzBitBtn5->setEnabled(false);
     Button1->hide();

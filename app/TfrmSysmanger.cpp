@@ -87,6 +87,7 @@ QPushButton* TfrmSysmanger::group(const char* name) const {
 }
 
 void TfrmSysmanger::highlight(QPushButton* chosen) {
+    chosen_ = chosen;
     for (QPushButton* b : groups)
         b->setStyleSheet(b == chosen ? QString(kGroupStyle).arg("#E5E4E3", "#73C3DC")
                                      : QString(kGroupStyle).arg("white", "#333333"));
@@ -99,7 +100,10 @@ void TfrmSysmanger::FormShow() {
     Timer_ShowInit->start();
 }
 
-void TfrmSysmanger::ChangeCurrColor() { texts::applyGroups(RzGroupBar1, texts::GroupTable.Groups, texts::isButton); }
+void TfrmSysmanger::ChangeCurrColor() {
+    texts::applyGroups(RzGroupBar1, texts::GroupTable.Groups, texts::isButton);
+    if (chosen_ && RzPageControl1->count()) RzPageControl1->setTabText(0, chosen_->text().trimmed());
+}
 
 void TfrmSysmanger::Timer_ShowInitTimer() {
     Timer_ShowInit->stop();
@@ -176,7 +180,8 @@ void TfrmSysmanger::CreateTabSheet(SubPage kind, int index) {
     tab->layout()->addWidget(page);
     page->show();
     current_ = page;
-    RzPageControl1->setTabText(0, page->windowTitle());
+    // The tab carries the caption of the group that opened it, in the current language.
+    RzPageControl1->setTabText(0, chosen_ ? chosen_->text().trimmed() : page->windowTitle());
     RzPageControl1->setCurrentIndex(0);
 }
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-QLabel* label(const char* name, const char* text, QWidget* parent) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
+QLabel* label(const char* name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     return l;
 }
@@ -41,12 +41,6 @@ bool positiveInteger(const QString& t) {
     bool ok = false;
     const int v = t.toInt(&ok);
     return ok && v > 0;
-}
-
-QString inLanguage(int language, const char* zh, const char* en) {
-    if (language == 2) return QString::fromUtf8(en);
-    if (language == 1) return texts::ToTraditionalChinese(QString::fromUtf8(zh));
-    return QString::fromUtf8(zh);
 }
 
 std::string flag(bool on) { return on ? "1" : "0"; }
@@ -118,12 +112,12 @@ TfrmSystemSet1::TfrmSystemSet1(QWidget* parent) : QWidget(parent) {
     g->addLayout(tRow, row++, 1);
     RzGroupBox1 = named<QWidget>("RzGroupBox1", RzGroup2);
     auto* hg = new QHBoxLayout(RzGroupBox1);
-    hg->addWidget(label("RzLabel16", "相同人脸识别间隔：", RzGroupBox1));
+    hg->addWidget(label("RzLabel16", texts::InLanguage("相同人脸识别间隔：", "Same face interval："), RzGroupBox1));
     RzEdit3 = named<QLineEdit>("RzEdit3", RzGroupBox1);
     RzEdit3->setText("0");
     hg->addWidget(RzEdit3);
-    hg->addWidget(label("RzLabel19", "秒", RzGroupBox1));
-    RzCheckBox5 = new QCheckBox("是否允许特征码下载", RzGroupBox1);
+    hg->addWidget(label("RzLabel19", texts::InLanguage("秒", "Second"), RzGroupBox1));
+    RzCheckBox5 = new QCheckBox(texts::InLanguage("是否允许特征码下载", "Allow feature download"), RzGroupBox1);
     RzCheckBox5->setObjectName("RzCheckBox5");
     hg->addWidget(RzCheckBox5);
     RzGroupBox1->hide();
@@ -264,17 +258,17 @@ void TfrmSystemSet1::RzEdit3Change() {
 void TfrmSystemSet1::RzComboBox1Change() { InitLanguage(RzComboBox1->currentIndex(), RzComboBox2->currentIndex()); }
 
 void TfrmSystemSet1::InitLanguage(int language, int scene) {
-    Label2->setText(inLanguage(language, "语  言：", "language："));
-    Label1->setText(inLanguage(language, "场  景：", "Scene："));
-    RzLabel13->setText(inLanguage(language, "场景语言", "Scene and language"));
-    RzBmpBtnSave3->setText(inLanguage(language, "保存", "Save"));
-    RzLabel18->setText(inLanguage(language, "人脸检测", "Face Detection"));
-    RzLabel17->setText(inLanguage(language, "是否关闭本地上传照片人脸检测",
-                                  "Whether to turn off face detection for locally uploaded photos"));
+    Label2->setText(texts::InLanguage("语  言：", "language：", language));
+    Label1->setText(texts::InLanguage("场  景：", "Scene：", language));
+    RzLabel13->setText(texts::InLanguage("场景语言", "Scene and language", language));
+    RzBmpBtnSave3->setText(texts::InLanguage("保存", "Save", language));
+    RzLabel18->setText(texts::InLanguage("人脸检测", "Face Detection", language));
+    RzLabel17->setText(texts::InLanguage("是否关闭本地上传照片人脸检测",
+                                  "Whether to turn off face detection for locally uploaded photos", language));
     static const char* const zh[] = {"小区", "工地", "写字楼", "学校", "机关单位"};
     static const char* const en[] = {"Community", "Construction site", "Office building", "School", "Government agency"};
     RzComboBox2->clear();
-    for (int i = 0; i < 5; ++i) RzComboBox2->addItem(inLanguage(language, zh[i], en[i]));
+    for (int i = 0; i < 5; ++i) RzComboBox2->addItem(texts::InLanguage(zh[i], en[i], language));
     RzComboBox2->setCurrentIndex(scene >= 0 && scene <= 4 ? scene : 0);
 }
 

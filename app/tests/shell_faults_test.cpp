@@ -156,3 +156,34 @@ TEST_F(ShellFaults, AFailedSettingsWriteIsToldAndNotShownAsSaved) {
 }
 
 }  // namespace
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+TEST_F(ShellFaults, ALanguageSaveKeepsThePageCaptionsOfThePage) {
+    TfrmFirstMain w;
+    w.show();
+    QCoreApplication::processEvents();
+    w.RzP_8Click();
+    auto* sys = qobject_cast<TfrmSysmanger*>(w.openPage(PageKind::Sysmanger));
+    ASSERT_NE(sys, nullptr);
+    sys->Timer_ShowInitTimer();
+    sys->RzGroup6Click();
+    auto* page = sys->systemSetPage();
+    ASSERT_NE(page, nullptr);
+    page->RzComboBox1->setCurrentIndex(2);
+    page->RzComboBox1Change();  // as the operator's choice does
+    answer = 1;
+    page->RzBmpBtnSave3Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts::CurrentLanguage, 2);
+    // The page's own labels, not the home tiles' texts of the same names.
+    EXPECT_EQ(page->Label1->text(), "Scene：");
+    EXPECT_EQ(page->Label2->text(), "language：");
+    EXPECT_EQ(w.tiles["RzP_1"]->caption->text(), "Real-time recording");
+    EXPECT_EQ(key("Basic", "Language"), "2");
+}
+
+}  // namespace
