@@ -107,7 +107,7 @@ struct Reader::CvrApi {
 };
 
 Reader::Reader(ReaderOptions options) : opt_(std::move(options)), cvr_(std::make_shared<CvrApi>()) {
-    cvr_->load(opt_.workFolder + kCvrLibrary);
+    cvr_->load(opt_.workFolder + opt_.cvrLibrary);
 }
 
 void Reader::logLine(std::string_view m) const {
@@ -123,6 +123,16 @@ void Reader::pause(int ms) const {
 
 void Reader::shutDown() { cvr_->CloseComm(); }
 
+int Reader::closePort() {
+    debugLine("ClosePort");
+    return 0;
+}
+
+int Reader::authenticate() {
+    debugLine("进入Authenticate");
+    return 1;
+}
+
 int Reader::readContent(int mode) {
     debugLine("进入Read_Content" + std::to_string(mode));
     if (cvr_->ReadContent(mode) == 1) {
@@ -136,6 +146,7 @@ int Reader::readContent(int mode) {
 int Reader::readBaseMsg(int number, std::string& out) {
     debugLine("进入ReadBaseMsg" + std::to_string(number));
     out.clear();
+    debugLine("ReadBaseMsg ok,OutStr=");
     return 1;
 }
 
@@ -390,7 +401,7 @@ public:
 
 private:
     void load() {
-        const std::string path = opt_.workFolder + kSynLibrary;
+        const std::string path = opt_.workFolder + opt_.synLibrary;
         lib_.load(path);
         logLine("LOADDLL Moudlegm :" + lib_.handleText());
         if (!lib_.loaded()) return;
@@ -490,6 +501,7 @@ public:
             case kKioskCardReady22:
                 debugLine("gWorkPath=" + opt_.workFolder);
                 debugLine("bmpfilename=" + opt_.workFolder + "zp.bmp");
+                debugLine("ReadBaseMsg ok,OutStr=");  // the scanner gives no fields
                 return 1;
             case kKioskRetain:
                 retain_(dev);
@@ -526,7 +538,7 @@ public:
 
 private:
     void load() {
-        const std::string path = opt_.workFolder + kKioskLibrary;
+        const std::string path = opt_.workFolder + opt_.kioskLibrary;
         lib_ = std::make_unique<Library>();
         lib_->load(path);
         debugLine("debug=true,进入LoadLibrary hTKIOSKDll:" + lib_->handleText() + "DLL_Path :" + path);
