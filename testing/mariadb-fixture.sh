@@ -19,14 +19,25 @@ show_log() {
   head -n 15 "$2" >&2 2>/dev/null || echo "(no log)" >&2
 }
 
-pid_of_server() { cat "$dir/mysqld.pid" 2>/dev/null || true; }
+pidfile="$dir/mysqld.pid"
+
+# True when PID is the MariaDB server started for this folder (a stale pid
+# file may name any other process).
+own_server() {
+  local pid=$1 exe
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || return 1
+  exe=${exe% (deleted)}
+  case "${exe##*/}" in mariadbd|mysqld) ;; *) return 1 ;; esac
+  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--pid-file=$pidfile"
+}
 
 stop_server() {
-  local pid; pid=$(pid_of_server)
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+  local pid; pid=$(cat "$pidfile" 2>/dev/null || true)
+  if own_server "$pid"; then
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do own_server "$pid" || break; sleep 0.1; done
+    if own_server "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
   fi
   rm -f "$dir/info"
 }
@@ -50,9 +61,9 @@ start)
   ready=0
   for attempt in 1 2 3; do
     port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
-    rm -f "$dir/mysqld.pid"
+    rm -f "$pidfile"
     setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
-        --pid-file="$dir/mysqld.pid" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
+        --pid-file="$pidfile" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
         --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
         </dev/null >/dev/null 2>&1 &
