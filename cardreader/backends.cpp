@@ -436,10 +436,12 @@ private:
         f.authority = textOf(c.grantDept, sizeof c.grantDept);
         f.validFrom = textOf(c.userLifeBegin, sizeof c.userLifeBegin);
         f.validTo = textOf(c.userLifeEnd, sizeof c.userLifeEnd);
-        for (const std::string* v : {&f.sex, &f.nation, &f.birth, &f.address, &f.idNumber, &f.authority,
-                                     &f.validFrom, &f.validTo})
-            debugLine(*v);
-        return buildRecord(Layout::B, f);
+        const std::string rec = buildRecord(Layout::B, f);
+        // Each further field as it stands in the record (fitted to its width).
+        static constexpr std::size_t kStarts[] = {16, 18, 50, 60, 106, 125, 155, 165, 175};
+        for (std::size_t i = 0; i + 1 < std::size(kStarts); ++i)
+            debugLine(gbkToUtf8(std::string_view(rec).substr(kStarts[i], kStarts[i + 1] - kStarts[i])));
+        return rec;
     }
 
     Library lib_;

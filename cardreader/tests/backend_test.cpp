@@ -161,6 +161,10 @@ TEST(CardReaderBackend, SynjonesServesCardAndPhoto) {
                           "北京市公安局东城分局", "2015-01-01", "2035/01/01"};
     EXPECT_EQ(out, buildRecord(Layout::B, want));
     EXPECT_EQ(out.substr(155, 20), "2015.01.012035.01.01");
+    // Debug lines: the raw name, then the further fields as fitted.
+    EXPECT_TRUE(f.logged("[srv] :CardMsg.Name=张三\n"));
+    EXPECT_TRUE(f.logged("[srv] :" + std::string(30, ' ') + "汉\n")) << f.logText();
+    EXPECT_TRUE(f.logged("[srv] :2035.01.01\n"));
     EXPECT_TRUE(std::filesystem::exists(f.pf.path() / "zp.jpg"));
     EXPECT_FALSE(std::filesystem::exists(f.pf.path() / "110101199001021234.jpg"));
 }
