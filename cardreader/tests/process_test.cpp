@@ -172,8 +172,11 @@ TEST(CardReaderProcess, MappingFailureIsLoggedAndNothingIsServed) {
     InstalledService svc(9);
     cardreader::testing::AreaName name;
     // A folder in the place of the shared-memory object: it cannot be mapped.
-    const fs::path blocker = fs::path("/dev/shm") / name.str();
-    ASSERT_TRUE(fs::create_directory(blocker));
+    struct Blocker {
+        fs::path path;
+        ~Blocker() { fs::remove(path); }
+    } blocker{fs::path("/dev/shm") / name.str()};
+    ASSERT_TRUE(fs::create_directory(blocker.path));
     ServiceProcess p;
     ASSERT_TRUE(p.start(svc.idc / "IDLectorim", name.str()));
     EXPECT_TRUE(waitFor([&] { return svc.datedLog().find("iPort=") != std::string::npos; }, 10000));
@@ -182,7 +185,6 @@ TEST(CardReaderProcess, MappingFailureIsLoggedAndNothingIsServed) {
     EXPECT_FALSE(p.waitExit(300));  // keeps running without requests
     kill(p.pid, SIGTERM);
     EXPECT_TRUE(p.waitExit(10000));
-    fs::remove(blocker);
 }
 
 TEST(CardReaderProcess, EndsAtOnceWithoutClient) {
