@@ -18,6 +18,7 @@
 
 #include "foundation/data/TDM.h"
 #include "app/TfrmSysmanger.h"
+#include "app/purge.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/log.h"
@@ -132,7 +133,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     setupLockAndTray();
 }
 
-TfrmFirstMain::~TfrmFirstMain() = default;
+TfrmFirstMain::~TfrmFirstMain() { app::WaitForNightlyPurge(); }
 
 void TfrmFirstMain::buildTitleBar() {
     RzPanel_Title = new TitleBar(this);
