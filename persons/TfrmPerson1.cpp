@@ -67,7 +67,16 @@ void fillCombo(QComboBox* c, const QStringList& items) {
 
 }  // namespace
 
-TfrmPerson1::TfrmPerson1(QWidget* parent) : TfrmPerson1(DM->ADOConn1, parent) {}
+namespace {
+// The data module's connection; before the data module exists, a closed one
+// (every query then fails and the page stays empty).
+db::Connection& dataModuleConnection() {
+    static db::Connection closed("TfrmPerson1-none");
+    return DM ? DM->ADOConn1 : closed;
+}
+}  // namespace
+
+TfrmPerson1::TfrmPerson1(QWidget* parent) : TfrmPerson1(dataModuleConnection(), parent) {}
 
 TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPerson1", "人员管理", parent), conn_(&conn) {
