@@ -102,6 +102,14 @@ public:
     // Loads a photo file into Image1 and starts the face check.
     void loadPhoto(const QString& file);
     bool faceCheckRunning() const;
+    // The import's photo loader: loads the file into Image1 (a PNG through
+    // "png1234.jpg", kept as kind 3) and checks it at once; returns the
+    // check text ("" when the check did not run). Failures clear the photo
+    // and count in photoLoadFailures.
+    QString Showimage(const QString& file);
+    int photoLoadFailures = 0;
+    // Shows the file type found in the first two bytes.
+    void CheckImgType(const QString& file);
 
     // ---- export ---------------------------------------------------------------
     void RzBmpButton4Click();  // open the export panel

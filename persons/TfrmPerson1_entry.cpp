@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -275,6 +276,42 @@ void TfrmPerson1::loadPhoto(const QString& file) {
     void* handle = app::FaceDetectionHandle;
     const QImage image = photo_;
     faceWatcher_->setFuture(QtConcurrent::run([handle, image] { return persons::checkFace(handle, image); }));
+}
+
+QString TfrmPerson1::Showimage(const QString& file) {
+    PhotoKind = persons::PhotoKind::None;
+    const persons::LoadedPhoto l = persons::loadPhotoFile(file, app::ProgramFolder(), true);
+    if (!l.recognised) {
+        clearPhoto();
+        return {};
+    }
+    if (!l.ok) {
+        clearPhoto();
+        ++photoLoadFailures;
+        return {};
+    }
+    photoLoadFailures = 0;
+    setPhoto(l.image);
+    photoChanged_ = true;
+    PhotoKind = l.kind;
+    if (l.kind == persons::PhotoKind::Png) Edit_FileName->setText(QString::number(l.fileSize));
+    if (app::basicSettings().checkFaceOff) return {};
+    if (!app::FaceDetectionAvailable || !app::FaceDetectionHandle) {
+        // Not checked: said so, never passed as a good photo.
+        return ui("照片未经人脸检测", "Photo not checked for a face");
+    }
+    const persons::FaceCheck r = persons::checkFace(app::FaceDetectionHandle, photo_);
+    if (r.status != persons::FaceCheck::OneFace) {
+        clearPhoto();
+        return text(6);
+    }
+    return text(7);
+}
+
+void TfrmPerson1::CheckImgType(const QString& file) {
+    QFile f(file);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(2) : QByteArray();
+    message(persons::CheckImgType(head));
 }
 
 void TfrmPerson1::applyFaceCheck(const persons::FaceCheck& r) {

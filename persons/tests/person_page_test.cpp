@@ -296,6 +296,32 @@ TEST_P(PersonPage, FaceCheckAcceptsOneFaceOnly) {
     EXPECT_TRUE(page->Label_FaceCheck->text().isEmpty());
 }
 
+TEST_P(PersonPage, ShowimageIsTheImportsLoader) {
+    // No models: the text says the photo was not checked; the photo stays.
+    EXPECT_EQ(page->Showimage(facePhoto("one.png", 1)), "照片未经人脸检测");
+    EXPECT_EQ(page->PhotoKind, persons::PhotoKind::Png);
+    EXPECT_TRUE(QFile::exists(folder + "png1234.jpg"));
+    EXPECT_FALSE(page->photo().isNull());
+    initFaceDetection();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(page->Showimage(facePhoto("one.png", 1)), texts::PersonText(7));
+    EXPECT_EQ(page->Showimage(facePhoto("two.png", 2)), texts::PersonText(6));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(page->photo().isNull());
+    testkit::writeFile(pf.path() / "bad.jpg", "x");
+    EXPECT_EQ(page->Showimage(folder + "bad.jpg"), "");
+    EXPECT_EQ(page->Showimage(folder + "bad.jpg"), "");
+    EXPECT_EQ(page->photoLoadFailures, 2);
+    EXPECT_EQ(page->Showimage(folder + "notes.txt"), "");
+    EXPECT_EQ(page->PhotoKind, persons::PhotoKind::None);
+    app::BasicSettings off;
+    off.checkFaceOff = true;
+    app::setBasicSettings(off);
+    EXPECT_EQ(page->Showimage(facePhoto("none.png", 0)), "");
+    EXPECT_FALSE(page->photo().isNull());
+    EXPECT_EQ(page->photoLoadFailures, 0);
+}
+
 TEST_P(PersonPage, EditSendsTheRowsAgainAndDeleteReachesThem) {
     addDepartment("研发部");
     addPosition("工程师");
