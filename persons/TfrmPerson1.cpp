@@ -541,12 +541,28 @@ void TfrmPerson1::refresh(app::PageRefresh what) {
                            ini::readString(ini, "Person", "ICNum", "") == "1");
         break;
     }
+    case app::PageRefresh::Layout: frmPersonMaxMin(); break;
     case app::PageRefresh::Organisation:
         if (texts::CurrentScene == 2) CoountDevArea1_2();
         else CoountDevArea1();
         break;
     default: break;
     }
+}
+
+void TfrmPerson1::resizeEvent(QResizeEvent* e) {
+    app::ModulePage::resizeEvent(e);
+    frmPersonMaxMin();
+}
+
+void TfrmPerson1::frmPersonMaxMin() {
+    // The code to pass-mode columns: their own widths up to a 1100-pixel
+    // grid, beyond it each takes a seventh of the extra width.
+    static const int widths[] = {125, 130, 150, 130, 130, 130, 120};
+    const int w = DBGridEh1->width();
+    const int extra = w > 1100 ? (w - 1040) / 7 : 0;
+    for (int i = 0; i < 7; ++i) DBGridEh1->setColumnWidth(3 + i, widths[i] + extra);
+    if (GroupBox4->isVisibleTo(this)) GroupBox4->setGeometry(width() - GroupBox4->width(), 0, GroupBox4->width(), height());
 }
 
 void TfrmPerson1::ShowScene() {

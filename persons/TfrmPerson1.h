@@ -61,6 +61,8 @@ public:
     void PersonInitPerID_IC(bool idRequired, bool cardRequired);
     void TreeView1Click();
     void CountQY_1_ShowData(int count);
+    // Column widths by the grid's width and the open side panel at the right edge.
+    void frmPersonMaxMin();
 
     // ---- tree editing -------------------------------------------------------
     void RzBmpButton1Click();   // add a department
@@ -243,6 +245,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void buildUi();

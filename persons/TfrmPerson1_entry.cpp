@@ -337,6 +337,10 @@ void TfrmPerson1::applyFaceCheck(const persons::FaceCheck& r) {
 bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* failed) {
     *failed = false;
     if (photo_.isNull() || !photoChanged_) return false;
+    if (!persons::isSafeFileCode(code)) {  // never a path outside PerPic/
+        *failed = true;
+        return false;
+    }
     const QString rel = persons::photoRelativePath(code);
     const QString path = app::ProgramFolder() + rel;
     if (PhotoKind == persons::PhotoKind::Jpeg || PhotoKind == persons::PhotoKind::Bmp) {
@@ -495,6 +499,9 @@ void TfrmPerson1::RzBBtn_SaveClick() {
 void TfrmPerson1::RzBBtn_EditSaveClick() {
     if (faceCheckRunning()) return;
     if (!validate(persons::SaveAction::SaveEdit)) return;
+    if (photoChanged_ && !persons::isSafeFileCode(Edit_PersonId->text()))
+        return message(ui("人员编号只能由数字和字母组成，不能保存该人员的照片。",
+                          "A person code may hold digits and letters only: the photo cannot be stored."));
     const int key = Edit_Per_AutoId->text().toInt();
     int row = -1;
     for (int r = 0; r < model->rowCount(); ++r)

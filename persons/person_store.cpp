@@ -18,8 +18,10 @@ EntryFault checkEntry(const EntryCheck& e, SaveAction action) {
     const bool edit = action == SaveAction::SaveEdit;
     auto blank = [&](const QString& v) { return v.isEmpty() || v == e.placeholder; };
     if (e.code.isEmpty() || (!edit && e.code == e.placeholder)) return EntryFault::CodeEmpty;
-    // The code names the photo file: nothing but letters and digits.
-    if (!isSafeFileCode(e.code)) return EntryFault::CodeUnsafe;
+    // A new person's code names its photo file: nothing but letters and
+    // digits. An edited person keeps its code; the page refuses a new photo
+    // for a code that cannot name a file.
+    if (!edit && !isSafeFileCode(e.code)) return EntryFault::CodeUnsafe;
     if (blank(e.name)) return EntryFault::NameEmpty;
     if (e.cardRequired && blank(e.cardNumber)) return EntryFault::CardEmpty;
     if (e.idRequired) {

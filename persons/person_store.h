@@ -38,7 +38,7 @@ struct EntryCheck {
 enum class EntryFault {
     None,
     CodeEmpty,       // person text 36
-    CodeUnsafe,      // the code would build a path outside [0-9A-Za-z]
+    CodeUnsafe,      // a new code that would build a path outside [0-9A-Za-z]
     NameEmpty,       // 37
     CardEmpty,       // 38
     IdEmpty,         // 39

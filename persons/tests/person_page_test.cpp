@@ -173,6 +173,19 @@ TEST_P(PersonPage, TreeClickPagesAndMarks) {
     EXPECT_EQ(page->pageCount().count, 24);
 }
 
+TEST_P(PersonPage, WideGridsShareTheExtraWidth) {
+    page->show();
+    page->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->DBGridEh1->columnWidth(3), 125);
+    page->resize(1900, 600);
+    QApplication::processEvents();
+    const int w = page->DBGridEh1->width();
+    ASSERT_GT(w, 1100);
+    EXPECT_EQ(page->DBGridEh1->columnWidth(3), 125 + (w - 1040) / 7);
+    EXPECT_EQ(page->DBGridEh1->columnWidth(9), 120 + (w - 1040) / 7);
+}
+
 TEST_P(PersonPage, SearchBarBuildsTheFilter) {
     pdb.addPerson("1001", "张三", "研发部", "工程师", "440118199010231234", 1, "PerPic/1001.jpg");
     pdb.addPerson("1002", "李四", "研发部", "经理", "", 3);
