@@ -77,9 +77,15 @@ int pageSizeFromText(const QString& text) {
 
 QString pageSql(db::Engine e, const PersonFilter& f, const PageCount& pc, int page, const QString& columns) {
     const int p = page < 0 ? 0 : page;
-    if (e != db::Engine::SqlServer)
-        return "SELECT " + columns + " FROM FC_person" + f.whereClause() + kPageOrder +
-               QString(" LIMIT %1 OFFSET %2").arg(pc.size).arg(qint64(p) * pc.size);
+    if (e != db::Engine::SqlServer) {
+        const QString limit = QString(" LIMIT %1 OFFSET %2").arg(pc.size).arg(qint64(p) * pc.size);
+        if (columns != "*") return "SELECT " + columns + " FROM FC_person" + f.whereClause() + kPageOrder + limit;
+        // The page's keys first, sorting the three order columns only; then
+        // the whole rows of those keys.
+        return "SELECT p.* FROM FC_person p JOIN (SELECT Per_AutoId FROM FC_person" + f.whereClause() + kPageOrder +
+               limit + ") AS page_keys ON p.Per_AutoId = page_keys.Per_AutoId" +
+               " ORDER BY p.Per_Address1 DESC, p.Per_PersonCode DESC, p.Per_AutoId DESC";
+    }
     // The m rows that come last among the first k x N, shown in page order.
     const int k = p + 1;
     const int m = (p == pc.pages - 1 && pc.lastRows > 0) ? pc.lastRows : pc.size;

@@ -216,7 +216,8 @@ TEST(PageSql, SqlServerTakesTheNestedTopFormWithTheFilterInBothSelections) {
     EXPECT_TRUE(last.endsWith("Per_AutoId DESC"));
     const QString first = persons::pageSql(db::Engine::SqlServer, f, pc, 0);
     EXPECT_TRUE(first.contains("SELECT TOP 10 Per_AutoId"));
-    EXPECT_TRUE(persons::pageSql(db::Engine::MySql, f, pc, 2).endsWith("LIMIT 10 OFFSET 20"));
+    EXPECT_TRUE(persons::pageSql(db::Engine::MySql, f, pc, 2, "Per_AutoId").endsWith("LIMIT 10 OFFSET 20"));
+    EXPECT_TRUE(persons::pageSql(db::Engine::MySql, f, pc, 2).contains("LIMIT 10 OFFSET 20) AS page_keys"));
 }
 
 }  // namespace
