@@ -103,6 +103,7 @@ public:
     void EditFontchange(const QString& mode);
     // Loads a photo file into Image1 and starts the face check.
     void loadPhoto(const QString& file);
+    // A face check was started and its result is not applied yet.
     bool faceCheckRunning() const;
     // The import's photo loader: loads the file into Image1 (a PNG through
     // "png1234.jpg", kept as kind 3) and checks it at once; returns the
@@ -291,6 +292,7 @@ private:
     bool renaming_ = false;
     QImage photo_;
     bool photoChanged_ = false;  // a photo was chosen since the panel opened
+    bool faceCheckPending_ = false;  // started, its result not applied yet
     QFutureWatcher<persons::FaceCheck>* faceWatcher_ = nullptr;
     db::Query* exportQuery_ = nullptr;
     db::Query* pageQuery_ = nullptr;

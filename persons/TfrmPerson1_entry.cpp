@@ -239,7 +239,7 @@ void TfrmPerson1::RzBmpButton6Click() {
     loadPhoto(file);
 }
 
-bool TfrmPerson1::faceCheckRunning() const { return faceWatcher_ && faceWatcher_->isRunning(); }
+bool TfrmPerson1::faceCheckRunning() const { return faceCheckPending_; }
 
 void TfrmPerson1::loadPhoto(const QString& file) {
     Label_FaceCheck->clear();
@@ -275,6 +275,7 @@ void TfrmPerson1::loadPhoto(const QString& file) {
     Label_FaceCheck->setText(ui("正在检测人脸...", "Checking the face..."));
     void* handle = app::FaceDetectionHandle;
     const QImage image = photo_;
+    faceCheckPending_ = true;
     faceWatcher_->setFuture(QtConcurrent::run([handle, image] { return persons::checkFace(handle, image); }));
 }
 
@@ -315,6 +316,7 @@ void TfrmPerson1::CheckImgType(const QString& file) {
 }
 
 void TfrmPerson1::applyFaceCheck(const persons::FaceCheck& r) {
+    faceCheckPending_ = false;
     for (QPushButton* b : {RzBBtn_AllSave, RzBBtn_Save, RzBBtn_EditSave, RzBmpButton6}) b->setEnabled(true);
     switch (r.status) {
     case persons::FaceCheck::OneFace: Label_FaceCheck->setText(text(7)); break;
