@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -375,6 +376,43 @@ TEST_P(PersonPage, EditSendsTheRowsAgainAndDeleteReachesThem) {
     EXPECT_EQ(pdb.count("FC_person"), 1);
     EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 3 AND Pow_per_IsOK = 2 AND Pow_PersonID = '100000'"), 2);
     EXPECT_EQ(page->model->rowCount(), 1);
+}
+
+TEST_P(PersonPage, EditLooksAtTheShownPageAndDeleteAtEveryMark) {
+    for (int i = 0; i < 12; ++i) pdb.addPerson(QString::number(1000 + i), "人" + QString::number(i), "研发部");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_Birthday = '1990/10/23' WHERE Per_PersonCode = '1000'"));
+    page->RzBitBtn2Click();
+    page->RzBmpButton12Click();  // page 2: codes 1001 and 1000
+    ASSERT_EQ(page->model->rowCount(), 2);
+    page->RzBmpButton11Click();
+    page->DBGridEh1CellClick(0, 4);  // 1011, on page 1
+    page->RzBmpButton12Click();
+    page->RzBBtn_EditClick();
+    EXPECT_EQ(shown.last(), "请先选择要操作的对象。");
+    EXPECT_FALSE(page->GroupBox4->isVisibleTo(page.get()));
+    page->DBGridEh1CellClick(1, 4);  // 1000, with a birthday written with '/'
+    page->RzBBtn_EditClick();
+    EXPECT_EQ(page->Edit_PersonId->text(), "1000");
+    EXPECT_EQ(page->DTPicker_Birthday->date(), QDate(1990, 10, 23));
+    page->RzBitBtn21Click();
+    page->RzBBtn_DelClick();
+    EXPECT_EQ(pdb.count("FC_person"), 10);
+    EXPECT_EQ(pdb.count("FC_person", "Per_PersonCode IN ('1011', '1000')"), 0);
+}
+
+TEST_P(PersonPage, IdAndPhoneFieldsKeepDigits) {
+    page->Edit_ID->setText("44011819901023123X");
+    page->Edit_IDChange();
+    EXPECT_EQ(page->Edit_ID->text(), "44011819901023123X");
+    EXPECT_TRUE(shown.isEmpty());
+    page->Edit_ID->setText("4401a18X9");
+    page->Edit_IDChange();
+    EXPECT_EQ(page->Edit_ID->text(), "4401189");  // an X only as the last character
+    EXPECT_EQ(shown.size(), 1);
+    page->Edit_Phone->setText("138-0000");
+    page->Edit_PhoneChange();
+    EXPECT_EQ(page->Edit_Phone->text(), "1380000");
+    EXPECT_EQ(shown.size(), 2);
 }
 
 TEST_P(PersonPage, TreeEditingThroughThePage) {
