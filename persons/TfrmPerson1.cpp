@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -371,6 +372,11 @@ void TfrmPerson1::buildUi() {
     RzBitBtn7 = button("RzBitBtn7", QString::fromUtf8("取 消"), RzPanel41);
     ev->addWidget(rzchckbxPer);
     ev->addWidget(rzchckbxPic);
+    RzProgressStatus3 = new QProgressBar(RzPanel41);
+    RzProgressStatus3->setObjectName("RzProgressStatus3");
+    RzProgressStatus3->setRange(0, 100);
+    RzProgressStatus3->hide();
+    ev->addWidget(RzProgressStatus3);
     auto* eb = new QHBoxLayout;
     eb->addWidget(RzBitBtn6);
     eb->addWidget(RzBitBtn7);

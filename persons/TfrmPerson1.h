@@ -24,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTableView;
@@ -217,6 +218,7 @@ public:
     QCheckBox* rzchckbxPic = nullptr;
     QPushButton* RzBitBtn6 = nullptr;
     QPushButton* RzBitBtn7 = nullptr;
+    QProgressBar* RzProgressStatus3 = nullptr;
 
     QFrame* RzPanel34 = nullptr;  // batch grouping
     QLabel* Label19 = nullptr;

@@ -2,6 +2,8 @@
 // batch grouping, the photo pop-up and the CSV export.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QProgressBar>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -256,6 +258,7 @@ void TfrmPerson1::RzBmpButton4Click() {
         return message(text(24));
     rzchckbxPer->setChecked(true);
     rzchckbxPic->setChecked(false);
+    RzProgressStatus3->hide();
     RzPanel6->hide();
     RzPanel41->move((width() - RzPanel41->width()) / 2, 200);
     RzPanel41->raise();
@@ -265,11 +268,17 @@ void TfrmPerson1::RzBmpButton4Click() {
 
 void TfrmPerson1::RzBitBtn6Click() {
     if (!rzchckbxPer->isChecked() && !rzchckbxPic->isChecked()) return message(text(33));
+    RzProgressStatus3->setValue(0);
+    RzProgressStatus3->show();
+    const auto progress = [this](int percent) {
+        RzProgressStatus3->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     if (rzchckbxPic->isChecked()) {
         const QString folder = chooseFolder ? chooseFolder() : QString();
         if (folder.isEmpty()) return;
         const QString file = persons::OutPutDBGridToCSVEX(csvTitles(), *exportQuery_, folder, app::ProgramFolder(),
-                                                          QDate::currentDate());
+                                                          QDate::currentDate(), progress);
         if (file.isEmpty()) return messageKey(23);
         message(text(35) + folder);
         return RzBitBtn7Click();
@@ -278,7 +287,7 @@ void TfrmPerson1::RzBitBtn6Click() {
     QString file = chooseCsvFile ? chooseCsvFile(proposed) : QString();
     if (file.isEmpty()) return;
     if (!file.right(3).toLower().endsWith("csv")) file += ".csv";
-    if (!persons::OutPutDBGridToCSV(csvTitles(), *exportQuery_, file)) return messageKey(23);
+    if (!persons::OutPutDBGridToCSV(csvTitles(), *exportQuery_, file, progress)) return messageKey(23);
     message(text(35) + file);
     RzBitBtn7Click();
 }

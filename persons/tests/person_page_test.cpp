@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -468,6 +469,17 @@ TEST_P(PersonPage, ExportOfTheMarkedPersonsReadsBack) {
     EXPECT_EQ(rows[0][4], texts::GroupCaption.isEmpty() ? rows[0][4] : rows[0][4]);
     EXPECT_EQ(rows[1][1], "张\"三\",李");
     EXPECT_EQ(rows[1][2], "440118199010231234");
+    EXPECT_FALSE(page->RzPanel41->isVisibleTo(page.get()));
+
+    // With photos: a folder, the dated file and PerPic/ in it.
+    page->RzBmpButton4Click();
+    page->rzchckbxPic->setChecked(true);
+    const QString out = folder + "withphotos";
+    page->chooseFolder = [&] { return out; };
+    page->RzBitBtn6Click();
+    EXPECT_EQ(page->RzProgressStatus3->value(), 100);
+    EXPECT_TRUE(QFile::exists(out + "/" + QDate::currentDate().toString("yyyyMMdd") + ".csv"));
+    EXPECT_TRUE(QFileInfo(out + "/PerPic").isDir());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PersonPage, testing::Values(db::Engine::Embedded, db::Engine::MySql),
