@@ -60,6 +60,7 @@ QTemporaryDir* g_dir = nullptr;
 bool g_ownServer = false;
 std::optional<Server> g_server;
 std::unique_ptr<db::Connection> g_sqlite, g_maria;
+std::string g_error = "no database";
 
 void startServer() {
     if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
@@ -129,7 +130,10 @@ db::Connection* sqlite() {
 
 db::Connection* maria() {
     if (g_maria) return g_maria.get();
-    if (!g_server) return nullptr;
+    if (!g_server) {
+        g_error = "no MariaDB server";
+        return nullptr;
+    }
     db::ConnectionSpec admin;
     admin.engine = db::Engine::MySql;
     admin.host = g_server->host;
@@ -139,11 +143,17 @@ db::Connection* maria() {
     const QString name = QString("vqbench_persons_%1").arg(QCoreApplication::applicationPid());
     {
         db::Connection a("bench-admin");
-        if (!a.open(admin) || !a.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
+        if (!a.open(admin) || !a.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) {
+            g_error = a.lastError().toStdString();
+            return nullptr;
+        }
     }
     auto c = std::make_unique<db::Connection>("bench-maria");
     admin.database = name;
-    if (!c->open(admin) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok || !fill(*c)) return nullptr;
+    if (!c->open(admin) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok || !fill(*c)) {
+        g_error = c->lastError().toStdString();
+        return nullptr;
+    }
     g_maria = std::move(c);
     return g_maria.get();
 }
@@ -159,7 +169,7 @@ db::Connection* connectionFor(int engine) { return engine == 0 ? sqlite() : mari
 // A new page, its opening, and the click on the root: count, counter, page 1.
 void BM_OpenPage(benchmark::State& state) {
     db::Connection* c = connectionFor(int(state.range(0)));
-    if (!c) return state.SkipWithError("no database");
+    if (!c) return state.SkipWithError(g_error.c_str());
     db::setCurrentEngine(c->engine());
     for (auto _ : state) {
         TfrmPerson1 page(*c);
@@ -175,7 +185,7 @@ BENCHMARK(BM_OpenPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One page step at 10 a page: first, middle and last pages in turn.
 void BM_PageStep(benchmark::State& state) {
     db::Connection* c = connectionFor(int(state.range(0)));
-    if (!c) return state.SkipWithError("no database");
+    if (!c) return state.SkipWithError(g_error.c_str());
     db::setCurrentEngine(c->engine());
     TfrmPerson1 page(*c);
     page.Timer_InitFormTimer();
