@@ -371,6 +371,11 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
     app::ModulePage* page = info.make(nullptr);
     page->setPageIndex(pageIndex);
     page->setProperty("pageTag", pageIndex);
+    // The person page reports organisation changes and asks for the enterprise page.
+    if (auto* person = qobject_cast<TfrmPerson1*>(page)) {
+        connect(person, &TfrmPerson1::organisationChanged, this, &TfrmFirstMain::UpdateOSInfo);
+        connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
+    }
     open_[kind] = page;
     const int at = cxPageMain->addTab(page, QString::fromUtf8(info.tabCaption));
     // The tab caption in the current language from the hint table.
