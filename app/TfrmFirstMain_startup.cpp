@@ -27,6 +27,7 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
+#include "devices/wrapper_records.h"
 
 namespace {
 QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
@@ -140,6 +141,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     // UTF-8 texts toward the library (a 128-byte parameter block).
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
+    devices::setLibraryTextCoding(devices::TextCoding::Utf8);
     // Face detection with the models in faceDet/ beside the program.
     void* faceHandle = nullptr;
     const int faceResult =
