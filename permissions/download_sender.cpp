@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "base/log.h"
+#include "devices/TDemoFun_Unit.h"
 #include "devices/terminal_table.h"
 
 namespace perm {
@@ -37,6 +38,18 @@ DownloadNotifier& downloadNotifier() {
 
 QString ProgressText(int n, int k, const QString& ip) {
     return QString("同步总数:%1,当前数:%2,设备:%3").arg(n).arg(k).arg(ip);
+}
+
+PersonCalls WrapperCalls(TDemoFun_Unit& w) {
+    PersonCalls c;
+    c.PersonUpdate = [&w](int handle, const QString& personId, const QString& name, const QString& kind,
+                          const QString& card, const QString& idCard, const QString& from, const QString& to,
+                          const QString& photo, const QString& unused, const QString& periods, const QString& week) {
+        return w.PersonUpdate(handle, personId, name, kind, card, idCard, from, to, photo, unused, periods, week);
+    };
+    c.PersonDelete = [&w](int handle, const QString& personId) { return w.PersonDelete(handle, personId); };
+    c.ResultText = [](int code) { return TDemoFun_Unit::ResultText(code); };
+    return c;
 }
 
 // ---- sender -----------------------------------------------------------------

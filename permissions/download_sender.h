@@ -41,6 +41,9 @@ struct PersonCalls {
     std::function<QString(int code)> ResultText;
 };
 
+// The calls bound to the program's device wrapper (which must outlive every sender).
+PersonCalls WrapperCalls(TDemoFun_Unit& wrapper);
+
 struct SenderSettings {
     PersonCalls calls;
     int scene = 0;           // 1: construction site (workers)
