@@ -26,6 +26,7 @@
 #include "app/db_backup.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "permissions/download_sender.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void TfrmFirstMain::setupLockAndTray() {
     Label_DownProgress->setObjectName("Label_DownProgress");
     Label_DownProgress->setStyleSheet(kDownProgressStyle);
     Label_DownProgress->hide();
+    Lab_ShowDown = Label_DownProgress;
 
     // Help menu.
     for (QAction* a : PopupMenuHelp->actions()) {
@@ -340,6 +342,7 @@ void TfrmFirstMain::RzBmpButton3Click() {
     app::ShowMessageBoxEx_Choose(question, lang);
     if (app::MessageBoxAnswer != 1) return;
     if (Timer_DSDownPerson) Timer_DSDownPerson->stop();
+    perm::downloader().shutdown(std::chrono::seconds(3));  // keeps its hold share to the end
     Timer_DataBackup->stop();
     if (DM && DbConnected) {
         // State words are stored in Simplified Chinese whatever the language.

@@ -27,6 +27,7 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
+#include "permissions/download_sender.h"
 #include "devices/wrapper_records.h"
 
 namespace {
@@ -156,6 +157,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     }
     app::DeviceInitialising = false;
     if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
+    StartPersonDownload();
     JudgeMainMenu1();
     app::WriteDayLog("人员菜单权限判断 ", "InitSoft.txt");
     Timer1_ShowForm->start();
@@ -176,7 +178,9 @@ void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
 void TfrmFirstMain::Timer_DSDownPersonTimer() {
     Timer_DSDownPerson->stop();
     runBackgroundTick(QDateTime::currentDateTime());
-    Timer_DSDownPerson->start();
+    // The scheduler pass enables the timer again when it ends.
+    if (perm::downloader().configured()) Timer_MyTh021();
+    else Timer_DSDownPerson->start();
 }
 
 void TfrmFirstMain::JudgeMainMenu1() {
