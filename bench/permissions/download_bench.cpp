@@ -46,7 +46,7 @@ bool accepts(int port) {
 FixtureProgram startFixture() {
     FixtureProgram f;
     int p[2];
-    if (pipe(p) != 0) return f;
+    if (pipe2(p, O_CLOEXEC) != 0) return f;   // later fixtures must not inherit this input
     f.port = testkit::freeTcpPort();
     const std::string port = std::to_string(f.port), pic = std::to_string(testkit::freeTcpPort());
     posix_spawn_file_actions_t fa;

@@ -251,6 +251,17 @@ TEST_P(Sender, BusyTerminalIsSkippedByASecondPass) {
     EXPECT_EQ(pending(), 0);
 }
 
+TEST_P(Sender, RowsWaitingForAManualSendStartAnEmptySenderAndSendNothing) {
+    const int id = grant(tdb.addPerson("M1", "手动"));
+    tdb.exec(QString("UPDATE FC_Power SET Pow_ServerIsOK = 27 WHERE Pow_AutoId = %1").arg(id));
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(term.received(0x00021002), 0);
+    EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "2");
+    const QString log = senderLog();
+    EXPECT_TRUE(log.contains("127.0.0.1开始同步人员信息:0")) << log.toStdString();
+    EXPECT_TRUE(log.contains("127.0.0.1开始同步人员结束:"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Sender, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);
 
 }  // namespace
