@@ -1,6 +1,6 @@
 // A sender process killed in the middle of 1,000 rows and started again: the
 // rest is sent, nothing is sent twice but the row under way, nothing is lost.
-// The child is this test binary run with PERM_KILL_CHILD set.
+// The child is the program permissions_kill_child.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,45 +19,12 @@ using permtest::Engine;
 constexpr std::uint32_t kUpdateId = 0x00021002;
 constexpr std::uint32_t kDeleteId = 0x00021003;
 
-// Child: "folder|engine|database|port|devAutoId".
-TEST(PermissionKill, Child) {
-    const char* env = std::getenv("PERM_KILL_CHILD");
-    if (!env) GTEST_SKIP() << "runs only as the kill test's child";
-    const QStringList a = QString::fromUtf8(env).split('|');
-    ASSERT_EQ(a.size(), 5);
-    app::setProgramFolder(a[0]);
-    db::ConnectionSpec spec;
-    if (a[1] == "sqlite") {
-        spec.engine = db::Engine::Embedded;
-        spec.file = a[2];
-    } else {
-        spec = testkit::mariaSpec(a[2]);
-    }
-    db::setSharedSpec(spec);
-    permtest::initLibrary();
-    TDemoFun_Unit wrapper;
-    const int h = permtest::connectHandle(wrapper, a[3].toInt());
-    ASSERT_GE(h, 0);
-    permtest::enterTerminal("127.0.0.1", a[4].toInt(), h);
-    perm::downloader().configure(permtest::settingsFor(wrapper, a[0].toStdString()));
-    EXPECT_EQ(perm::downloader().RunSchedulerPass(), 1);
-    EXPECT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(300)));
-    wrapper.DisConnCamera(h);
-}
-
 pid_t spawnChild(const std::string& arg) {
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "PERM_KILL_CHILD=", 16) != 0) envs.emplace_back(*e);
-    envs.push_back("PERM_KILL_CHILD=" + arg);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=PermissionKill.Child";
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::string program = VQ_KILL_CHILD_PROGRAM;
+    std::string a = arg;
+    char* argv[] = {program.data(), a.data(), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
     return pid;
 }
 
