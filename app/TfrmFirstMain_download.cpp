@@ -30,4 +30,7 @@ void TfrmFirstMain::StartPersonDownload() {
     }, Qt::QueuedConnection);
 }
 
-void TfrmFirstMain::Timer_MyTh021() { perm::downloader().Timer_MyTh021(); }
+void TfrmFirstMain::Timer_MyTh021() {
+    perm::downloader().setScene(texts::CurrentScene);   // the scene may have changed in the settings
+    perm::downloader().Timer_MyTh021();
+}

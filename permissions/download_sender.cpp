@@ -188,6 +188,7 @@ Downloader::~Downloader() {
 
 void Downloader::configure(SenderSettings s) {
     std::lock_guard lock(m_);
+    scene_.store(s.scene, std::memory_order_relaxed);
     settings_ = std::make_shared<const SenderSettings>(std::move(s));
 }
 
@@ -249,6 +250,7 @@ int Downloader::RunSchedulerPass() {
             emit downloadNotifier().passEnded();
             return 0;
         }
+        const int scene = scene_.load(std::memory_order_relaxed);
         for (const app::TDevInfo_FirstMain& e : app::terminalTable().snapshot()) {
             if (e.DownBusy || e.DevIP.isEmpty() || e.DevState != kOnlineState || e.LoginHandle < 0) continue;
             try {
@@ -256,7 +258,7 @@ int Downloader::RunSchedulerPass() {
                 if (count <= 0) continue;
                 std::vector<TDownPerInfo> rows;
                 QString error;
-                if (!LoadPendingRows(*conn, e.AutoId, s->scene, rows, &error)) {
+                if (!LoadPendingRows(*conn, e.AutoId, scene, rows, &error)) {
                     app::WriteDayLog("自动下载异常11：" + error, "DownPerhttpInfo.txt");
                     continue;
                 }

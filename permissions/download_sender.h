@@ -46,7 +46,7 @@ PersonCalls WrapperCalls(TDemoFun_Unit& wrapper);
 
 struct SenderSettings {
     PersonCalls calls;
-    int scene = 0;           // 1: construction site (workers)
+    int scene = 0;           // 1: construction site (workers); setScene() changes it later
     QString programFolder;   // with a trailing '/'; photo paths are below it
     int pauseMs = 5;         // after each progress text
 };
@@ -101,6 +101,8 @@ public:
     // Before the first pass (UI thread, start-up); passes before it start nothing.
     void configure(SenderSettings settings);
     bool configured() const;
+    // Scene of the next passes (any thread).
+    void setScene(int scene) { scene_.store(scene, std::memory_order_relaxed); }
 
     // Timer_MyTh021: one scheduler pass on a thread of its own, at once.
     void Timer_MyTh021();
@@ -128,6 +130,7 @@ private:
     std::list<Worker> workers_;                            // guarded by m_
     int running_ = 0;                                      // guarded by m_
     DownloadHold::Token shutdownHold_;
+    std::atomic<int> scene_{0};
 };
 Downloader& downloader();
 

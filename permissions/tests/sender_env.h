@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "devices/TDemoFun_Unit.h"
 #include "devices/terminal_table.h"
+#include "devices/wrapper_records.h"
 #include "permissions/download_sender.h"
 #include "terminal.h"
 #include "testing/testkit.h"
@@ -26,6 +27,7 @@ inline void initLibrary() {
         Dvk_Init();
         std::uint8_t param[128] = {1};
         Dvk_SetSdkParam(param);
+        devices::setLibraryTextCoding(devices::TextCoding::Utf8);
         return true;
     }();
     (void)done;
