@@ -90,6 +90,10 @@ public:
     void FormShow();
     void Timer_ADOConnTimer();
     void Timer_DSDownPersonTimer();
+    // Person download: the scheduler's settings and the progress label hooks
+    // (after the database and the device library are up); one pass at once.
+    void StartPersonDownload();
+    void Timer_MyTh021();
     // Enables the home and wizard tiles by the operator's rights.
     void JudgeMainMenu1();
     // Applies WindowTable and HintTable to the window's controls, then shows
@@ -208,6 +212,7 @@ public:
     QPushButton* RzBitBtnCancel = nullptr;
     QTimer* Timer_Lock = nullptr;  // 15 s
     QLabel* Label_DownProgress = nullptr;
+    QLabel* Lab_ShowDown = nullptr;  // the same label: the person download's progress
     QSystemTrayIcon* TrayIcon1 = nullptr;  // null where the desktop has no tray
     QMenu* PopupMenuTray = nullptr;
     QFrame* RzPanel_Vision = nullptr;

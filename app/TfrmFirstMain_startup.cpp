@@ -27,6 +27,8 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
+#include "permissions/download_sender.h"
+#include "devices/wrapper_records.h"
 
 namespace {
 QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
@@ -181,6 +183,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     // UTF-8 texts toward the library (a 128-byte parameter block).
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
+    devices::setLibraryTextCoding(devices::TextCoding::Utf8);
     // Face detection with the models in faceDet/ beside the program.
     void* faceHandle = nullptr;
     const int faceResult =
@@ -195,6 +198,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     }
     app::DeviceInitialising = false;
     if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
+    StartPersonDownload();
     JudgeMainMenu1();
     app::WriteDayLog("人员菜单权限判断 ", "InitSoft.txt");
     Timer1_ShowForm->start();
@@ -215,7 +219,9 @@ void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
 void TfrmFirstMain::Timer_DSDownPersonTimer() {
     Timer_DSDownPerson->stop();
     runBackgroundTick(QDateTime::currentDateTime());
-    Timer_DSDownPerson->start();
+    // The scheduler pass enables the timer again when it ends.
+    if (perm::downloader().configured()) Timer_MyTh021();
+    else Timer_DSDownPerson->start();
 }
 
 void TfrmFirstMain::JudgeMainMenu1() {

@@ -62,7 +62,7 @@ TerminalTable& terminalTable() {
     return table;
 }
 
-int FindDeviceInfoIndex(const QString& ip) {
+int FindDeviceHandle(const QString& ip) {
     int handle = -1;
     terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) { handle = e.LoginHandle; });
     return handle;

@@ -54,7 +54,7 @@ private:
 TerminalTable& terminalTable();
 
 // Handle of the terminal with that IP, or -1.
-int FindDeviceInfoIndex(const QString& ip);
+int FindDeviceHandle(const QString& ip);
 // Stores handle and value for that IP; the handle, or -1 when no entry has it.
 int SetDeviceHandleByIp(const QString& ip, int handle, int value);
 // Replaces oldIp by newIp; 1, or -1 when no entry has oldIp.
