@@ -20,6 +20,8 @@ const QString kNotEnabledWord = QStringLiteral("未启用");
 namespace {
 
 std::mutex g_hookMutex;
+std::atomic<TDemoFun_Unit*> g_wrapper{nullptr};
+std::function<void()> g_deviceLists;                          // UI thread
 std::function<void()> g_pagesRefresh;                         // guarded by g_hookMutex
 std::function<void(const app::TDevImageCB&)> g_faceSnapshot;  // guarded by g_hookMutex
 
@@ -45,6 +47,20 @@ QString stateDisplay(const QString& stored) {
     if (n < 0) return stored;
     const QString t = texts::PublicText(n);
     return t.isEmpty() ? stored : t;
+}
+
+void setDeviceWrapper(TDemoFun_Unit* wrapper) { g_wrapper = wrapper; }
+
+TDemoFun_Unit& deviceWrapper() {
+    static TDemoFun_Unit own;
+    TDemoFun_Unit* w = g_wrapper;
+    return w ? *w : own;
+}
+
+void setDeviceListsRefresh(std::function<void()> hook) { g_deviceLists = std::move(hook); }
+
+void refreshDeviceLists() {
+    if (g_deviceLists) g_deviceLists();
 }
 
 void setPagesRefresh(std::function<void()> hook) {

@@ -39,6 +39,16 @@ extern const QString kNotEnabledWord;  // "未启用"
 // The stored word in the interface language (unknown words as they are).
 QString stateDisplay(const QString& stored);
 
+// The wrapper the pages and workers use: the shell's, or one of the module's
+// own until the shell installs it.
+void setDeviceWrapper(TDemoFun_Unit* wrapper);
+TDemoFun_Unit& deviceWrapper();
+
+// Refresh of the other pages' device lists after the register changed (the
+// shell's UpdateDevInfo). UI thread.
+void setDeviceListsRefresh(std::function<void()> hook);
+void refreshDeviceLists();
+
 // Refresh of the device-state and device pages after a state change. The
 // hook is called on any thread; the shell's hook posts to the UI thread.
 void setPagesRefresh(std::function<void()> hook);
