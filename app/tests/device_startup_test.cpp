@@ -22,6 +22,7 @@
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/tile.h"
 #include "terminal.h"
+#include "visitors/visitor_settings.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -112,9 +113,20 @@ TEST_F(DeviceStartup, StartedProgramConnectsItsTerminals) {
             return QString("?");
         };
         EXPECT_EQ(pageState("127.0.0.2"), "在线");
+        // The terminal is also a visitor terminal: its entry there follows too.
+        app::TDevInfo_Visitor visitor;
+        visitor.ip = "127.0.0.2";
+        visitor.dev.DevIP = "127.0.0.2";
+        visitor.dev.DevState = "在线";
+        app::visitorTerminals().replace({visitor});
+        auto visitorState = [] {
+            const auto list = app::visitorTerminals().snapshot();
+            return list.empty() ? QString("?") : list[0].dev.DevState;
+        };
         east.dropConnection();
         EXPECT_TRUE(waitFor([&] { return state(dm.ADOConn1, "127.0.0.2") == "离线"; }));
         EXPECT_TRUE(waitFor([&] { return pageState("127.0.0.2") == "离线"; }));
+        EXPECT_TRUE(waitFor([&] { return visitorState() == "离线"; }));
         EXPECT_TRUE(waitFor([&] { return state(dm.ADOConn1, "127.0.0.2") == "在线"; }, 30000));
         EXPECT_TRUE(waitFor([&] { return pageState("127.0.0.2") == "在线"; }));
     }  // the window stops its threads before the library ends
