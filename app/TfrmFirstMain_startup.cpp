@@ -221,8 +221,10 @@ void TfrmFirstMain::startDeviceThreads() {
     Timer_heartbeat->start();
     ThreadDevImageCB_ = std::make_unique<devices::ThreadDevImageCB>();
     ThreadDevImageCB_->start();
+    app::WriteDayLog("实时记录处理线程 ", "InitSoft.txt");
     ThreadDevState_ = std::make_unique<devices::ThreadDevState>();
     ThreadDevState_->start();
+    app::WriteDayLog("设备状态处理线程", "InitSoft.txt");
 }
 
 void TfrmFirstMain::stopDeviceThreads() {
