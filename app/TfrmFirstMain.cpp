@@ -27,6 +27,7 @@
 #include "foundation/ui/tile.h"
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
+#include "devices/upkeep.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
 #include "records/TfrmRealTime1.h"
@@ -133,7 +134,10 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     setupLockAndTray();
 }
 
-TfrmFirstMain::~TfrmFirstMain() { app::WaitForNightlyPurge(); }
+TfrmFirstMain::~TfrmFirstMain() {
+    stopDeviceThreads();
+    app::WaitForNightlyPurge();
+}
 
 void TfrmFirstMain::buildTitleBar() {
     RzPanel_Title = new TitleBar(this);
