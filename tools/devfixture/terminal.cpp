@@ -42,9 +42,11 @@ Terminal::Terminal() {
 
 Terminal::~Terminal() { stop(); }
 
-bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) {
-    ctlListen_ = listenLoopback(ctlPort);
-    picListen_ = listenLoopback(picPort);
+bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) { return start("127.0.0.1", ctlPort, picPort); }
+
+bool Terminal::start(const std::string& address, std::uint16_t ctlPort, std::uint16_t picPort) {
+    ctlListen_ = listenLoopback(address, ctlPort);
+    picListen_ = listenLoopback(address, picPort);
     if (ctlListen_ < 0 || picListen_ < 0) {
         stop();
         return false;

@@ -36,6 +36,9 @@ public:
 
     // Listens on 127.0.0.1:ctlPort and picPort; false when either is taken.
     bool start(std::uint16_t ctlPort, std::uint16_t picPort);
+    // The same on another loopback address, so that several terminals can
+    // share one port as real ones on their own addresses do.
+    bool start(const std::string& address, std::uint16_t ctlPort, std::uint16_t picPort);
     void stop();
     std::uint16_t port() const { return ctlPort_; }
     std::uint16_t picturePort() const { return picPort_; }

@@ -1,0 +1,341 @@
+// The pass-record handler: look-up, device, snapshot, FC_InOut row, then
+// pages, attendance and board ring once the batch is committed.
+#include "records/pass_intake.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "devices/terminal_table.h"
+#include "foundation/data/basic_settings.h"
+
+namespace records {
+namespace {
+
+const QString kUnregisteredDevice = QString::fromUtf8("未注册设备");
+const QString kUnknownArea = QString::fromUtf8("未知区域");
+const QString kUnknownDirection = QString::fromUtf8("未知方向");
+
+void errorSdk(const QString& line) { app::WriteDayLog(line, "ErrorSDK.txt"); }
+
+// Whole number text -> value; nothing for anything else.
+std::optional<qint64> wholeNumber(const QString& s) {
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+// True when the terminal already delivered this pass (same terminal, person
+// and pass time): the device library repeats a record whose acknowledgement
+// was cut. The rows of the running batch are seen as well.
+bool alreadyStored(db::Connection& c, const QString& ip, const QString& personId, qint64 inOutTime,
+                   const QString& passTime, bool* failed) {
+    db::Query q(c);
+    q.setSql("SELECT COUNT(*) AS n FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime = :t AND IO_DevIP = :ip "
+             "AND IO_snaptime = :s");
+    q.bind("p", personId);
+    q.bind("t", inOutTime);
+    q.bind("ip", ip);
+    q.bind("s", passTime);
+    if (!q.open()) {
+        *failed = true;
+        errorSdk("JXattendanceSDK:" + q.lastError());
+        return false;
+    }
+    return q.fieldInt("n") > 0;
+}
+
+}  // namespace
+
+namespace {
+PassHub* g_hub = nullptr;
+}  // namespace
+
+PassHub* passHub() { return g_hub; }
+void setPassHub(PassHub* hub) { g_hub = hub; }
+
+void LoggingAttendanceSink::TimeWorkRecord(const AttendanceContext& a) {
+    app::WriteDayLog("TimeWorkRecord:" + a.personId + "," + a.address1 + "," + a.passTime.toString("yyyy-MM-dd HH:mm:ss"),
+                     "CheckWorkdata.txt");
+}
+
+void UpdateWorkerInOutState(db::Connection& c, const QString& direction, int workerId) {
+    db::Query q(c);
+    q.setSql("UPDATE FC_WorkerInfo SET WI_InState = :i, WI_OutState = :o WHERE WI_AutoId = :id");
+    const bool out = direction == QString::fromUtf8("出口");
+    q.bind("i", "1");
+    q.bind("o", out ? "0" : "1");
+    q.bind("id", workerId);
+    q.execSql();
+}
+
+PassIntake::PassIntake(PassHub* hub, std::shared_ptr<AttendanceSink> sink)
+    : hub_(hub), sink_(sink ? std::move(sink) : std::make_shared<LoggingAttendanceSink>()) {}
+
+void PassIntake::setAttendanceSink(std::shared_ptr<AttendanceSink> sink) {
+    std::lock_guard lock(sinkLock_);
+    sink_ = sink ? std::move(sink) : std::make_shared<LoggingAttendanceSink>();
+}
+
+PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyImageInfo& pass, const QString& ip) {
+    PassOutcome o;
+    const app::BasicSettings settings = app::basicSettings();
+    const int scene = settings.scene;
+    // Steps 1-4: temperature, pass time.
+    const double temperature = readTemperature(pass.temperature);
+    const QString personId = pass.personId.trimmed();
+    const QString passTime = pass.passTime.isEmpty() ? QString("0") : pass.passTime;
+    const std::optional<QDateTime> when = readPassTime(passTime);
+    if (!when) {
+        errorSdk("JXattendanceSDK:'" + passTime + "' is not a valid date and time");
+        return o;
+    }
+    const qint64 inOutTime = app::LocalToStoredSeconds(*when);
+    bool failed = false;
+    if (alreadyStored(c, ip, personId, inOutTime, passTime, &failed)) {
+        o.state = PassOutcome::State::Repeat;
+        app::WriteDayLog("重复记录:" + ip + "," + personId + "," + passTime, "SDKAccept.txt");
+        return o;
+    }
+    if (failed) return o;
+
+    // Step 5: type text.
+    const PassTexts texts = currentPassTexts();
+    StoredPass& v = o.view;
+    v.typeText = passTypeText(pass.passType, pass.recordType, scene, texts);
+    v.passTime = passTime;
+    v.devIp = ip;
+    v.temperature = temperature;
+
+    // Step 6: person, worker, visitor. An empty id (a stranger) matches nobody.
+    int personNumber = -1;
+    bool found = false;
+    if (scene == 1) {
+        const QString id = personId.isEmpty() || pass.passType == 3 ? QString("0") : personId;
+        if (const auto n = wholeNumber(id)) {
+            db::Query q(c);
+            q.setSql("SELECT WI_AutoId, WI_Name, WI_PName, WI_TName, WI_WorkType, WI_FacePath FROM FC_WorkerInfo "
+                     "WHERE WI_AutoId = :id");
+            q.bind("id", *n);
+            if (!q.open()) {
+                errorSdk("JXattendanceSDK:" + q.lastError());
+                o.state = PassOutcome::State::BadTime;
+                return o;
+            }
+            if (!q.eof()) {
+                found = true;
+                o.worker = true;
+                o.workerId = q.fieldInt("WI_AutoId");
+                v.code = q.fieldText("WI_AutoId");
+                v.name = q.fieldText("WI_Name");
+                v.address1 = q.fieldText("WI_PName") + q.fieldText("WI_TName");
+                v.address2 = q.fieldText("WI_WorkType");
+                v.facePath = q.fieldText("WI_FacePath");
+                o.workType = v.address2;
+                personNumber = o.workerId;
+            }
+        }
+    } else if (!personId.isEmpty()) {
+        db::Query q(c);
+        q.setSql("SELECT Per_AutoId, Per_PersonCode, Per_Name, Per_Address1, Per_Address2, Per_PathPic1 FROM FC_person "
+                 "WHERE Per_PersonId = :id");
+        q.bind("id", personId);
+        if (!q.open()) {
+            errorSdk("JXattendanceSDK:" + q.lastError());
+            return o;
+        }
+        if (!q.eof()) {
+            found = true;
+            v.code = q.fieldText("Per_PersonCode");
+            v.name = q.fieldText("Per_Name");
+            v.address1 = q.fieldText("Per_Address1");
+            v.address2 = q.fieldText("Per_Address2");
+            v.facePath = q.fieldText("Per_PathPic1");
+            personNumber = q.fieldInt("Per_AutoId");
+        }
+    }
+    if (found) {
+        o.known = true;
+        if (pass.passType == 2) v.typeText = texts.noPermission;
+    } else if (!personId.isEmpty()) {
+        db::Query q(c);
+        q.setSql("SELECT Vis_PersonCode, Vis_Name, Vis_Address1, Vis_Address2, Vis_PathPic1 FROM FC_Visitor "
+                 "WHERE Vis_PersonId = :id");
+        q.bind("id", personId);
+        if (!q.open()) {
+            errorSdk("JXattendanceSDK:" + q.lastError());
+            return o;
+        }
+        if (!q.eof()) {
+            v.visitor = true;
+            v.typeText = pass.passType == 2 ? texts.noPermission : texts.visitor;
+            v.code = q.fieldText("Vis_PersonCode");
+            v.name = q.fieldText("Vis_Name");
+            v.address1 = q.fieldText("Vis_Address1");
+            v.address2 = q.fieldText("Vis_Address2");
+            v.facePath = cutAtImage(q.fieldText("Vis_PathPic1"));
+        }
+    }
+
+    // Step 7: the terminal.
+    v.devName = kUnregisteredDevice;
+    v.devArea = kUnknownArea;
+    v.direction = kUnknownDirection;
+    QString oldState;
+    bool inTable = false;
+    app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) {
+        inTable = true;
+        e.SilentTicks = 0;
+        oldState = e.DevState;
+        v.devName = e.DevName;
+        v.devArea = e.DevArea;
+        v.direction = e.DevInOut;
+        o.attendanceTerminal = e.IsCW == 1;
+    });
+    const QString onLine = QString::fromUtf8(kOnLineText);
+    if (inTable && oldState != onLine) {
+        db::Query q(c);
+        q.setSql("UPDATE FC_device SET Dev_State = :s WHERE Dev_IP = :ip");
+        q.bind("s", onLine);
+        q.bind("ip", ip);
+        if (!q.execSql()) {
+            errorSdk("JXattendanceSDK:" + q.lastError());
+            return o;
+        }
+        app::WriteDayLog("设备在线1:" + ip + ",设备前面状态：" + oldState, "DevState.txt");
+        app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) { e.DevState = onLine; });
+        if (hub_) QMetaObject::invokeMethod(hub_, [h = QPointer<PassHub>(hub_)] { if (h) emit h->devicesChanged(); }, Qt::QueuedConnection);
+    }
+
+    // Step 8: the snapshot, named after the pass (not the clock) and kept
+    // inside SaveFacePic whatever the person id holds.
+    if (!pass.snapPath.isEmpty()) {
+        QString error;
+        const QString rel = copySnapshot(app::ProgramFolder(), pass.snapPath,
+                                         snapshotRelativePath(personId, *when, pass.passMillis), &error);
+        if (rel.isEmpty()) errorSdk("Error10023:" + pass.snapPath + ":" + error);
+        v.snapPath = rel;
+    }
+    if (pass.hasCard()) v.facePath = cutAtImage(pass.cardPhotoPath);
+
+    // Step 9: the row.
+    db::Query q(c);
+    const QString cols =
+        "IO_PersonId, IO_PersonCode, IO_Name, IO_Address1, IO_Address2, IO_DevIP, IO_DevName, IO_DevArea, IO_type, "
+        "IO_Direction, IO_facePath, IO_snapPicPath, IO_snaptime, IO_InOutTime, IO_Temperature, Dev_AutoId, IO_InOutType";
+    const QString vals = ":pid, :code, :name, :a1, :a2, :ip, :dn, :da, :type, :dir, :face, :snap, :st, :t, :temp, :dev, :rt";
+    if (pass.hasCard())
+        q.setSql("INSERT INTO FC_InOut (" + cols +
+                 ", IO_idNum, IO_gender, IO_ethnic, IO_birthday, IO_expiredate, IO_issuingAuthority, IO_address, IO_person) "
+                 "VALUES (" + vals + ", :idn, :gen, :eth, :bir, :exp, :iss, :adr, :per)");
+    else
+        q.setSql("INSERT INTO FC_InOut (" + cols + ") VALUES (" + vals + ")");
+    q.bind("pid", personId);
+    q.bind("code", v.code);
+    q.bind("name", v.name);
+    q.bind("a1", v.address1);
+    q.bind("a2", v.address2);
+    q.bind("ip", ip);
+    q.bind("dn", v.devName);
+    q.bind("da", v.devArea);
+    q.bind("type", v.typeText);
+    q.bind("dir", v.direction);
+    q.bind("face", v.facePath);
+    q.bind("snap", v.snapPath);
+    q.bind("st", passTime);
+    q.bind("t", inOutTime);
+    q.bind("temp", temperatureText(temperature).toDouble());
+    q.bind("dev", pass.devAutoId);
+    q.bind("rt", pass.recordType);
+    if (pass.hasCard()) {
+        q.bind("idn", pass.cardIdNumber);
+        q.bind("gen", pass.cardGender);
+        q.bind("eth", pass.cardEthnic);
+        q.bind("bir", pass.cardBirthday);
+        q.bind("exp", pass.cardExpiry);
+        q.bind("iss", pass.cardAuthority);
+        q.bind("adr", pass.cardAddress);
+        q.bind("per", pass.cardName);
+    }
+    if (!q.execSql()) {
+        errorSdk("Error10024:" + q.lastError());
+        o.state = PassOutcome::State::InsertFailed;
+        return o;
+    }
+    v.ioAutoId = q.lastInsertId().toLongLong();
+    o.state = PassOutcome::State::Stored;
+    o.attendance = AttendanceContext{personId, v.address1, *when, v.name, ip, personNumber};
+    return o;
+}
+
+void PassIntake::afterCommit(db::Connection& c, const PassOutcome& o, const TMyImageInfo& pass) {
+    (void)pass;
+    const StoredPass& v = o.view;
+    // Steps 10-11: the live pages.
+    if (hub_)
+        QMetaObject::invokeMethod(hub_, [h = QPointer<PassHub>(hub_), v] { if (h) emit h->passStored(v); },
+                                  Qt::QueuedConnection);
+    // Step 12: attendance, only for a known person or worker.
+    const AttendanceContext& a = o.attendance;
+    if (!o.known || a.personNumber < 0) {
+        app::WriteDayLog("personId：" + a.personId + "未在数据库中", "CheckWorkdata.txt");
+    } else if (o.attendanceTerminal) {
+        app::WriteDayLog("开始考勤：Per_Name-" + v.name + ",Per_Address1-" + v.address1 + ",IO_snaptime-" + v.passTime,
+                         "CheckWorkdata.txt");
+        std::shared_ptr<AttendanceSink> sink;
+        {
+            std::lock_guard lock(sinkLock_);
+            sink = sink_;
+        }
+        sink->TimeWorkRecord(a);
+    } else {
+        app::WriteDayLog("DevIP：" + v.devIp + ",非考勤设备", "CheckWorkdata.txt");
+    }
+    // Step 13: construction sites, a known worker.
+    if (app::basicSettings().scene == 1 && o.worker && !v.name.isEmpty()) {
+        UpdateWorkerInOutState(c, v.direction, o.workerId);
+        app::QueueBoardRecord(v.name, o.workType, v.passTime, v.direction, v.snapPath, v.devIp);
+    }
+}
+
+void PassIntake::handleRecords(std::vector<app::TDevImageCB>& batch, bool realtime) {
+    if (batch.empty()) return;
+    db::Connection* c = db::threadConnection("ThreadDevImageCB");
+    if (!c) {
+        for (const app::TDevImageCB& s : batch)
+            errorSdk("JXattendanceSDK:no database connection, pass lost:" + s.ip + "," + s.record.personId + "," +
+                     s.record.snapTime);
+        return;
+    }
+    std::vector<TMyImageInfo> passes;
+    passes.reserve(batch.size());
+    for (const app::TDevImageCB& s : batch) passes.push_back(passFromSlot(s, realtime));
+    // One transaction per drained batch: the pace does not hang on one
+    // commit per pass.
+    const bool tx = c->beginTransaction();
+    std::vector<PassOutcome> outcomes;
+    outcomes.reserve(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        try {
+            outcomes.push_back(ProcessRecognitionRecord(*c, passes[i], batch[i].ip));
+        } catch (const std::exception& e) {
+            errorSdk(QString("JXattendanceSDK:") + e.what());
+            outcomes.emplace_back();
+        }
+    }
+    if (tx && !c->commit()) {
+        const QString error = c->lastError();
+        c->rollback();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (outcomes[i].state == PassOutcome::State::Stored)
+                errorSdk("Error10024:" + error + "," + batch[i].ip + "," + passes[i].personId + "," + passes[i].passTime);
+        return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        if (outcomes[i].state == PassOutcome::State::Stored) afterCommit(*c, outcomes[i], passes[i]);
+}
+
+}  // namespace records
