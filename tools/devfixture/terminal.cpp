@@ -45,6 +45,7 @@ Terminal::~Terminal() { stop(); }
 bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) { return start("127.0.0.1", ctlPort, picPort); }
 
 bool Terminal::start(const std::string& address, std::uint16_t ctlPort, std::uint16_t picPort) {
+    address_ = address;
     ctlListen_ = listenLoopback(address, ctlPort);
     picListen_ = listenLoopback(address, picPort);
     if (ctlListen_ < 0 || picListen_ < 0) {
@@ -270,7 +271,9 @@ void Terminal::handle(Link& link, const Frame& f) {
         out.id = 0x300F0001;
         out.body.assign(16, 0);
         put16(out.body, 8, picPort_);
-        out.body[12] = 127; out.body[13] = 0; out.body[14] = 0; out.body[15] = 1;
+        in_addr own{};
+        inet_pton(AF_INET, address_.c_str(), &own);
+        std::memcpy(out.body.data() + 12, &own, 4);  // network order
         reply(link, out);
         return;
     }

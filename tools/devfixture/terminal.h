@@ -141,6 +141,7 @@ private:
     void reply(Link& link, const Frame& f);
     void sendRaw(Link& link, const std::vector<std::uint8_t>& bytes);
 
+    std::string address_ = "127.0.0.1";
     std::uint16_t ctlPort_ = 0, picPort_ = 0;
     int ctlListen_ = -1, picListen_ = -1;
     std::atomic<bool> stop_{false};
