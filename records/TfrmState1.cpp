@@ -224,7 +224,9 @@ void TfrmState1::layoutPictures() {
     Image3->setGeometry(pw + 6, 35, pw, ph);
     QWidget* host = DBGridEh1->parentWidget();
     DBGridEh1->setGeometry(0, 0, host->width(), host->height());
-    StringGrid1->setGeometry(0, 36, host->width(), qMax(0, host->height() - 36));
+    // The live list covers the record grid's body, below its titles.
+    const int top = qMax(1, DBGridEh1->horizontalHeader()->sizeHint().height());
+    StringGrid1->setGeometry(0, top, host->width(), qMax(0, host->height() - top));
 }
 
 void TfrmState1::UpDevState() {

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstddef>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "base/helpers.h"
 #include "foundation/texts/texts.h"
@@ -129,20 +131,49 @@ QString snapshotRelativePath(const QString& personId, const QDateTime& passTime,
 QString copySnapshot(const QString& programFolder, const QString& source, const QString& relative, QString* error) {
     const QString base = relative.left(relative.size() - 4);  // without ".jpg"
     const QString folder = programFolder + QFileInfo(relative).path();
-    if (!QDir().mkpath(folder)) {
-        *error = "cannot create " + folder;
-        return {};
-    }
-    QString rel = relative;
-    for (int n = 1;; ++n) {
-        QFile src(source);
-        if (src.copy(programFolder + rel)) return rel;
-        if (!QFile::exists(programFolder + rel) || n > 1000) {
-            *error = src.errorString();
+    // The day's folder is made once; made again when it went missing.
+    thread_local QString madeFolder;
+    if (madeFolder != folder) {
+        if (!QDir().mkpath(folder)) {
+            *error = "cannot create " + folder;
             return {};
         }
-        rel = base + "_" + QString::number(n) + ".jpg";
+        madeFolder = folder;
     }
+    const QByteArray src = QFile::encodeName(source);
+    QString rel = relative;
+    bool remade = false;
+    for (int n = 1; n <= 1000;) {
+        const QString target = programFolder + rel;
+        // A second name of the same bytes: no data copied, never replaces a
+        // file (EEXIST), so a picture of another pass is never overwritten.
+        if (::link(src.constData(), QFile::encodeName(target).constData()) == 0) return rel;
+        const int e = errno;
+        if (e == EEXIST) {
+            rel = base + "_" + QString::number(n++) + ".jpg";
+            continue;
+        }
+        if (e == ENOENT && !remade && QFileInfo::exists(source)) {
+            remade = true;
+            madeFolder.clear();
+            if (!QDir().mkpath(folder)) {
+                *error = "cannot create " + folder;
+                return {};
+            }
+            madeFolder = folder;
+            continue;
+        }
+        // Another file system or no links there: a real copy.
+        QFile f(source);
+        if (f.copy(target)) return rel;
+        if (!QFile::exists(target)) {
+            *error = f.errorString();
+            return {};
+        }
+        rel = base + "_" + QString::number(n++) + ".jpg";
+    }
+    *error = "no free name for " + relative;
+    return {};
 }
 
 QString cutAtImage(const QString& path) {

@@ -148,7 +148,11 @@ bool Site::addTerminals(int n, int isCW) {
             e.IsCW = isCW;
         });
         int result = -5;
-        const int h = app::ConnectTerminal(*demo_, a, &result);
+        int h = app::ConnectTerminal(*demo_, a, &result);
+        for (int retry = 0; retry < 3 && h == -11; ++retry) {  // a picture port still held by an old link
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            h = app::ConnectTerminal(*demo_, a, &result);
+        }
         if (h < 0) {
             error_ = "connect " + ip(i) + " gave " + std::to_string(h);
             return false;

@@ -112,7 +112,7 @@ TEST(NoLoss, TwentyThousandPassesFromThirtyTwoTerminalsWithTwoLinksDropping) {
     devices::setRecordHandler(nullptr);
     EXPECT_EQ(site.count("SELECT COUNT(*) AS n FROM FC_InOut"), kAll);
     EXPECT_EQ(site.count("SELECT COUNT(*) AS n FROM (SELECT DISTINCT IO_DevIP, IO_PersonId FROM FC_InOut) x"), kAll);
-    EXPECT_EQ(site.count("SELECT COUNT(*) AS n FROM FC_InOut WHERE IO_snapPicPath <> ''"), kAll / 10);
+    EXPECT_EQ(site.count("SELECT COUNT(*) AS n FROM FC_InOut WHERE IO_snapPicPath <> ''"), kTerminals * ((kPerTerminal + 9) / 10));
     // Every pass from its own terminal.
     EXPECT_EQ(site.count("SELECT COUNT(*) AS n FROM FC_InOut WHERE IO_DevIP = '127.0.0.20' AND IO_PersonId LIKE 't0\\_%' "
                          "ESCAPE '\\'"),

@@ -132,6 +132,7 @@ TEST_F(StatePage, PassFromATerminalShowsOnTopAndItsPicturesByKey) {
     p.temperature = "37.5";
     p.imagePath = site->pictureUrl(0, "/s.jpg");
     ASSERT_TRUE(site->terminal(0).pushRecord(rectest::pushJson(p)));
+    ASSERT_TRUE(site->waitRows(1, 10000));
     rectest::PushedPass s{"", "2026-12-31 08:30:01", 4, 4, "36.4"};
     s.imagePath = site->pictureUrl(1, "/s.jpg");
     ASSERT_TRUE(site->terminal(1).pushRecord(rectest::pushJson(s)));
