@@ -23,6 +23,7 @@
 #include "foundation/ui/tile.h"
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
+#include "devices/upkeep.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
 #include "records/TfrmRealTime1.h"
@@ -129,7 +130,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     setupLockAndTray();
 }
 
-TfrmFirstMain::~TfrmFirstMain() = default;
+TfrmFirstMain::~TfrmFirstMain() { stopDeviceThreads(); }
 
 void TfrmFirstMain::buildTitleBar() {
     RzPanel_Title = new TitleBar(this);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <memory>
 
 #include "foundation/ui/modulepage.h"
 
@@ -26,6 +27,13 @@ namespace app {
 // A home tile: picture, caption and description; a click on any part clicks it.
 class Tile;
 }  // namespace app
+
+namespace devices {
+class MyThreadIntiCamera;
+class HeartbeatTicker;
+class ThreadDevImageCB;
+class ThreadDevState;
+}  // namespace devices
 
 // The module pages the hub can open.
 enum class PageKind {
@@ -98,6 +106,19 @@ public:
     void runBackgroundTick(const QDateTime& now);
     bool purgeDone() const { return purgeDone_; }
     const QString& lastCompletionDate() const { return completionDate_; }
+
+    // Device upkeep (TfrmFirstMain_startup.cpp): the start-up sequence starts
+    // the login worker, the heartbeat and the two ring workers; the window
+    // stops them when it goes, before the device library ends.
+    void startDeviceThreads();
+    void stopDeviceThreads();
+    void Timer_heartbeatTimer();   // every 5000 ms
+    void refreshDevicePages();     // UI thread: device-state and device pages
+    QTimer* Timer_heartbeat = nullptr;
+    std::unique_ptr<devices::MyThreadIntiCamera> MyThreadIntiCamera_;
+    std::unique_ptr<devices::HeartbeatTicker> heartbeat_;
+    std::unique_ptr<devices::ThreadDevImageCB> ThreadDevImageCB_;
+    std::unique_ptr<devices::ThreadDevState> ThreadDevState_;
 
     // The open page of a kind, or null.
     app::ModulePage* openPage(PageKind kind) const;

@@ -13,6 +13,7 @@
 #include "devices/intake.h"
 #include "devices/record_handler.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "testing/dbkit.h"
 
 namespace rectest {
@@ -105,7 +106,7 @@ bool Site::addTerminals(int n, int isCW) {
         bool all = true;
         for (int i = 0; i < n && all; ++i) {
             auto t = std::make_unique<devfixture::Terminal>();
-            all = t->start(ip(i), static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            all = t->start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(testkit::freeTcpPort()), ip(i));
             ts.push_back(std::move(t));
         }
         if (all) terms_ = std::move(ts);
@@ -167,33 +168,21 @@ std::string Site::pictureUrl(int i, const std::string& path) {
 }
 
 void Site::startDrain() {
+    // The device manager's intake worker hands the rings' batches to the
+    // installed handler; the state events are dropped here, so that a
+    // terminal is marked on line by its passes only.
+    intake_ = std::make_unique<devices::ThreadDevImageCB>();
+    intake_->start();
     draining_ = true;
     drain_ = std::thread([this] {
-        // The intake thread's order: real-time records first, then pushed ones.
-        while (draining_) {
-            std::vector<app::TDevImageCB> batch;
-            while (auto s = app::realtimeRecordRing().pop()) batch.push_back(std::move(*s));
-            if (!batch.empty()) {
-                devices::recordHandler().handleRecords(batch, true);
-                continue;
-            }
-            while (auto s = app::pushedRecordRing().pop()) batch.push_back(std::move(*s));
-            if (!batch.empty()) {
-                devices::recordHandler().handleRecords(batch, false);
-                continue;
-            }
-            while (app::terminalStateRing().pop()) {
-            }
-            if (auto s = app::pushedRecordRing().popWait(std::chrono::milliseconds(5))) {
-                batch.push_back(std::move(*s));
-                devices::recordHandler().handleRecords(batch, false);
-            }
-        }
-        db::releaseThreadConnection();
+        while (draining_)
+            if (!app::terminalStateRing().popWait(std::chrono::milliseconds(20))) continue;
     });
 }
 
 void Site::stopDrain() {
+    if (intake_) intake_->stop();
+    intake_.reset();
     draining_ = false;
     if (drain_.joinable()) drain_.join();
 }

@@ -1,8 +1,8 @@
 // A small site for the pass-record tests: a program folder, a database
 // (SQLite file or a fresh MariaDB database), fixture terminals on their own
 // loopback addresses with an FTP server each for the snapshots, connected
-// through the device library, and a drain thread that hands the record
-// rings' batches to the installed record handler.
+// through the device library, and the device manager's intake worker that
+// hands the record rings' batches to the installed record handler.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,9 @@
 #include "testing/testkit.h"
 
 class TDemoFun_Unit;
+namespace devices {
+class ThreadDevImageCB;
+}
 
 namespace rectest {
 
@@ -56,7 +59,7 @@ public:
     // ftp:// address of a picture served by terminal i.
     std::string pictureUrl(int i, const std::string& path);
 
-    // Drains the record rings into the installed handler, as the intake thread does.
+    // Starts (stops) the intake worker.
     void startDrain();
     void stopDrain();
 
@@ -80,6 +83,7 @@ private:
     db::Connection check_{"records-test-check"};
     std::vector<std::unique_ptr<devfixture::Terminal>> terms_;
     std::vector<std::unique_ptr<devfixture::FtpServer>> ftps_;
+    std::unique_ptr<devices::ThreadDevImageCB> intake_;
     std::atomic<bool> draining_{false};
     std::thread drain_;
 };

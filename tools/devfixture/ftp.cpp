@@ -33,7 +33,7 @@ void say(int fd, const std::string& line) {
 FtpServer::~FtpServer() { stop(); }
 
 bool FtpServer::start(std::uint16_t port, const std::string& address) {
-    listen_ = listenLoopback(address, port);
+    listen_ = listenLoopback(port, address.c_str());
     if (listen_ < 0) return false;
     address_ = address;
     port_ = port;
@@ -132,7 +132,7 @@ void FtpServer::serve(int fd, std::atomic<bool>* done) {
                 else say(fd, "213 " + std::to_string(it->second.size()));
             } else if (cmd == "EPSV" || cmd == "PASV") {
                 if (dataListen >= 0) ::close(dataListen);
-                dataListen = listenLoopback(address_, 0);
+                dataListen = listenLoopback(0, address_.c_str());
                 const std::uint16_t dp = boundPort(dataListen);
                 std::string pasvHost = address_;
                 std::replace(pasvHost.begin(), pasvHost.end(), '.', ',');

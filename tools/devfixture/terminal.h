@@ -34,11 +34,9 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Listens on 127.0.0.1:ctlPort and picPort; false when either is taken.
-    bool start(std::uint16_t ctlPort, std::uint16_t picPort);
-    // The same on another loopback address, so that several terminals can
-    // share one port as real ones on their own addresses do.
-    bool start(const std::string& address, std::uint16_t ctlPort, std::uint16_t picPort);
+    // Listens on address:ctlPort and picPort (a loopback address); false
+    // when either is taken.
+    bool start(std::uint16_t ctlPort, std::uint16_t picPort, const std::string& address = "127.0.0.1");
     void stop();
     std::uint16_t port() const { return ctlPort_; }
     std::uint16_t picturePort() const { return picPort_; }
@@ -129,6 +127,7 @@ public:
     bool waitReceived(std::uint32_t id, int n, int ms) const;
 
 private:
+    std::string address_ = "127.0.0.1";  // the loopback address listened on
     struct Link {
         int fd = -1;
         std::mutex sendLock;
@@ -141,7 +140,6 @@ private:
     void reply(Link& link, const Frame& f);
     void sendRaw(Link& link, const std::vector<std::uint8_t>& bytes);
 
-    std::string address_ = "127.0.0.1";
     std::uint16_t ctlPort_ = 0, picPort_ = 0;
     int ctlListen_ = -1, picListen_ = -1;
     std::atomic<bool> stop_{false};
