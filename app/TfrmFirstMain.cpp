@@ -24,6 +24,7 @@
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/upkeep.h"
+#include "app/records_hooks.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
 #include "records/TfrmRealTime1.h"
@@ -128,6 +129,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     });
     ApplySceneTiles();
     setupLockAndTray();
+    app::createPassHub(this);  // before any page that shows passes opens
 }
 
 TfrmFirstMain::~TfrmFirstMain() { stopDeviceThreads(); }

@@ -156,11 +156,16 @@ TfrmState1::TfrmState1(QWidget* parent) : app::ModulePage("TfrmState1", "实时�
     connect(StringGrid1, &QTableWidget::cellClicked, this, &TfrmState1::StringGrid1SelectCell);
     connect(DBGridEh1, &QTableView::clicked, this, [this](const QModelIndex& i) { DBGridEh1CellClick(i.row()); });
     connect(RzBBtn_Temperature, &QPushButton::clicked, this, &TfrmState1::RzBBtn_TemperatureClick);
-    if (records::PassHub* hub = records::passHub()) {
-        connect(hub, &records::PassHub::passStored, this, &TfrmState1::onPassStored);
-        connect(hub, &records::PassHub::devicesChanged, this, &TfrmState1::UpDevState);
-    }
+    connectHub();
     InitGrid2();
+}
+
+void TfrmState1::connectHub() {
+    records::PassHub* hub = records::passHub();
+    if (!hub || hub == hub_) return;
+    hub_ = hub;
+    connect(hub, &records::PassHub::passStored, this, &TfrmState1::onPassStored);
+    connect(hub, &records::PassHub::devicesChanged, this, &TfrmState1::UpDevState);
 }
 
 void TfrmState1::pageLog(const QString& text) {
@@ -178,6 +183,7 @@ void TfrmState1::resizeEvent(QResizeEvent* e) {
 }
 
 void TfrmState1::FormShow() {
+    connectHub();
     QPalette p = RzPanel2->palette();
     p.setColor(QPalette::Window, kTitleBar);
     RzPanel2->setPalette(p);

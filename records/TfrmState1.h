@@ -76,10 +76,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void connectHub();  // to the process's hub, once it exists
     void onPassStored(const records::StoredPass& p);
     void colourRows();
     void layoutPictures();
     static void pageLog(const QString& text);
+    QObject* hub_ = nullptr;
     int recordRows_ = 0;
     bool temperatureCheck_ = false;
 };
