@@ -165,7 +165,6 @@ void TfrmState1::connectHub() {
     if (!hub || hub == hub_) return;
     hub_ = hub;
     connect(hub, &records::PassHub::passStored, this, &TfrmState1::onPassStored);
-    connect(hub, &records::PassHub::devicesChanged, this, &TfrmState1::UpDevState);
 }
 
 void TfrmState1::pageLog(const QString& text) {

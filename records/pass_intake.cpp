@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "foundation/data/basic_settings.h"
 
 namespace records {
@@ -207,7 +208,7 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
         }
         app::WriteDayLog("设备在线1:" + ip + ",设备前面状态：" + oldState, "DevState.txt");
         app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) { e.DevState = onLine; });
-        if (hub_) QMetaObject::invokeMethod(hub_, [h = QPointer<PassHub>(hub_)] { if (h) emit h->devicesChanged(); }, Qt::QueuedConnection);
+        devices::refreshPages();  // device-state and device pages, on the UI thread
     }
 
     // Step 8: the snapshot, named after the pass (not the clock) and kept

@@ -8,7 +8,8 @@
 // with that thread's own database connection (db::threadConnection). It
 // touches no widget: the live pages hear of a pass through PassHub, whose
 // signals are emitted on the hub's (the UI) thread after the batch has been
-// committed.
+// committed; a terminal that comes on line refreshes the device pages
+// through devices::refreshPages.
 #pragma once
 
 #include <QDateTime>
@@ -41,8 +42,6 @@ public:
     explicit PassHub(QObject* parent = nullptr) : QObject(parent) {}
 signals:
     void passStored(const records::StoredPass& pass);
-    // A terminal's state changed (on line after a pass or a heartbeat).
-    void devicesChanged();
     // A photo taken on a terminal for the person page (full local path).
     void photoTaken(const QString& path);
 };

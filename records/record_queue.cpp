@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "records/pass_intake.h"
 
 namespace records {
@@ -40,12 +41,6 @@ bool memberText(const QJsonObject& o, const QString& key, QString* out) {
         return true;
     }
     return false;
-}
-
-void tellDevicesChanged(PassHub* hub) {
-    if (hub)
-        QMetaObject::invokeMethod(hub, [h = QPointer<PassHub>(hub)] { if (h) emit h->devicesChanged(); },
-                                  Qt::QueuedConnection);
 }
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -76,7 +71,7 @@ QString loggableBody(const QString& body) {
     return out;
 }
 
-void HandleHeartbeatJson(db::Connection& c, const QString& body, PassHub* hub) {
+void HandleHeartbeatJson(db::Connection& c, const QString& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
     if (!doc.isObject()) {
         app::WriteSDKDataLog("Error10014:body is not JSON,recvText:" + body);
@@ -147,7 +142,7 @@ void HandleHeartbeatJson(db::Connection& c, const QString& body, PassHub* hub) {
         app::WriteSDKDataLog("Error10013:" + q.lastError());
         return;
     }
-    tellDevicesChanged(hub);
+    devices::refreshPages();
     app::WriteDayLog("设备在线2:" + ip + ",设备前面状态：" + oldState, "DevState.txt");
     app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) { e.DevState = onLine; });
 }
@@ -288,7 +283,7 @@ void MyThread1::round(db::Connection* c) {
                                 ",EndNum:" + QString::number(recordMessageQueue().size());
         if (m->kind == "heartbeat") {
             recordData("心跳数据：StartNum:" + indexes + m->body);
-            if (c) HandleHeartbeatJson(*c, m->body, hub_);
+            if (c) HandleHeartbeatJson(*c, m->body);
         } else if (m->kind == "imgreg") {
             recordData("拍照注册2：StartNum:" + indexes + loggableBody(m->body));
             if (c) HandleImageRegJson(*c, m->body, hub_);

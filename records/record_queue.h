@@ -39,8 +39,9 @@ PictureQueue& pictureMessageQueue();
 // replaced by their length, so face features never reach a log file.
 QString loggableBody(const QString& body);
 
-// Heartbeat of a terminal; `hub` (may be null) hears of a state change.
-void HandleHeartbeatJson(db::Connection& c, const QString& body, PassHub* hub);
+// Heartbeat of a terminal; a state change refreshes the device pages
+// (devices::refreshPages).
+void HandleHeartbeatJson(db::Connection& c, const QString& body);
 // Photo registration. A photo of a terminal is fetched only from the address
 // of a terminal in the device table, over ftp:// on [Device] FtpPort (21).
 void HandleImageRegJson(db::Connection& c, const QString& body, PassHub* hub);

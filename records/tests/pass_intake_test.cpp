@@ -15,6 +15,7 @@
 #include "devices/intake.h"
 #include "devices/record_handler.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "foundation/data/basic_settings.h"
 #include "intake_fixture.h"
 #include "records/pass_intake.h"
@@ -52,7 +53,7 @@ protected:
         records::setPassHub(&hub);
         QObject::connect(&hub, &records::PassHub::passStored, &hub,
                          [this](const records::StoredPass& p) { shown.push_back(p); });
-        QObject::connect(&hub, &records::PassHub::devicesChanged, &hub, [this] { ++devicesChanged; });
+        devices::setPagesRefresh([this] { ++devicesChanged; });
         intake = std::make_unique<records::PassIntake>(&hub, sink);
         devices::setRecordHandler(intake.get());
         picture = rectest::jpegBytes(64, 80, 0x3060C0);
@@ -60,6 +61,7 @@ protected:
     void TearDown() override {
         if (site) site->stopDrain();
         devices::setRecordHandler(nullptr);
+        devices::setPagesRefresh(nullptr);
         records::setPassHub(nullptr);
         site.reset();
         setScene(2);
@@ -96,7 +98,7 @@ protected:
     std::unique_ptr<rectest::Site> site;
     records::PassHub hub;
     std::vector<records::StoredPass> shown;
-    int devicesChanged = 0;
+    std::atomic<int> devicesChanged{0};
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
     std::unique_ptr<records::PassIntake> intake;
     std::vector<std::uint8_t> picture;
@@ -154,7 +156,7 @@ TEST_P(PassIntake, PersonVisitorAndStrangerBecomeTheirRowsWithSnapshots) {
     app::terminalTable().withEntry("127.0.0.20",
                                    [](app::TDevInfo_FirstMain& e) { EXPECT_EQ(e.DevState, QString::fromUtf8("在线")); });
     EXPECT_TRUE(dayLog(*site, "DevState.txt").contains(QString::fromUtf8("设备在线1:127.0.0.20,设备前面状态：离线")));
-    EXPECT_GE(devicesChanged, 1);
+    EXPECT_GE(devicesChanged.load(), 1);
 
     // The live pages heard of each pass, in order, with the row's key.
     ASSERT_EQ(shown.size(), 3u);

@@ -11,6 +11,7 @@
 
 #include "base/inifile.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "intake_fixture.h"
 #include "records/pass_intake.h"
 #include "records/record_queue.h"
@@ -36,8 +37,9 @@ protected:
         while (records::pictureMessageQueue().pop()) {
         }
         QObject::connect(&hub, &records::PassHub::photoTaken, &hub, [this](const QString& p) { photos.push_back(p); });
-        QObject::connect(&hub, &records::PassHub::devicesChanged, &hub, [this] { ++changes; });
+        devices::setPagesRefresh([this] { ++changes; });
     }
+    void TearDown() override { devices::setPagesRefresh(nullptr); }
     QString dev(const char* column) {
         return site->text(QString("SELECT %1 AS v FROM FC_device WHERE Dev_IP = '127.0.0.30'").arg(column));
     }
@@ -49,21 +51,20 @@ protected:
     std::unique_ptr<rectest::Site> site;
     records::PassHub hub;
     std::vector<QString> photos;
-    int changes = 0;
+    std::atomic<int> changes{0};
 };
 
 TEST_F(RecordQueue, HeartbeatMarksOnLineAndStoresTheCounters) {
     records::HandleHeartbeatJson(site->check(),
                                  R"({"deviceKey":"SN9","ip":"127.0.0.30","time":"1798675262123","personCount":12,)"
-                                 R"("faceCount":"11","verson":"V2.1"})",
-                                 &hub);
+                                 R"("faceCount":"11","verson":"V2.1"})");
     QCoreApplication::processEvents();
     EXPECT_EQ(dev("Dev_State"), QString::fromUtf8("在线"));
     EXPECT_EQ(dev("Dev_SN"), "SN9");
     EXPECT_EQ(dev("Dev_Version"), "V2.1");  // read from the misspelt key
     EXPECT_EQ(dev("Dev_personCount"), "12");
     EXPECT_EQ(dev("Dev_faceCount"), "11");
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.load(), 1);
     app::terminalTable().withEntry("127.0.0.30", [](app::TDevInfo_FirstMain& e) {
         EXPECT_EQ(e.SilentTicks, 0);
         EXPECT_EQ(e.DevTime, 1798675262);
@@ -75,12 +76,11 @@ TEST_F(RecordQueue, HeartbeatMarksOnLineAndStoresTheCounters) {
     ASSERT_TRUE(site->exec("UPDATE FC_device SET Dev_SN = 'marker'"));
     records::HandleHeartbeatJson(site->check(),
                                  R"({"deviceKey":"SN9","ip":"127.0.0.30","time":"1798675263000","personCount":"12",)"
-                                 R"("faceCount":"11","version":"V2.1"})",
-                                 &hub);
+                                 R"("faceCount":"11","version":"V2.1"})");
     EXPECT_EQ(dev("Dev_SN"), "marker");
     // A body that is not JSON, or a time that is not a number, changes nothing.
-    records::HandleHeartbeatJson(site->check(), "not json", &hub);
-    records::HandleHeartbeatJson(site->check(), R"({"ip":"127.0.0.30","time":"x","personCount":"99"})", &hub);
+    records::HandleHeartbeatJson(site->check(), "not json");
+    records::HandleHeartbeatJson(site->check(), R"({"ip":"127.0.0.30","time":"x","personCount":"99"})");
     EXPECT_EQ(dev("Dev_personCount"), "12");
     EXPECT_TRUE(sdkLog().contains("Error10014:")) << sdkLog().toStdString();
 }

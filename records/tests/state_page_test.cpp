@@ -14,6 +14,7 @@
 
 #include "devices/record_handler.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "intake_fixture.h"
@@ -40,6 +41,8 @@ protected:
         records::setPassHub(&hub);
     }
     void TearDown() override {
+        if (site) site->stopDrain();
+        devices::setPagesRefresh(nullptr);
         page.reset();
         if (site) site->stopDrain();
         devices::setRecordHandler(nullptr);
@@ -55,6 +58,10 @@ protected:
     }
     void open() {
         page = std::make_unique<TfrmState1>();
+        // The shell's page refresh: queued to this thread.
+        devices::setPagesRefresh([p = page.get()] {
+            QMetaObject::invokeMethod(p, [p] { p->UpDevState(); }, Qt::QueuedConnection);
+        });
         page->resize(1500, 800);
         page->show();
         pump(300);  // the start-up timer fills the terminal list
