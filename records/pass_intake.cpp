@@ -123,7 +123,6 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
             q.bind("id", *n);
             if (!q.open()) {
                 errorSdk("JXattendanceSDK:" + q.lastError());
-                o.state = PassOutcome::State::BadTime;
                 return o;
             }
             if (!q.eof()) {
@@ -272,8 +271,7 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
     return o;
 }
 
-void PassIntake::afterCommit(db::Connection& c, const PassOutcome& o, const TMyImageInfo& pass) {
-    (void)pass;
+void PassIntake::afterCommit(db::Connection& c, const PassOutcome& o) {
     const StoredPass& v = o.view;
     // Steps 10-11: the live pages.
     if (hub_)
@@ -336,7 +334,7 @@ void PassIntake::handleRecords(std::vector<app::TDevImageCB>& batch, bool realti
         return;
     }
     for (std::size_t i = 0; i < batch.size(); ++i)
-        if (outcomes[i].state == PassOutcome::State::Stored) afterCommit(*c, outcomes[i], passes[i]);
+        if (outcomes[i].state == PassOutcome::State::Stored) afterCommit(*c, outcomes[i]);
 }
 
 }  // namespace records

@@ -78,8 +78,9 @@ public:
 
 // Values of one pass before it is stored (look-up and device results).
 struct PassOutcome {
-    enum class State { Stored, Repeat, BadTime, InsertFailed };
-    State state = State::BadTime;
+    // Dropped: pass time unreadable, or a look-up or the device update failed.
+    enum class State { Stored, Repeat, Dropped, InsertFailed };
+    State state = State::Dropped;
     StoredPass view;
     AttendanceContext attendance;
     bool attendanceTerminal = false;  // Dev_IsCW = 1
@@ -102,7 +103,7 @@ public:
 
     // What happens after the row is committed: pages, attendance log line
     // and call, worker state and board ring (construction sites).
-    void afterCommit(db::Connection& c, const PassOutcome& o, const TMyImageInfo& pass);
+    void afterCommit(db::Connection& c, const PassOutcome& o);
 
     // Replaces the attendance sink (the lead connects the engine here).
     void setAttendanceSink(std::shared_ptr<AttendanceSink> sink);
