@@ -168,6 +168,11 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
 
 void TfrmFirstMain::startDeviceThreads() {
     if (MyThreadIntiCamera_) return;
+    // Snapshots of connected terminals go to image/ (set here, before any worker reads it).
+    if (DM) {
+        DM->programFolder = app::ProgramFolder();
+        DM->snapshotFolder = app::ProgramFolder() + "image/";
+    }
     if (app::Services() && app::Services()->demoFun) devices::setDeviceWrapper(app::Services()->demoFun);
     TDemoFun_Unit& dev = devices::deviceWrapper();
     devices::setDeviceListsRefresh([this] { UpdateDevInfo(); });
@@ -180,6 +185,22 @@ void TfrmFirstMain::startDeviceThreads() {
             [this, pending] {
                 pending->store(false);
                 refreshDevicePages();
+            },
+            Qt::QueuedConnection);
+    });
+    // A disconnect or reconnect also changes the visitor terminal's entry (UI thread).
+    devices::setStateEventHook([this](const QString& ip, const QString& state) {
+        QMetaObject::invokeMethod(
+            this,
+            [ip, state] {
+                std::vector<app::TDevInfo_Visitor> list = app::visitorTerminals().snapshot();
+                bool changed = false;
+                for (app::TDevInfo_Visitor& v : list)
+                    if (v.ip == ip || v.dev.DevIP == ip) {
+                        v.dev.DevState = state;
+                        changed = true;
+                    }
+                if (changed) app::visitorTerminals().replace(std::move(list));
             },
             Qt::QueuedConnection);
     });
@@ -202,8 +223,10 @@ void TfrmFirstMain::startDeviceThreads() {
     app::startPassRecords(this);  // the handler is in place before the intake worker runs
     ThreadDevImageCB_ = std::make_unique<devices::ThreadDevImageCB>();
     ThreadDevImageCB_->start();
+    app::WriteDayLog("实时记录处理线程 ", "InitSoft.txt");
     ThreadDevState_ = std::make_unique<devices::ThreadDevState>();
     ThreadDevState_->start();
+    app::WriteDayLog("设备状态处理线程", "InitSoft.txt");
 }
 
 void TfrmFirstMain::stopDeviceThreads() {
@@ -214,6 +237,7 @@ void TfrmFirstMain::stopDeviceThreads() {
     if (ThreadDevState_) ThreadDevState_->stop();
     heartbeat_.reset();  // waits for a running re-check
     devices::setPagesRefresh(nullptr);
+    devices::setStateEventHook(nullptr);
     devices::setDeviceListsRefresh(nullptr);
     devices::setDeviceWrapper(nullptr);
     MyThreadIntiCamera_.reset();

@@ -24,6 +24,7 @@ std::atomic<TDemoFun_Unit*> g_wrapper{nullptr};
 std::function<void()> g_deviceLists;                          // UI thread
 std::function<void()> g_pagesRefresh;                         // guarded by g_hookMutex
 std::function<void(const app::TDevImageCB&)> g_faceSnapshot;  // guarded by g_hookMutex
+std::function<void(const QString&, const QString&)> g_stateEvent;  // guarded by g_hookMutex
 
 // The intake worker takes at most this many records of one ring before it
 // looks at the real-time ring again.
@@ -75,6 +76,11 @@ void refreshPages() {
         hook = g_pagesRefresh;
     }
     if (hook) hook();
+}
+
+void setStateEventHook(std::function<void(const QString& ip, const QString& state)> hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_stateEvent = std::move(hook);
 }
 
 void setFaceSnapshotHook(std::function<void(const app::TDevImageCB&)> hook) {
@@ -307,6 +313,12 @@ void ThreadDevState::apply(const app::TDevState& event) {
         const QString state = event.state == 2 ? kOnlineWord : kOfflineWord;
         if (db::Connection* c = db::threadConnection("ThreadDevState")) setRowState(*c, event.ip, state);
         setEntryState(event.ip, state);
+        std::function<void(const QString&, const QString&)> hook;
+        {
+            std::lock_guard lock(g_hookMutex);
+            hook = g_stateEvent;
+        }
+        if (hook) hook(event.ip, state);
         refreshPages();
     } catch (...) {
         // A failed event write is dropped; the heartbeat re-check corrects the row.

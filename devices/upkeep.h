@@ -54,6 +54,10 @@ void refreshDeviceLists();
 void setPagesRefresh(std::function<void()> hook);
 void refreshPages();
 
+// Told of every connect / disconnect event after the device table took it
+// (the shell updates the visitor terminal list with it). State worker thread.
+void setStateEventHook(std::function<void(const QString& ip, const QString& state)> hook);
+
 // Shows a face-registration snapshot (record kinds 1 to 4) in the page that
 // asked for it; without a hook the snapshot is dropped. Intake thread.
 void setFaceSnapshotHook(std::function<void(const app::TDevImageCB&)> hook);
