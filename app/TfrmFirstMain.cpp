@@ -335,6 +335,8 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
     page->setPageIndex(pageIndex);
     page->setProperty("pageTag", pageIndex);
     open_[kind] = page;
+    if (auto* state = qobject_cast<TfrmState1*>(page))
+        connect(state, &TfrmState1::temperatureRecordsAsked, this, &TfrmFirstMain::RzBBtnTemperature_Click);
     const int at = cxPageMain->addTab(page, QString::fromUtf8(info.tabCaption));
     cxPageMain->setCurrentIndex(at);
     emit pageOpened(info.className);

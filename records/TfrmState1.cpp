@@ -122,6 +122,7 @@ TfrmState1::TfrmState1(QWidget* parent) : app::ModulePage("TfrmState1", "实时�
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setMinimumSectionSize(1);  // row 0 is the 1-pixel header row
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setFrameShape(QFrame::NoFrame);
