@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <filesystem>
 #include <mutex>
 
@@ -293,6 +294,28 @@ TEST_P(PassIntake, BadPassTimeStoresNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(site->count("SELECT COUNT(*) AS n FROM FC_InOut"), 1);
     EXPECT_TRUE(dayLog(*site, "ErrorSDK.txt").contains("JXattendanceSDK:'yesterday'"));
+}
+
+TEST_P(PassIntake, RealtimePictureBecomesAPassWithItsSnapshot) {
+    start(1);
+    devfixture::Terminal::OutgoingPicture pic;
+    pic.name = "Li";
+    pic.image = picture;
+    pic.time = 1798675262;
+    ASSERT_TRUE(site->terminal(0).pushPicture(pic));
+    ASSERT_TRUE(rows(1));
+    const QString passTime = QDateTime::fromSecsSinceEpoch(pic.time).toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(field("IO_snaptime", "1 = 1"), passTime);
+    EXPECT_EQ(field("IO_type", "1 = 1"), QString::fromUtf8("未知状态"));  // pass type 0, record type 0
+    const QString snap = field("IO_snapPicPath", "1 = 1");
+    // Named after the person and the terminal's time with its milliseconds.
+    const QString stamp = QDateTime::fromSecsSinceEpoch(pic.time).toString("yyyyMMddHHmmss");
+    EXPECT_TRUE(QRegularExpression("^SaveFacePic/\\d{6}/\\d{8}/" + field("IO_PersonId", "1 = 1") + "_" + stamp +
+                                   "\\d{3}\\.jpg$")
+                    .match(snap)
+                    .hasMatch())
+        << snap.toStdString();
+    EXPECT_EQ(fileOf(snap), std::string(picture.begin(), picture.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PassIntake, ::testing::Values(false, true),
