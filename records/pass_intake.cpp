@@ -95,8 +95,11 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
         return o;
     }
     const qint64 inOutTime = app::LocalToStoredSeconds(*when);
+    // Pushed records come again when their acknowledgement was cut; real-time
+    // pictures are never sent twice and carry milliseconds that the stored
+    // pass time has not (their repeats stop at the record callback).
     bool failed = false;
-    if (alreadyStored(c, ip, personId, inOutTime, passTime, &failed)) {
+    if (!pass.realtime && alreadyStored(c, ip, personId, inOutTime, passTime, &failed)) {
         o.state = PassOutcome::State::Repeat;
         app::WriteDayLog("重复记录:" + ip + "," + personId + "," + passTime, "SDKAccept.txt");
         return o;

@@ -40,6 +40,7 @@ TMyImageInfo passFromSlot(const app::TDevImageCB& slot, bool realtime) {
     else
         p.passTime = t;
     if (realtime && t.size() >= 17 && allDigits(t.left(17))) p.passMillis = t.mid(14, 3).toInt();
+    p.realtime = realtime;
     p.passType = r.personType;
     p.compareText = r.result ? QString::fromUtf8("成功") : QString::fromUtf8("失败");
     p.listText = r.personType == 2 ? QString::fromUtf8("黑名单") : QString::fromUtf8("白名单");

@@ -17,6 +17,7 @@ struct TMyImageInfo {
     QString name;          // name as the terminal knows it
     QString passTime;      // "yyyy-mm-dd hh:nn:ss" (real-time) or the terminal's text
     int passMillis = 0;    // milliseconds of the terminal's time, 0 when it sends none
+    bool realtime = false; // from the real-time ring (pictures), else pushed
     int passType = 0;      // ucPersonType: 1 permitted, 2 without permission, 3 visitor, 4 stranger
     QString compareText;   // "成功" / "失败"
     QString listText;      // "黑名单" for pass type 2, else "白名单"

@@ -304,6 +304,7 @@ TEST_P(PassIntake, RealtimePictureBecomesAPassWithItsSnapshot) {
     pic.time = 1798675262;
     ASSERT_TRUE(site->terminal(0).pushPicture(pic));
     ASSERT_TRUE(rows(1));
+
     const QString passTime = QDateTime::fromSecsSinceEpoch(pic.time).toString("yyyy-MM-dd HH:mm:ss");
     EXPECT_EQ(field("IO_snaptime", "1 = 1"), passTime);
     EXPECT_EQ(field("IO_type", "1 = 1"), QString::fromUtf8("未知状态"));  // pass type 0, record type 0
@@ -316,6 +317,21 @@ TEST_P(PassIntake, RealtimePictureBecomesAPassWithItsSnapshot) {
                     .hasMatch())
         << snap.toStdString();
     EXPECT_EQ(fileOf(snap), std::string(picture.begin(), picture.end()));
+
+    // Two real-time passes of one person within one second (their
+    // milliseconds differ) are two passes, not a repeat.
+    std::vector<app::TDevImageCB> batch(2);
+    for (int i = 0; i < 2; ++i) {
+        batch[i].ip = QString::fromStdString(rectest::Site::ip(0));
+        batch[i].record.personId = "R1";
+        batch[i].record.snapTime = i == 0 ? "20261231090000100" : "20261231090000900";
+    }
+    std::thread worker([&] {
+        intake->handleRecords(batch, true);
+        db::releaseThreadConnection();
+    });
+    worker.join();
+    EXPECT_EQ(site->count("SELECT COUNT(*) AS n FROM FC_InOut WHERE IO_PersonId = 'R1'"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PassIntake, ::testing::Values(false, true),
