@@ -29,24 +29,109 @@ std::optional<qint64> wholeNumber(const QString& s) {
     return v;
 }
 
-// True when the terminal already delivered this pass (same terminal, person
-// and pass time): the device library repeats a record whose acknowledgement
-// was cut. The rows of the running batch are seen as well.
-bool alreadyStored(db::Connection& c, const QString& ip, const QString& personId, qint64 inOutTime,
-                   const QString& passTime, bool* failed) {
+// What the database knows of a pass: whether it is a repeat, and who passed
+// (first match: person or worker, then visitor). Off construction sites this
+// is one statement: on a server engine the pace is set by round trips.
+struct Found {
+    enum class Who { Nobody, Person, Worker, Visitor };
+    bool ok = false;  // false: a statement failed (logged)
+    bool repeat = false;
+    Who who = Who::Nobody;
+    int number = -1;  // Per_AutoId or WI_AutoId
+    QString code, name, address1, address2, face, workType;
+};
+
+bool visitorInto(db::Query& q, Found& f) {
+    f.who = Found::Who::Visitor;
+    f.code = q.fieldText("vcode");
+    f.name = q.fieldText("vname");
+    f.address1 = q.fieldText("va1");
+    f.address2 = q.fieldText("va2");
+    f.face = cutAtImage(q.fieldText("vface"));
+    return true;
+}
+
+// Pushed records come again when their acknowledgement was cut; real-time
+// pictures are never sent twice and carry milliseconds that the stored pass
+// time has not (their repeats stop at the record callback). An empty id (a
+// stranger) matches nobody.
+Found lookUp(db::Connection& c, int scene, const TMyImageInfo& pass, const QString& personId, const QString& ip,
+             qint64 inOutTime, const QString& passTime) {
+    Found f;
+    const QString dup = "(SELECT COUNT(*) FROM FC_InOut WHERE IO_PersonId = :dp AND IO_InOutTime = :dt AND "
+                        "IO_DevIP = :dip AND IO_snaptime = :ds)";
+    auto bindDup = [&](db::Query& q) {
+        q.bind("dp", personId);
+        q.bind("dt", inOutTime);
+        q.bind("dip", ip);
+        q.bind("ds", passTime);
+    };
+    const QString visitorCols = "v.Vis_AutoID AS vid, v.Vis_PersonCode AS vcode, v.Vis_Name AS vname, "
+                                "v.Vis_Address1 AS va1, v.Vis_Address2 AS va2, v.Vis_PathPic1 AS vface";
     db::Query q(c);
-    q.setSql("SELECT COUNT(*) AS n FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime = :t AND IO_DevIP = :ip "
-             "AND IO_snaptime = :s");
-    q.bind("p", personId);
-    q.bind("t", inOutTime);
-    q.bind("ip", ip);
-    q.bind("s", passTime);
-    if (!q.open()) {
-        *failed = true;
-        errorSdk("JXattendanceSDK:" + q.lastError());
-        return false;
+    if (scene != 1) {
+        q.setSql("SELECT " + dup + " AS dup, p.Per_AutoId AS pn, p.Per_PersonCode AS pcode, p.Per_Name AS pname, "
+                 "p.Per_Address1 AS pa1, p.Per_Address2 AS pa2, p.Per_PathPic1 AS pface, " + visitorCols +
+                 " FROM (SELECT 1 AS one) d "
+                 "LEFT JOIN FC_person p ON p.Per_PersonId = :id1 AND :e1 <> '' "
+                 "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
+        bindDup(q);
+        q.bind("id1", personId);
+        q.bind("e1", personId);
+        q.bind("id2", personId);
+        q.bind("e2", personId);
+        if (!q.open() || q.eof()) {
+            errorSdk("JXattendanceSDK:" + q.lastError());
+            return f;
+        }
+        f.ok = true;
+        f.repeat = !pass.realtime && q.fieldInt("dup") > 0;
+        if (!q.field("pn").isNull()) {
+            f.who = Found::Who::Person;
+            f.number = q.fieldInt("pn");
+            f.code = q.fieldText("pcode");
+            f.name = q.fieldText("pname");
+            f.address1 = q.fieldText("pa1");
+            f.address2 = q.fieldText("pa2");
+            f.face = q.fieldText("pface");
+        } else if (!q.field("vid").isNull()) {
+            visitorInto(q, f);
+        }
+        return f;
     }
-    return q.fieldInt("n") > 0;
+    // Construction site: the worker whose number is the id ("0" for an empty
+    // id or a visitor pass), else the visitor.
+    const QString id = personId.isEmpty() || pass.passType == 3 ? QString("0") : personId;
+    const std::optional<qint64> n = wholeNumber(id);
+    q.setSql("SELECT " + dup + " AS dup, w.WI_AutoId AS wn, w.WI_Name AS wname, w.WI_PName AS wp, w.WI_TName AS wt, "
+             "w.WI_WorkType AS wtype, w.WI_FacePath AS wface, " + visitorCols +
+             " FROM (SELECT 1 AS one) d "
+             "LEFT JOIN FC_WorkerInfo w ON w.WI_AutoId = :wid AND :wok = 1 "
+             "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
+    bindDup(q);
+    q.bind("wid", n.value_or(0));
+    q.bind("wok", n ? 1 : 0);
+    q.bind("id2", personId);
+    q.bind("e2", personId);
+    if (!q.open() || q.eof()) {
+        errorSdk("JXattendanceSDK:" + q.lastError());
+        return f;
+    }
+    f.ok = true;
+    f.repeat = !pass.realtime && q.fieldInt("dup") > 0;
+    if (!q.field("wn").isNull()) {
+        f.who = Found::Who::Worker;
+        f.number = q.fieldInt("wn");
+        f.code = q.fieldText("wn");
+        f.name = q.fieldText("wname");
+        f.address1 = q.fieldText("wp") + q.fieldText("wt");
+        f.address2 = q.fieldText("wtype");
+        f.workType = f.address2;
+        f.face = q.fieldText("wface");
+    } else if (!q.field("vid").isNull()) {
+        visitorInto(q, f);
+    }
+    return f;
 }
 
 }  // namespace
@@ -95,92 +180,36 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
         return o;
     }
     const qint64 inOutTime = app::LocalToStoredSeconds(*when);
-    // Pushed records come again when their acknowledgement was cut; real-time
-    // pictures are never sent twice and carry milliseconds that the stored
-    // pass time has not (their repeats stop at the record callback).
-    bool failed = false;
-    if (!pass.realtime && alreadyStored(c, ip, personId, inOutTime, passTime, &failed)) {
+    const Found f = lookUp(c, scene, pass, personId, ip, inOutTime, passTime);
+    if (!f.ok) return o;
+    if (f.repeat) {
         o.state = PassOutcome::State::Repeat;
         app::WriteDayLog("重复记录:" + ip + "," + personId + "," + passTime, "SDKAccept.txt");
         return o;
     }
-    if (failed) return o;
 
-    // Step 5: type text.
+    // Step 5: type text; step 6: who passed.
     const PassTexts texts = currentPassTexts();
     StoredPass& v = o.view;
     v.typeText = passTypeText(pass.passType, pass.recordType, scene, texts);
     v.passTime = passTime;
     v.devIp = ip;
     v.temperature = temperature;
-
-    // Step 6: person, worker, visitor. An empty id (a stranger) matches nobody.
-    int personNumber = -1;
-    bool found = false;
-    if (scene == 1) {
-        const QString id = personId.isEmpty() || pass.passType == 3 ? QString("0") : personId;
-        if (const auto n = wholeNumber(id)) {
-            db::Query q(c);
-            q.setSql("SELECT WI_AutoId, WI_Name, WI_PName, WI_TName, WI_WorkType, WI_FacePath FROM FC_WorkerInfo "
-                     "WHERE WI_AutoId = :id");
-            q.bind("id", *n);
-            if (!q.open()) {
-                errorSdk("JXattendanceSDK:" + q.lastError());
-                return o;
-            }
-            if (!q.eof()) {
-                found = true;
-                o.worker = true;
-                o.workerId = q.fieldInt("WI_AutoId");
-                v.code = q.fieldText("WI_AutoId");
-                v.name = q.fieldText("WI_Name");
-                v.address1 = q.fieldText("WI_PName") + q.fieldText("WI_TName");
-                v.address2 = q.fieldText("WI_WorkType");
-                v.facePath = q.fieldText("WI_FacePath");
-                o.workType = v.address2;
-                personNumber = o.workerId;
-            }
-        }
-    } else if (!personId.isEmpty()) {
-        db::Query q(c);
-        q.setSql("SELECT Per_AutoId, Per_PersonCode, Per_Name, Per_Address1, Per_Address2, Per_PathPic1 FROM FC_person "
-                 "WHERE Per_PersonId = :id");
-        q.bind("id", personId);
-        if (!q.open()) {
-            errorSdk("JXattendanceSDK:" + q.lastError());
-            return o;
-        }
-        if (!q.eof()) {
-            found = true;
-            v.code = q.fieldText("Per_PersonCode");
-            v.name = q.fieldText("Per_Name");
-            v.address1 = q.fieldText("Per_Address1");
-            v.address2 = q.fieldText("Per_Address2");
-            v.facePath = q.fieldText("Per_PathPic1");
-            personNumber = q.fieldInt("Per_AutoId");
-        }
-    }
-    if (found) {
+    v.code = f.code;
+    v.name = f.name;
+    v.address1 = f.address1;
+    v.address2 = f.address2;
+    v.facePath = f.face;
+    const int personNumber = f.number;
+    if (f.who == Found::Who::Person || f.who == Found::Who::Worker) {
         o.known = true;
+        o.worker = f.who == Found::Who::Worker;
+        o.workerId = o.worker ? f.number : -1;
+        o.workType = f.workType;
         if (pass.passType == 2) v.typeText = texts.noPermission;
-    } else if (!personId.isEmpty()) {
-        db::Query q(c);
-        q.setSql("SELECT Vis_PersonCode, Vis_Name, Vis_Address1, Vis_Address2, Vis_PathPic1 FROM FC_Visitor "
-                 "WHERE Vis_PersonId = :id");
-        q.bind("id", personId);
-        if (!q.open()) {
-            errorSdk("JXattendanceSDK:" + q.lastError());
-            return o;
-        }
-        if (!q.eof()) {
-            v.visitor = true;
-            v.typeText = pass.passType == 2 ? texts.noPermission : texts.visitor;
-            v.code = q.fieldText("Vis_PersonCode");
-            v.name = q.fieldText("Vis_Name");
-            v.address1 = q.fieldText("Vis_Address1");
-            v.address2 = q.fieldText("Vis_Address2");
-            v.facePath = cutAtImage(q.fieldText("Vis_PathPic1"));
-        }
+    } else if (f.who == Found::Who::Visitor) {
+        v.visitor = true;
+        v.typeText = pass.passType == 2 ? texts.noPermission : texts.visitor;
     }
 
     // Step 7: the terminal.
