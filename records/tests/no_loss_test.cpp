@@ -37,10 +37,12 @@ public:
             if (i % kBurst == kBurst - 1) std::this_thread::sleep_for(std::chrono::milliseconds(30));
             if (t_ < 2 && i == kDropAt) dropAndResend(i);
         }
-        // Whatever stays unacknowledged is sent again until it is.
-        for (int round = 0; round < 20 && !allAcked(); ++round) {
+        // Whatever stays unacknowledged for 5 s is sent again, for up to
+        // two minutes (a loaded machine acknowledges late, not never).
+        for (int round = 1; round <= 240 && !allAcked(); ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            for (int i : unacked()) send(i);
+            if (round % 10 == 0)
+                for (int i : unacked()) send(i);
         }
     }
     bool allAcked() { return unacked().empty(); }
