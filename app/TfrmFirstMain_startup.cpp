@@ -30,6 +30,7 @@
 #include "permissions/download_sender.h"
 #include "devices/wrapper_records.h"
 #include "devices/upkeep.h"
+#include "app/records_hooks.h"
 #include "app/services.h"
 #include "devices/TDemoFun_Unit.h"
 #include "devices/TfrmDevManage1.h"
@@ -262,6 +263,7 @@ void TfrmFirstMain::startDeviceThreads() {
     Timer_heartbeat = makeTimer(this, "Timer_heartbeat", 5000, true);
     connect(Timer_heartbeat, &QTimer::timeout, this, &TfrmFirstMain::Timer_heartbeatTimer);
     Timer_heartbeat->start();
+    app::startPassRecords(this);  // the handler is in place before the intake worker runs
     ThreadDevImageCB_ = std::make_unique<devices::ThreadDevImageCB>();
     ThreadDevImageCB_->start();
     app::WriteDayLog("实时记录处理线程 ", "InitSoft.txt");
@@ -274,6 +276,7 @@ void TfrmFirstMain::stopDeviceThreads() {
     if (Timer_heartbeat) Timer_heartbeat->stop();
     if (MyThreadIntiCamera_) MyThreadIntiCamera_->stop();
     if (ThreadDevImageCB_) ThreadDevImageCB_->stop();
+    app::stopPassRecords();
     if (ThreadDevState_) ThreadDevState_->stop();
     heartbeat_.reset();  // waits for a running re-check
     devices::setPagesRefresh(nullptr);
