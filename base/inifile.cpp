@@ -258,10 +258,10 @@ private:
     int fd_ = -1;
 };
 
+// The settings file holds secrets (the remembered login password): it is
+// written owner-only, also when an earlier copy was readable by others.
 bool replaceFile(const std::string& path, const std::string& data) {
-    mode_t mode = 0600;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    const mode_t mode = 0600;
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -71,8 +72,8 @@ bool needNumber(cJSON* obj, const char* name, double& out, const char* fn) {
     return false;
 }
 
-std::uint8_t low8(double v) { return static_cast<std::uint8_t>(static_cast<long long>(v) & 0xFF); }
-std::int16_t low16(double v) { return static_cast<std::int16_t>(static_cast<long long>(v) & 0xFFFF); }
+std::uint8_t low8(double v) { return lowByte(v); }
+std::int16_t low16(double v) { return lowWord(v); }
 
 void codedName(const char* utf8, char* field, std::size_t width) { nameFromWire(utf8, field, width); }
 
@@ -211,7 +212,8 @@ int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_R
     if (const char* temp = memberText(data, "bodyTemperature")) copyText(rec.bodyTemperature, sizeof rec.bodyTemperature, temp);
     else logf("%s cJSON_GetObjectItem bodyTemperature fail\n", fn);
     if (!needNumber(data, "isFirstPush", v, fn)) return kNotRouted;
-    rsp.isFirstPush = static_cast<std::uint32_t>(static_cast<long long>(v));
+    long long first = 0;
+    rsp.isFirstPush = wholeInRange(v, INT32_MIN, UINT32_MAX, first) ? static_cast<std::uint32_t>(first) : 0;
     rec.isFirstPush = v == 1 ? 1 : 0;
     if (!needText(data, "SnapFlag", t, fn)) return kNotRouted;
     copyText(rsp.snapFlag, sizeof rsp.snapFlag, t);
@@ -330,7 +332,9 @@ int regOffLineClient(int handle, const T_OffLineClient* client) {
                 }
             }
             if (code == 0 && haveAction) {
-                if (static_cast<int>(action) == client->ucRegState) s->ucRegState = client->ucRegState;
+                long long a = 0;
+                if (wholeInRange(action, INT32_MIN, INT32_MAX, a) && a == client->ucRegState)
+                    s->ucRegState = client->ucRegState;
                 else code = kBusy;
             }
         }
@@ -386,8 +390,8 @@ int recordDelete(int handle, std::uint32_t time, std::int32_t* count) {
     if (code != kOk) return code;
     Reply r;
     if (!readReply(reply, "record/delete", -1, true, r, code, fn)) return code;
-    double n = 0;
-    if (count && memberNumber(r.data, "delNum", n)) *count = static_cast<std::int32_t>(n);
+    std::int32_t n = 0;
+    if (count && memberInt32(r.data, "delNum", n)) *count = n;
     return r.mapped;
 }
 
@@ -417,9 +421,7 @@ int readPlatform(const std::string& reply, const char* message, bool stopOnResul
     copyText(p.password, sizeof p.password, t);
     if (!(t = memberText(d, "serverHost"))) return kNotRouted;
     copyText(p.serverHost, sizeof p.serverHost, t);
-    double port = 0;
-    if (!memberNumber(d, "serverPort", port)) return kNotRouted;
-    p.serverPort = static_cast<std::uint32_t>(port);
+    if (!memberUInt32(d, "serverPort", p.serverPort)) return kNotRouted;
     out = p;
     return mapped;
 }

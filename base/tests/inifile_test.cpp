@@ -111,6 +111,16 @@ TEST(IniFile, NewFileIsReadableByItsOwnerOnly) {
     EXPECT_EQ(perms & (P::group_all | P::others_all), P::none);
 }
 
+TEST(IniFile, AFileReadableByOthersBecomesTheOwnersOnlyOnTheNextWrite) {
+    testkit::TempProgramFolder pf;
+    testkit::writeFile(pf.ini(), "[Basic]\nLoginUser=admin\n");
+    using P = std::filesystem::perms;
+    std::filesystem::permissions(pf.ini(), P::owner_read | P::owner_write | P::group_read | P::others_read);
+    ASSERT_TRUE(ini::writeString(pf.ini().string(), "Basic", "LoginPassWord", "x"));
+    EXPECT_EQ(std::filesystem::status(pf.ini()).permissions(), P::owner_read | P::owner_write);
+    EXPECT_EQ(ini::readString(pf.ini().string(), "Basic", "LoginUser"), "admin");
+}
+
 TEST(IniFile, ConcurrentWritersLoseNoKeyAndReadersNeverSeeATornFile) {
     testkit::TempProgramFolder pf;
     const std::string path = pf.ini().string();
