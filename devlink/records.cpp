@@ -296,6 +296,35 @@ int regImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user)
     return 0;
 }
 
+int parseOffLineReply(const std::string& reply, int regState, bool& accepted, const char* fn) {
+    accepted = false;
+    JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
+    double result = 0;
+    const char* msg = root ? memberText(root.get(), "message") : nullptr;
+    const char* desc = root ? memberText(root.get(), "desc") : nullptr;
+    cJSON* d = root ? cJSON_GetObjectItem(root.get(), "data") : nullptr;
+    if (!root) return -1;
+    if (!msg || std::strcmp(msg, "record/pushSet") != 0) return kNotRouted;
+    if (!memberNumber(root.get(), "result", result) || !desc) return kNotRouted;
+    if (std::strcmp(desc, "Success") != 0) return kBusy;
+    int code = mapDeviceResult(result);
+    double action = 0;
+    bool haveAction = true;
+    if (cJSON_IsObject(d)) {
+        if (!memberNumber(d, "action", action)) {
+            logf("%s cJSON_GetObjectItem data action fail\n", fn);
+            code = kBusy;
+            haveAction = false;
+        }
+    }
+    if (code == 0 && haveAction) {
+        long long a = 0;
+        if (wholeInRange(action, INT32_MIN, INT32_MAX, a) && a == regState) accepted = true;
+        else code = kBusy;
+    }
+    return code;
+}
+
 int regOffLineClient(int handle, const T_OffLineClient* client) {
     const char* fn = "Dvk_RegOffLineClient";
     int code = 0;
@@ -311,33 +340,9 @@ int regOffLineClient(int handle, const T_OffLineClient* client) {
     std::string reply;
     code = jsonExchange(*s, kPushSetId, json, false, reply, fn);
     if (code == kOk) {
-        JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
-        double result = 0;
-        const char* msg = root ? memberText(root.get(), "message") : nullptr;
-        const char* desc = root ? memberText(root.get(), "desc") : nullptr;
-        cJSON* d = root ? cJSON_GetObjectItem(root.get(), "data") : nullptr;
-        if (!root) code = -1;
-        else if (!msg || std::strcmp(msg, "record/pushSet") != 0) code = kNotRouted;
-        else if (!memberNumber(root.get(), "result", result) || !desc) code = kNotRouted;
-        else if (std::strcmp(desc, "Success") != 0) code = kBusy;
-        else {
-            code = mapDeviceResult(result);
-            double action = 0;
-            bool haveAction = true;
-            if (cJSON_IsObject(d)) {
-                if (!memberNumber(d, "action", action)) {
-                    logf("%s cJSON_GetObjectItem data action fail\n", fn);
-                    code = kBusy;
-                    haveAction = false;
-                }
-            }
-            if (code == 0 && haveAction) {
-                long long a = 0;
-                if (wholeInRange(action, INT32_MIN, INT32_MAX, a) && a == client->ucRegState)
-                    s->ucRegState = client->ucRegState;
-                else code = kBusy;
-            }
-        }
+        bool accepted = false;
+        code = parseOffLineReply(reply, client->ucRegState, accepted, fn);
+        if (accepted) s->ucRegState = client->ucRegState;
     }
     logf("%s ucRegState=%d eCode=%d\n", fn, client->ucRegState, code);
     return code;
@@ -388,16 +393,19 @@ int recordDelete(int handle, std::uint32_t time, std::int32_t* count) {
     std::string reply;
     code = jsonExchange(*s, kRecordDeleteId, envelope("record/delete", data), false, reply, fn);
     if (code != kOk) return code;
+    return parseRecordDelete(reply, count, fn);
+}
+
+int parseRecordDelete(const std::string& reply, std::int32_t* count, const char* fn) {
     Reply r;
+    int code = 0;
     if (!readReply(reply, "record/delete", -1, true, r, code, fn)) return code;
     std::int32_t n = 0;
     if (count && memberInt32(r.data, "delNum", n)) *count = n;
     return r.mapped;
 }
 
-namespace {
-
-int readPlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn) {
+int parsePlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn) {
     JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
     if (!root || !cJSON_IsObject(root.get())) return -1;
     const char* msg = memberText(root.get(), "message");
@@ -426,7 +434,6 @@ int readPlatform(const std::string& reply, const char* message, bool stopOnResul
     return mapped;
 }
 
-}  // namespace
 
 int devPlatform(int handle, const T_DevPlatform* platform) {
     const char* fn = "Dvk_DevPlatform";
@@ -445,7 +452,7 @@ int devPlatform(int handle, const T_DevPlatform* platform) {
     code = jsonExchange(*s, kSettingId, envelope("setting/write", data), false, reply, fn);
     if (code != kOk) return code;
     T_DevPlatform back{};
-    code = readPlatform(reply, "setting/write", false, back, fn);
+    code = parsePlatform(reply, "setting/write", false, back, fn);
     if (code == 0 && text(back.projectId, sizeof back.projectId) != text(platform->projectId, sizeof platform->projectId)) {
         logf("%s Setting Write result strcmp param fail\n", fn);
         code = kNotRouted;
@@ -463,7 +470,7 @@ int queryDevPlatform(int handle, T_DevPlatform* platform) {
     code = jsonExchange(*s, kSettingId, R"({"message":"setting/read"})", false, reply, fn);
     if (code != kOk) return code;
     std::memset(platform, 0, sizeof *platform);
-    return readPlatform(reply, "setting/read", true, *platform, fn);
+    return parsePlatform(reply, "setting/read", true, *platform, fn);
 }
 
 void startReRegistration(Slot& s) {

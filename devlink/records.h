@@ -36,6 +36,13 @@ int recordDelete(int handle, std::uint32_t time, std::int32_t* count);
 int devPlatform(int handle, const T_DevPlatform* platform);
 int queryDevPlatform(int handle, T_DevPlatform* platform);
 
+// Readers of the replies to the calls above (codes as the calls return them).
+// regState: the state asked for; accepted when the terminal confirmed it.
+int parseOffLineReply(const std::string& reply, int regState, bool& accepted, const char* fn);
+int parseRecordDelete(const std::string& reply, std::int32_t* count, const char* fn);
+// stopOnResult: a result other than 0 ends the reading before "data".
+int parsePlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn);
+
 // Starts the re-registration of the push client after a reconnect.
 void startReRegistration(Slot& s);
 

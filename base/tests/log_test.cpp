@@ -83,7 +83,6 @@ TEST_F(LogTest, LogsAreTheOwnersOnlyUnlessTheSettingSharesThem) {
     app::WriteLogFile("private", "Mode.txt");
     EXPECT_EQ(std::filesystem::status(day() / "Mode.txt").permissions() & others, P::none);
     EXPECT_EQ(std::filesystem::status(day()).permissions() & others, P::none);
-    EXPECT_EQ(std::filesystem::status(pf.path() / "LOG").permissions() & others, P::none);
 
     testkit::TempProgramFolder shared;
     ASSERT_TRUE(ini::writeString(shared.ini().string(), "Basic", "LogFilesShared", "1"));

@@ -103,8 +103,9 @@ TEST(Connection, TheDataFileBecomesTheOwnersOnly) {
     EXPECT_EQ(std::filesystem::status(file).permissions(), P::owner_read | P::owner_write);
     for (const char* suffix : {"-wal", "-shm"}) {
         const std::filesystem::path side = file.string() + suffix;
-        if (std::filesystem::exists(side))
+        if (std::filesystem::exists(side)) {
             EXPECT_EQ(std::filesystem::status(side).permissions() & (P::group_all | P::others_all), P::none) << suffix;
+        }
     }
 }
 
