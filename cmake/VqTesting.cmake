@@ -54,12 +54,10 @@ function(vq_add_fuzz)
     set_target_properties(${F_NAME} PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
       BUILD_RPATH "${VQ_PROGRAM_DIR}")
-    # The seed corpus beside the target, for real runs: fuzz/<name>.seeds/.
-    set(seeds ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.seeds)
-    file(MAKE_DIRECTORY ${seeds})
-    foreach(c ${F_CORPUS})
-      file(COPY ${c} DESTINATION ${seeds})
-    endforeach()
+    # The seed files (some made at build time) listed beside the target for
+    # real runs: fuzz/<name>.seeds, one path a line.
+    string(REPLACE ";" "\n" seeds "${F_CORPUS}")
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.seeds "${seeds}\n")
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} -runs=5000 -max_total_time=60 ${F_CORPUS})
     set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
   elseif(VQ_BUILD_TESTS)
