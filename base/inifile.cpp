@@ -76,7 +76,10 @@ std::string trim(std::string_view s) {
 }
 
 Document Document::parse(std::string_view bytes) {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    // Every leading byte-order mark goes: the rewrite writes none, so a second
+    // one would otherwise turn into the mark of the next read and change the
+    // meaning of the first line.
+    while (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string text = isValidUtf8(bytes) ? std::string(bytes) : gbkToUtf8(bytes);
     Document d;
     std::size_t pos = 0;

@@ -121,6 +121,15 @@ TEST(IniFile, AFileReadableByOthersBecomesTheOwnersOnlyOnTheNextWrite) {
     EXPECT_EQ(ini::readString(pf.ini().string(), "Basic", "LoginUser"), "admin");
 }
 
+TEST(IniFile, RepeatedByteOrderMarksDoNotChangeTheMeaningAfterARewrite) {
+    ini::Document d = ini::Document::parse("\xEF\xBB\xBF\xEF\xBB\xBF[Basic]\nLanguage=0\n");
+    EXPECT_EQ(d.get("Basic", "Language"), std::optional<std::string>("0"));
+    d.set("Basic", "LoginUser", "admin");
+    const ini::Document again = ini::Document::parse(d.serialize());
+    EXPECT_EQ(again.get("Basic", "LoginUser"), std::optional<std::string>("admin"));
+    EXPECT_EQ(again.get("Basic", "Language"), std::optional<std::string>("0"));
+}
+
 TEST(IniFile, ConcurrentWritersLoseNoKeyAndReadersNeverSeeATornFile) {
     testkit::TempProgramFolder pf;
     const std::string path = pf.ini().string();
