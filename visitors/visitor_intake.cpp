@@ -28,6 +28,7 @@ struct VisitorIntakeServer::Conn {
     std::string buf;   // received bytes not yet framed (I/O thread)
     std::string held;  // a whole frame waiting for room in the ring (I/O thread)
     std::size_t charged = 0;  // bytes of buf and held counted in buffered_
+    bool more = false;        // buf may still hold whole frames (I/O thread)
     Clock::time_point lastReceived;
     // Guarded by mutex_:
     std::string out;  // reply bytes not yet taken by the socket
@@ -175,10 +176,27 @@ bool VisitorIntakeServer::pushHeld(Conn& c) {
     return true;
 }
 
+bool VisitorIntakeServer::drainFrames(Conn& c) {
+    // A bounded number of frames a round, so that a peer with a full buffer
+    // takes its turn with the others; what is left is taken next round.
+    constexpr int kFramesARound = 16;
+    c.more = false;
+    if (!c.held.empty() && !pushHeld(c)) return true;
+    bool tooLong = false;
+    std::string frame;
+    for (int i = 0; i < kFramesARound; ++i) {
+        if (!takeVxktFrame(c.buf, kMaxBody, &frame, &tooLong)) return !tooLong;
+        c.held.swap(frame);
+        if (!pushHeld(c)) return true;
+    }
+    c.more = true;
+    return true;
+}
+
 void VisitorIntakeServer::readFrom(Conn& c) {
     char chunk[kChunk];
     // A few chunks a round, so that one busy peer does not starve the others.
-    for (int round = 0; round < 4 && c.held.empty(); ++round) {
+    for (int round = 0; round < 4 && c.held.empty() && !c.more; ++round) {
         const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0 && errno == EINTR) continue;
@@ -193,12 +211,7 @@ void VisitorIntakeServer::readFrom(Conn& c) {
                 if (e.ip == c.ip) e.idleCount = 0;
         }
         c.buf.append(chunk, static_cast<std::size_t>(n));
-        bool tooLong = false;
-        std::string frame;
-        while (c.held.empty() && takeVxktFrame(c.buf, kMaxBody, &frame, &tooLong)) {
-            c.held.swap(frame);
-            pushHeld(c);
-        }
+        const bool tooLong = !drainFrames(c);
         if (tooLong) {
             closeConn(c, "访客终端帧过长，断开:");
             return;
@@ -270,35 +283,34 @@ void VisitorIntakeServer::ioLoop() {
         polled.clear();
         fds.push_back({listenFd_, POLLIN, 0});
         fds.push_back({wakeFd_, POLLIN, 0});
-        bool anyHeld = false;
+        bool anyHeld = false, anyMore = false;
         {
             std::lock_guard lock(mutex_);
             for (auto& [id, c] : conns_) {
                 if (c->fd < 0 || c->closing) continue;
                 short events = 0;
-                if (c->held.empty()) events |= POLLIN;
+                if (c->held.empty() && !c->more) events |= POLLIN;
                 else anyHeld = true;
+                if (c->more && c->held.empty()) anyMore = true;
                 if (!c->out.empty()) events |= POLLOUT;
                 fds.push_back({c->fd, events, 0});
                 polled.push_back(c.get());
             }
         }
-        const int r = ::poll(fds.data(), fds.size(), anyHeld ? 10 : 100);
+        const int r = ::poll(fds.data(), fds.size(), anyMore ? 0 : anyHeld ? 10 : 100);
         if (r < 0 && errno != EINTR) break;
         if (fds[1].revents & POLLIN) {
             std::uint64_t v;
             [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &v, sizeof v);
         }
-        // Frames waiting for the ring go before anything newly read, so that
-        // a peer that floods the ring cannot starve the others.
-        for (Conn* c : polled) {
-            if (c->held.empty() || !pushHeld(*c)) continue;
-            bool tooLong = false;
-            std::string frame;
-            if (!c->held.empty() || !takeVxktFrame(c->buf, kMaxBody, &frame, &tooLong)) continue;
-            c->held.swap(frame);
-            pushHeld(*c);
+        // Frames waiting for the ring, and whole frames still in a buffer, go
+        // before anything newly read; the turn rotates, so that a peer that
+        // floods the ring cannot starve the others.
+        for (std::size_t k = 0; k < polled.size(); ++k) {
+            Conn& c = *polled[(k + turn_) % polled.size()];
+            if ((!c.held.empty() || c.more) && !drainFrames(c)) closeConn(c, "访客终端帧过长，断开:");
         }
+        ++turn_;
         for (std::size_t i = 0; i < polled.size(); ++i) {
             Conn& c = *polled[i];
             const short ev = fds[i + 2].revents;
@@ -306,7 +318,7 @@ void VisitorIntakeServer::ioLoop() {
                 std::lock_guard lock(mutex_);
                 flush(c);
             }
-            if ((ev & (POLLIN | POLLHUP | POLLERR)) && c.fd >= 0) readFrom(c);
+            if ((ev & (POLLIN | POLLHUP | POLLERR)) && c.fd >= 0 && !c.closing) readFrom(c);
         }
         if (fds[0].revents & POLLIN) acceptAll();
 

@@ -90,7 +90,8 @@ private:
     void ioLoop();
     void acceptAll();
     void readFrom(Conn& c);
-    bool pushHeld(Conn& c);
+    bool pushHeld(Conn& c);    // false while the ring is full (the frame stays held)
+    bool drainFrames(Conn& c);  // false on a frame too long
     void flush(Conn& c);  // mutex_ held
     void closeConn(Conn& c, const char* why);
     void wake();
@@ -109,6 +110,7 @@ private:
     std::vector<Entry> table_;                              // guarded by mutex_
     std::uint64_t nextId_ = 1;
     std::size_t buffered_ = 0;  // I/O thread only
+    std::size_t turn_ = 0;      // I/O thread only
     std::atomic<std::size_t> lost_{0};
     std::chrono::steady_clock::time_point lastRefusalLog_{};
     std::size_t refusalsNotLogged_ = 0;

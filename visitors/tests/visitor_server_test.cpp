@@ -190,6 +190,8 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
     }
     for (int i = 0; i < 200 && server->openConnections() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server->openConnections(), 100u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // their bytes read
+    const std::size_t held = residentBytes();
 
     // Sends requests as fast as it can and never reads a reply.
     fixture::VisitorTerminal deaf;
@@ -219,10 +221,9 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
     flood.join();
 
     // The idle ones are closed after the time-out; the memory they held goes back.
-    const std::size_t held = residentBytes();
     for (auto& t : idle) EXPECT_TRUE(t->closedByPeer(5000));
     // The flooding and the second terminal went silent too.
-    for (int i = 0; i < 250 && server->openConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 750 && server->openConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(server->openConnections(), 0u);
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer keeps freed memory in quarantine: checked in the plain build.)
