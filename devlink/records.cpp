@@ -28,35 +28,6 @@ void copyText(char* field, std::size_t width, const char* src) {
     copyTextField(reinterpret_cast<std::uint8_t*>(field), width, src ? src : "", TextKind::Utf8);
 }
 
-struct Sink {
-    std::uint8_t* buf;
-    std::uint32_t len = 0;
-    bool tooBig = false;
-};
-
-std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user) {
-    auto* s = static_cast<Sink*>(user);
-    const std::size_t bytes = size * n;
-    if (s->len + bytes > kMaxImage) {
-        s->tooBig = true;
-        return 0;
-    }
-    std::memcpy(s->buf + s->len, data, bytes);
-    s->len += static_cast<std::uint32_t>(bytes);
-    return bytes;
-}
-
-// Host part of "ftp://[user[:pass]@]host[:port]/path".
-std::string ftpHost(const char* address) {
-    std::string a(address);
-    if (a.rfind("ftp://", 0) != 0) return {};
-    std::string rest = a.substr(6);
-    rest = rest.substr(0, rest.find('/'));
-    auto at = rest.rfind('@');
-    if (at != std::string::npos) rest = rest.substr(at + 1);
-    return rest.substr(0, rest.find(':'));
-}
-
 std::uint8_t* newPictureBuffer() { return new (std::nothrow) std::uint8_t[kMaxImage]; }
 
 // Member helpers for the push reader: a missing or mistyped member is missing.
@@ -131,6 +102,38 @@ int fetchInto(int flags, int bit, cJSON* data, const char* member, const Picture
 bool versionBelow(const char* v, const char* ref) { return std::memcmp(v, ref, 6) < 0; }
 
 }  // namespace
+
+std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    const std::size_t bytes = size * n;
+    if (s->tooBig || bytes > kMaxImage - s->len) {
+        s->tooBig = true;
+        return 0;
+    }
+    std::memcpy(s->buf + s->len, data, bytes);
+    s->len += static_cast<std::uint32_t>(bytes);
+    return bytes;
+}
+
+// Host part of "ftp://[user[:pass]@]host[:port]/path", as libcurl itself
+// reads the address: the host checked is the host a transfer would reach
+// (a '#', '?' or '\\' before an '@' does not hide another host).
+std::string ftpHost(const char* address) {
+    if (!address || std::strncmp(address, "ftp://", 6) != 0) return {};
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string host;
+    char* scheme = nullptr;
+    char* h = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, address, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme && std::strcmp(scheme, "ftp") == 0 &&
+        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h)
+        host = h;
+    curl_free(scheme);
+    curl_free(h);
+    curl_url_cleanup(u);
+    return host;
+}
 
 int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std::uint32_t& len) {
     len = 0;

@@ -16,6 +16,19 @@ struct Message;
 // Fetches a picture named by address into buf (512000 bytes); 0 or a code.
 using PictureFetch = std::function<int(const char* address, std::uint8_t* buf, std::uint32_t& len)>;
 
+// What a picture download writes into: the caller's buffer of kMaxImage
+// bytes; a picture that does not fit sets tooBig and ends the transfer.
+struct Sink {
+    std::uint8_t* buf;
+    std::uint32_t len = 0;
+    bool tooBig = false;
+};
+// libcurl write callback over a Sink.
+std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user);
+// Host part of a picture address "ftp://[user[:pass]@]host[:port]/path"; empty
+// when it is no such address.
+std::string ftpHost(const char* address);
+
 // Fetch by FTP from the terminal's own address only (ip); 6 refused, 10
 // transfer failed, 11 too big.
 int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std::uint32_t& len);

@@ -251,6 +251,10 @@ TEST(DevlinkFtpFetch, OnlyTheTerminalsOwnFtp) {
         {"hostPrefix", "ftp://127.0.0.1.example/x.jpg", 6, 0},
         {"userAtOther", "ftp://127.0.0.1@10.0.0.1/x.jpg", 6, 0},
         {"http", "http://127.0.0.1:" + std::to_string(ftp.port()) + "/x.jpg", 6, 0},
+        // The host libcurl would reach is the one checked: these go to 127.0.0.2.
+        {"fragmentBeforeAt", "ftp://127.0.0.2:" + std::to_string(ftp.port()) + "#@127.0.0.1/x.jpg", 6, 0},
+        {"queryBeforeAt", "ftp://127.0.0.2:" + std::to_string(ftp.port()) + "?@127.0.0.1/x.jpg", 6, 0},
+        {"userInfo", "ftp://u:p@127.0.0.1:" + std::to_string(ftp.port()) + "/x.jpg", 0, 100},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
