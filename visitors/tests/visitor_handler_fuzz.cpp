@@ -1,10 +1,11 @@
 // Fuzz target: one received frame (header and body from the input) through
-// the visitor server thread's message handler; no database is configured, so
-// the identity messages stop before the rows, pictures are written to a
-// scratch folder, and replies find no connection.
+// the visitor server thread's message handler: identity messages write their
+// pictures to a scratch folder and their rows to a scratch embedded database;
+// replies find no connection.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 #include <string>
 
 #include "base/paths.h"
+#include "db/connection.h"
+#include "db/engine.h"
+#include "db/schema.h"
 #include "visitors/visitor_intake.h"
 #include "visitors/visitor_server.h"
 #include "visitors/vxkt_frame.h"
@@ -22,6 +26,9 @@ struct World {
         char tmpl[] = "/tmp/vq-visitor-fuzz-XXXXXX";
         folder = QString::fromLocal8Bit(::mkdtemp(tmpl)) + "/";
         app::setProgramFolder(folder);
+        if (db::ensureEmbeddedTemplate(folder) &&
+            QFile::copy(db::embeddedTemplateFile(folder), db::embeddedDataFile(folder)))
+            db::setSharedSpec(db::specForTest("Access", "", "", "", "", "", folder));
         server = std::make_unique<app::VisitorIntakeServer>(ring, [](const std::string&) { return true; });
         thread = std::make_unique<app::ThreadVisitorServer>(ring, *server, folder + "imageface/");
     }
