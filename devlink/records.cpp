@@ -106,6 +106,7 @@ bool versionBelow(const char* v, const char* ref) { return std::memcmp(v, ref, 6
 std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user) {
     auto* s = static_cast<Sink*>(user);
     const std::size_t bytes = size * n;
+    if (bytes == 0) return 0;
     if (s->tooBig || bytes > kMaxImage - s->len) {
         s->tooBig = true;
         return 0;

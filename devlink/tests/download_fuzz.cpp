@@ -1,9 +1,9 @@
 // Fuzz target: what a terminal controls in a picture download. The input's
 // first line is a picture address as a terminal sends it; the host that the
 // library checks against the terminal's own address must be the host libcurl
-// would connect to. The rest is the downloaded bytes, cut into chunks as the
-// transfer delivers them: the sink never writes past its buffer and refuses
-// a picture that does not fit.
+// would connect to. The rest gives the sizes of the chunks in which a
+// transfer delivers the picture: the sink never writes past its buffer,
+// takes what fits and refuses a picture that does not.
 #include <curl/curl.h>
 
 #include <cstddef>
@@ -46,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Sink sink{buf.data()};
     std::size_t total = 0, at = nl + 1;
     bool refused = false;
-    // Chunk sizes: two bytes each, scaled so that a few chunks can pass the cap.
-    std::vector<char> chunk;
+    // Chunk sizes: two bytes each (up to 64 KiB), so that a few chunks pass the cap.
+    static std::vector<char> chunk(65536, 'x');
     while (at + 2 <= in.size() && !refused) {
-        const std::size_t n = (static_cast<std::size_t>(static_cast<std::uint8_t>(in[at])) |
-                               static_cast<std::size_t>(static_cast<std::uint8_t>(in[at + 1])) << 8) * 16;
+        const std::size_t n = static_cast<std::size_t>(static_cast<std::uint8_t>(in[at])) |
+                              static_cast<std::size_t>(static_cast<std::uint8_t>(in[at + 1])) << 8;
         at += 2;
-        chunk.assign(n, 'x');
         const std::size_t took = writeSink(chunk.data(), 1, n, &sink);
         if (took == n) total += n;
         else refused = true;
