@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -181,6 +182,10 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
     thread->start();
 
     const std::size_t before = residentBytes();
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+    };
+    const auto threadsBefore = threads();
     std::vector<std::unique_ptr<fixture::VisitorTerminal>> idle;
     for (int i = 0; i < 100; ++i) {
         auto t = std::make_unique<fixture::VisitorTerminal>();
@@ -190,6 +195,7 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
     }
     for (int i = 0; i < 200 && server->openConnections() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server->openConnections(), 100u);
+    EXPECT_EQ(threads(), threadsBefore) << "no thread per connection";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // their bytes read
     const std::size_t held = residentBytes();
 
