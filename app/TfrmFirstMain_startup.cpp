@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
@@ -62,11 +63,26 @@ void TfrmFirstMain::FormShow() {
     }
     if (!ServerSocket1) {
         // Accepts and ignores connections: the watchdog only needs the connect.
+        // A peer cannot hold more: what it sends is dropped unread into a small
+        // buffer, a connection is closed after the idle time-out, and only a
+        // few are kept open at once.
         ServerSocket1 = new QTcpServer(this);
         ServerSocket1->setObjectName("ServerSocket1");
-        connect(ServerSocket1, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = ServerSocket1->nextPendingConnection())
+        ServerSocket1->setMaxPendingConnections(16);
+        const int idleMs = 1000 * std::max(1, ini::readInt(app::settingsPath().toStdString(), "Con", "ServerIdleTimeout", 10));
+        connect(ServerSocket1, &QTcpServer::newConnection, this, [this, idleMs] {
+            constexpr int kMaxOpen = 16;
+            while (QTcpSocket* s = ServerSocket1->nextPendingConnection()) {
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                if (ServerSocket1->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size() > kMaxOpen) {
+                    s->abort();
+                    s->deleteLater();
+                    continue;
+                }
+                s->setReadBufferSize(4096);
+                connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+                QTimer::singleShot(idleMs, s, [s] { s->abort(); s->deleteLater(); });
+            }
         });
         const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
         if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
