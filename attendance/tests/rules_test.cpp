@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "attendance/rules.h"
+TEST(Rules, Placeholder) {}
