@@ -148,10 +148,7 @@ bool countWorkRecord(db::Connection& c, const ShiftRuleTable& rules, const Pass&
     }
     const ShiftRule* before = find(names[0]);
     const ShiftRule* after = find(names[2]);
-    if (!names[0].isEmpty() && !before && !day) {
-        app::WriteDayLog("跨天班次信息未找到：" + names[0], kDataLog);
-        return false;
-    }
+    if (!names[0].isEmpty() && !before && !day) app::WriteDayLog("跨天班次信息未找到：" + names[0], kDataLog);
     const QDate yesterday = p.date.addDays(-1);
 
     if (day && !day->fixed()) {
@@ -287,8 +284,9 @@ void TimeWorkRecord(db::Connection& connection, const PassContext& ctx, const QS
     try {
         const std::array<QString, 3> names = store::scheduleNames(connection, personKey, departmentKey, p.date);
         bool handled = false;
-        if (!names[1].isEmpty() || !names[0].isEmpty()) {
-            app::WriteDayLog("考勤计算1-考勤班次：" + (names[1].isEmpty() ? names[0] : names[1]), kDataLog);
+        if (!names[1].isEmpty() || !names[0].isEmpty() || !names[2].isEmpty()) {
+            const QString shown = !names[1].isEmpty() ? names[1] : !names[0].isEmpty() ? names[0] : names[2];
+            app::WriteDayLog("考勤计算1-考勤班次：" + shown, kDataLog);
             handled = countWorkRecord(connection, *rules, p, names);
         }
         if (handled) return;
