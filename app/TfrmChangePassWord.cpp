@@ -16,7 +16,7 @@
 
 TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     setObjectName("frmChangePassWord");
-    setWindowTitle("用户密码修改");
+    setWindowTitle(texts::InLanguage("用户密码修改", "Change password"));
     auto* g = new QGridLayout(this);
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -28,13 +28,19 @@ TfrmChangePassWord::TfrmChangePassWord(QWidget* parent) : QDialog(parent) {
     Edit_NPW1 = edit("Edit_NPW1");
     Edit_NPW2 = edit("Edit_NPW2");
     int row = 0;
-    for (auto [text, e] : {std::pair{"原密码：", Edit_OPW}, {"新密码：", Edit_NPW1}, {"确认密码：", Edit_NPW2}}) {
-        g->addWidget(new QLabel(QString::fromUtf8(text), this), row, 0);
+    struct Field {
+        const char *zh, *en;
+        QLineEdit* edit;
+    };
+    for (const Field& f : {Field{"原密码：", "Old password：", Edit_OPW}, Field{"新密码：", "New password：", Edit_NPW1},
+                           Field{"确认密码：", "Confirm password：", Edit_NPW2}}) {
+        auto* e = f.edit;
+        g->addWidget(new QLabel(texts::InLanguage(f.zh, f.en), this), row, 0);
         g->addWidget(e, row++, 1);
     }
-    RzButton1 = new QPushButton("修 改", this);
+    RzButton1 = new QPushButton(texts::InLanguage("修 改", "Change"), this);
     RzButton1->setObjectName("RzButton1");
-    RzButton2 = new QPushButton("退 出", this);
+    RzButton2 = new QPushButton(texts::InLanguage("退 出", "Exit"), this);
     RzButton2->setObjectName("RzButton2");
     auto* h = new QHBoxLayout;
     h->addStretch(1);

@@ -2,6 +2,8 @@
 #include "app/TfrmFirstMain.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include "foundation/texts/texts.h"
 #include "base/log.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/clickable.h"
 #include "foundation/ui/tile.h"
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
@@ -145,8 +148,10 @@ void TfrmFirstMain::buildTitleBar() {
     f.setPointSize(f.pointSize() + 4);
     f.setBold(true);
     Label4->setFont(f);
-    Label_UserName = new QLabel(RzPanel_Title);
+    auto* userName = new app::ClickableLabel(RzPanel_Title);
+    Label_UserName = userName;
     Label_UserName->setObjectName("Label_UserName");
+    Label_UserName->setMouseTracking(true);
     RzBmpButton22 = titleButton("RzBmpButton22", "?", "帮助", RzPanel_Title);
     RzBmpButton24 = titleButton("RzBmpButton24", "锁", "加锁", RzPanel_Title);
     RzBmpButton1 = titleButton("RzBmpButton1", "–", "最小化", RzPanel_Title);
@@ -162,6 +167,40 @@ void TfrmFirstMain::buildTitleBar() {
         PopupMenuHelp->addAction(text)->setObjectName(name);
     connect(RzBmpButton22, &QPushButton::clicked, this,
             [this] { PopupMenuHelp->popup(RzBmpButton22->mapToGlobal(QPoint(0, RzBmpButton22->height()))); });
+    // User panel: name, type and login time while the mouse is over the name.
+    RzPanel_User = new QFrame(this);
+    RzPanel_User->setObjectName("RzPanel_User");
+    RzPanel_User->setFrameShape(QFrame::Box);
+    RzPanel_User->setAutoFillBackground(true);
+    RzPanel_User->setStyleSheet("#RzPanel_User { background: white; border: 1px solid #73C3DC; } QLabel { color: #333333; }");
+    auto* grid = new QGridLayout(RzPanel_User);
+    auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text), RzPanel_User);
+        l->setObjectName(name);
+        return l;
+    };
+    Label_UserName1 = label("Label_UserName1", "用户名：");
+    Label_UserName2 = label("Label_UserName2", "admin");
+    Label_UserType1 = label("Label_UserType1", "用户类型：");
+    Label_UserType2 = label("Label_UserType2", "超级账户");
+    Label_UserTime1 = label("Label_UserTime1", "登录时间：");
+    Label_UserTime2 = label("Label_UserTime2", "");
+    grid->addWidget(Label_UserName1, 0, 0);
+    grid->addWidget(Label_UserName2, 0, 1);
+    grid->addWidget(Label_UserType1, 1, 0);
+    grid->addWidget(Label_UserType2, 1, 1);
+    grid->addWidget(Label_UserTime1, 2, 0);
+    grid->addWidget(Label_UserTime2, 2, 1);
+    RzPanel_User->hide();
+    connect(userName, &app::ClickableLabel::entered, this, [this] {
+        RzPanel_User->adjustSize();
+        const QPoint at = Label_UserName->mapTo(this, QPoint(0, Label_UserName->height()));
+        RzPanel_User->move(std::min(at.x(), width() - RzPanel_User->width()), at.y());
+        RzPanel_User->show();
+        RzPanel_User->raise();
+    });
+    connect(userName, &app::ClickableLabel::left, RzPanel_User, &QWidget::hide);
+    connect(userName, &app::ClickableLabel::clicked, RzPanel_User, &QWidget::hide);
     connect(RzBmpButton1, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(RzBmpButton2, &QPushButton::clicked, this, &TfrmFirstMain::RzBmpButton2Click);
     connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmFirstMain::RzBmpButton3Click);
@@ -200,8 +239,8 @@ QFrame* TfrmFirstMain::buildWizard(const QString& name, const QString& returnNam
         auto* l = new QLabel(text, panel);
         l->setObjectName(labelName);
         l->setAlignment(Qt::AlignCenter);
-        col->addWidget(b);
-        col->addWidget(l);
+        col->addWidget(b, 0, Qt::AlignHCenter);
+        col->addWidget(l, 0, Qt::AlignHCenter);
         row->addLayout(col);
         connect(b, &QPushButton::clicked, this, action);
     }
@@ -333,6 +372,12 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
     page->setProperty("pageTag", pageIndex);
     open_[kind] = page;
     const int at = cxPageMain->addTab(page, QString::fromUtf8(info.tabCaption));
+    // The tab caption in the current language from the hint table.
+    for (const texts::TML_Hint& h : texts::HintTable)
+        if (h.Name == QLatin1String(info.className)) {
+            cxPageMain->setTabText(at, h.Text);
+            break;
+        }
     cxPageMain->setCurrentIndex(at);
     emit pageOpened(info.className);
 }
@@ -421,8 +466,7 @@ void TfrmFirstMain::ApplySceneTiles() {
     tiles["RzP_11"]->setVisible(scene == 1);
     tiles["RzP_5"]->setVisible(scene != 1);
     tiles["RzP_9"]->setVisible(scene == 2);
-    static const char* names[] = {"社区", "工地", "写字楼", "学校", "政府机关"};
-    Label24->setText(scene >= 0 && scene <= 4 ? QString::fromUtf8(names[scene]) : QString());
+    Label24->setText(texts::SceneName(scene));
     ShowRzBmpButton();
 }
 

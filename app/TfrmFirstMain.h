@@ -92,8 +92,10 @@ public:
     void Timer_DSDownPersonTimer();
     // Enables the home and wizard tiles by the operator's rights.
     void JudgeMainMenu1();
-    // Applies WindowTable and HintTable to the window's controls.
+    // Applies WindowTable and HintTable to the window's controls, then shows
+    // the operator of this login (ShowUserInfo).
     void ChangeCurrColor();
+    void ShowUserInfo();
     // The 30 s tick's work with the clock as a parameter (tests pin it).
     void runBackgroundTick(const QDateTime& now);
     bool purgeDone() const { return purgeDone_; }
@@ -106,6 +108,9 @@ public:
     QWidget* RzPanel_Title = nullptr;
     QLabel* Label4 = nullptr;            // product name
     QLabel* Label_UserName = nullptr;    // operator in the title bar
+    QFrame* RzPanel_User = nullptr;      // user name, type and login time
+    QLabel *Label_UserName1 = nullptr, *Label_UserName2 = nullptr, *Label_UserType1 = nullptr,
+           *Label_UserType2 = nullptr, *Label_UserTime1 = nullptr, *Label_UserTime2 = nullptr;
     QPushButton* RzBmpButton1 = nullptr;   // minimise
     QPushButton* RzBmpButton2 = nullptr;   // maximise / restore
     QPushButton* RzBmpButton3 = nullptr;   // close
@@ -134,6 +139,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Esc never closes the main window and Enter never clicks a title-bar
+    // button: the window ends through its close button or the tray only.
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override {}
+    void closeEvent(QCloseEvent* e) override;
 
 signals:
     // The start-up sequence has run (connected tells whether it went past the database).
@@ -171,6 +181,7 @@ public:
     void Timer_LockTimer();
     void Edit_LockPassChange();
     bool isLocked() const;
+    void setLockedControls(bool locked);
     void RzBmpButton3Click();     // exit
     void KillSelf();
     void UpDateLanguageMark();
@@ -201,7 +212,8 @@ public:
     QMenu* PopupMenuTray = nullptr;
     QFrame* RzPanel_Vision = nullptr;
     QPlainTextEdit* Memo_Vision = nullptr;
-    QLabel* Label_VisionCount = nullptr;
+    QLabel* Label30 = nullptr;            // release notes title
+    QLabel* Label_VisionCount = nullptr;  // "Label31", the countdown
     QPushButton* RzBitBtnVision = nullptr;
     QTimer* Timer_Vision = nullptr;  // 1 s countdown
     QTimer* Timer_DataBackup = nullptr;  // automatic backup schedule, 60 s

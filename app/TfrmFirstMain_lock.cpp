@@ -1,6 +1,8 @@
 // Main window: lock bar, tray icon, help menu, release notes, language
 // refresh, automatic backup tick and exit.
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "app/db_backup.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 
 namespace {
 
@@ -52,23 +55,26 @@ void TfrmFirstMain::setupLockAndTray() {
     RzPanel_Lock = new QWidget(RzPanel_Title);
     RzPanel_Lock->setObjectName("RzPanel_Lock");
     RzPanel_Lock->setAutoFillBackground(true);
-    RzPanel_Lock->setStyleSheet("#RzPanel_Lock { background: #E5E4E3; } QLabel { color: black; }");
+    RzPanel_Lock->setStyleSheet(
+        "#RzPanel_Lock { background: #E5E4E3; } QLabel { color: black; } "
+        "QPushButton { color: white; background: #73C3DC; border: none; padding: 4px 14px; } "
+        "QPushButton:pressed { background: #4AB0D2; }");
     auto* h = new QHBoxLayout(RzPanel_Lock);
     h->setContentsMargins(12, 0, 12, 0);
     h->addStretch(1);
     RzLabel_Lock = new QLabel(RzPanel_Lock);
-    RzLabel_Lock->setObjectName("RzLabel_Lock");
+    RzLabel_Lock->setObjectName("Label_Lock");
     RzBitBtnUnlock1 = new QPushButton("解 锁", RzPanel_Lock);
-    RzBitBtnUnlock1->setObjectName("RzBitBtnUnlock1");
+    RzBitBtnUnlock1->setObjectName("RzBmpBtn_UnLock1");
     Label_LockPass = new QLabel("密码：", RzPanel_Lock);
-    Label_LockPass->setObjectName("Label_LockPass");
+    Label_LockPass->setObjectName("Label_lockPW");
     Edit_LockPass = new QLineEdit(RzPanel_Lock);
     Edit_LockPass->setObjectName("Edit_LockPass");
     Edit_LockPass->setEchoMode(QLineEdit::Password);
     RzBitBtnUnlock2 = new QPushButton("解 锁", RzPanel_Lock);
-    RzBitBtnUnlock2->setObjectName("RzBitBtnUnlock2");
+    RzBitBtnUnlock2->setObjectName("RzBmpBtn_UnLock2");
     RzBitBtnCancel = new QPushButton("取 消", RzPanel_Lock);
-    RzBitBtnCancel->setObjectName("RzBitBtnCancel");
+    RzBitBtnCancel->setObjectName("RzBmpBtn_Cancel");
     h->addWidget(RzLabel_Lock);
     h->addSpacing(20);
     h->addWidget(RzBitBtnUnlock1);
@@ -104,17 +110,17 @@ void TfrmFirstMain::setupLockAndTray() {
     PopupMenuTray = new QMenu(this);
     PopupMenuTray->setObjectName("PopupMenuTray");
     QAction* show = PopupMenuTray->addAction("显示");
-    show->setObjectName("N_TrayShow");
+    show->setObjectName("MenuItem1");
     QAction* pass = PopupMenuTray->addAction("修改密码");
-    pass->setObjectName("N_TrayPassword");
+    pass->setObjectName("N2");
     QAction* quit = PopupMenuTray->addAction("退出系统");
-    quit->setObjectName("N_TrayExit");
+    quit->setObjectName("N3");
     connect(show, &QAction::triggered, this, [this] { showNormal(); activateWindow(); });
     connect(pass, &QAction::triggered, this, [this] {
         showNormal();
         N11Click();
     });
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    connect(quit, &QAction::triggered, this, [this] { KillSelf(); });
     connect(PopupMenuTray, &QMenu::aboutToShow, this, &TfrmFirstMain::updateTrayMenu);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon1 = new QSystemTrayIcon(this);
@@ -136,15 +142,18 @@ void TfrmFirstMain::setupLockAndTray() {
     RzPanel_Vision->setStyleSheet("#RzPanel_Vision { background: white; }");
     RzPanel_Vision->resize(480, 360);
     auto* v = new QVBoxLayout(RzPanel_Vision);
+    Label30 = new QLabel("版本更新说明", RzPanel_Vision);
+    Label30->setObjectName("Label30");
+    v->addWidget(Label30);
     Memo_Vision = new QPlainTextEdit(QString::fromUtf8(kReleaseNotes), RzPanel_Vision);
     Memo_Vision->setObjectName("Memo_Vision");
     Memo_Vision->setReadOnly(true);
     v->addWidget(Memo_Vision, 1);
     auto* vh = new QHBoxLayout;
     Label_VisionCount = new QLabel(RzPanel_Vision);
-    Label_VisionCount->setObjectName("Label_VisionCount");
+    Label_VisionCount->setObjectName("Label31");
     RzBitBtnVision = new QPushButton("我知道了", RzPanel_Vision);
-    RzBitBtnVision->setObjectName("RzBitBtnVision");
+    RzBitBtnVision->setObjectName("RzBitBtn2");
     vh->addWidget(Label_VisionCount);
     vh->addStretch(1);
     vh->addWidget(RzBitBtnVision);
@@ -186,8 +195,20 @@ void TfrmFirstMain::RzBmpButton24Click() {
     RzBitBtnUnlock1->show();
     RzPanel_Lock->show();
     RzPanel_Lock->raise();
-    cxPageMain->setEnabled(false);
+    setLockedControls(true);
     updateTrayMenu();
+}
+
+void TfrmFirstMain::setLockedControls(bool locked) {
+    // While locked only the lock bar and the tray's "显示" answer.
+    cxPageMain->setEnabled(!locked);
+    for (QPushButton* b : {RzBmpButton22, RzBmpButton24, RzBmpButton1, RzBmpButton2, RzBmpButton3}) b->setEnabled(!locked);
+    if (locked) {
+        PopupMenuHelp->hide();
+        if (RzPanel_Vision) RzPanel_Vision->setEnabled(false);
+    } else if (RzPanel_Vision) {
+        RzPanel_Vision->setEnabled(true);
+    }
 }
 
 void TfrmFirstMain::RzBitBtnUnlock1Click() {
@@ -230,11 +251,28 @@ void TfrmFirstMain::RzBitBtnUnlock2Click() {
         return;
     }
     RzPanel_Lock->hide();
-    cxPageMain->setEnabled(true);
+    setLockedControls(false);
     Timer_Lock->stop();
     Label_DownProgress->setStyleSheet(kDownProgressStyle);
     Edit_LockPass->clear();
     updateTrayMenu();
+}
+
+void TfrmFirstMain::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void TfrmFirstMain::closeEvent(QCloseEvent* e) {
+    // Window-manager close requests are not an exit; the close button asks.
+    e->ignore();
 }
 
 // ---- tray and help menu -------------------------------------------------------
@@ -242,7 +280,7 @@ void TfrmFirstMain::RzBitBtnUnlock2Click() {
 void TfrmFirstMain::updateTrayMenu() {
     const bool locked = isLocked();
     for (QAction* a : PopupMenuTray->actions())
-        if (a->objectName() != "N_TrayShow") a->setEnabled(!locked);
+        if (a->objectName() != "MenuItem1") a->setEnabled(!locked);
 }
 
 void TfrmFirstMain::TrayIcon1Activated(int reason) {
@@ -250,13 +288,17 @@ void TfrmFirstMain::TrayIcon1Activated(int reason) {
 }
 
 void TfrmFirstMain::N11Click() {
+    if (isLocked()) return;
     TfrmChangePassWord w(this);
     runModal(&w);
 }
 
-void TfrmFirstMain::N1112Click() { VisionShow(true); }
+void TfrmFirstMain::N1112Click() {
+    if (!isLocked()) VisionShow(true);
+}
 
 void TfrmFirstMain::N2221Click() {
+    if (isLocked()) return;
     TfrmAbout w(this);
     runModal(&w);
 }
@@ -286,7 +328,7 @@ void TfrmFirstMain::Timer_VisionTimer() {
 }
 
 void TfrmFirstMain::RzBitBtnVisionClick() {
-    ini::writeString(visionFile().toStdString(), "vision", "visionmark", "1");
+    uikit::reportSettingsWrite(ini::writeString(visionFile().toStdString(), "vision", "visionmark", "1"), visionFile());
     RzPanel_Vision->hide();
     Timer_Vision->stop();
 }

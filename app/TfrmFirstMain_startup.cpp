@@ -79,21 +79,27 @@ void TfrmFirstMain::FormShow() {
 }
 
 void TfrmFirstMain::ChangeCurrColor() {
-    texts::applyLabels(this, texts::WindowTable.Labels, texts::isLabel);
-    // Side labels of the wizard panels carry a hint; then Labels may override.
-    for (const texts::TML_RzLabel& l : texts::WindowTable.SideLabels) {
-        if (auto* w = findChild<QLabel*>(l.Name)) {
-            texts::setCaption(w, l.Caption);
-            w->setToolTip(l.Hint);
-        }
-    }
-    texts::applyButtons(this, texts::WindowTable.Buttons, texts::isCaptioned);
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        for (const texts::TML_Hint& h : texts::HintTable)
-            if (h.Name == b->objectName()) {
-                b->setToolTip(h.Text);
-                break;
+    // The window's own controls only: module pages in the other tabs keep
+    // their texts (their controls may share names with the window's).
+    const std::vector<QWidget*> roots = {RzPanel_Title, TabSheet1, RzPanel_Vision, RzPanel_User};
+    for (QWidget* root : roots) {
+        if (!root) continue;
+        texts::applyLabels(root, texts::WindowTable.Labels, texts::isLabel);
+        // Side labels of the wizard panels carry a hint; then Labels may override.
+        for (const texts::TML_RzLabel& l : texts::WindowTable.SideLabels) {
+            if (auto* w = root->findChild<QLabel*>(l.Name)) {
+                texts::setCaption(w, l.Caption);
+                w->setToolTip(l.Hint);
             }
+        }
+        texts::applyButtons(root, texts::WindowTable.Buttons, texts::isCaptioned);
+        for (QPushButton* b : root->findChildren<QPushButton*>()) {
+            for (const texts::TML_Hint& h : texts::HintTable)
+                if (h.Name == b->objectName()) {
+                    b->setToolTip(h.Text);
+                    break;
+                }
+        }
     }
     for (QAction* a : PopupMenuHelp->actions())
         for (const texts::TML_RzBitBtn& b : texts::WindowTable.Buttons)
@@ -106,8 +112,38 @@ void TfrmFirstMain::ChangeCurrColor() {
             cxPageMain->setTabText(0, h.Text);
             break;
         }
+    for (QAction* a : PopupMenuTray ? PopupMenuTray->actions() : QList<QAction*>())
+        for (const texts::TML_RzBitBtn& b : texts::WindowTable.Buttons)
+            if (b.Name == a->objectName()) {
+                a->setText(b.Caption);
+                break;
+            }
     maximiseHint_ = texts::PublicText(11).isEmpty() ? maximiseHint_ : texts::PublicText(11);
     normalHint_ = texts::PublicText(12).isEmpty() ? normalHint_ : texts::PublicText(12);
+    // Wizard tiles: a caption wider than its tile goes on two lines.
+    for (QFrame* panel : {RzPanel_MJ, RzPanel_CW})
+        for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+            QString t = b->text().simplified();
+            const int room = b->width() - 8;
+            if (b->fontMetrics().horizontalAdvance(t) > room) {
+                // Break at the blank nearest the middle.
+                int best = -1;
+                for (int i = 0; i < t.size(); ++i)
+                    if (t[i] == ' ' && (best < 0 || std::abs(i - t.size() / 2) < std::abs(best - t.size() / 2))) best = i;
+                if (best > 0) t[best] = '\n';
+            }
+            b->setText(t);
+        }
+    // The lock button's glyph in the operator's language.
+    RzBmpButton24->setText(texts::CurrentLanguage == 2 ? "Lock" : texts::CurrentLanguage == 1 ? "鎖" : "锁");
+    ShowUserInfo();
+}
+
+void TfrmFirstMain::ShowUserInfo() {
+    Label_UserName->setText(accounts::CurrentOperator);
+    Label_UserName2->setText(accounts::CurrentOperator);
+    Label_UserType2->setText(accounts::CurrentUserType);
+    Label_UserTime2->setText(accounts::LoginTime);
 }
 
 void TfrmFirstMain::Timer_ADOConnTimer() {
@@ -124,6 +160,11 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
     if (!DbConnected) {
+        // The administrator can still reach the database pages to mend the connection.
+        if (accounts::CurrentOperator == accounts::kAdminName) {
+            tiles["RzP_8"]->setEnabled(true);
+            RzGroupBar->setEnabled(true);
+        }
         emit startupFinished(false);
         return;
     }

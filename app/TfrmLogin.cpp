@@ -15,11 +15,13 @@
 #include "foundation/accounts/password.h"
 #include "base/helpers.h"
 #include "base/inifile.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/clickable.h"
 #include "foundation/ui/look.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 #include "db/connection.h"
 
 namespace {
@@ -300,10 +302,11 @@ void TfrmLogin::RzEdit_PWKeyPress() { rzpnlloginClick(); }
 void TfrmLogin::rememberLogin(const QString& pw) {
     // The password is stored even when it is not to be remembered: the
     // automatic login needs it. It stays reversible for that reason.
-    ini::writeStrings(settings(), "Basic",
-                      {{"LoginUser", accounts::CurrentOperator.toStdString()},
-                       {"LoginPassWord", accounts::rememberedPasswordText(pw).toStdString()},
-                       {"LoginCheck", CheckBox1->isChecked() ? "1" : "0"}});
+    const bool written = ini::writeStrings(settings(), "Basic",
+                                           {{"LoginUser", accounts::CurrentOperator.toStdString()},
+                                            {"LoginPassWord", accounts::rememberedPasswordText(pw).toStdString()},
+                                            {"LoginCheck", CheckBox1->isChecked() ? "1" : "0"}});
+    if (!written) app::WriteDayLog("登录信息无法写入设置文件:" + app::settingsPath(), "SoftOperation.txt");
 }
 
 bool TfrmLogin::JudgeRzPanel1() {
@@ -343,7 +346,10 @@ void TfrmLogin::img_5_upClick() { chooseScene(4); }
 void TfrmLogin::Image1_1Click() { rzpnlokClick(); }
 
 void TfrmLogin::rzpnlokClick() {
-    ini::writeString(settings(), "Basic", "Scene", std::to_string(sceneChoice_));
+    // A scene that cannot be kept is told: the panel would come back at every start.
+    if (!uikit::reportSettingsWrite(ini::writeString(settings(), "Basic", "Scene", std::to_string(sceneChoice_)),
+                                    app::settingsPath()))
+        return;
     RzPanel1->hide();
     done(kResultYes);
 }

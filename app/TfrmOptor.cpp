@@ -40,13 +40,14 @@ TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_
     setObjectName("frmOptor");
     Edit_Address2 = new QLineEdit(this);
     Edit_Address2->setObjectName("Edit_Address2");
-    RzBmpButton8 = button(this, "RzBmpButton8", "查询");
+    RzBmpButton8 = button(this, "RzBmpButton8", texts::InLanguage("查询", "Query"));
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     Label30 = label(this, "Label30", "*");
     RzLabel1 = label(this, "RzLabel1", "登录账户：");
     Edit_Username = new QLineEdit(this);
+    Edit_Username->setMaxLength(50);  // the column's width
     Edit_Username->setObjectName("Edit_Username");
     RzLabel3 = label(this, "RzLabel3", "登录密码：");
     Edit_PassWord = new QLineEdit(this);
@@ -62,12 +63,12 @@ TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_
     RzCheckTree1->setHeaderHidden(true);
     Label_Status = label(this, "Label_Status", "");
     Label_Status->hide();
-    RzBmpBtn_Add = button(this, "RzBmpBtn_Add", "新增");
-    RzBBtn_Edit = button(this, "RzBBtn_Edit", "修改");
-    RzBBtn_Del = button(this, "RzBBtn_Del", "删除");
-    RzBmpBtn_Save1 = button(this, "RzBmpBtn_Save1", "保存");
-    RzBmpBtn_Save2 = button(this, "RzBmpBtn_Save2", "保存");
-    RzBmpButton4 = button(this, "RzBmpButton4", "取消");
+    RzBmpBtn_Add = button(this, "RzBmpBtn_Add", texts::InLanguage("新增", "Add"));
+    RzBBtn_Edit = button(this, "RzBBtn_Edit", texts::InLanguage("修改", "Edit"));
+    RzBBtn_Del = button(this, "RzBBtn_Del", texts::InLanguage("删除", "Delete"));
+    RzBmpBtn_Save1 = button(this, "RzBmpBtn_Save1", texts::InLanguage("保存", "Save"));
+    RzBmpBtn_Save2 = button(this, "RzBmpBtn_Save2", texts::InLanguage("保存", "Save"));
+    RzBmpButton4 = button(this, "RzBmpButton4", texts::InLanguage("取消", "Cancel"));
     Timer_ShowInit = new QTimer(this);
     Timer_ShowInit->setObjectName("Timer_ShowInit");
     Timer_ShowInit->setSingleShot(true);

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 #include "db/engine.h"
 #include "db/schema.h"
 
@@ -55,12 +57,15 @@ QWidget* fieldPanel(const QString& name, const QString& labelName, const QString
 QPushButton* button(const QString& name, const QString& caption, bool accent, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setStyleSheet(accent ? QString("QPushButton { background: %1; color: #FAFBFC; border: none; padding: 4px 12px; }"
-                                      "QPushButton:hover { background: #4AB0D2; }")
-                                  .arg(kAccent)
-                            : QString("QPushButton { background: white; color: %1; border: 1px solid #C0C0C0; padding: 4px 12px; }"
-                                      "QPushButton:hover { background: #E5E4E3; }")
-                                  .arg(kAccent));
+    // A disabled button is grey, so it never looks like one that works.
+    const QString disabled = "QPushButton:disabled { background: #E0E0E0; color: #A0A0A0; border: 1px solid #D0D0D0; }";
+    b->setStyleSheet((accent ? QString("QPushButton { background: %1; color: #FAFBFC; border: none; padding: 4px 12px; }"
+                                       "QPushButton:hover { background: #4AB0D2; }")
+                                   .arg(kAccent)
+                             : QString("QPushButton { background: white; color: %1; border: 1px solid #C0C0C0; padding: 4px 12px; }"
+                                       "QPushButton:hover { background: #E5E4E3; }")
+                                   .arg(kAccent)) +
+                     disabled);
     return b;
 }
 
@@ -163,6 +168,7 @@ void TfrmSetSQL1::buildConnectionGroup() {
     RzEdit_PassWord->setText(db::kDefaultEmbeddedPassword);
     RzEdit_PassWord->setEchoMode(QLineEdit::Password);
     rzpnlport = fieldPanel("rzpnlport", "RzLabel12", "端口：", &edtport, "edtport", RzGroupBox2);
+    edtport->setValidator(new QIntValidator(1, 65535, edtport));
     rzpnlport->hide();
     rzpnlroot = new QWidget(RzGroupBox2);
     rzpnlroot->setObjectName("rzpnlroot");
@@ -180,7 +186,7 @@ void TfrmSetSQL1::buildConnectionGroup() {
     RzLabel10 = new QLabel(RzGroupBox2);
     RzLabel10->setObjectName("RzLabel10");
     RzLabel10->hide();
-    CheckBox2 = new QCheckBox("是否初始化", RzGroupBox2);
+    CheckBox2 = new QCheckBox(texts::InLanguage("是否初始化", "Initialize or not?"), RzGroupBox2);
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->hide();
     for (QWidget* w : {RzPanel3, RzPanel4, RzPanel5, RzPanel6, rzpnlport, rzpnlroot}) v->addWidget(w);
@@ -191,7 +197,7 @@ void TfrmSetSQL1::buildConnectionGroup() {
     RzBitBtn2 = button("RzBitBtn2", "连接测试", true, RzGroupBox2);
     RzBitBtn1 = button("RzBitBtn1", "数据库初始化", false, RzGroupBox2);
     RzBitBtn5 = button("RzBitBtn5", "完成", false, RzGroupBox2);
-    Button1 = button("Button1", "更新", true, RzGroupBox2);
+    Button1 = button("Button1", texts::InLanguage("更新", "Update"), true, RzGroupBox2);
     RzBitBtn1->setEnabled(false);
     RzBitBtn5->setEnabled(false);
     Button1->hide();
@@ -489,8 +495,9 @@ void TfrmSetSQL1::RzBitBtn1Click() {
     }
     if (ok) {
         const std::string path = ini().toStdString();
-        ini::writeString(path, kSection, "DBInit", "True");
-        if (mySql) ini::writeString(path, kSection, "DBInitMysql", "1");
+        std::vector<std::pair<std::string, std::string>> keys = {{"DBInit", "True"}};
+        if (mySql) keys.emplace_back("DBInitMysql", "1");
+        uikit::reportSettingsWrite(ini::writeStrings(path, kSection, keys), ini());
         CheckBox2->setChecked(true);
         RzBitBtn5->setEnabled(true);
         show(language("数据库初始化成功", "Database initialization successfully"));
@@ -506,23 +513,25 @@ void TfrmSetSQL1::RzBitBtn5Click() {
         return;
     }
     const std::string path = ini().toStdString();
-    ini::writeString(path, kSection, "servername", RzEdit_Data_Source->text().toStdString());
-    ini::writeString(path, kSection, "username", RzEdit_UserID->text().toStdString());
-    ini::writeString(path, kSection, "serverpass", db::storedSecretText(RzEdit_PassWord->text()).toStdString());
-    ini::writeString(path, kSection, "databasename", RzEdit_DataBase->text().toStdString());
-    ini::writeString(path, kSection, "success_full", "yes");
-    ini::writeString(path, kSection, "InitSQL", CheckBox2->isChecked() ? "1" : "0");
-    writeSchedule(true);
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"servername", RzEdit_Data_Source->text().toStdString()},
+        {"username", RzEdit_UserID->text().toStdString()},
+        {"serverpass", db::storedSecretText(RzEdit_PassWord->text()).toStdString()},
+        {"databasename", RzEdit_DataBase->text().toStdString()},
+        {"success_full", "yes"},
+        {"InitSQL", CheckBox2->isChecked() ? "1" : "0"}};
     if (RadioButton3->isChecked()) {
-        ini::writeString(path, kSection, "SQLMode", "1");
+        keys.emplace_back("SQLMode", "1");
     } else if (RzRadioButton1->isChecked()) {
         rzpnlroot->hide();
-        ini::writeString(path, kSection, "SQLMode", "3");
-        ini::writeString(path, kSection, "DBPort", edtport->text().trimmed().toStdString());
-        ini::writeString(path, kSection, "DBInitMysql", "1");
+        keys.emplace_back("SQLMode", "3");
+        keys.emplace_back("DBPort", edtport->text().trimmed().toStdString());
+        keys.emplace_back("DBInitMysql", "1");
     } else {
-        ini::writeString(path, kSection, "SQLMode", "2");
+        keys.emplace_back("SQLMode", "2");
     }
+    // Nothing of the new settings is in force unless all of it was written.
+    if (!uikit::reportSettingsWrite(ini::writeStrings(path, kSection, keys) && writeSchedule(true), ini())) return;
     if (DM) {
         DM->My_procedure_ChuShiHuaDataBase();
         if (DbConnected) {
@@ -579,24 +588,24 @@ void TfrmSetSQL1::RzButtonEdit3ButtonClick() {
     if (!folder.isEmpty()) RzButtonEdit3->setText(folder.endsWith('/') ? folder : folder + "/");
 }
 
-void TfrmSetSQL1::writeSchedule(bool withFolder) {
+bool TfrmSetSQL1::writeSchedule(bool withFolder) {
     const std::string path = ini().toStdString();
+    std::vector<std::pair<std::string, std::string>> keys;
     if (!CheckBox1->isChecked()) {
-        ini::writeString(path, kSection, "databackup", "0");
-        return;
-    }
-    if (RadioButton1->isChecked()) {
-        ini::writeString(path, kSection, "databackup", "1");
-        ini::writeString(path, kSection, "databackuptime", RzComboBox1->currentText().toStdString());
+        keys.emplace_back("databackup", "0");
+    } else if (RadioButton1->isChecked()) {
+        keys.emplace_back("databackup", "1");
+        keys.emplace_back("databackuptime", RzComboBox1->currentText().toStdString());
     } else {
-        ini::writeString(path, kSection, "databackup", "2");
-        ini::writeString(path, kSection, "databackuptime", RzComboBox3->currentText().toStdString());
-        ini::writeString(path, kSection, "databackupweek", std::to_string(RzComboBox2->currentIndex()));
+        keys.emplace_back("databackup", "2");
+        keys.emplace_back("databackuptime", RzComboBox3->currentText().toStdString());
+        keys.emplace_back("databackupweek", std::to_string(RzComboBox2->currentIndex()));
     }
-    if (withFolder) ini::writeString(path, kSection, "databackpath", RzButtonEdit3->text().toStdString());
+    if (CheckBox1->isChecked() && withFolder) keys.emplace_back("databackpath", RzButtonEdit3->text().toStdString());
+    return ini::writeStrings(path, kSection, keys);
 }
 
-void TfrmSetSQL1::RzBitBtn3Click() { writeSchedule(false); }
+void TfrmSetSQL1::RzBitBtn3Click() { uikit::reportSettingsWrite(writeSchedule(false), ini()); }
 
 void TfrmSetSQL1::RzBitBtn4Click() {
     if (!DM) return;

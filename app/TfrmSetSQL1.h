@@ -106,7 +106,7 @@ private:
     void loadBackupSettings();
     void setFieldPanelsEnabled(bool on);
     void setScheduleEnabled(bool on);
-    void writeSchedule(bool withFolder);
+    bool writeSchedule(bool withFolder);  // false when the settings file cannot be written
     void show(const QString& text);
     QString ini() const;
     QString language(const char* zh, const char* en) const;

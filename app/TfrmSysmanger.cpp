@@ -87,6 +87,7 @@ QPushButton* TfrmSysmanger::group(const char* name) const {
 }
 
 void TfrmSysmanger::highlight(QPushButton* chosen) {
+    chosen_ = chosen;
     for (QPushButton* b : groups)
         b->setStyleSheet(b == chosen ? QString(kGroupStyle).arg("#E5E4E3", "#73C3DC")
                                      : QString(kGroupStyle).arg("white", "#333333"));
@@ -99,7 +100,10 @@ void TfrmSysmanger::FormShow() {
     Timer_ShowInit->start();
 }
 
-void TfrmSysmanger::ChangeCurrColor() { texts::applyGroups(RzGroupBar1, texts::GroupTable.Groups, texts::isButton); }
+void TfrmSysmanger::ChangeCurrColor() {
+    texts::applyGroups(RzGroupBar1, texts::GroupTable.Groups, texts::isButton);
+    if (chosen_ && RzPageControl1->count()) RzPageControl1->setTabText(0, chosen_->text().trimmed());
+}
 
 void TfrmSysmanger::Timer_ShowInitTimer() {
     Timer_ShowInit->stop();
@@ -108,12 +112,18 @@ void TfrmSysmanger::Timer_ShowInitTimer() {
     QPushButton* basic = group("RzGroup1");
     highlight(basic);
     if (!basic->isHidden()) RzGroup1Click();
+    else if (!DbConnected && !group("RzGroup2")->isHidden()) RzGroup2Click();
 }
 
 void TfrmSysmanger::JudgeMainMenu1() {
     const bool admin = accounts::CurrentOperator == accounts::kAdminName;
     const accounts::Rights rights = DM ? accounts::Rights::of(DM->ADOConn1, accounts::CurrentOperator) : accounts::Rights();
-    for (const GroupInfo& g : kGroups) group(g.name)->setVisible(admin || rights.has(g.right));
+    // Without a database only the administrator's database pages remain.
+    const bool dbDown = !DbConnected;
+    for (const GroupInfo& g : kGroups) {
+        const bool dbPage = g.right == accounts::kDatabaseSettings || g.right == accounts::kDatabaseBackup;
+        group(g.name)->setVisible(dbDown ? admin && dbPage : admin || rights.has(g.right));
+    }
 }
 
 TfrmSystemSet1* TfrmSysmanger::systemSetPage() const { return static_cast<TfrmSystemSet1*>(systemSet_.data()); }
@@ -170,7 +180,8 @@ void TfrmSysmanger::CreateTabSheet(SubPage kind, int index) {
     tab->layout()->addWidget(page);
     page->show();
     current_ = page;
-    RzPageControl1->setTabText(0, page->windowTitle());
+    // The tab carries the caption of the group that opened it, in the current language.
+    RzPageControl1->setTabText(0, chosen_ ? chosen_->text().trimmed() : page->windowTitle());
     RzPageControl1->setCurrentIndex(0);
 }
 

@@ -60,6 +60,7 @@ private:
     void freeSubPage();
 
     QPointer<QWidget> current_;
+    QPushButton* chosen_ = nullptr;  // the highlighted group
     // The live sub-pages the follow-up calls reach.
     QPointer<QWidget> systemSet_;
     QPointer<QWidget> setSql_;

@@ -20,11 +20,12 @@
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 
 namespace {
 
-QLabel* label(const char* name, const char* text, QWidget* parent) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
+QLabel* label(const char* name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     return l;
 }
@@ -40,12 +41,6 @@ bool positiveInteger(const QString& t) {
     bool ok = false;
     const int v = t.toInt(&ok);
     return ok && v > 0;
-}
-
-QString inLanguage(int language, const char* zh, const char* en) {
-    if (language == 2) return QString::fromUtf8(en);
-    if (language == 1) return texts::ToTraditionalChinese(QString::fromUtf8(zh));
-    return QString::fromUtf8(zh);
 }
 
 std::string flag(bool on) { return on ? "1" : "0"; }
@@ -117,12 +112,12 @@ TfrmSystemSet1::TfrmSystemSet1(QWidget* parent) : QWidget(parent) {
     g->addLayout(tRow, row++, 1);
     RzGroupBox1 = named<QWidget>("RzGroupBox1", RzGroup2);
     auto* hg = new QHBoxLayout(RzGroupBox1);
-    hg->addWidget(label("RzLabel16", "相同人脸识别间隔：", RzGroupBox1));
+    hg->addWidget(label("RzLabel16", texts::InLanguage("相同人脸识别间隔：", "Same face interval："), RzGroupBox1));
     RzEdit3 = named<QLineEdit>("RzEdit3", RzGroupBox1);
     RzEdit3->setText("0");
     hg->addWidget(RzEdit3);
-    hg->addWidget(label("RzLabel19", "秒", RzGroupBox1));
-    RzCheckBox5 = new QCheckBox("是否允许特征码下载", RzGroupBox1);
+    hg->addWidget(label("RzLabel19", texts::InLanguage("秒", "Second"), RzGroupBox1));
+    RzCheckBox5 = new QCheckBox(texts::InLanguage("是否允许特征码下载", "Allow feature download"), RzGroupBox1);
     RzCheckBox5->setObjectName("RzCheckBox5");
     hg->addWidget(RzCheckBox5);
     RzGroupBox1->hide();
@@ -263,17 +258,17 @@ void TfrmSystemSet1::RzEdit3Change() {
 void TfrmSystemSet1::RzComboBox1Change() { InitLanguage(RzComboBox1->currentIndex(), RzComboBox2->currentIndex()); }
 
 void TfrmSystemSet1::InitLanguage(int language, int scene) {
-    Label2->setText(inLanguage(language, "语  言：", "language："));
-    Label1->setText(inLanguage(language, "场  景：", "Scene："));
-    RzLabel13->setText(inLanguage(language, "场景语言", "Scene and language"));
-    RzBmpBtnSave3->setText(inLanguage(language, "保存", "Save"));
-    RzLabel18->setText(inLanguage(language, "人脸检测", "Face Detection"));
-    RzLabel17->setText(inLanguage(language, "是否关闭本地上传照片人脸检测",
-                                  "Whether to turn off face detection for locally uploaded photos"));
+    Label2->setText(texts::InLanguage("语  言：", "language：", language));
+    Label1->setText(texts::InLanguage("场  景：", "Scene：", language));
+    RzLabel13->setText(texts::InLanguage("场景语言", "Scene and language", language));
+    RzBmpBtnSave3->setText(texts::InLanguage("保存", "Save", language));
+    RzLabel18->setText(texts::InLanguage("人脸检测", "Face Detection", language));
+    RzLabel17->setText(texts::InLanguage("是否关闭本地上传照片人脸检测",
+                                  "Whether to turn off face detection for locally uploaded photos", language));
     static const char* const zh[] = {"小区", "工地", "写字楼", "学校", "机关单位"};
     static const char* const en[] = {"Community", "Construction site", "Office building", "School", "Government agency"};
     RzComboBox2->clear();
-    for (int i = 0; i < 5; ++i) RzComboBox2->addItem(inLanguage(language, zh[i], en[i]));
+    for (int i = 0; i < 5; ++i) RzComboBox2->addItem(texts::InLanguage(zh[i], en[i], language));
     RzComboBox2->setCurrentIndex(scene >= 0 && scene <= 4 ? scene : 0);
 }
 
@@ -283,28 +278,31 @@ void TfrmSystemSet1::RzBBtn_SetClick() {
     const std::string path = app::settingsPath().toStdString();
     const int language = RzComboBox1->currentIndex();
     const int scene = RzComboBox2->currentIndex();
-    ini::writeString(path, "Basic", "Run", flag(RzRadioButton1->isChecked()));
-    ini::writeString(path, "Basic", "Save", flag(RzCheckBox3->isChecked()));
-    ini::writeString(path, "Basic", "PicMonth", RzEdit1->text().toStdString());
-    ini::writeString(path, "Basic", "RecordMonth", RzEdit2->text().toStdString());
-    ini::writeString(path, "Basic", "Language", std::to_string(language));
-    ini::writeString(path, "Basic", "Scene", std::to_string(scene));
-    ini::writeString(path, "Person", "ICNum", flag(RzCheckBox1->isChecked()));
-    ini::writeString(path, "Person", "PerID", flag(RzCheckBox2->isChecked()));
     app::BasicSettings s = app::basicSettings();
     bool ok = false;
     const int interval = RzEdit3->text().toInt(&ok);
-    if (RzEdit3->text().isEmpty()) {
-        ini::writeString(path, "Person", "TimeInterval", "0");
-    } else if (ok) {
-        ini::writeString(path, "Person", "TimeInterval", RzEdit3->text().toStdString());
+    std::string intervalText = "0";
+    if (!RzEdit3->text().isEmpty() && ok) {
+        intervalText = RzEdit3->text().toStdString();
         s.timeInterval = interval;
-    } else {
-        ini::writeString(path, "Person", "TimeInterval", "0");
+    } else if (!RzEdit3->text().isEmpty()) {
         s.timeInterval = 0;
     }
-    ini::writeString(path, "Person", "Isfeature", flag(RzCheckBox5->isChecked()));
-    ini::writeString(path, "Basic", "TemperatureCheck", flag(RzCheckBox4->isChecked()));
+    const bool written =
+        ini::writeStrings(path, "Basic",
+                          {{"Run", flag(RzRadioButton1->isChecked())},
+                           {"Save", flag(RzCheckBox3->isChecked())},
+                           {"PicMonth", RzEdit1->text().toStdString()},
+                           {"RecordMonth", RzEdit2->text().toStdString()},
+                           {"Language", std::to_string(language)},
+                           {"Scene", std::to_string(scene)},
+                           {"TemperatureCheck", flag(RzCheckBox4->isChecked())}}) &&
+        ini::writeStrings(path, "Person",
+                          {{"ICNum", flag(RzCheckBox1->isChecked())},
+                           {"PerID", flag(RzCheckBox2->isChecked())},
+                           {"TimeInterval", intervalText},
+                           {"Isfeature", flag(RzCheckBox5->isChecked())}});
+    if (!uikit::reportSettingsWrite(written, QString::fromStdString(path))) return;
     s.language = language;
     s.isFeature = QString::fromStdString(flag(RzCheckBox5->isChecked()));
     s.temperatureCheck = RzCheckBox4->isChecked();
@@ -324,9 +322,11 @@ void TfrmSystemSet1::RzBmpBtnSave3Click() {
     if (app::MessageBoxAnswer != 1) return;
     const int scene = RzComboBox2->currentIndex();
     const std::string path = app::settingsPath().toStdString();
-    ini::writeString(path, "Basic", "Language", std::to_string(language));
-    ini::writeString(path, "Basic", "Scene", std::to_string(scene));
-    ini::writeString(path, "Basic", "CheckFace", flag(RzCheckBox6->isChecked()));
+    const bool written = ini::writeStrings(path, "Basic",
+                                           {{"Language", std::to_string(language)},
+                                            {"Scene", std::to_string(scene)},
+                                            {"CheckFace", flag(RzCheckBox6->isChecked())}});
+    if (!uikit::reportSettingsWrite(written, QString::fromStdString(path))) return;
     app::BasicSettings s = app::basicSettings();
     s.checkFaceOff = RzCheckBox6->isChecked();
     s.scene = scene;

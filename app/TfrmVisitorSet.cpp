@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "foundation/data/TDM.h"
 #include "foundation/ui/apply.h"
@@ -97,73 +98,64 @@ void TfrmVisitorSet::Timer_ShowInitTimer() {
     // Areas: level "1" roots, others under their loaded parent.
     std::map<QString, QTreeWidgetItem*> byId;
     std::vector<std::pair<QString, QTreeWidgetItem*>> byName;
-    db::Query q(c);
-    q.setSql("SELECT * FROM FC_DevArea ORDER BY DA_AreaLev");
-    if (q.open()) {
-        for (; !q.eof(); q.next()) {
-            QTreeWidgetItem* item = nullptr;
-            if (q.fieldText("DA_AreaLev") == "1") {
-                item = new QTreeWidgetItem(RzCheckTree1);
-            } else {
-                auto parent = byId.find(q.fieldText("DA_AreaID"));
-                if (parent == byId.end()) continue;
-                item = new QTreeWidgetItem(parent->second);
-            }
-            item->setText(0, q.fieldText("DA_AreaName"));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-            item->setCheckState(0, Qt::Unchecked);
-            byId[q.fieldText("DA_AutoID")] = item;
-            byName.emplace_back(q.fieldText("DA_AreaName"), item);
+    std::vector<app::VisitorAreaRow> areas;
+    app::readVisitorAreas(c, &areas);
+    for (const app::VisitorAreaRow& a : areas) {
+        QTreeWidgetItem* item = nullptr;
+        if (a.level == "1") {
+            item = new QTreeWidgetItem(RzCheckTree1);
+        } else {
+            auto parent = byId.find(a.areaId);
+            if (parent == byId.end()) continue;
+            item = new QTreeWidgetItem(parent->second);
         }
+        item->setText(0, a.name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        item->setCheckState(0, Qt::Unchecked);
+        byId[a.autoId] = item;
+        byName.emplace_back(a.name, item);
     }
     // Terminals under the first area of their name.
-    q.setSql("SELECT * FROM FC_device WHERE Dev_State <> :off ORDER BY Dev_AutoId");
-    q.bind("off", QString("未启用"));
+    std::vector<app::VisitorTerminalRow> terminalRows;
+    app::readVisitorTerminals(c, &terminalRows);
+    std::vector<app::VisitorSetRow> setRows;
+    app::readVisitorSetRows(c, &setRows);
     int terminals = 0;
-    db::Query set(c);
-    if (q.open()) {
-        for (; !q.eof(); q.next()) {
-            QTreeWidgetItem* parent = nullptr;
-            for (auto& [name, item] : byName)
-                if (name == q.fieldText("Dev_Area")) {
-                    parent = item;
-                    break;
-                }
-            if (!parent) continue;
-            auto* item = new QTreeWidgetItem(parent);
-            item->setText(0, q.fieldText("Dev_Name") + ";" + q.fieldText("Dev_IP"));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, Qt::Unchecked);
-            ++terminals;
-            set.setSql("SELECT * FROM FC_Visitor_Set WHERE VisS_DevIP = :ip");
-            set.bind("ip", q.fieldText("Dev_IP"));
-            if (!set.open() || set.eof()) continue;
-            rzchckbxSet->setChecked(set.fieldInt("VisS_NeedSetFlag") != 0);
-            storedMode_ = set.fieldText("VisS_SetTimeMode");
-            windowText_ = set.fieldText("VisS_SetTime");
-            const QStringList times = windowText_.split(',');
-            if (storedMode_ == "0") {
-                RzRadioButton1->setChecked(true);
-                if (times.size() >= 2) rzdtmpckrvalidTime->setTime(QTime::fromString(times[1], "hh:mm:ss"));
-            } else if (storedMode_ == "1") {
-                RzRadioButton2->setChecked(true);
-                RzLabelWindow->setText(app::windowDisplay(windowText_));
-                const QString len = set.fieldText("VisS_SetTimeLen").trimmed();
-                if (!len.isEmpty()) RzComboBox6->setCurrentText(len);
+    for (const app::VisitorTerminalRow& t : terminalRows) {
+        QTreeWidgetItem* parent = nullptr;
+        for (auto& [name, item] : byName)
+            if (name == t.area) {
+                parent = item;
+                break;
             }
+        if (!parent) continue;
+        auto* item = new QTreeWidgetItem(parent);
+        item->setText(0, t.name + ";" + t.ip);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        ++terminals;
+        auto set = std::find_if(setRows.begin(), setRows.end(),
+                                [&](const app::VisitorSetRow& r) { return r.ip == t.ip.trimmed(); });
+        if (set == setRows.end()) continue;
+        rzchckbxSet->setChecked(set->needSet);
+        storedMode_ = set->mode;
+        windowText_ = set->window;
+        const QStringList times = windowText_.split(',');
+        if (storedMode_ == "0") {
+            RzRadioButton1->setChecked(true);
+            if (times.size() >= 2) rzdtmpckrvalidTime->setTime(QTime::fromString(times[1], "hh:mm:ss"));
+        } else if (storedMode_ == "1") {
+            RzRadioButton2->setChecked(true);
+            RzLabelWindow->setText(app::windowDisplay(windowText_));
+            if (!set->hours.isEmpty()) RzComboBox6->setCurrentText(set->hours);
         }
     }
     btnSave->setEnabled(terminals > 0);
     // Check every terminal whose caption names a settings row.
-    set.setSql("SELECT VisS_DevIP FROM FC_Visitor_Set");
-    if (set.open()) {
-        for (; !set.eof(); set.next()) {
-            const QString ip = set.fieldText("VisS_DevIP").trimmed();
-            for (QTreeWidgetItemIterator it(RzCheckTree1); *it; ++it)
-                if (!ip.isEmpty() && (*it)->text(0).contains(ip) && (*it)->childCount() == 0)
-                    (*it)->setCheckState(0, Qt::Checked);
-        }
-    }
+    for (const app::VisitorSetRow& r : setRows)
+        for (QTreeWidgetItemIterator it(RzCheckTree1); *it; ++it)
+            if (!r.ip.isEmpty() && (*it)->text(0).contains(r.ip) && (*it)->childCount() == 0)
+                (*it)->setCheckState(0, Qt::Checked);
     rzdtmpckrvalidTime->setEnabled(RzRadioButton1->isChecked());
     RzComboBox6->setEnabled(RzRadioButton2->isChecked());
 }
@@ -203,63 +195,42 @@ void TfrmVisitorSet::btnSaveClick() {
     std::vector<QTreeWidgetItem*> checked;
     for (QTreeWidgetItemIterator it(RzCheckTree1); *it; ++it)
         if ((*it)->checkState(0) == Qt::Checked) checked.push_back(*it);
-    db::Query q(c);
-    q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor_Set");
-    const int stored = q.open() ? q.fieldInt("n") : 0;
-    if (checked.empty() && stored == 0) {
+    if (checked.empty() && app::countVisitorSetRows(c, false) == 0) {
         app::ShowMessageBox(29, lang);
         Timer_ShowInitTimer();
         return;
     }
     // Switching audit mode off while visitors wait for audit needs a yes.
-    q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor_Set WHERE VisS_NeedSetFlag = 1");
-    const bool auditWasOn = q.open() && q.fieldInt("n") > 0;
-    if (auditWasOn && !rzchckbxSet->isChecked()) {
-        q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor WHERE Vis_IsPower = 0 OR Vis_IsPower = 2");
-        if (q.open() && q.fieldInt("n") > 0) {
-            app::ShowMessageBoxEx_Choose("有访客尚未审核，确定关闭访客审核模式吗？", lang);
-            if (app::MessageBoxAnswer != 1) {
-                rzchckbxSet->setChecked(true);
-                return;
-            }
+    const bool auditWasOn = app::countVisitorSetRows(c, true) > 0;
+    if (auditWasOn && !rzchckbxSet->isChecked() && app::countVisitorsAwaitingAudit(c) > 0) {
+        app::ShowMessageBoxEx_Choose("有访客尚未审核，确定关闭访客审核模式吗？", lang);
+        if (app::MessageBoxAnswer != 1) {
+            rzchckbxSet->setChecked(true);
+            return;
         }
     }
-    q.setSql("DELETE FROM FC_Visitor_Set");
-    q.execSql();
     const bool deadline = RzRadioButton1->isChecked();
-    const QString mode = deadline ? "0" : "1";
-    const QString hoursText = deadline ? QString("0") : RzComboBox6->currentText().trimmed();
-    int written = 0;
+    std::vector<app::VisitorSetRow> rows;
     for (QTreeWidgetItem* item : checked) {
         const QString caption = item->text(0);
         const int semi = caption.indexOf(';');
         if (semi < 0 || windowText_.isEmpty()) continue;
-        const QString name = caption.left(semi), ip = caption.mid(semi + 1).trimmed();
-        q.setSql("SELECT VisS_AutoId FROM FC_Visitor_Set WHERE VisS_DevIP = :ip");
-        q.bind("ip", ip);
-        const bool exists = q.open() && !q.eof();
-        if (exists) {
-            q.setSql("UPDATE FC_Visitor_Set SET VisS_NeedSetFlag = :flag, VisS_SetTime = :t, VisS_DevName = :name, "
-                     "VisS_DevArea = '', VisS_SetTimeLen = :len, VisS_SetTimeMode = :mode WHERE VisS_DevIP = :ip");
-        } else {
-            q.setSql("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_DevName, VisS_DevArea, "
-                     "VisS_SetTimeLen, VisS_SetTimeMode, VisS_CreateTime) VALUES (:ip, :flag, :t, :name, '', :len, "
-                     ":mode, :created)");
-            q.bind("created", QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
-        }
-        q.bind("ip", ip);
-        q.bind("flag", rzchckbxSet->isChecked() ? 1 : 0);
-        q.bind("t", windowText_);
-        q.bind("name", name);
-        q.bind("len", hoursText);
-        q.bind("mode", mode);
-        if (q.execSql()) ++written;
-        else app::ShowMessageBox_exception(23, lang, q.lastError());
+        app::VisitorSetRow r;
+        r.name = caption.left(semi);
+        r.ip = caption.mid(semi + 1).trimmed();
+        r.needSet = rzchckbxSet->isChecked();
+        r.window = windowText_;
+        r.hours = deadline ? QString("0") : RzComboBox6->currentText().trimmed();
+        r.mode = deadline ? "0" : "1";
+        rows.push_back(r);
     }
+    QString error;
+    const int written = app::replaceVisitorSetRows(c, rows, QDateTime::currentDateTime(), &error);
+    if (!error.isEmpty()) app::ShowMessageBox_exception(23, lang, error);
     if (written > 0) {
         app::LoadVisitorDeviceSettings(c);
         app::ShowMessageBox(30, lang);
-    } else {
+    } else if (error.isEmpty()) {
         app::ShowMessageBox(29, lang);
     }
     emit settingsSaved();

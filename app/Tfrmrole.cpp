@@ -32,21 +32,22 @@ Tfrmrole::Tfrmrole(db::Connection& db, QWidget* parent) : QWidget(parent), db_(d
     setObjectName("frmrole");
     Edit_Address2 = new QLineEdit(this);
     Edit_Address2->setObjectName("Edit_Address2");
-    RzBmpButton8 = button(this, "RzBmpButton8", "查询");
+    RzBmpButton8 = button(this, "RzBmpButton8", texts::InLanguage("查询", "Query"));
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     Edit_role = new QLineEdit(this);
+    Edit_role->setMaxLength(50);  // the column's width
     Edit_role->setObjectName("Edit_role");
     RzCheckTree1 = new QTreeWidget(this);
     RzCheckTree1->setObjectName("RzCheckTree1");
     RzCheckTree1->setHeaderHidden(true);
-    RzBmpButton2 = button(this, "RzBmpButton2", "新增");
-    RzBBtn_Edit = button(this, "RzBBtn_Edit", "修改");
-    RzBBtn_Del = button(this, "RzBBtn_Del", "删除");
-    RzBmpBtn_Save1 = button(this, "RzBmpBtn_Save1", "保存");
-    RzBmpBtn_Save2 = button(this, "RzBmpBtn_Save2", "保存");
-    RzBmpButton4 = button(this, "RzBmpButton4", "取消");
+    RzBmpButton2 = button(this, "RzBmpButton2", texts::InLanguage("新增", "Add"));
+    RzBBtn_Edit = button(this, "RzBBtn_Edit", texts::InLanguage("修改", "Edit"));
+    RzBBtn_Del = button(this, "RzBBtn_Del", texts::InLanguage("删除", "Delete"));
+    RzBmpBtn_Save1 = button(this, "RzBmpBtn_Save1", texts::InLanguage("保存", "Save"));
+    RzBmpBtn_Save2 = button(this, "RzBmpBtn_Save2", texts::InLanguage("保存", "Save"));
+    RzBmpButton4 = button(this, "RzBmpButton4", texts::InLanguage("取消", "Cancel"));
 
     auto* grid = new QGridLayout(this);
     auto* search = new QHBoxLayout;

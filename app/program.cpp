@@ -1,16 +1,20 @@
 // Program body.
 #include "app/program.h"
 
+#include <QDir>
 #include <memory>
 
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmLogin.h"
 #include "app/services.h"
+#include "base/paths.h"
 
 namespace app {
 
 void runProgram() {
+    // The settings folder of a fresh program folder: without it no setting could be kept.
+    QDir().mkpath(ProgramFolder() + "iniconfig");
     auto dm = std::make_unique<TDM>();
     auto services = std::make_unique<ShellServices>();
     auto login = std::make_unique<TfrmLogin>();

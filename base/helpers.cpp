@@ -18,6 +18,7 @@
 
 #include "base/inifile.h"
 #include "base/paths.h"
+#include "base/single_instance.h"
 
 namespace app {
 
@@ -231,12 +232,23 @@ bool IsWindows64() {
     return m.contains("64") || sizeof(void*) == 8;
 }
 
-void StartIDCardReaderService() {
-    if (IsProcessRunningWmi("IDLectorim")) return;
-    QString exe = ProgramFolder() + "IDC/IDLectorim";
-    if (!QFileInfo::exists(exe)) exe = ProgramFolder() + "IDLectorim";
+QString CardServiceLockName(const QString& areaName) {
+    if (areaName.isEmpty() || areaName == "CVRRead_Data") return "IDLectorim";
+    return "IDLectorim." + areaName;
+}
+
+void StartIDCardReaderService(const QString& areaName) {
+    const QString folder = ProgramFolder() + "IDC";
+    const QString exe = folder + "/IDLectorim";
     if (!QFileInfo(exe).isExecutable()) return;
-    QProcess::startDetached(exe, {}, QFileInfo(exe).absolutePath());
+    {
+        // A running service holds its lock (the probe lets it go at once).
+        SingleInstanceLock probe;
+        if (!probe.acquire(CardServiceLockName(areaName))) return;
+    }
+    QStringList args;
+    if (!areaName.isEmpty()) args << "--shared-memory" << areaName;
+    QProcess::startDetached(exe, args, folder);
 }
 
 QString ResolvePicturePath(const QString& path) {

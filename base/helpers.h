@@ -52,8 +52,12 @@ bool IsProcessRunningWmi(const QString& exeName);
 QList<qint64> FindProcessIds(const QString& exeName);
 // True on a 64-bit system.
 bool IsWindows64();
-// Starts the ID-card reader service when it is not running.
-void StartIDCardReaderService();
+// Starts the ID-card reader service ProgramFolder() + "IDC/IDLectorim", in
+// that folder, when no service holds its lock; nothing when it is missing.
+// A non-empty `areaName` serves another shared area than "CVRRead_Data".
+void StartIDCardReaderService(const QString& areaName = {});
+// Single-instance lock of the service serving `areaName` ("" = the default area).
+QString CardServiceLockName(const QString& areaName);
 
 // A stored picture path that can be used here, or "" (see the source).
 QString ResolvePicturePath(const QString& path);

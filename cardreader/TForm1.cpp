@@ -44,22 +44,25 @@ TForm1::TForm1(const std::string& workFolder, const std::string& areaName)
 TForm1::~TForm1() { FormClose(); }
 
 void TForm1::FormCreate() {
+    // The first lines go to the start-up log; the dated file follows once the
+    // working folder is known.
+    log_.path = startLogPathFor(workFolder_);
     if (area_.open(areaName_)) area_.setServiceUp(1);
-    else {
-        log_.path = logPathFor(workFolder_, std::time(nullptr));
-        log_.line("server Create share data fail:" + areaName_);
-    }
+    else log_.line("server Create share data fail:" + areaName_);
     ProcessTimer->start();
     const ReaderSettings s = readReaderSettings(settingsFileFor(workFolder_));
     log_.debug = s.debug;
-    log_.path = logPathFor(workFolder_, std::time(nullptr));
     log_.debugLine("card reader server create");
     log_.line("card reader server create temp:" + workFolder_);
+    if (!workFolder_.empty()) log_.path = logPathFor(workFolder_, std::time(nullptr));
     ReaderOptions o;
     o.deviceType = s.deviceType;
     o.comPort = s.comPort;
     o.port = portFromComPort(s.comPort);
     o.workFolder = workFolder_;
+    o.cvrLibrary = s.cvrLibrary;
+    o.synLibrary = s.synLibrary;
+    o.kioskLibrary = s.kioskLibrary;
     o.pause = pauseWithEvents;
     o.log = &log_;
     log_.debugLine("iPort=" + std::to_string(o.port));

@@ -107,7 +107,7 @@ struct Reader::CvrApi {
 };
 
 Reader::Reader(ReaderOptions options) : opt_(std::move(options)), cvr_(std::make_shared<CvrApi>()) {
-    cvr_->load(opt_.workFolder + kCvrLibrary);
+    cvr_->load(opt_.workFolder + opt_.cvrLibrary);
 }
 
 void Reader::logLine(std::string_view m) const {
@@ -123,6 +123,16 @@ void Reader::pause(int ms) const {
 
 void Reader::shutDown() { cvr_->CloseComm(); }
 
+int Reader::closePort() {
+    debugLine("ClosePort");
+    return 0;
+}
+
+int Reader::authenticate() {
+    debugLine("进入Authenticate");
+    return 1;
+}
+
 int Reader::readContent(int mode) {
     debugLine("进入Read_Content" + std::to_string(mode));
     if (cvr_->ReadContent(mode) == 1) {
@@ -136,6 +146,7 @@ int Reader::readContent(int mode) {
 int Reader::readBaseMsg(int number, std::string& out) {
     debugLine("进入ReadBaseMsg" + std::to_string(number));
     out.clear();
+    debugLine("ReadBaseMsg ok,OutStr=");
     return 1;
 }
 
@@ -390,7 +401,7 @@ public:
 
 private:
     void load() {
-        const std::string path = opt_.workFolder + kSynLibrary;
+        const std::string path = opt_.workFolder + opt_.synLibrary;
         lib_.load(path);
         logLine("LOADDLL Moudlegm :" + lib_.handleText());
         if (!lib_.loaded()) return;
@@ -425,10 +436,12 @@ private:
         f.authority = textOf(c.grantDept, sizeof c.grantDept);
         f.validFrom = textOf(c.userLifeBegin, sizeof c.userLifeBegin);
         f.validTo = textOf(c.userLifeEnd, sizeof c.userLifeEnd);
-        for (const std::string* v : {&f.sex, &f.nation, &f.birth, &f.address, &f.idNumber, &f.authority,
-                                     &f.validFrom, &f.validTo})
-            debugLine(*v);
-        return buildRecord(Layout::B, f);
+        const std::string rec = buildRecord(Layout::B, f);
+        // Each further field as it stands in the record (fitted to its width).
+        static constexpr std::size_t kStarts[] = {16, 18, 50, 60, 106, 125, 155, 165, 175};
+        for (std::size_t i = 0; i + 1 < std::size(kStarts); ++i)
+            debugLine(gbkToUtf8(std::string_view(rec).substr(kStarts[i], kStarts[i + 1] - kStarts[i])));
+        return rec;
     }
 
     Library lib_;
@@ -490,6 +503,7 @@ public:
             case kKioskCardReady22:
                 debugLine("gWorkPath=" + opt_.workFolder);
                 debugLine("bmpfilename=" + opt_.workFolder + "zp.bmp");
+                debugLine("ReadBaseMsg ok,OutStr=");  // the scanner gives no fields
                 return 1;
             case kKioskRetain:
                 retain_(dev);
@@ -526,7 +540,7 @@ public:
 
 private:
     void load() {
-        const std::string path = opt_.workFolder + kKioskLibrary;
+        const std::string path = opt_.workFolder + opt_.kioskLibrary;
         lib_ = std::make_unique<Library>();
         lib_->load(path);
         debugLine("debug=true,进入LoadLibrary hTKIOSKDll:" + lib_->handleText() + "DLL_Path :" + path);

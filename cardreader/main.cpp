@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "base/helpers.h"
 #include "base/single_instance.h"
 #include "cardreader/TForm1.h"
 
@@ -35,10 +36,7 @@ int main(int argc, char** argv) {
 
     // Another service on the same area: end at once.
     app::SingleInstanceLock lock;
-    const QString lockName = areaName == cardreader::kSharedAreaName
-                                 ? QString("IDLectorim")
-                                 : "IDLectorim." + QString::fromStdString(areaName);
-    if (!lock.acquire(lockName)) return 0;
+    if (!lock.acquire(app::CardServiceLockName(QString::fromStdString(areaName)))) return 0;
 
     // SIGTERM and SIGINT close the window in order; caught from here on.
     const bool piped = ::pipe(g_signalPipe) == 0;

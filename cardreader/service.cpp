@@ -39,11 +39,25 @@ std::string logPathFor(const std::string& workFolder, std::time_t now) {
     return workFolder + "LOG/CVR" + stamp(now, "%Y-%m-%d") + ".txt";
 }
 
+std::string startLogPathFor(const std::string& workFolder) { return workFolder + "CVR.txt"; }
+
+std::string libraryName(std::string_view value, const char* fallback) {
+    const std::string v = ini::trim(value);
+    if (v.empty() || v.front() == '/' || v.find('\\') != std::string::npos) return fallback;
+    for (const auto& part : std::filesystem::path(v))
+        if (part == ".." || part.empty()) return fallback;
+    if (v.back() == '/') return fallback;
+    return v;
+}
+
 ReaderSettings readReaderSettings(const std::string& iniPath) {
     ReaderSettings s;
     s.comPort = ini::readString(iniPath, kSettingsSection, "ComPort", "");
     s.deviceType = textToInt(ini::readString(iniPath, kSettingsSection, "DeviceType", "1"), 1);
     s.debug = ini::trim(ini::readString(iniPath, kSettingsSection, "debug", "0")) == "1";
+    s.cvrLibrary = libraryName(ini::readString(iniPath, kSettingsSection, "CvrLibrary", ""), kCvrLibrary);
+    s.synLibrary = libraryName(ini::readString(iniPath, kSettingsSection, "SynLibrary", ""), kSynLibrary);
+    s.kioskLibrary = libraryName(ini::readString(iniPath, kSettingsSection, "KioskLibrary", ""), kKioskLibrary);
     return s;
 }
 

@@ -10,7 +10,7 @@ packages=(
   libcjson-dev libcurl4-openssl-dev libprotobuf-dev protobuf-compiler
   libjpeg-dev zlib1g-dev libssl-dev libopencc-dev libxlsxwriter-dev
   mariadb-server mariadb-client unixodbc-dev tdsodbc
-  xvfb xauth fonts-wqy-microhei libxkbcommon-dev
+  xvfb xauth xdotool fonts-wqy-microhei libxkbcommon-dev
   libsqlite3-dev libopencv-dev clang libclang-rt-14-dev
 )
 missing=()

@@ -6,6 +6,10 @@
 #   local-mysql.sh status DIR       exit 0 when the server runs
 # On first use the administrator 'root'@'127.0.0.1' gets the password in the
 # environment variable LOCAL_MYSQL_ROOT_PASSWORD (never on the command line).
+# Nothing depends on the host name resolving: the data folder is made with
+# --force (no resolveip check) and the server runs with --skip-name-resolve.
+# The pid file is trusted only for this folder's own server: a process whose
+# executable is not mariadbd, or whose --pid-file is another, is never ended.
 set -euo pipefail
 cmd=${1:?start|stop|status}
 dir=$(realpath -m "${2:?folder}")
@@ -13,19 +17,46 @@ port=${3:-3316}
 
 find_bin() { command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true; }
 
+pidfile="$dir/mysqld.pid"
+
+# True when PID is the MariaDB server started for this folder.
+own_server() {
+  local pid=$1 exe
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || return 1
+  exe=${exe% (deleted)}
+  case "${exe##*/}" in mariadbd|mysqld) ;; *) return 1 ;; esac
+  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--pid-file=$pidfile"
+}
+
 running() {
-  [ -f "$dir/mysqld.pid" ] || return 1
-  local pid; pid=$(cat "$dir/mysqld.pid" 2>/dev/null || true)
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+  [ -f "$pidfile" ] || return 1
+  local pid; pid=$(cat "$pidfile" 2>/dev/null || true)
+  own_server "$pid"
+}
+
+# The first lines of a log, after a one-line reason, on stderr.
+show_log() {
+  echo "$1, first lines of $2:" >&2
+  head -n 15 "$2" >&2 2>/dev/null || echo "(no log)" >&2
 }
 
 stop_server() {
-  running || { rm -f "$dir/mysqld.pid"; return 0; }
-  local pid; pid=$(cat "$dir/mysqld.pid")
+  if ! running; then
+    if [ -f "$pidfile" ]; then
+      local stale; stale=$(cat "$pidfile" 2>/dev/null || true)
+      if [[ "$stale" =~ ^[0-9]+$ ]] && kill -0 "$stale" 2>/dev/null; then
+        echo "stale pid file: process $stale is not the server of $dir, left running" >&2
+      fi
+    fi
+    rm -f "$pidfile"
+    return 0
+  fi
+  local pid; pid=$(cat "$pidfile")
   kill "$pid" 2>/dev/null || true
-  for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  rm -f "$dir/mysqld.pid"
+  for _ in $(seq 1 150); do own_server "$pid" || break; sleep 0.1; done
+  if own_server "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -f "$pidfile"
 }
 
 # SQL string literal: backslashes and quotes escaped.
@@ -51,14 +82,14 @@ start)
     fresh=1
     rm -rf "$dir/data"; mkdir -p "$dir/data"
     if ! "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --skip-test-db \
-        --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
-      echo "data folder not initialised, see $dir/install.log" >&2
+        --force --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
+      show_log "data folder not initialised" "$dir/install.log"
       rm -rf "$dir/data"
       exit 1
     fi
   fi
   setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$sock" \
-      --pid-file="$dir/mysqld.pid" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
+      --pid-file="$pidfile" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
       --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
       --innodb-buffer-pool-size=64M </dev/null >/dev/null 2>&1 &
   server=$!
@@ -69,8 +100,8 @@ start)
     sleep 0.1
   done
   if [ "$ready" != 1 ]; then
-    echo "server did not start:" >&2
-    tail -n 5 "$dir/error.log" >&2 2>/dev/null || true
+    show_log "server did not start" "$dir/error.log"
+    grep -m 5 '\[ERROR\]' "$dir/error.log" >&2 2>/dev/null || true
     kill "$server" 2>/dev/null || true
     stop_server
     exit 1

@@ -3,7 +3,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" -DVQ_BUILD_TESTS=ON
+# CI builds with warnings as errors.
+bash "$top/scripts/build.sh" -DVQ_BUILD_TESTS=ON ${CI:+-DVQ_WERROR=ON}
 build=${VQ_BUILD_DIR:-$top/build}
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -3,6 +3,9 @@
 # start: initialises a data folder under DIR, starts mariadbd on a free port
 # of 127.0.0.1, creates a password user for TCP and writes DIR/info.
 # stop: ends the server started under DIR.
+# Nothing here depends on the host name resolving: the data folder is made
+# with --force (no resolveip check), the server runs with --skip-name-resolve
+# and every account is bound to 127.0.0.1 or the socket.
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
@@ -10,14 +13,31 @@ dir=$(realpath -m "$dir")
 
 find_bin() { command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true; }
 
+# The first lines of a log, after a one-line reason, on stderr.
+show_log() {
+  echo "$1, first lines of $2:" >&2
+  head -n 15 "$2" >&2 2>/dev/null || echo "(no log)" >&2
+}
+
+pidfile="$dir/mysqld.pid"
+
+# True when PID is the MariaDB server started for this folder (a stale pid
+# file may name any other process).
+own_server() {
+  local pid=$1 exe
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || return 1
+  exe=${exe% (deleted)}
+  case "${exe##*/}" in mariadbd|mysqld) ;; *) return 1 ;; esac
+  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--pid-file=$pidfile"
+}
+
 stop_server() {
-  if [ -f "$dir/mysqld.pid" ]; then
-    pid=$(cat "$dir/mysqld.pid" 2>/dev/null || true)
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null || true
-    fi
+  local pid; pid=$(cat "$pidfile" 2>/dev/null || true)
+  if own_server "$pid"; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do own_server "$pid" || break; sleep 0.1; done
+    if own_server "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
   fi
   rm -f "$dir/info"
 }
@@ -32,18 +52,37 @@ start)
   mariadbd=$(find_bin mariadbd); installdb=$(find_bin mariadb-install-db); client=$(find_bin mariadb)
   [ -n "$mariadbd" ] && [ -n "$installdb" ] && [ -n "$client" ] || { echo "mariadb-server is not installed" >&2; exit 1; }
   user_opt=(); [ "$(id -u)" = 0 ] && user_opt=(--user=root)
-  "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --skip-test-db \
-      --auth-root-authentication-method=socket >"$dir/install.log" 2>&1
-  port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
-  setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
-      --pid-file="$dir/mysqld.pid" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
-      --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-      --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
-      </dev/null >/dev/null 2>&1 &
-  for _ in $(seq 1 300); do
-    "$client" --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1 && break
-    sleep 0.1
+  if ! "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --skip-test-db --force \
+      --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
+    show_log "mariadb-install-db failed" "$dir/install.log"
+    exit 1
+  fi
+  # A port found free can be taken before the server binds it: try a few.
+  ready=0
+  for attempt in 1 2 3; do
+    port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+    rm -f "$pidfile"
+    setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
+        --pid-file="$pidfile" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
+        --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+        --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
+        </dev/null >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 1 300); do
+      if "$client" --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1; then ready=1; break; fi
+      kill -0 "$server" 2>/dev/null || break  # ended at once (port taken, bad folder)
+      sleep 0.1
+    done
+    [ "$ready" = 1 ] && break
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
   done
+  if [ "$ready" != 1 ]; then
+    show_log "mariadbd did not start" "$dir/error.log"
+    grep -m 5 '\[ERROR\]' "$dir/error.log" >&2 2>/dev/null || true
+    stop_server
+    exit 1
+  fi
   pass="vq$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   "$client" --no-defaults --socket="$sock" -uroot -e "
     CREATE USER 'vqtest'@'127.0.0.1' IDENTIFIED BY '$pass';

@@ -38,16 +38,18 @@ int main(int argc, char** argv) {
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     QString error;
-    const auto outcome = uninstall::RunUninstall(exeFolder, uninstall::ShellFolders::current(), dialogs, &error);
+    QStringList notes;
+    const auto outcome =
+        uninstall::RunUninstall(exeFolder, uninstall::ShellFolders::current(), dialogs, &error, &notes);
     const auto names = uninstall::ReadShortcutNames(exeFolder + "regClient.ini");
     switch (outcome) {
         case uninstall::Outcome::Removed:
         case uninstall::Outcome::Kept:
-            QMessageBox::information(nullptr, "系统提示", names.softName + "卸载完成!");
+            QMessageBox::information(nullptr, "系统提示", (QStringList(names.softName + "卸载完成!") << notes).join('\n'));
             break;
         case uninstall::Outcome::Refused:
         case uninstall::Outcome::Failed:
-            QMessageBox::warning(nullptr, "警告", error);
+            QMessageBox::warning(nullptr, "警告", (QStringList(error) << notes).join('\n'));
             break;
         case uninstall::Outcome::Cancelled:
             break;

@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,25 +87,130 @@ ShellFolders ShellFolders::current() {
 
 QStringList SuiteProcessNames() { return {"Vardeliq", "IDLectorim"}; }
 
-void KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder) {
-    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, onlyUnder);
-    if (!installFolder.isEmpty()) StopDatabaseServer(installFolder);
+WatchdogStop StopWatchdog(const QString& installFolder, int waitMs) {
+    WatchdogStop r;
+    const QString folder = withoutSlash(installFolder);
+    const QList<qint64> found = watchdog::FindProcessIdsUnder("VexaDaemon", folder);
+    if (found.isEmpty()) return r;
+    const QString iniDir = folder + "/iniconfig";
+    const std::string ini = (iniDir + "/DravikConfig.ini").toStdString();
+    QDir().mkpath(iniDir);
+    ini::writeString(ini, "Con", "RunFlag", "2");
+    QElapsedTimer t;
+    t.start();
+    QList<qint64> left = found;
+    while (!left.isEmpty() && t.elapsed() < waitMs) {
+        QThread::msleep(100);
+        left = watchdog::FindProcessIdsUnder("VexaDaemon", folder);
+    }
+    r.killed = static_cast<int>(left.size());
+    r.stopped = static_cast<int>(found.size()) - r.killed;
+    if (!left.isEmpty()) watchdog::KillTask("VexaDaemon", folder);
+    // A watchdog that did not read the command leaves it behind.
+    if (ini::readString(ini, "Con", "RunFlag", "0") == "2") ini::writeString(ini, "Con", "RunFlag", "0");
+    return r;
 }
 
-bool StopDatabaseServer(const QString& installFolder) {
-    const QString dir = withoutSlash(installFolder) + "/MySql";
-    const QString script = dir + "/local-mysql.sh";
-    if (!QFileInfo::exists(dir + "/mysqld.pid")) return true;
-    if (!QFileInfo::exists(script)) return false;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("bash", {script, "stop", dir});
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
+bool IsOwnDatabaseServer(qint64 pid, const QString& pidFile) {
+    if (pid <= 0) return false;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    std::string exe = fs::read_symlink(proc + "/exe", ec).string();
+    if (ec) return false;
+    const std::string deleted = " (deleted)";
+    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.resize(exe.size() - deleted.size());
+    const std::string name = fs::path(exe).filename().string();
+    if (name != "mariadbd" && name != "mysqld") return false;
+    QFile cmd(QString::fromStdString(proc + "/cmdline"));
+    if (!cmd.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> args = cmd.readAll().split('\0');
+    const QString want = QFileInfo(pidFile).absoluteFilePath();
+    const QString wantCanonical = QFileInfo(pidFile).canonicalFilePath();
+    auto same = [&](const QString& named) {
+        if (!QDir::isAbsolutePath(named)) return false;
+        const QFileInfo fi(named);
+        return fi.absoluteFilePath() == want || (!wantCanonical.isEmpty() && fi.canonicalFilePath() == wantCanonical);
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString a = QString::fromLocal8Bit(args[i]);
+        for (const char* opt : {"--pid-file", "--pid_file"}) {
+            const QString o = opt;
+            if (a.startsWith(o + "=") && same(a.mid(o.size() + 1))) return true;
+            if (a == o && i + 1 < args.size() && same(QString::fromLocal8Bit(args[i + 1]))) return true;
+        }
     }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return false;
+}
+
+namespace {
+
+// The process is gone or is not that server any more.
+bool waitServerGone(qint64 pid, const QString& pidFile, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (IsOwnDatabaseServer(pid, pidFile)) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+}  // namespace
+
+ServerStop StopDatabaseServer(const QString& installFolder) {
+    ServerStop r;
+    const QString dir = withoutSlash(installFolder) + "/MySql";
+    const QString pidFile = dir + "/mysqld.pid";
+    QFile f(pidFile);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    bool numeric = false;
+    r.pid = QString::fromLatin1(f.readAll()).trimmed().toLongLong(&numeric);
+    if (!numeric || r.pid <= 0) {
+        r.pid = 0;
+        return r;
+    }
+    if (!IsOwnDatabaseServer(r.pid, pidFile)) {
+        if (QFileInfo::exists("/proc/" + QString::number(r.pid))) {
+            r.state = ServerStop::StalePidFile;
+            r.text = "MySql/mysqld.pid 指向的进程 " + QString::number(r.pid) + " 不是本目录的数据库服务, 未结束该进程";
+        }
+        return r;
+    }
+    const QString script = dir + "/local-mysql.sh";
+    if (QFileInfo::exists(script)) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("bash", {script, "stop", dir});
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+    } else {
+        ::kill(static_cast<pid_t>(r.pid), SIGTERM);
+    }
+    if (waitServerGone(r.pid, pidFile, 30000)) {
+        r.state = ServerStop::Stopped;
+        return r;
+    }
+    r.state = ServerStop::Failed;
+    r.text = "数据库服务 (进程 " + QString::number(r.pid) + ") 未能停止";
+    return r;
+}
+
+QStringList SuiteStop::notes() const {
+    QStringList out;
+    if (!server.text.isEmpty()) out << server.text;
+    if (watchdog.killed > 0) out << "守护程序未响应关闭指令, 已强制结束";
+    return out;
+}
+
+SuiteStop KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder) {
+    SuiteStop r;
+    if (!installFolder.isEmpty()) r.watchdog = StopWatchdog(installFolder);
+    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, onlyUnder);
+    if (!installFolder.isEmpty()) r.server = StopDatabaseServer(installFolder);
+    return r;
 }
 
 bool CopyFolder(const QString& source, const QString& target) {
@@ -193,7 +302,7 @@ bool KeepDataAndRemove(const QString& installFolder, QString* error) {
 }
 
 Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
-                     QString* error) {
+                     QString* error, QStringList* notes) {
     if (!dialogs.confirmUninstall || !dialogs.confirmUninstall()) return Outcome::Cancelled;
     RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"));
     const QString named = ReadInstallFolder(exeFolder);
@@ -202,8 +311,11 @@ Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, cons
         if (error) *error = "[" + named + "] 不是安装目录";
         return Outcome::Refused;
     }
-    if (QFileInfo(install + "/MySql").isDir() && !StopDatabaseServer(install)) {
-        if (error) *error = "数据库服务未能停止";
+    // Nothing of the installation may run while its files go.
+    const SuiteStop stop = KillSuiteProcesses(install, install);
+    if (notes) *notes << stop.notes();
+    if (stop.server.state == ServerStop::Failed) {
+        if (error) *error = stop.server.text;
         return Outcome::Failed;
     }
     if (dialogs.keepData && dialogs.keepData())

@@ -23,14 +23,47 @@ struct ShellFolders {
     static ShellFolders current();
 };
 
-// Programs ended before the removal, in this order.
+// Programs ended by name before the removal, in this order (after the
+// watchdog, before the database server).
 QStringList SuiteProcessNames();
-// Ends the suite's programs (a non-empty `onlyUnder` limits that to
-// executables inside it) and stops the database server of `installFolder`.
-void KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder = {});
-// Stops the MariaDB server of installFolder/MySql by its pid file and waits
-// (bounded). True when no server of that folder runs afterwards.
-bool StopDatabaseServer(const QString& installFolder);
+
+// The watchdog of an installation: asked to quit (RunFlag "2" in the
+// installation's settings) and waited for, so that it neither restarts the
+// main program nor writes its log into the folder being removed; ended by
+// signal when it is still there after `waitMs`. RunFlag is not left at "2".
+struct WatchdogStop {
+    int stopped = 0;  // ended by the stop command
+    int killed = 0;   // ended by signal after the wait
+};
+WatchdogStop StopWatchdog(const QString& installFolder, int waitMs = 10000);
+
+// True when `pid` is the MariaDB server that writes `pidFile`: its executable
+// is mariadbd (or mysqld) and its --pid-file argument names that file.
+bool IsOwnDatabaseServer(qint64 pid, const QString& pidFile);
+
+// Stop of the MariaDB server of installFolder/MySql, named by its pid file.
+struct ServerStop {
+    enum State { NotRunning, Stopped, StalePidFile, Failed };
+    State state = NotRunning;
+    qint64 pid = 0;  // the pid of the pid file (0 when there is none)
+    QString text;    // for the user: why nothing was ended, or what failed
+};
+// Ends the server through MySql/local-mysql.sh stop (by signal when the
+// script is missing) and waits (bounded). A pid file naming any other
+// process leaves that process alone: StalePidFile.
+ServerStop StopDatabaseServer(const QString& installFolder);
+
+// Everything the suite runs from an installation, in order: the watchdog
+// (always only that of installFolder), the programs of SuiteProcessNames()
+// (a non-empty `onlyUnder` limits them to executables inside it), the
+// database server of installFolder.
+struct SuiteStop {
+    WatchdogStop watchdog;
+    ServerStop server;
+    // Lines for the user: a stale pid file, a server that did not stop.
+    QStringList notes() const;
+};
+SuiteStop KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder = {});
 
 // Copies source into target; existing target files are kept. Symbolic links
 // are copied as links. False when some entry could not be copied (the rest
@@ -69,9 +102,11 @@ struct Dialogs {
     std::function<bool()> keepData;          // "是否保留配置项和数据库，请确认？"
 };
 enum class Outcome { Cancelled, Removed, Kept, Refused, Failed };
-// Stage 2 after the processes were ended: shortcuts, database server, then
-// the installation folder (kept data or not). `error` explains Refused/Failed.
+// Stage 2 after the processes were ended: shortcuts; then what still runs
+// from the installation folder is ended (KillSuiteProcesses limited to it);
+// then the installation folder goes (kept data or not). `error` explains
+// Refused/Failed; `notes` gets the lines of SuiteStop::notes().
 Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
-                     QString* error);
+                     QString* error, QStringList* notes = nullptr);
 
 }  // namespace uninstall

@@ -167,4 +167,94 @@ void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QSt
     r.execSql();
 }
 
+bool readVisitorAreas(db::Connection& c, std::vector<VisitorAreaRow>* out) {
+    out->clear();
+    db::Query q(c);
+    q.setSql("SELECT DA_AutoID, DA_AreaID, DA_AreaName, DA_AreaLev FROM FC_DevArea ORDER BY DA_AreaLev, DA_AutoID");
+    if (!q.open()) return false;
+    for (; !q.eof(); q.next())
+        out->push_back({q.fieldText("DA_AutoID"), q.fieldText("DA_AreaID"), q.fieldText("DA_AreaName"),
+                        q.fieldText("DA_AreaLev")});
+    return true;
+}
+
+bool readVisitorTerminals(db::Connection& c, std::vector<VisitorTerminalRow>* out) {
+    out->clear();
+    db::Query q(c);
+    q.setSql("SELECT Dev_Name, Dev_IP, Dev_Area FROM FC_device WHERE Dev_State <> :off ORDER BY Dev_AutoId");
+    q.bind("off", QString("未启用"));
+    if (!q.open()) return false;
+    for (; !q.eof(); q.next()) out->push_back({q.fieldText("Dev_Name"), q.fieldText("Dev_IP"), q.fieldText("Dev_Area")});
+    return true;
+}
+
+bool readVisitorSetRows(db::Connection& c, std::vector<VisitorSetRow>* out) {
+    out->clear();
+    db::Query q(c);
+    q.setSql("SELECT * FROM FC_Visitor_Set ORDER BY VisS_AutoId");
+    if (!q.open()) return false;
+    for (; !q.eof(); q.next()) {
+        VisitorSetRow r;
+        r.ip = q.fieldText("VisS_DevIP").trimmed();
+        r.needSet = q.fieldInt("VisS_NeedSetFlag") != 0;
+        r.window = q.fieldText("VisS_SetTime");
+        r.hours = q.fieldText("VisS_SetTimeLen").trimmed();
+        r.mode = q.fieldText("VisS_SetTimeMode");
+        r.name = q.fieldText("VisS_DevName");
+        out->push_back(r);
+    }
+    return true;
+}
+
+int countVisitorSetRows(db::Connection& c, bool auditOnly) {
+    db::Query q(c);
+    q.setSql(auditOnly ? "SELECT COUNT(*) AS n FROM FC_Visitor_Set WHERE VisS_NeedSetFlag = 1"
+                       : "SELECT COUNT(*) AS n FROM FC_Visitor_Set");
+    return q.open() ? q.fieldInt("n") : 0;
+}
+
+int countVisitorsAwaitingAudit(db::Connection& c) {
+    db::Query q(c);
+    q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor WHERE Vis_IsPower = 0 OR Vis_IsPower = 2");
+    return q.open() ? q.fieldInt("n") : 0;
+}
+
+int replaceVisitorSetRows(db::Connection& c, const std::vector<VisitorSetRow>& rows, const QDateTime& now,
+                          QString* error) {
+    if (!c.beginTransaction()) {
+        if (error) *error = c.lastError();
+        return 0;
+    }
+    db::Query q(c);
+    q.setSql("DELETE FROM FC_Visitor_Set");
+    bool ok = q.execSql();
+    int written = 0;
+    for (const VisitorSetRow& r : rows) {
+        if (!ok) break;
+        q.setSql("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_DevName, VisS_DevArea, "
+                 "VisS_SetTimeLen, VisS_SetTimeMode, VisS_CreateTime) VALUES (:ip, :flag, :t, :name, '', :len, "
+                 ":mode, :created)");
+        q.bind("ip", r.ip);
+        q.bind("flag", r.needSet ? 1 : 0);
+        q.bind("t", r.window);
+        q.bind("name", r.name);
+        q.bind("len", r.hours);
+        q.bind("mode", r.mode);
+        q.bind("created", now.toString("yyyy-MM-dd hh:mm:ss"));
+        ok = q.execSql();
+        if (ok) ++written;
+    }
+    if (!ok) {
+        if (error) *error = q.lastError();
+        c.rollback();
+        return 0;
+    }
+    if (!c.commit()) {
+        if (error) *error = c.lastError();
+        c.rollback();
+        return 0;
+    }
+    return written;
+}
+
 }  // namespace app

@@ -50,6 +50,35 @@ QString durationWindow(const QDateTime& now, int hours);
 // The window as shown: first time + " ~ " + last time.
 QString windowDisplay(const QString& window);
 
+// What the visitor settings page shows and saves.
+struct VisitorAreaRow {
+    QString autoId, areaId, name, level;  // DA_AutoID, DA_AreaID (parent), DA_AreaName, DA_AreaLev
+};
+struct VisitorTerminalRow {
+    QString name, ip, area;  // Dev_Name, Dev_IP, Dev_Area
+};
+struct VisitorSetRow {
+    QString ip;
+    bool needSet = false;  // VisS_NeedSetFlag
+    QString window;        // VisS_SetTime
+    QString hours;         // VisS_SetTimeLen
+    QString mode;          // VisS_SetTimeMode: "0" deadline, "1" duration
+    QString name;          // VisS_DevName
+};
+// Areas by level; terminals that are not "未启用", by key. False on a database error.
+bool readVisitorAreas(db::Connection& c, std::vector<VisitorAreaRow>* out);
+bool readVisitorTerminals(db::Connection& c, std::vector<VisitorTerminalRow>* out);
+// Every settings row (FC_Visitor_Set), by key.
+bool readVisitorSetRows(db::Connection& c, std::vector<VisitorSetRow>* out);
+// Settings rows in all, or with audit on.
+int countVisitorSetRows(db::Connection& c, bool auditOnly);
+// Visitors not yet audited (Vis_IsPower 0 or 2).
+int countVisitorsAwaitingAudit(db::Connection& c);
+// Replaces every settings row with `rows` in one transaction: on a failure
+// nothing changes and *error holds the driver's text. Returns rows written.
+int replaceVisitorSetRows(db::Connection& c, const std::vector<VisitorSetRow>& rows, const QDateTime& now,
+                          QString* error);
+
 // Stores one identity record of a visitor terminal (the "data" object of a
 // "visitor_snapshot_identity" message). Errors end it silently.
 void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,

@@ -10,9 +10,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QVBoxLayout>
+
+QIcon DaemonTrayIcon() {
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull()) icon = QIcon::fromTheme("Vardeliq");
+    if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    return icon;
+}
 
 TFrmVexaDaemonMain::TFrmVexaDaemonMain(const QString& appDir, QWidget* parent) : QWidget(parent), appDir_(appDir) {
     setWindowTitle("守护程序");
@@ -46,7 +54,8 @@ TFrmVexaDaemonMain::TFrmVexaDaemonMain(const QString& appDir, QWidget* parent) :
     const QString ini = appDir_ + "iniconfig/DravikConfig.ini";
     watchdog::Hooks hooks;
     hooks.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    hooks.kill = [](const QString& name) { return watchdog::KillTask(name); };
+    // Only this installation's programs: those started from the watchdog's folder.
+    hooks.kill = [dir = appDir_](const QString& name) { return watchdog::KillTask(name, dir); };
     hooks.startMain = [dir = appDir_]() { return watchdog::StartMainProgram(dir); };
     core_ = std::make_unique<watchdog::Watchdog>(appDir_, watchdog::ReadSettings(ini), hooks);
     core_->log("TFrmVexaDaemonMain.FormCreate() begin", now);
@@ -55,10 +64,9 @@ TFrmVexaDaemonMain::TFrmVexaDaemonMain(const QString& appDir, QWidget* parent) :
     Timer2.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TFrmVexaDaemonMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TFrmVexaDaemonMain::Timer2Timer);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        TrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
-        TrayIcon->setToolTip("守护进程");
-    }
+    // Without a notification area the icon stays an object only.
+    TrayIcon = new QSystemTrayIcon(DaemonTrayIcon(), this);
+    TrayIcon->setToolTip("守护进程");
     Timer1.start();
     Timer2.start();
     core_->log("TFrmVexaDaemonMain.FormCreate() end", now);

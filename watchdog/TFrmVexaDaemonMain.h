@@ -4,6 +4,7 @@
 
 #include "watchdog/watchdog.h"
 
+#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -13,9 +14,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
 
+// The tray icon's picture: the program's icon, else the desktop theme's icon
+// of the main program, else the style's computer icon.
+QIcon DaemonTrayIcon();
+
 class TFrmVexaDaemonMain : public QWidget {
     Q_OBJECT
 public:
+    // Processes are ended and started only from `appDir` (the watchdog's folder).
     explicit TFrmVexaDaemonMain(const QString& appDir, QWidget* parent = nullptr);
     ~TFrmVexaDaemonMain() override;
 
@@ -24,7 +30,7 @@ public:
     QPlainTextEdit* mmoLog = nullptr;
     QTimer Timer1;
     QTimer Timer2;
-    QSystemTrayIcon* TrayIcon = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;  // tip "守护进程", no menu; shown by the one-second step
 
     void Timer1Timer();
     void Timer2Timer();

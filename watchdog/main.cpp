@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     a.appDir = QApplication::applicationDirPath() + "/";
     app::SingleInstanceLock lock;
     if (!lock.acquire("VexaDaemon")) {
-        QMessageBox::critical(nullptr, "提示", "守护程序已经启动 !");
+        // Without a screen nobody could close the box: the text goes to stderr.
+        if (QGuiApplication::platformName() == "offscreen") std::fprintf(stderr, "%s\n", "守护程序已经启动 !");
+        else QMessageBox::critical(nullptr, "提示", "守护程序已经启动 !");
         return 0;
     }
     TFrmVexaDaemonMain form(a.appDir);

@@ -80,21 +80,23 @@ QString exeFolderOf(qint64 pid) {
 }
 }  // namespace
 
+QList<qint64> FindProcessIdsUnder(const QString& exeName, const QString& folder) {
+    QList<qint64> ids;
+    QString scope = QDir(folder).canonicalPath();
+    if (folder.isEmpty() || scope.isEmpty()) return ids;
+    if (!scope.endsWith('/')) scope += "/";
+    for (qint64 pid : app::FindProcessIds(exeName))
+        if (exeFolderOf(pid).startsWith(scope)) ids << pid;
+    return ids;
+}
+
 bool KillTask(const QString& exeName, const QString& onlyUnder) {
     if (onlyUnder.isEmpty()) return app::KillProcessByName(exeName);
-    QString scope = QDir(onlyUnder).canonicalPath();
-    if (scope.isEmpty()) return false;
-    scope += "/";
-    auto inScope = [&]() {
-        QList<qint64> ids;
-        for (qint64 pid : app::FindProcessIds(exeName))
-            if (exeFolderOf(pid).startsWith(scope)) ids << pid;
-        return ids;
-    };
+    if (QDir(onlyUnder).canonicalPath().isEmpty()) return false;
     bool last = false;
-    for (qint64 pid : inScope()) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    for (qint64 pid : FindProcessIdsUnder(exeName, onlyUnder)) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
     for (int round = 0; round < 10; ++round) {
-        const QList<qint64> left = inScope();
+        const QList<qint64> left = FindProcessIdsUnder(exeName, onlyUnder);
         if (left.isEmpty()) break;
         for (qint64 pid : left) ::kill(static_cast<pid_t>(pid), round < 5 ? SIGTERM : SIGKILL);
         QThread::msleep(200);
@@ -164,6 +166,8 @@ Watchdog::ProbeResult Watchdog::probe(const QDateTime& now) {
     }
     successCount_ = 0;
     log("连接端口" + port + "失败, 将重启服务端", now, true);
+    // A stop command must not be overwritten by the restart mark.
+    if (ini::readString(iniPath().toStdString(), "Con", "RunFlag", "0") == "2") return ProbeResult::StopPending;
     ini::writeString(iniPath().toStdString(), "Con", "RunFlag", "1");
     if (hooks_.kill) hooks_.kill(mainProgram());
     if (hooks_.sleep) hooks_.sleep(3000);

@@ -23,6 +23,9 @@ bool TestServer(const QString& ip, int port, QString* error, int timeoutMs = 500
 // A non-empty `onlyUnder` restricts it to executables inside that folder.
 // True when the last termination succeeded.
 bool KillTask(const QString& exeName, const QString& onlyUnder = {});
+// Running processes of that name whose executable lies inside `folder`
+// (ended processes not waited for yet are left out).
+QList<qint64> FindProcessIdsUnder(const QString& exeName, const QString& folder);
 
 // appDir + "LOG/yyyymmdd/DaemonLog_yymmdd.log".
 QString DaemonLogPath(const QString& appDir, const QDateTime& now);
@@ -49,8 +52,9 @@ class Watchdog {
 public:
     Watchdog(QString appDir, Settings settings, Hooks hooks);
 
-    enum class ProbeResult { InvalidIp, Alive, Restarted };
-    // One probe: on failure marks RunFlag "1", ends and starts the main program.
+    enum class ProbeResult { InvalidIp, Alive, Restarted, StopPending };
+    // One probe: on failure marks RunFlag "1", ends and starts the main program;
+    // unless RunFlag is "2" (a stop command the one-second step has not read yet).
     ProbeResult probe(const QDateTime& now);
 
     enum class StepResult { Continue, Quit, NightlyClose };

@@ -291,7 +291,7 @@ TEST_F(AccountPages, CustomRoleIsStoredInChineseInEveryLanguage) {
     TfrmOptor page(f.conn);
     page.FormShow();
     page.Timer_ShowInitTimer();
-    EXPECT_EQ(page.RzLabel1->text(), "Login account:：");
+    EXPECT_EQ(page.RzLabel1->text(), "Login account：");
     ASSERT_EQ(page.RzComboBox1->count(), 1);
     EXPECT_EQ(page.RzComboBox1->itemText(0), "User-defined role");
     page.RzComboBox1->setCurrentIndex(0);

@@ -46,9 +46,9 @@ TEST_F(MainWindowLock, OperatorUnlocksWithOwnPasswordOnly) {
     EXPECT_EQ(w.RzLabel_Lock->text(), "系统已锁定，当前账户 op1");
     EXPECT_TRUE(w.Edit_LockPass->isHidden());
     // Locked: the tray offers only "显示".
-    EXPECT_TRUE(trayEnabled(w, "N_TrayShow"));
-    EXPECT_FALSE(trayEnabled(w, "N_TrayPassword"));
-    EXPECT_FALSE(trayEnabled(w, "N_TrayExit"));
+    EXPECT_TRUE(trayEnabled(w, "MenuItem1"));
+    EXPECT_FALSE(trayEnabled(w, "N2"));
+    EXPECT_FALSE(trayEnabled(w, "N3"));
 
     w.RzBitBtnUnlock1Click();
     EXPECT_FALSE(w.Edit_LockPass->isHidden());
@@ -68,7 +68,7 @@ TEST_F(MainWindowLock, OperatorUnlocksWithOwnPasswordOnly) {
     EXPECT_FALSE(w.isLocked());
     EXPECT_TRUE(w.cxPageMain->isEnabled());
     EXPECT_FALSE(w.Timer_Lock->isActive());
-    EXPECT_TRUE(trayEnabled(w, "N_TrayExit"));
+    EXPECT_TRUE(trayEnabled(w, "N3"));
     // The next lock does not offer the last password.
     w.RzBmpButton24Click();
     w.RzBitBtnUnlock1Click();
@@ -207,7 +207,7 @@ TEST_F(MainWindowLock, HelpAndTrayMenusOpenTheirWindows) {
     };
     trigger(w.PopupMenuHelp, "N11");
     trigger(w.PopupMenuHelp, "N2221");
-    trigger(w.PopupMenuTray, "N_TrayPassword");
+    trigger(w.PopupMenuTray, "N2");
     EXPECT_EQ(opened, (QStringList{"TfrmChangePassWord", "TfrmAbout", "TfrmChangePassWord"}));
     EXPECT_EQ(w.TrayIcon1 != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
 }

@@ -161,6 +161,10 @@ TEST(CardReaderBackend, SynjonesServesCardAndPhoto) {
                           "北京市公安局东城分局", "2015-01-01", "2035/01/01"};
     EXPECT_EQ(out, buildRecord(Layout::B, want));
     EXPECT_EQ(out.substr(155, 20), "2015.01.012035.01.01");
+    // Debug lines: the raw name, then the further fields as fitted.
+    EXPECT_TRUE(f.logged("[srv] :CardMsg.Name=张三\n"));
+    EXPECT_TRUE(f.logged("[srv] :" + std::string(30, ' ') + "汉\n")) << f.logText();
+    EXPECT_TRUE(f.logged("[srv] :2035.01.01\n"));
     EXPECT_TRUE(std::filesystem::exists(f.pf.path() / "zp.jpg"));
     EXPECT_FALSE(std::filesystem::exists(f.pf.path() / "110101199001021234.jpg"));
 }
@@ -229,4 +233,60 @@ TEST(CardReaderBackend, CardServedThroughTheArea) {
     ASSERT_EQ(client.takeAnswer(0, a), AreaCode::Ok);
     EXPECT_EQ(a.result, -1);
     EXPECT_EQ(a.output, "");
+}
+
+// Every operation writes its debug line first; a read that answers 1 writes
+// the record line, also when the back-end gives no fields.
+TEST(CardReaderBackend, DebugLinesOfKioskAndOtherTypes) {
+    struct Row { const char* name; int type; bool sim; };
+    const Row rows[] = {{"kioskWithScanner", 3, true}, {"kioskWithoutLibrary", 3, false}, {"otherType", 9, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ReaderFolder f(r.sim);
+        f.card("name=张三\nid=1\nstatus=2\n");
+        auto reader = f.start(r.type, 200);
+        reader->closePort();
+        reader->authenticate();
+        reader->readContent(3);
+        std::string out;
+        const int read = reader->readBaseMsg(5, out);
+        const std::string log = f.logText();
+        for (const char* line : {"[srv] :ClosePort\n", "[srv] :进入Authenticate\n", "[srv] :进入Read_Content3\n",
+                                 "[srv] :进入ReadBaseMsg5\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find("[srv] :ReadBaseMsg ok,OutStr=\n") != std::string::npos, read == 1) << log;
+        EXPECT_EQ(read, r.sim || r.type == 9 ? 1 : -1);
+    }
+    // Without debug none of them is written.
+    ReaderFolder quiet(true);
+    quiet.log.debug = false;
+    quiet.card("name=张三\nid=1\nstatus=2\n");
+    auto reader = quiet.start(3, 200);
+    reader->authenticate();
+    std::string out;
+    EXPECT_EQ(reader->readBaseMsg(0, out), 1);
+    EXPECT_EQ(quiet.logText().find("进入Authenticate"), std::string::npos);
+    EXPECT_EQ(quiet.logText().find("进入ReadBaseMsg"), std::string::npos);
+    EXPECT_EQ(quiet.logText().find("OutStr"), std::string::npos);
+}
+
+// The library names of the settings, below the working folder.
+TEST(CardReaderBackend, LibraryChosenBySettings) {
+    ReaderFolder f(false);
+    std::filesystem::copy_file(cardreader::testing::builtServiceFolder() / kSimLibrary, f.pf.path() / kSimLibrary);
+    f.card(kCard);
+    for (int type : {0, 1, 3}) {
+        SCOPED_TRACE(type);
+        ReaderOptions o;
+        o.deviceType = type;
+        o.workFolder = f.pf.str();
+        o.cvrLibrary = o.synLibrary = o.kioskLibrary = kSimLibrary;
+        o.placementLimitMs = 200;
+        o.log = &f.log;
+        auto reader = makeReader(std::move(o));
+        reader->startUp();
+        std::string out;
+        EXPECT_EQ(reader->readBaseMsg(0, out), 1);
+        EXPECT_EQ(out.empty(), type == 3);
+    }
 }

@@ -26,10 +26,13 @@ private:
     std::string name_;
 };
 
+// The service's folder as the build lays it out: build/program/IDC.
+inline std::filesystem::path builtServiceFolder() { return testkit::buildProgramFolder() / "IDC"; }
+
 // The simulated reader, copied in as each reader library.
 inline void installSimReader(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
-    const fs::path sim = testkit::buildProgramFolder() / "libVexaCardSim.so";
+    const fs::path sim = builtServiceFolder() / kSimLibrary;
     fs::create_directories(folder / "Lib");
     for (const char* name : {kCvrLibrary, kSynLibrary, kKioskLibrary})
         fs::copy_file(sim, folder / name, fs::copy_options::overwrite_existing);

@@ -1,5 +1,7 @@
-// The IDLectorim program itself, started from a temporary program folder with
-// the simulated reader, served through its shared memory.
+// The IDLectorim program itself: installed as the build lays out IDC/ in a
+// temporary program folder, with the simulated reader chosen by the
+// settings, served through its shared memory; and the main program's start
+// helper starting it from there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,12 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "base/helpers.h"
 #include "base/inifile.h"
+#include "base/paths.h"
 #include "cardreader/record.h"
 #include "cardreader/tests/fixtures.h"
 #include "testing/testkit.h"
@@ -30,6 +37,15 @@ bool waitFor(F done, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+}
+
+const char* const kCard =
+    "name=张三\nsex=男\nnation=汉\nbirth=19900102\naddress=北京市\nid=110101199001021234\n"
+    "authority=北京市公安局\nstart=20150101\nend=20350101\n";
+
+CardFields cardFields() {
+    return {"张三", "男", "汉", "1990-01-02", "北京市", "110101199001021234", "北京市公安局", "2015.01.01",
+            "2035.01.01"};
 }
 
 struct ServiceProcess {
@@ -60,16 +76,22 @@ struct ServiceProcess {
     }
 };
 
+// A program folder holding a copy of the built IDC/ folder; the settings
+// file of the main program picks the back-end and the simulated reader.
 struct InstalledService {
     testkit::TempProgramFolder pf;
     fs::path idc;
     explicit InstalledService(int deviceType) : idc(pf.path() / "IDC") {
-        fs::create_directories(idc / "LOG");
-        fs::copy_file(testkit::buildProgramFolder() / "IDLectorim", idc / "IDLectorim");
-        cardreader::testing::installSimReader(idc);
+        fs::copy(cardreader::testing::builtServiceFolder(), idc, fs::copy_options::recursive);
         ini::writeStrings(pf.ini().string(), kSettingsSection,
-                          {{"DeviceType", std::to_string(deviceType)}, {"debug", "1"}});
+                          {{"DeviceType", std::to_string(deviceType)},
+                           {"debug", "1"},
+                           {"CvrLibrary", kSimLibrary},
+                           {"SynLibrary", kSimLibrary},
+                           {"KioskLibrary", kSimLibrary}});
     }
+    std::string startLog() const { return testkit::readFile(idc / "CVR.txt"); }
+    std::string datedLog() const { return testkit::readFile(logPathFor(idc.string() + "/", std::time(nullptr))); }
 };
 
 SharedArea::Answer awaitAnswer(SharedArea& area, int slot) {
@@ -79,13 +101,37 @@ SharedArea::Answer awaitAnswer(SharedArea& area, int slot) {
     return a;
 }
 
+// Running IDLectorim processes whose executable lies in `folder`.
+QList<qint64> servicesIn(const fs::path& folder) {
+    const QString prefix = QDir(QString::fromStdString(folder.string())).canonicalPath() + "/";
+    QList<qint64> out;
+    for (qint64 pid : app::FindProcessIds("IDLectorim"))
+        if (QFileInfo("/proc/" + QString::number(pid) + "/exe").symLinkTarget().startsWith(prefix)) out << pid;
+    return out;
+}
+
+// Ends what a failed test left running from `folder`.
+struct Reaper {
+    fs::path folder;
+    ~Reaper() {
+        for (qint64 pid : servicesIn(folder)) kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+};
+
 }  // namespace
+
+TEST(CardReaderProcess, BuildLaysOutTheServiceFolder) {
+    const fs::path idc = cardreader::testing::builtServiceFolder();
+    EXPECT_TRUE(fs::is_regular_file(idc / "IDLectorim"));
+    EXPECT_TRUE(fs::is_regular_file(idc / kSimLibrary));
+    EXPECT_TRUE(fs::is_directory(idc / "LOG"));
+    EXPECT_TRUE(fs::is_directory(idc / "Lib"));
+    EXPECT_FALSE(fs::exists(testkit::buildProgramFolder() / "IDLectorim"));
+}
 
 TEST(CardReaderProcess, ServesCardThroughSharedMemory) {
     InstalledService svc(0);
-    testkit::writeFile(svc.idc / "SimCard.txt",
-                       "name=张三\nsex=男\nnation=汉\nbirth=19900102\naddress=北京市\nid=110101199001021234\n"
-                       "authority=北京市公安局\nstart=20150101\nend=20350101\n");
+    testkit::writeFile(svc.idc / "SimCard.txt", kCard);
     cardreader::testing::AreaName name;
     SharedArea client;
     ASSERT_TRUE(client.open(name.str()));
@@ -106,17 +152,39 @@ TEST(CardReaderProcess, ServesCardThroughSharedMemory) {
     EXPECT_EQ(awaitAnswer(client, 4).result, 1);
     const SharedArea::Answer read = awaitAnswer(client, 1);
     EXPECT_EQ(read.result, 1);
-    const CardFields want{"张三", "男", "汉", "1990-01-02", "北京市", "110101199001021234", "北京市公安局",
-                          "2015.01.01", "2035.01.01"};
-    EXPECT_EQ(read.output, buildRecord(Layout::A, want));
+    EXPECT_EQ(read.output, buildRecord(Layout::A, cardFields()));
     EXPECT_EQ(awaitAnswer(client, 2).result, -1);
 
     // The client leaves: the service ends.
     client.setClientAlive(0);
     EXPECT_TRUE(p.waitExit(10000));
-    const std::string log = testkit::readFile(logPathFor(svc.idc.string() + "/", std::time(nullptr)));
-    EXPECT_NE(log.find("[srv] :card reader server create temp:"), std::string::npos) << log;
-    EXPECT_NE(log.find("ReadBaseMsg ok,OutStr="), std::string::npos) << log;
+    // The start-up lines go to CVR.txt, the rest to the dated file.
+    const std::string start = svc.startLog(), dated = svc.datedLog();
+    EXPECT_NE(start.find("[srv] :card reader server create\n"), std::string::npos) << start;
+    EXPECT_NE(start.find("[srv] :card reader server create temp:" + svc.idc.string() + "/\n"), std::string::npos)
+        << start;
+    EXPECT_NE(dated.find("[srv] :iPort=1001\n"), std::string::npos) << dated;
+    EXPECT_NE(dated.find("ReadBaseMsg ok,OutStr="), std::string::npos) << dated;
+    EXPECT_EQ(dated.find("card reader server create"), std::string::npos) << dated;
+}
+
+TEST(CardReaderProcess, MappingFailureIsLoggedAndNothingIsServed) {
+    InstalledService svc(9);
+    cardreader::testing::AreaName name;
+    // A folder in the place of the shared-memory object: it cannot be mapped.
+    struct Blocker {
+        fs::path path;
+        ~Blocker() { fs::remove(path); }
+    } blocker{fs::path("/dev/shm") / name.str()};
+    ASSERT_TRUE(fs::create_directory(blocker.path));
+    ServiceProcess p;
+    ASSERT_TRUE(p.start(svc.idc / "IDLectorim", name.str()));
+    EXPECT_TRUE(waitFor([&] { return svc.datedLog().find("iPort=") != std::string::npos; }, 10000));
+    EXPECT_NE(svc.startLog().find("[srv] :server Create share data fail:" + name.str() + "\n"), std::string::npos)
+        << svc.startLog();
+    EXPECT_FALSE(p.waitExit(300));  // keeps running without requests
+    kill(p.pid, SIGTERM);
+    EXPECT_TRUE(p.waitExit(10000));
 }
 
 TEST(CardReaderProcess, EndsAtOnceWithoutClient) {
@@ -143,4 +211,52 @@ TEST(CardReaderProcess, TerminateRunsTheCloseStep) {
     kill(p.pid, SIGTERM);
     EXPECT_TRUE(p.waitExit(10000));
     EXPECT_EQ(client.serviceUp(), 0);
+}
+
+// The main program's start helper: IDC/IDLectorim of the program folder,
+// started once, serving a card from the simulated reader to a client.
+TEST(CardReaderStart, MainProgramStartsTheServiceFromItsFolder) {
+    InstalledService svc(0);
+    testkit::writeFile(svc.idc / "SimCard.txt", kCard);
+    app::setProgramFolder(QString::fromStdString(svc.pf.str()));
+    const Reaper reaper{svc.idc};
+    cardreader::testing::AreaName name;
+    SharedArea client;
+    ASSERT_TRUE(client.open(name.str()));
+    client.setClientAlive(1);
+
+    app::StartIDCardReaderService(QString::fromStdString(name.str()));
+    ASSERT_TRUE(waitFor([&] { return client.serviceUp() == 1; }, 10000));
+    ASSERT_EQ(servicesIn(svc.idc).size(), 1);
+    // Running: a second start leaves it alone.
+    app::StartIDCardReaderService(QString::fromStdString(name.str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(servicesIn(svc.idc).size(), 1);
+
+    ASSERT_EQ(client.post(0, kReadBaseMsg, ""), AreaCode::Ok);
+    const SharedArea::Answer read = awaitAnswer(client, 0);
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(read.output, buildRecord(Layout::A, cardFields()));
+    // Its working folder is IDC/: the photo and its log are there.
+    EXPECT_TRUE(fs::exists(svc.idc / "zp.bmp"));
+    EXPECT_NE(svc.datedLog().find("ReadBaseMsg ok,OutStr="), std::string::npos);
+
+    client.setClientAlive(0);
+    EXPECT_TRUE(waitFor([&] { return servicesIn(svc.idc).isEmpty(); }, 10000));
+}
+
+TEST(CardReaderStart, NothingStartsWithoutTheServiceFolder) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    // A service beside the program, not in IDC/, is not the installed one.
+    fs::copy_file(cardreader::testing::builtServiceFolder() / "IDLectorim", pf.path() / "IDLectorim");
+    const Reaper reaper{pf.path()};
+    cardreader::testing::AreaName name;
+    SharedArea client;
+    ASSERT_TRUE(client.open(name.str()));
+    client.setClientAlive(1);
+    app::StartIDCardReaderService(QString::fromStdString(name.str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(client.serviceUp(), 0);
+    EXPECT_TRUE(servicesIn(pf.path()).isEmpty());
 }

@@ -74,3 +74,30 @@ TEST(CardReaderLog, NewFileNoticeThenLines) {
     lost.line("x");
     EXPECT_FALSE(std::filesystem::exists(pf.path() / "nowhere"));
 }
+
+TEST(CardReaderSettings, ReaderLibraryNames) {
+    struct Row { const char* name; const char* value; const char* library; };
+    const Row rows[] = {
+        {"empty", "", "libtermb.so"},          {"plain", "libVexaCardSim.so", "libVexaCardSim.so"},
+        {"trimmed", " libX.so ", "libX.so"},   {"subFolder", "Lib/libX.so", "Lib/libX.so"},
+        {"absolute", "/usr/lib/libX.so", "libtermb.so"}, {"parent", "../libX.so", "libtermb.so"},
+        {"parentInside", "Lib/../../x.so", "libtermb.so"}, {"backslash", "Lib\\x.so", "libtermb.so"},
+        {"folderOnly", "Lib/", "libtermb.so"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(libraryName(r.value, kCvrLibrary), r.library);
+    }
+    testkit::TempProgramFolder pf;
+    const std::string ini = pf.ini().string();
+    ReaderSettings s = readReaderSettings(ini);
+    EXPECT_EQ(s.cvrLibrary, kCvrLibrary);
+    EXPECT_EQ(s.synLibrary, kSynLibrary);
+    EXPECT_EQ(s.kioskLibrary, kKioskLibrary);
+    ini::writeStrings(ini, kSettingsSection,
+                      {{"CvrLibrary", kSimLibrary}, {"SynLibrary", "/tmp/x.so"}, {"KioskLibrary", "Lib/libSim.so"}});
+    s = readReaderSettings(ini);
+    EXPECT_EQ(s.cvrLibrary, kSimLibrary);
+    EXPECT_EQ(s.synLibrary, kSynLibrary);
+    EXPECT_EQ(s.kioskLibrary, "Lib/libSim.so");
+}

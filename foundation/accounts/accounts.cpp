@@ -73,7 +73,15 @@ LoginCheck checkOperatorLogin(db::Connection& c, const QString& userName, const 
 
 bool setAdminPassword(const QString& plain) {
     const QString h = hashPassword(plain);
-    return !h.isEmpty() && ini::writeString(settings(), "Basic", "admin", h.toStdString());
+    return !h.isEmpty() && ini::writeString(settings(), "Basic", "admin", h.toStdString()) &&
+           followRememberedPassword(kAdminName, plain);
+}
+
+bool followRememberedPassword(const QString& userName, const QString& plain) {
+    const std::string path = settings();
+    if (QString::fromStdString(ini::readString(path, "Basic", "LoginUser", "")) != userName) return true;
+    if (ini::readString(path, "Basic", "LoginPassWord", "").empty()) return true;
+    return ini::writeString(path, "Basic", "LoginPassWord", rememberedPasswordText(plain).toStdString());
 }
 
 bool setOperatorPassword(db::Connection& c, const QString& userName, const QString& plain, QString* error) {
@@ -82,8 +90,14 @@ bool setOperatorPassword(db::Connection& c, const QString& userName, const QStri
         if (error) *error = "password hash failed";
         return false;
     }
-    return exec(c, "UPDATE FC_OptorInfo SET OP_PassWord = :pw WHERE OP_UserName = :name",
-                {{"pw", h}, {"name", userName}}, error);
+    if (!exec(c, "UPDATE FC_OptorInfo SET OP_PassWord = :pw WHERE OP_UserName = :name",
+              {{"pw", h}, {"name", userName}}, error))
+        return false;
+    if (!followRememberedPassword(userName, plain)) {
+        if (error) *error = "the settings file cannot be written";
+        return false;
+    }
+    return true;
 }
 
 Rights Rights::of(db::Connection& c, const QString& userName) {

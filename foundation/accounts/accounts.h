@@ -47,6 +47,10 @@ LoginCheck checkOperatorLogin(db::Connection& c, const QString& userName, const 
 // Password writes (always hashed).
 bool setAdminPassword(const QString& plain);
 bool setOperatorPassword(db::Connection& c, const QString& userName, const QString& plain, QString* error = nullptr);
+// The login window's remembered password follows a change of that user's
+// password (both writers above call it). False when the settings file
+// cannot be written.
+bool followRememberedPassword(const QString& userName, const QString& plain);
 
 // The one rights check: "admin" holds every right; an operator's OP_Power
 // decides; a missing row, a failed query or a position past the string's end

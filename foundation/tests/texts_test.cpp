@@ -152,7 +152,7 @@ TEST(TextTables, ExactTextsOfTheTables) {
         };
     };
     const Row rows[] = {
-        {"operatorLoginAccountEn", 2, [&] { texts::LoadOperatorTexts(); return label("RzLabel1")(); }, "Login account:："},
+        {"operatorLoginAccountEn", 2, [&] { texts::LoadOperatorTexts(); return label("RzLabel1")(); }, "Login account："},
         {"mainScene", 0, [&] { texts::LoadMainFormTexts(3); return label("Label24")(); }, "学校"},
         {"mainSceneEn", 2, [&] { texts::LoadMainFormTexts(1); return label("Label24")(); }, "Construction site"},
         {"userTypeStaysChinese", 2, [&] { texts::LoadMainFormTexts(0); return label("Label_UserType2")(); }, "超级账户"},

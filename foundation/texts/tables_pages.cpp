@@ -86,7 +86,7 @@ constexpr Row kWeekdayItems[] = {
 constexpr ComboRow kSetSqlComboRows[] = {{"RzComboBox2", kWeekdayItems}};
 
 constexpr Row kOperatorLabelRows[] = {
-    {"RzLabel1", "登录账户：", "Login account:："},
+    {"RzLabel1", "登录账户：", "Login account："},
     {"RzLabel2", "注：自定义角色才能自由选择权限", "Note: permissions can be selected \rfreely for only user-defined roles"},
     {"RzLabel3", "登录密码：", "Login password："},
     {"RzLabel4", "操作角色：", "Operation role："},

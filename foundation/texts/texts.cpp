@@ -113,6 +113,13 @@ QString pickSet(const char* zh, const char* en) {
 
 }  // namespace detail
 
+QString InLanguage(const char* zh, const char* en, int language) {
+    if (language < 0) language = CurrentLanguage;
+    if (language == 2) return detail::u8(en);
+    if (language == 1) return ToTraditionalChinese(detail::u8(zh));
+    return detail::u8(zh);
+}
+
 std::shared_ptr<const TML_Public_const> PublicTexts() { return getSet(g_public); }
 std::shared_ptr<const TML_SysConst> DeviceTexts() { return getSet(g_device); }
 std::shared_ptr<const TML_SysConst> PersonTexts() { return getSet(g_person); }

@@ -30,6 +30,9 @@ int loadCurrentLanguage();
 // Traditional Chinese of a Simplified Chinese text; ASCII passes unchanged.
 // Keeps the input when the conversion fails.
 QString ToTraditionalChinese(const QString& text);
+// A page's own text in `language` (-1: the current one): the Chinese
+// literal, its Traditional conversion for 1, the English literal for 2.
+QString InLanguage(const char* zh, const char* en, int language = -1);
 
 // ---- record types -------------------------------------------------------
 

@@ -29,7 +29,14 @@ constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 28;
 
 QString promptTitle(int language) {
-    return language == 2 ? QStringLiteral("Prompt message") : QStringLiteral("提示信息");
+    if (language == 2) return QStringLiteral("Prompt message");
+    return language == 1 ? texts::ToTraditionalChinese(QStringLiteral("提示信息")) : QStringLiteral("提示信息");
+}
+
+// Free texts of the callers are Simplified Chinese; Traditional Chinese
+// boxes show their conversion.
+QString inBoxLanguage(const QString& text, int language) {
+    return language == 1 ? texts::ToTraditionalChinese(text) : text;
 }
 
 void setOneButton(int language) {
@@ -72,6 +79,9 @@ void setFromTable(int key, int language) {
 
 // Shows the current content on the UI thread; returns 1 / 2 / 0.
 int runBox(QWidget* parent) {
+    // The content keeps the wrapped text; the box itself wraps between
+    // words, so it shows the text as given.
+    TMessageStr shown = MessageBoxContent;
     MessageBoxContent.Text = WrapMessageText(MessageBoxContent.Text);
     QStringList buttons{MessageBoxContent.FirstButton};
     if (!MessageBoxContent.SecondButton.isEmpty()) buttons << MessageBoxContent.SecondButton;
@@ -80,7 +90,7 @@ int runBox(QWidget* parent) {
         result = g_responder(MessageBoxContent.Title, MessageBoxContent.Text, buttons);
     } else {
         TfrmMessageBox box(parent);
-        box.prepare(MessageBoxContent);
+        box.prepare(shown);
         box.exec();
         result = box.answer();
     }
@@ -135,7 +145,7 @@ void ShowMessageBox_exception(int key, int language, const QString& detail) {
 void ShowMessageBoxEx(const QString& text, int language) {
     onUiThread([&] {
         MessageBoxContent.Title = promptTitle(language);
-        MessageBoxContent.Text = text;
+        MessageBoxContent.Text = inBoxLanguage(text, language);
         setOneButton(language);
         return runBox(nullptr);
     });
@@ -144,7 +154,7 @@ void ShowMessageBoxEx(const QString& text, int language) {
 void ShowMessageBoxEx_Choose(const QString& text, int language) {
     onUiThread([&] {
         MessageBoxContent.Title = promptTitle(language);
-        MessageBoxContent.Text = text;
+        MessageBoxContent.Text = inBoxLanguage(text, language);
         setTwoButtons(language);
         return runBox(nullptr);
     });

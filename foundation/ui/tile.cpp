@@ -10,7 +10,7 @@ namespace app {
 
 Tile::Tile(const QString& name, QWidget* parent) : QFrame(parent) {
     setObjectName(name);
-    setFixedSize(220, 150);
+    setFixedSize(250, 150);  // wide enough for the longest English caption
     setCursor(Qt::PointingHandCursor);
     picture = new QLabel(this);
     picture->setObjectName(name + "_Pic");
@@ -19,7 +19,7 @@ Tile::Tile(const QString& name, QWidget* parent) : QFrame(parent) {
     caption = new QLabel(this);
     caption->setAlignment(Qt::AlignCenter);
     QFont f = caption->font();
-    f.setPointSize(f.pointSize() + 3);
+    f.setPointSize(f.pointSize() + 2);
     f.setBold(true);
     caption->setFont(f);
     description = new QLabel(this);

@@ -1,6 +1,7 @@
 // Uninstaller: settings names, folder copy and removal guards, the two
 // stages, shortcut removal, kept data, and the ending of stand-in programs
 // and of a private database server.
+#include "base/inifile.h"
 #include "testing/testkit.h"
 #include "uninstall/uninstall.h"
 #include "watchdog/watchdog.h"
@@ -265,8 +266,115 @@ TEST(UninstallProcesses, StopsTheDatabaseServerBesideTheProgram) {
     ASSERT_EQ(start.exitCode(), 0) << start.readAll().toStdString();
     const qint64 pid = QString::fromStdString(readFile(mysql / "mysqld.pid")).trimmed().toLongLong();
     ASSERT_TRUE(alive(pid));
-    uninstall::KillSuiteProcesses(q(l.install), q(l.install));
+    EXPECT_TRUE(uninstall::IsOwnDatabaseServer(pid, q(mysql / "mysqld.pid")));
+    EXPECT_FALSE(uninstall::IsOwnDatabaseServer(pid, q(l.root.path() / "other" / "mysqld.pid")));
+    const uninstall::SuiteStop stop = uninstall::KillSuiteProcesses(q(l.install), q(l.install));
+    EXPECT_EQ(stop.server.state, uninstall::ServerStop::Stopped);
+    EXPECT_EQ(stop.server.pid, pid);
+    EXPECT_TRUE(stop.notes().isEmpty());
     EXPECT_FALSE(alive(pid));
     EXPECT_FALSE(fs::exists(mysql / "mysqld.pid"));
-    EXPECT_TRUE(uninstall::StopDatabaseServer(q(l.install)));  // nothing left to stop
+    EXPECT_EQ(uninstall::StopDatabaseServer(q(l.install)).state, uninstall::ServerStop::NotRunning);
+}
+
+// A pid file left from an earlier boot may name any process: one that is not
+// the server of that folder is left running, and the uninstall says so.
+TEST(UninstallProcesses, StalePidFileLeavesTheProcessRunning) {
+    struct Row { const char* name; const char* exeName; QStringList args; };
+    const Row rows[] = {
+        {"unrelatedProgram", "editor", {"60"}},
+        {"serverOfAnotherFolder", "mariadbd", {"--pid-file=/var/lib/elsewhere/mysqld.pid", "60"}},
+        {"serverNamedWithoutItsPidFile", "mysqld", {"60"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Layout l;
+        setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+        const fs::path bin = l.root.path() / "bin";
+        fs::create_directories(bin);
+        fs::copy_file(VQ_STANDIN_PROGRAM, bin / r.exeName);
+        qint64 pid = 0;
+        ASSERT_TRUE(QProcess::startDetached(q(bin / r.exeName), r.args, q(bin), &pid));
+        for (int i = 0; i < 100 && !alive(pid); ++i) QThread::msleep(20);
+        writeFile(l.install / "MySql" / "mysqld.pid", std::to_string(pid) + "\n");
+        fs::copy_file(VQ_LOCAL_MYSQL_SCRIPT, l.install / "MySql" / "local-mysql.sh");
+
+        const uninstall::ServerStop stop = uninstall::StopDatabaseServer(q(l.install));
+        EXPECT_EQ(stop.state, uninstall::ServerStop::StalePidFile);
+        EXPECT_EQ(stop.pid, pid);
+        QString error;
+        QStringList notes;
+        EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", {}, answers(true, false), &error,
+                                          &notes),
+                  uninstall::Outcome::Removed)
+            << error.toStdString();
+        EXPECT_FALSE(fs::exists(l.install));
+        EXPECT_TRUE(alive(pid));
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_NE(notes[0].indexOf(QString::number(pid)), -1) << notes[0].toStdString();
+        watchdog::KillTask(r.exeName, q(bin));
+        EXPECT_FALSE(alive(pid));
+    }
+}
+
+// The watchdog of the installation is asked to quit and gone before the
+// files are: it neither restarts the main program nor writes its log into
+// the removed folder.
+TEST(UninstallProcesses, WatchdogStopsBeforeTheFilesGo) {
+    Layout l;
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    fs::remove(l.install / "Vardeliq");
+    fs::copy_file(VQ_STANDIN_PROGRAM, l.install / "Vardeliq");
+    fs::copy_file(testkit::buildProgramFolder() / "VexaDaemon", l.install / "VexaDaemon");
+    // Nothing answers the probe: the watchdog restarts the stand-in again and again.
+    writeFile(l.install / "iniconfig" / "DravikConfig.ini",
+              "[Con]\nRunFlag=0\nServerPort=" + std::to_string(testkit::freeTcpPort()) + "\nIntval=300\n");
+    const fs::path runtime = l.root.path() / "run";
+    fs::create_directories(runtime);
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", q(runtime));
+    daemon.setProcessEnvironment(env);
+    daemon.start(q(l.install / "VexaDaemon"), {});
+    ASSERT_TRUE(daemon.waitForStarted(10000));
+    for (int i = 0; i < 200 && !fs::exists(l.install / "started.log"); ++i) QThread::msleep(50);
+    ASSERT_TRUE(fs::exists(l.install / "started.log")) << "the watchdog did not restart the main program";
+
+    QString error;
+    QStringList notes;
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", {}, answers(true, true), &error, &notes),
+              uninstall::Outcome::Kept)
+        << error.toStdString();
+    // It ended by the stop command, before the removal.
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+    EXPECT_TRUE(daemon.waitForFinished(1000));
+    EXPECT_EQ(daemon.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ini::readString((l.install / "iniconfig" / "DravikConfig.ini").string(), "Con", "RunFlag", ""), "0");
+    // Nothing comes back into the folder: no log, no restarted main program.
+    QThread::msleep(1500);
+    EXPECT_FALSE(fs::exists(l.install / "LOG"));
+    EXPECT_FALSE(fs::exists(l.install / "started.log"));
+    EXPECT_FALSE(fs::exists(l.install / "Vardeliq"));
+    EXPECT_TRUE(watchdog::FindProcessIdsUnder("Vardeliq", q(l.root.path())).isEmpty());
+    if (daemon.state() != QProcess::NotRunning) daemon.kill();
+}
+
+TEST(UninstallProcesses, WatchdogThatDoesNotAnswerIsEnded) {
+    // A stand-in under the watchdog's name never reads the stop command.
+    Layout l;
+    fs::copy_file(VQ_STANDIN_PROGRAM, l.install / "VexaDaemon");
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached(q(l.install / "VexaDaemon"), {"60"}, q(l.install), &pid));
+    for (int i = 0; i < 100 && !alive(pid); ++i) QThread::msleep(20);
+    const uninstall::WatchdogStop stop = uninstall::StopWatchdog(q(l.install), 300);
+    EXPECT_EQ(stop.stopped, 0);
+    EXPECT_EQ(stop.killed, 1);
+    EXPECT_FALSE(alive(pid));
+    // The command it did not read is not left behind for the next start.
+    EXPECT_EQ(ini::readString((l.install / "iniconfig" / "DravikConfig.ini").string(), "Con", "RunFlag", ""), "0");
+    // No watchdog: the flag is not touched.
+    ini::writeString((l.install / "iniconfig" / "DravikConfig.ini").string(), "Con", "RunFlag", "1");
+    EXPECT_EQ(uninstall::StopWatchdog(q(l.install)).stopped, 0);
+    EXPECT_EQ(ini::readString((l.install / "iniconfig" / "DravikConfig.ini").string(), "Con", "RunFlag", ""), "1");
 }

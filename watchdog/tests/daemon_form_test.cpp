@@ -4,7 +4,10 @@
 #include "testing/testkit.h"
 #include "watchdog/TFrmVexaDaemonMain.h"
 
+#include <QApplication>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSystemTrayIcon>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -35,4 +38,28 @@ TEST(DaemonForm, TakesSettingsAndHandlesTheStopCommand) {
         watchdog::DaemonLogPath(QString::fromStdString(pf.str()), QDateTime::currentDateTime()).toStdString());
     EXPECT_NE(log.find("TFrmVexaDaemonMain.FormCreate() begin"), std::string::npos);
     EXPECT_NE(log.find("接收到主程序关闭指令"), std::string::npos);
+}
+
+TEST(DaemonForm, TrayIconIsTheProgramIconWithAFallback) {
+    // No program icon: the fallback is still a picture.
+    QApplication::setWindowIcon(QIcon());
+    EXPECT_FALSE(DaemonTrayIcon().isNull());
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    const QIcon own(red);
+    QApplication::setWindowIcon(own);
+    EXPECT_EQ(DaemonTrayIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+
+    testkit::TempProgramFolder pf;
+    TFrmVexaDaemonMain form(QString::fromStdString(pf.str()));
+    ASSERT_NE(form.TrayIcon, nullptr);
+    EXPECT_FALSE(form.TrayIcon->icon().isNull());
+    EXPECT_EQ(form.TrayIcon->toolTip(), "守护进程");
+    EXPECT_EQ(form.TrayIcon->contextMenu(), nullptr);
+    form.Timer2Timer();  // the step puts the icon back
+    EXPECT_TRUE(form.TrayIcon->isVisible());
+    ini::writeString(pf.ini().string(), "Con", "RunFlag", "2");
+    form.Timer2Timer();  // the stop command removes it
+    EXPECT_FALSE(form.TrayIcon->isVisible());
+    QApplication::setWindowIcon(QIcon());
 }

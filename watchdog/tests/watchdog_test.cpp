@@ -220,6 +220,22 @@ TEST(WatchdogRestart, MainProgramNotRunningIsStarted) {
     EXPECT_TRUE(standIn.waitStarted(1));
 }
 
+TEST(WatchdogRestart, PendingStopCommandIsNotOverwritten) {
+    testkit::TempProgramFolder pf;
+    StandIn standIn(pf);
+    const qint64 pid = standIn.start();
+    ini::writeString(pf.ini().string(), "Con", "RunFlag", "2");
+    watchdog::Settings s;
+    s.serverPort = testkit::freeTcpPort();
+    Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
+    EXPECT_EQ(w.probe(at("2026-03-04 10:00:00")), Watchdog::ProbeResult::StopPending);
+    EXPECT_EQ(runFlag(pf), "2");
+    EXPECT_TRUE(alive(pid));
+    EXPECT_EQ(standIn.started().size(), 1);
+    EXPECT_EQ(w.secondStep(at("2026-03-04 10:00:01")), Watchdog::StepResult::Quit);
+    EXPECT_EQ(runFlag(pf), "0");
+}
+
 TEST(WatchdogStep, StopCommandResetsFlagAndQuits) {
     testkit::TempProgramFolder pf;
     Watchdog w(QString::fromStdString(pf.str()), {}, {});
