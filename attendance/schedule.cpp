@@ -22,16 +22,23 @@ QString errorOf(const QSqlQuery& q) { return q.lastError().text(); }
 class RowWriter {
 public:
     RowWriter(db::Connection& c, const ScheduleVariant& v)
-        : v_(v), find_(c.database()), insert_(c.database()), setNormal_(c.database()), setCycle_(c.database()) {
+        : v_(v),
+          find_(c.database()),
+          insert_(c.database()),
+          insertNormal_(c.database()),
+          setNormal_(c.database()),
+          setCycle_(c.database()) {
         ok_ = find_.prepare("SELECT WT_AutoId, WT_WorkName FROM FC_WorkTime WHERE WT_Name = ? AND WT_Time = ? "
                             "ORDER BY WT_AutoId") &&
               insert_.prepare("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_STime, "
                               "WT_PerAuToID, WT_TypeNum, WT_IsMark, WT_IsFirstTime) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)") &&
+              insertNormal_.prepare("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_STime, "
+                                    "WT_PerAuToID, WT_TypeNum, WT_IsMark) VALUES (?, ?, ?, ?, ?, ?, ?, 0)") &&
               setNormal_.prepare("UPDATE FC_WorkTime SET WT_WorkName1 = ? WHERE WT_AutoId = ?") &&
               setCycle_.prepare(v.cycleSetsFirstFlag
                                     ? "UPDATE FC_WorkTime SET WT_WorkName = ?, WT_IsFirstTime = ? WHERE WT_AutoId = ?"
                                     : "UPDATE FC_WorkTime SET WT_WorkName = ? WHERE WT_AutoId = ?");
-        if (!ok_) error_ = errorOf(find_) + errorOf(insert_) + errorOf(setNormal_) + errorOf(setCycle_);
+        if (!ok_) error_ = errorOf(find_) + errorOf(insert_) + errorOf(insertNormal_) + errorOf(setNormal_) + errorOf(setCycle_);
     }
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }
@@ -52,15 +59,16 @@ public:
     // firstFlag < 0: the row of a normal shift, WT_IsFirstTime not written.
     bool insert(const QString& owner, const QString& cycle, const QString& normal, int number,
                 const QString& dateText, int dayKey, int firstFlag) {
-        insert_.bindValue(0, owner);
-        insert_.bindValue(1, cycle);
-        insert_.bindValue(2, normal);
-        insert_.bindValue(3, dayKey);
-        insert_.bindValue(4, dateText);
-        insert_.bindValue(5, number);
-        insert_.bindValue(6, v_.typeNum);
-        insert_.bindValue(7, firstFlag < 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(firstFlag));
-        return run(insert_);
+        QSqlQuery& q = firstFlag < 0 ? insertNormal_ : insert_;
+        q.bindValue(0, owner);
+        q.bindValue(1, cycle);
+        q.bindValue(2, normal);
+        q.bindValue(3, dayKey);
+        q.bindValue(4, dateText);
+        q.bindValue(5, number);
+        q.bindValue(6, v_.typeNum);
+        if (firstFlag >= 0) q.bindValue(7, firstFlag);
+        return run(q);
     }
     bool setNormal(qint64 id, const QString& normal) {
         setNormal_.bindValue(0, normal);
@@ -93,7 +101,7 @@ private:
         return false;
     }
     ScheduleVariant v_;
-    QSqlQuery find_, insert_, setNormal_, setCycle_;
+    QSqlQuery find_, insert_, insertNormal_, setNormal_, setCycle_;
     bool ok_ = false;
     QString error_;
 };

@@ -122,14 +122,15 @@ TEST_P(Schedule, NormalShiftAndCycleShiftShareTheRow) {
     EXPECT_TRUE(SaveShiftDay(d.conn(), dep, "Dept", "", "N", 7, "2024-01-04", 20240104));
     EXPECT_EQ(d.texts("SELECT WT_WorkName, WT_WorkName1 FROM FC_WorkTime WHERE WT_Name = ? ORDER BY WT_Time", {"Dept"}),
               (std::vector<QString>{";N", "A;N", "A;"}));
-    EXPECT_TRUE(d.value("SELECT WT_IsFirstTime FROM FC_WorkTime WHERE WT_Time = 20240104").isNull());
+    EXPECT_EQ(d.value("SELECT WT_IsFirstTime FROM FC_WorkTime WHERE WT_Time = 20240104").toInt(), 0)
+        << "not written: missing or the column's default";
     // Laying over a day with a normal shift keeps it; the group row keeps its first-day flag.
     d.exec("UPDATE FC_WorkTime SET WT_IsFirstTime = 1 WHERE WT_Time = 20240105");
     d.addCycle("C2", "B");
     LayCycleRange(d.conn(), dep, OwnerKind::Department, "Dept", 0, 20240104, 20240105, "C2", 0);
-    EXPECT_EQ(d.texts("SELECT WT_WorkName, WT_WorkName1, WT_IsFirstTime FROM FC_WorkTime WHERE WT_Time <= 20240105 "
-                      "ORDER BY WT_Time"),
-              (std::vector<QString>{"B;N;", "B;N;1"}));
+    EXPECT_EQ(d.texts("SELECT WT_WorkName, WT_WorkName1, COALESCE(WT_IsFirstTime, 0) FROM FC_WorkTime "
+                      "WHERE WT_Time <= 20240105 ORDER BY WT_Time"),
+              (std::vector<QString>{"B;N;0", "B;N;1"}));
     // The person page sets the flag on a found row.
     SaveCycleDay(d.conn(), personVariant(), "Dept", "C", "", 0, 7, "2024-01-05", 20240105);
     EXPECT_EQ(d.count("SELECT WT_IsFirstTime FROM FC_WorkTime WHERE WT_Time = 20240105"), 0);
