@@ -300,9 +300,66 @@ void TimeWorkRecord(db::Connection& connection, const PassContext& ctx, const QS
     }
 }
 
+struct DepartmentDayBatch::Request {
+    QDate day;
+    QString name;
+    bool holiday;
+    int scene;
+    QString unit, team;
+    bool accumulated;
+};
+
+namespace {
+struct ActiveBatch {
+    db::Connection* connection = nullptr;
+    std::vector<DepartmentDayBatch::Request>* pending = nullptr;
+};
+thread_local ActiveBatch t_batch;
+
+void recomputeDepartmentDay(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
+                            const QString& teamUnit, const QString& teamName, bool accumulated);
+}  // namespace
+
+DepartmentDayBatch::DepartmentDayBatch(db::Connection& connection) : connection_(connection) {
+    if (t_batch.pending) return;  // joins the outer batch
+    outer_ = true;
+    pending_ = new std::vector<Request>();
+    t_batch = {&connection_, pending_};
+}
+
+DepartmentDayBatch::~DepartmentDayBatch() {
+    if (!outer_) return;
+    flush();
+    t_batch = {};
+    delete pending_;
+}
+
+void DepartmentDayBatch::flush() {
+    if (!outer_) return;
+    std::vector<Request> todo;
+    todo.swap(*pending_);
+    for (const Request& r : todo)
+        recomputeDepartmentDay(connection_, r.day, r.name, r.holiday, r.scene, r.unit, r.team, r.accumulated);
+}
+
 void CountDepartmentDay(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
                         const QString& teamUnit, const QString& teamName, bool accumulated) {
     if (name.isEmpty()) return;
+    if (t_batch.pending && t_batch.connection == &c) {
+        for (DepartmentDayBatch::Request& r : *t_batch.pending)
+            if (r.day == day && r.name == name && r.accumulated == accumulated) {
+                r = {day, name, holiday, scene, teamUnit, teamName, accumulated};
+                return;
+            }
+        t_batch.pending->push_back({day, name, holiday, scene, teamUnit, teamName, accumulated});
+        return;
+    }
+    recomputeDepartmentDay(c, day, name, holiday, scene, teamUnit, teamName, accumulated);
+}
+
+namespace {
+void recomputeDepartmentDay(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
+                            const QString& teamUnit, const QString& teamName, bool accumulated) {
     std::lock_guard lock(departmentLocks().of(name));
     try {
         store::Transaction t(c);
@@ -318,6 +375,7 @@ void CountDepartmentDay(db::Connection& c, const QDate& day, const QString& name
                          kErrorLog);
     }
 }
+}  // namespace
 
 bool contextForPass(db::Connection& c, const QString& personId, const QString& devIP, const QDateTime& passTime,
                     int scene, PassContext* out, QString* error, const QString& snapshotPath) {
@@ -340,14 +398,16 @@ bool contextForPass(db::Connection& c, const QString& personId, const QString& d
             ctx.WI_PName = m.unit;
             ctx.WI_TName = m.team;
         }
-        db::Query q(c);
-        q.setSql("SELECT Dev_InOut, Dev_IsCW FROM FC_device WHERE Dev_IP = :ip ORDER BY Dev_AutoId");
+        db::Query& q = c.cachedQuery("SELECT Dev_InOut, Dev_IsCW FROM FC_device WHERE Dev_IP = :ip ORDER BY Dev_AutoId");
         q.bind("ip", devIP);
-        if (!q.open()) throw store::StoreError(q.lastError());
-        if (!q.eof()) {
+        const bool ok = q.open();
+        if (ok && !q.eof()) {
             ctx.Direction = q.fieldText("Dev_InOut");
             ctx.DevIsCW = q.fieldInt("Dev_IsCW");
         }
+        const QString why = q.lastError();
+        q.finish();
+        if (!ok) throw store::StoreError(why);
     } catch (const std::exception& e) {
         if (error) *error = QString::fromStdString(e.what());
         return false;
