@@ -152,8 +152,8 @@ void engineSqlite(benchmark::State& state, int batch) {
 }
 void BM_EngineMonthSqlite(benchmark::State& state) { engineSqlite(state, 0); }
 void BM_EngineMonthSqliteBatched(benchmark::State& state) { engineSqlite(state, 64); }
-BENCHMARK(BM_EngineMonthSqlite)->Arg(2)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_EngineMonthSqliteBatched)->Arg(2)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineMonthSqlite)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineMonthSqliteBatched)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
 
 void engineMariaDb(benchmark::State& state, int batch) {
     if (!g_server) return state.SkipWithError("no MariaDB server");
