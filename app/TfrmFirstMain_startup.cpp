@@ -27,6 +27,7 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
+#include "attendance/attendance.h"
 
 namespace {
 QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
@@ -176,6 +177,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
                          "InitSoft.txt");
     app::LoadVisitorDeviceSettings(DM->ADOConn1);
     db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
+    attendance::InitFC_CheckWork(DM->ADOConn1);
     const int sdk = Dvk_Init();
     app::WriteDayLog("初始化SDK,ReInt=" + QString::number(sdk), "InitSoft.txt");
     // UTF-8 texts toward the library (a 128-byte parameter block).
@@ -209,7 +211,10 @@ void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
         app::StartNightlyPurge(now.date());
         purgeDone_ = true;
     }
-    if (today != completionDate_ && hour != "00" && hour != "02") completionDate_ = today;
+    if (today != completionDate_ && hour != "00" && hour != "02") {
+        completionDate_ = today;
+        if (DbConnected) attendance::MyThread07::start(now.date(), texts::CurrentScene);
+    }
 }
 
 void TfrmFirstMain::Timer_DSDownPersonTimer() {

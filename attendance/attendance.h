@@ -100,6 +100,28 @@ void attendanceForPass(db::Connection& connection, const PassContext& context, c
 void CountDepartmentDay(db::Connection& connection, const QDate& day, const QString& departmentName, bool holiday,
                         int scene, const QString& teamUnit, const QString& teamName, bool accumulated = false);
 
+// While one lives on a thread, the department and team day recomputations
+// that the engine asks for on that thread and connection are collected and
+// run once per department and day when it ends: the same rows with fewer
+// statements. The record handler wraps each drained batch of passes in one;
+// the replay tool wraps a whole file. Nested batches join the outer one.
+class DepartmentDayBatch {
+public:
+    explicit DepartmentDayBatch(db::Connection& connection);
+    ~DepartmentDayBatch();
+    DepartmentDayBatch(const DepartmentDayBatch&) = delete;
+    DepartmentDayBatch& operator=(const DepartmentDayBatch&) = delete;
+    // Runs the collected recomputations now.
+    void flush();
+
+    struct Request;
+
+private:
+    db::Connection& connection_;
+    bool outer_ = false;
+    std::vector<Request>* pending_ = nullptr;
+};
+
 // ---------------------------------------------------------------------------
 // Daily completion
 

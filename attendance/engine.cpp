@@ -56,6 +56,33 @@ bool directionRefuses(const ShiftRule& r, int code, const QString& direction, bo
     return false;
 }
 
+bool batchActiveOn(db::Connection& c);
+void recomputeRows(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
+                   const QString& teamUnit, const QString& teamName, bool accumulated);
+void logDepartmentError(bool accumulated, const std::exception& e);
+
+// After a merge was committed: the department day. The embedded engine did
+// it inside the merge's transaction (departmentDayInside).
+void departmentDay(db::Connection& c, const Pass& p, const QDate& day, const ShiftRule& r) {
+    if (c.engine() == db::Engine::Embedded) return;
+    CountDepartmentDay(c, day, p.ctx.WR_Address1, r.CW_IsWork == 1, p.ctx.Scene, p.ctx.WI_PName, p.ctx.WI_TName);
+}
+
+// Before a merge commits, on the embedded engine: the department day in the
+// same write transaction (or deferred to the open batch).
+void departmentDayInside(db::Connection& c, const Pass& p, const QDate& day, const ShiftRule& r) {
+    if (c.engine() != db::Engine::Embedded || p.ctx.WR_Address1.isEmpty()) return;
+    if (batchActiveOn(c)) {
+        CountDepartmentDay(c, day, p.ctx.WR_Address1, r.CW_IsWork == 1, p.ctx.Scene, p.ctx.WI_PName, p.ctx.WI_TName);
+        return;
+    }
+    try {
+        recomputeRows(c, day, p.ctx.WR_Address1, r.CW_IsWork == 1, p.ctx.Scene, p.ctx.WI_PName, p.ctx.WI_TName, false);
+    } catch (const std::exception& e) {
+        logDepartmentError(false, e);
+    }
+}
+
 // Merges a classified fixed-shift pass (or an overlap code) into the row
 // of `recordDay`. True when the row was written.
 bool mergeFixedPass(db::Connection& c, const ShiftRule& r, const Pass& p, const QDate& recordDay, int code,
@@ -91,6 +118,7 @@ bool mergeFixedPass(db::Connection& c, const ShiftRule& r, const Pass& p, const 
         if (written) {
             if (id == 0) store::insertDayRow(c, p.who, r.CW_Abbreviation, recordDay, row);
             else store::updateDayRow(c, id, row);
+            departmentDayInside(c, p, recordDay, r);
         }
         t.commit();
         return written;
@@ -112,6 +140,7 @@ bool mergeFlexiblePass(db::Connection& c, const ShiftRule& r, const Pass& p, con
         if (written) {
             if (id == 0) store::insertDayRow(c, p.who, r.CW_Abbreviation, recordDay, row);
             else store::updateDayRow(c, id, row);
+            departmentDayInside(c, p, recordDay, r);
         }
         t.commit();
         return written;
@@ -119,10 +148,6 @@ bool mergeFlexiblePass(db::Connection& c, const ShiftRule& r, const Pass& p, con
         app::WriteDayLog("InsertCheckWorkEX部门考勤异常：" + QString::fromStdString(e.what()), kErrorLog);
         return false;
     }
-}
-
-void departmentDay(db::Connection& c, const Pass& p, const QDate& day, const ShiftRule& r) {
-    CountDepartmentDay(c, day, p.ctx.WR_Address1, r.CW_IsWork == 1, p.ctx.Scene, p.ctx.WI_PName, p.ctx.WI_TName);
 }
 
 // Does a pass at `minute` belong to the flexible shift of the day before?
@@ -300,24 +325,100 @@ void TimeWorkRecord(db::Connection& connection, const PassContext& ctx, const QS
     }
 }
 
+struct DepartmentDayBatch::Request {
+    QDate day;
+    QString name;
+    bool holiday;
+    int scene;
+    QString unit, team;
+    bool accumulated;
+};
+
+namespace {
+struct ActiveBatch {
+    db::Connection* connection = nullptr;
+    std::vector<DepartmentDayBatch::Request>* pending = nullptr;
+};
+thread_local ActiveBatch t_batch;
+}  // namespace
+
+namespace {
+bool batchActiveOn(db::Connection& c) { return t_batch.pending && t_batch.connection == &c; }
+
+void recomputeDepartmentDay(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
+                            const QString& teamUnit, const QString& teamName, bool accumulated);
+}  // namespace
+
+DepartmentDayBatch::DepartmentDayBatch(db::Connection& connection) : connection_(connection) {
+    if (t_batch.pending) return;  // joins the outer batch
+    outer_ = true;
+    pending_ = new std::vector<Request>();
+    t_batch = {&connection_, pending_};
+}
+
+DepartmentDayBatch::~DepartmentDayBatch() {
+    if (!outer_) return;
+    flush();
+    t_batch = {};
+    delete pending_;
+}
+
+void DepartmentDayBatch::flush() {
+    if (!outer_) return;
+    std::vector<Request> todo;
+    todo.swap(*pending_);
+    for (const Request& r : todo)
+        recomputeDepartmentDay(connection_, r.day, r.name, r.holiday, r.scene, r.unit, r.team, r.accumulated);
+}
+
 void CountDepartmentDay(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
                         const QString& teamUnit, const QString& teamName, bool accumulated) {
     if (name.isEmpty()) return;
-    std::lock_guard lock(departmentLocks().of(name));
+    if (t_batch.pending && t_batch.connection == &c) {
+        for (DepartmentDayBatch::Request& r : *t_batch.pending)
+            if (r.day == day && r.name == name && r.accumulated == accumulated) {
+                r = {day, name, holiday, scene, teamUnit, teamName, accumulated};
+                return;
+            }
+        t_batch.pending->push_back({day, name, holiday, scene, teamUnit, teamName, accumulated});
+        return;
+    }
+    recomputeDepartmentDay(c, day, name, holiday, scene, teamUnit, teamName, accumulated);
+}
+
+namespace {
+// The department row from its members' rows, in the caller's transaction.
+void recomputeRows(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
+                   const QString& teamUnit, const QString& teamName, bool accumulated) {
+    const store::DepartmentSums s = store::departmentSums(c, day, name, scene, teamUnit, teamName, accumulated);
+    const DepartmentAverages a = departmentAverages(s.counts, holiday);
+    store::writeDepartmentRow(c, day, name, s, a);
+    app::WriteDayLog("DWR_AverageDay：" + QString::number(a.averageDay, 'f', 2), kDataLog);
+}
+
+void logDepartmentError(bool accumulated, const std::exception& e) {
+    app::WriteDayLog(QString("%1部门考勤异常：%2")
+                         .arg(accumulated ? "CountDempartcouont_Work" : "CountDempartcouont",
+                              QString::fromStdString(e.what())),
+                     kErrorLog);
+}
+
+// In a transaction of its own. The embedded engine's write transaction
+// already serialises every recomputation; a server engine takes the
+// department's lock, and the transaction's snapshot starts after it.
+void recomputeDepartmentDay(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
+                            const QString& teamUnit, const QString& teamName, bool accumulated) {
+    std::unique_lock<std::mutex> lock;
+    if (c.engine() != db::Engine::Embedded) lock = std::unique_lock(departmentLocks().of(name));
     try {
         store::Transaction t(c);
-        const store::DepartmentSums s = store::departmentSums(c, day, name, scene, teamUnit, teamName, accumulated);
-        const DepartmentAverages a = departmentAverages(s.counts, holiday);
-        store::writeDepartmentRow(c, day, name, s, a);
+        recomputeRows(c, day, name, holiday, scene, teamUnit, teamName, accumulated);
         t.commit();
-        app::WriteDayLog("DWR_AverageDay：" + QString::number(a.averageDay, 'f', 2), kDataLog);
     } catch (const std::exception& e) {
-        app::WriteDayLog(QString("%1部门考勤异常：%2")
-                             .arg(accumulated ? "CountDempartcouont_Work" : "CountDempartcouont",
-                                  QString::fromStdString(e.what())),
-                         kErrorLog);
+        logDepartmentError(accumulated, e);
     }
 }
+}  // namespace
 
 bool contextForPass(db::Connection& c, const QString& personId, const QString& devIP, const QDateTime& passTime,
                     int scene, PassContext* out, QString* error, const QString& snapshotPath) {
@@ -340,14 +441,16 @@ bool contextForPass(db::Connection& c, const QString& personId, const QString& d
             ctx.WI_PName = m.unit;
             ctx.WI_TName = m.team;
         }
-        db::Query q(c);
-        q.setSql("SELECT Dev_InOut, Dev_IsCW FROM FC_device WHERE Dev_IP = :ip ORDER BY Dev_AutoId");
+        db::Query& q = c.cachedQuery("SELECT Dev_InOut, Dev_IsCW FROM FC_device WHERE Dev_IP = :ip ORDER BY Dev_AutoId");
         q.bind("ip", devIP);
-        if (!q.open()) throw store::StoreError(q.lastError());
-        if (!q.eof()) {
+        const bool ok = q.open();
+        if (ok && !q.eof()) {
             ctx.Direction = q.fieldText("Dev_InOut");
             ctx.DevIsCW = q.fieldInt("Dev_IsCW");
         }
+        const QString why = q.lastError();
+        q.finish();
+        if (!ok) throw store::StoreError(why);
     } catch (const std::exception& e) {
         if (error) *error = QString::fromStdString(e.what());
         return false;

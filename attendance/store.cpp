@@ -2,6 +2,7 @@
 #include "attendance/store.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include "base/log.h"
 
@@ -17,6 +18,21 @@ void exec(db::Query& q) {
 void open(db::Query& q) {
     if (!q.open()) throw StoreError(q.lastError());
 }
+// A statement of the connection's cache, reset when the scope ends so that no
+// result (nor its read snapshot) outlives the routine.
+class Stmt {
+public:
+    Stmt(db::Connection& c, const QString& sql) : q_(c.cachedQuery(sql)) {}
+    ~Stmt() { q_.finish(); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    db::Query& operator*() { return q_; }
+    db::Query* operator->() { return &q_; }
+
+private:
+    db::Query& q_;
+};
+
 double real(const db::Query& q, const QString& name) { return q.field(name).toDouble(); }
 QVariant keyOrNull(const QString& key) { return key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(key); }
 
@@ -124,21 +140,36 @@ Member memberFromWorker(const db::Query& q) {
 
 }  // namespace
 
+namespace {
+// The embedded engine's transaction statements, prepared once per connection.
+bool runEmbedded(db::Connection& c, const QString& sql, QString* error) {
+    db::Query& q = c.cachedQuery(sql);
+    const bool ok = q.execSql();
+    if (!ok) *error = q.lastError();
+    q.finish();
+    return ok;
+}
+}  // namespace
+
 Transaction::Transaction(db::Connection& c) : c_(c) {
-    const bool ok = c.engine() == db::Engine::Embedded ? c.exec("BEGIN IMMEDIATE") : c.beginTransaction();
-    if (!ok) throw StoreError("begin transaction: " + c.lastError());
+    QString error;
+    const bool ok = c.engine() == db::Engine::Embedded ? runEmbedded(c, "BEGIN IMMEDIATE", &error)
+                                                       : c.beginTransaction();
+    if (!ok) throw StoreError("begin transaction: " + (error.isEmpty() ? c.lastError() : error));
     open_ = true;
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
-    if (c_.engine() == db::Engine::Embedded) c_.exec("ROLLBACK");
+    QString error;
+    if (c_.engine() == db::Engine::Embedded) runEmbedded(c_, "ROLLBACK", &error);
     else c_.rollback();
 }
 
 void Transaction::commit() {
-    const bool ok = c_.engine() == db::Engine::Embedded ? c_.exec("COMMIT") : c_.commit();
-    if (!ok) throw StoreError("commit: " + c_.lastError());
+    QString error;
+    const bool ok = c_.engine() == db::Engine::Embedded ? runEmbedded(c_, "COMMIT", &error) : c_.commit();
+    if (!ok) throw StoreError("commit: " + (error.isEmpty() ? c_.lastError() : error));
     open_ = false;
 }
 
@@ -191,10 +222,10 @@ std::vector<ShiftRule> loadRules(db::Connection& c) {
 
 std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey, const QString& groupKey,
                                      const QDate& day) {
-    db::Query q(c);
-    q.setSql(
-        "SELECT WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
-        "WHERE (WT_Name = :p OR WT_Name = :g) AND WT_Time IN (:d0, :d1, :d2) ORDER BY WT_AutoId");
+    Stmt st(c,
+            "SELECT WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
+            "WHERE (WT_Name = :p OR WT_Name = :g) AND WT_Time IN (:d0, :d1, :d2) ORDER BY WT_AutoId");
+    db::Query& q = *st;
     q.bind("p", keyOrNull(personKey));
     q.bind("g", keyOrNull(groupKey));
     const int keys[3] = {dayKey(day.addDays(-1)), dayKey(day), dayKey(day.addDays(1))};
@@ -223,8 +254,14 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
 }
 
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
-    db::Query q(c);
-    q.setSql("SELECT * FROM FC_WorkRecord WHERE Per_AutoID = :a AND WR_Time = :t ORDER BY WR_AutoId");
+    static const QString sql = [] {
+        QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_NoWorkMinute", "WR_IsHolidayDay"};
+        for (const char* n : kMergedColumns) cols << n;
+        return "SELECT " + cols.join(", ") +
+               " FROM FC_WorkRecord WHERE Per_AutoID = :a AND WR_Time = :t ORDER BY WR_AutoId";
+    }();
+    Stmt st(c, sql);
+    db::Query& q = *st;
     q.bind("a", perAutoId);
     q.bind("t", dayKey(day));
     open(q);
@@ -265,12 +302,14 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
 
 void insertDayRow(db::Connection& c, const Identity& who, const QString& workName, const QDate& day,
                   const DayRow& row) {
-    db::Query q(c);
-    q.setSql(QString("INSERT INTO FC_WorkRecord (Per_AutoID, WR_PerCodeID, WR_PersonID, WR_Pername, WR_Address1, "
-                     "WR_Address2, WR_WorkName, WR_Time, WR_STime, %1, WR_IsWorkDay, WR_NoWorkMinute, "
-                     "WR_IsHolidayDay, WR_CheckType, WR_CheckTypeNum) VALUES (:aid, :code, :pid, :name, :a1, :a2, "
-                     ":wn, :t, :st, %2, :iwd, :nwm, :ihd, :ct, :ctn)")
-                 .arg(mergedInsertColumns(), mergedInsertValues()));
+    static const QString sql =
+        QString("INSERT INTO FC_WorkRecord (Per_AutoID, WR_PerCodeID, WR_PersonID, WR_Pername, WR_Address1, "
+                "WR_Address2, WR_WorkName, WR_Time, WR_STime, %1, WR_IsWorkDay, WR_NoWorkMinute, "
+                "WR_IsHolidayDay, WR_CheckType, WR_CheckTypeNum) VALUES (:aid, :code, :pid, :name, :a1, :a2, "
+                ":wn, :t, :st, %2, :iwd, :nwm, :ihd, :ct, :ctn)")
+            .arg(mergedInsertColumns(), mergedInsertValues());
+    Stmt st(c, sql);
+    db::Query& q = *st;
     bindIdentity(q, who);
     q.bind("wn", workName);
     q.bind("t", dayKey(day));
@@ -285,35 +324,39 @@ void insertDayRow(db::Connection& c, const Identity& who, const QString& workNam
 }
 
 void updateDayRow(db::Connection& c, qint64 rowId, const DayRow& row) {
-    db::Query q(c);
-    q.setSql(QString("UPDATE FC_WorkRecord SET %1 WHERE WR_AutoId = :id").arg(mergedUpdateSet()));
+    static const QString sql = QString("UPDATE FC_WorkRecord SET %1 WHERE WR_AutoId = :id").arg(mergedUpdateSet());
+    Stmt st(c, sql);
+    db::Query& q = *st;
     bindMerged(q, row);
     q.bind("id", rowId);
     exec(q);
 }
 
 void upsertSign(db::Connection& c, const SignRow& s) {
-    db::Query q(c);
-    q.setSql(
-        "SELECT SS_AutoId FROM FC_SupplementarySign WHERE SS_PerAutoID = :a AND SS_CWTime = :d AND SS_Type = :t "
-        "AND SS_Num = :n");
-    q.bind("a", s.who.autoId);
-    q.bind("d", s.dayText);
-    q.bind("t", s.type);
-    q.bind("n", s.num);
-    open(q);
-    const bool found = !q.eof();
+    bool found = false;
+    {
+        Stmt st(c,
+                "SELECT SS_AutoId FROM FC_SupplementarySign WHERE SS_PerAutoID = :a AND SS_CWTime = :d AND "
+                "SS_Type = :t AND SS_Num = :n");
+        st->bind("a", s.who.autoId);
+        st->bind("d", s.dayText);
+        st->bind("t", s.type);
+        st->bind("n", s.num);
+        open(*st);
+        found = !st->eof();
+    }
     const QString isSign = s.isSign == 1 ? QStringLiteral("是") : QStringLiteral("否");
-    if (found) {
-        q.setSql(
-            "UPDATE FC_SupplementarySign SET SS_Datetime = :dt, SS_DatetimeInt = :ds, SS_CWTime = :d, "
-            "SS_CWname = :cw, SS_IsSign = :is, SS_IsSignInt = :isi WHERE SS_PerAutoID = :a AND SS_CWTime = :d "
-            "AND SS_Type = :t AND SS_Num = :n");
-    } else {
-        q.setSql(
-            "INSERT INTO FC_SupplementarySign (SS_PerName, SS_Address, SS_PerCode, SS_PathPic1, SS_Datetime, "
-            "SS_DatetimeInt, SS_Type, SS_CWTime, SS_CWname, SS_IsSign, SS_IsSignInt, SS_Num, SS_PerAutoID) VALUES "
-            "(:pn, :ad, :pc, :pic, :dt, :ds, :t, :d, :cw, :is, :isi, :n, :a)");
+    Stmt st(c, found ? QStringLiteral(
+                           "UPDATE FC_SupplementarySign SET SS_Datetime = :dt, SS_DatetimeInt = :ds, SS_CWTime = :d, "
+                           "SS_CWname = :cw, SS_IsSign = :is, SS_IsSignInt = :isi WHERE SS_PerAutoID = :a AND "
+                           "SS_CWTime = :d AND SS_Type = :t AND SS_Num = :n")
+                     : QStringLiteral(
+                           "INSERT INTO FC_SupplementarySign (SS_PerName, SS_Address, SS_PerCode, SS_PathPic1, "
+                           "SS_Datetime, SS_DatetimeInt, SS_Type, SS_CWTime, SS_CWname, SS_IsSign, SS_IsSignInt, "
+                           "SS_Num, SS_PerAutoID) VALUES (:pn, :ad, :pc, :pic, :dt, :ds, :t, :d, :cw, :is, :isi, :n, "
+                           ":a)"));
+    db::Query& q = *st;
+    if (!found) {
         q.bind("pn", s.who.name);
         q.bind("ad", s.who.address1);
         q.bind("pc", s.who.code);
@@ -337,10 +380,10 @@ void upsertSign(db::Connection& c, const SignRow& s) {
 }
 
 std::vector<DayPass> dayPasses(db::Connection& c, const QString& personId, const QDate& day) {
-    db::Query q(c);
-    q.setSql(
-        "SELECT IO_snaptime, IO_InOutTime FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime >= :a AND "
-        "IO_InOutTime <= :b ORDER BY IO_InOutTime, IO_AutoId");
+    Stmt st(c,
+            "SELECT IO_snaptime, IO_InOutTime FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime >= :a AND "
+            "IO_InOutTime <= :b ORDER BY IO_InOutTime, IO_AutoId");
+    db::Query& q = *st;
     q.bind("p", personId);
     q.bind("a", storedSeconds(day, QTime(0, 0, 0)));
     q.bind("b", storedSeconds(day, QTime(23, 59, 59)));
@@ -388,49 +431,49 @@ void writeAccumulatedRow(db::Connection& c, const Identity& who, const QDate& da
 DepartmentSums departmentSums(db::Connection& c, const QDate& day, const QString& name, int scene,
                               const QString& teamUnit, const QString& teamName, bool allMembers) {
     DepartmentSums s;
-    db::Query q(c);
     bool all = allMembers;
     if (!all) {
-        q.setSql(
-            "SELECT COUNT(*) AS n FROM FC_WorkTime WHERE WT_Name = :n AND WT_Time = :t AND "
-            "COALESCE(WT_TypeNum, 1) <> 2");
-        q.bind("n", name);
-        q.bind("t", dayKey(day));
-        open(q);
-        all = q.fieldInt("n") > 0;
+        Stmt q(c,
+               "SELECT COUNT(*) AS n FROM FC_WorkTime WHERE WT_Name = :n AND WT_Time = :t AND "
+               "COALESCE(WT_TypeNum, 1) <> 2");
+        q->bind("n", name);
+        q->bind("t", dayKey(day));
+        open(*q);
+        all = q->fieldInt("n") > 0;
     }
     const bool workers = scene == 1;
     const QString members = workers ? "FROM FC_WorkerInfo m WHERE m.WI_PName = :u AND m.WI_TName = :tm"
                                     : "FROM FC_person m WHERE m.Per_Address1 = :n";
     const QString memberId = workers ? "m.WI_AutoId" : "m.Per_AutoId";
-    if (all) {
-        q.setSql("SELECT COUNT(*) AS n " + members);
-    } else {
-        // Members with a schedule row of their own that day: joined by
-        // number and by kind (person rows), never by a group row's number.
-        q.setSql("SELECT COUNT(*) AS n " + members +
-                 " AND EXISTS (SELECT 1 FROM FC_WorkTime w WHERE w.WT_PerAuToID = " + memberId +
-                 " AND w.WT_TypeNum = 2 AND w.WT_Time = :t)");
-        q.bind("t", dayKey(day));
+    {
+        // Without a schedule of the group: members with a schedule row of
+        // their own that day, joined by number and by kind (person rows),
+        // never by a group row's number.
+        Stmt q(c, all ? "SELECT COUNT(*) AS n " + members
+                      : "SELECT COUNT(*) AS n " + members +
+                            " AND EXISTS (SELECT 1 FROM FC_WorkTime w WHERE w.WT_PerAuToID = " + memberId +
+                            " AND w.WT_TypeNum = 2 AND w.WT_Time = :t)");
+        if (!all) q->bind("t", dayKey(day));
+        if (workers) {
+            q->bind("u", teamUnit);
+            q->bind("tm", teamName);
+        } else {
+            q->bind("n", name);
+        }
+        open(*q);
+        s.counts.expected = q->fieldInt("n");
     }
-    if (workers) {
-        q.bind("u", teamUnit);
-        q.bind("tm", teamName);
-    } else {
-        q.bind("n", name);
-    }
-    open(q);
-    s.counts.expected = q.fieldInt("n");
-
-    QString sql = "SELECT COUNT(CASE WHEN WR_Workday > 0 THEN 1 END) AS p";
-    for (int i = 0; i < 14; ++i) sql += QString(", SUM(WR_%1) AS s%2").arg(kSumColumns[i]).arg(i);
-    sql += " FROM FC_WorkRecord WHERE WR_Address1 = :n AND WR_Time = :t";
-    q.setSql(sql);
-    q.bind("n", name);
-    q.bind("t", dayKey(day));
-    open(q);
-    s.counts.present = q.fieldInt("p");
-    for (int i = 0; i < 14; ++i) s.sums[i] = q.field(QString("s%1").arg(i)).toDouble();
+    static const QString sumSql = [] {
+        QString sql = "SELECT COUNT(CASE WHEN WR_Workday > 0 THEN 1 END) AS p";
+        for (int i = 0; i < 14; ++i) sql += QString(", SUM(WR_%1) AS s%2").arg(kSumColumns[i]).arg(i);
+        return sql + " FROM FC_WorkRecord WHERE WR_Address1 = :n AND WR_Time = :t";
+    }();
+    Stmt q(c, sumSql);
+    q->bind("n", name);
+    q->bind("t", dayKey(day));
+    open(*q);
+    s.counts.present = q->fieldInt("p");
+    for (int i = 0; i < 14; ++i) s.sums[i] = q->field(QString("s%1").arg(i)).toDouble();
     s.counts.sumWorkHour = s.sums[0];
     s.counts.sumWorkday = s.sums[2];
     return s;
@@ -438,24 +481,35 @@ DepartmentSums departmentSums(db::Connection& c, const QDate& day, const QString
 
 void writeDepartmentRow(db::Connection& c, const QDate& day, const QString& name, const DepartmentSums& s,
                         const DepartmentAverages& a) {
-    db::Query q(c);
-    q.setSql("SELECT DWR_AutoId FROM FC_DepartmentWorkRecord WHERE DWR_Name = :n AND DWR_Time = :t ORDER BY DWR_AutoId");
-    q.bind("n", name);
-    q.bind("t", dayKey(day));
-    open(q);
-    const qint64 id = q.eof() ? 0 : q.field("DWR_AutoId").toLongLong();
-    QStringList cols = {"DWR_PerNum", "DWR_PerNum1", "DWR_AverageDay", "DWR_AverageHour"};
-    for (const char* n : kSumColumns) cols << QString("DWR_%1").arg(n);
-    if (id != 0) {
+    qint64 id = 0;
+    {
+        Stmt q(c, "SELECT DWR_AutoId FROM FC_DepartmentWorkRecord WHERE DWR_Name = :n AND DWR_Time = :t ORDER BY DWR_AutoId");
+        q->bind("n", name);
+        q->bind("t", dayKey(day));
+        open(*q);
+        id = q->eof() ? 0 : q->field("DWR_AutoId").toLongLong();
+    }
+    static const QStringList cols = [] {
+        QStringList c = {"DWR_PerNum", "DWR_PerNum1", "DWR_AverageDay", "DWR_AverageHour"};
+        for (const char* n : kSumColumns) c << QString("DWR_%1").arg(n);
+        return c;
+    }();
+    static const QString updateSql = [] {
         QStringList set;
         for (const QString& col : cols) set << QString("%1 = :%1").arg(col);
-        q.setSql("UPDATE FC_DepartmentWorkRecord SET " + set.join(", ") + " WHERE DWR_AutoId = :id");
-        q.bind("id", id);
-    } else {
+        return "UPDATE FC_DepartmentWorkRecord SET " + set.join(", ") + " WHERE DWR_AutoId = :id";
+    }();
+    static const QString insertSql = [] {
         QStringList vals;
         for (const QString& col : cols) vals << ":" + col;
-        q.setSql("INSERT INTO FC_DepartmentWorkRecord (OS_AutoId, DWR_Name, DWR_Time, DWR_Stime, " + cols.join(", ") +
-                 ") VALUES (0, :n, :t, :st, " + vals.join(", ") + ")");
+        return "INSERT INTO FC_DepartmentWorkRecord (OS_AutoId, DWR_Name, DWR_Time, DWR_Stime, " + cols.join(", ") +
+               ") VALUES (0, :n, :t, :st, " + vals.join(", ") + ")";
+    }();
+    Stmt st(c, id != 0 ? updateSql : insertSql);
+    db::Query& q = *st;
+    if (id != 0) {
+        q.bind("id", id);
+    } else {
         q.bind("n", name);
         q.bind("t", dayKey(day));
         q.bind("st", dayText(day));
@@ -465,7 +519,7 @@ void writeDepartmentRow(db::Connection& c, const QDate& day, const QString& name
     q.bind("DWR_AverageDay", a.averageDay);
     q.bind("DWR_AverageHour", a.averageHour);
     for (int i = 0; i < 14; ++i) {
-        const QString col = QString("DWR_%1").arg(kSumColumns[i]);
+        const QString& col = cols[4 + i];
         if (isCountColumn(i)) q.bind(col, static_cast<qint64>(std::llround(s.sums[i])));
         else q.bind(col, round2(s.sums[i]));
     }
@@ -515,13 +569,13 @@ bool findPersonByKey(db::Connection& c, int scene, const QString& key, Member* o
         *out = memberFromWorker(q);
         return true;
     }
-    q.setSql(
-        "SELECT Per_AutoId, Per_PersonCode, Per_PersonId, Per_Name, Per_Address1, Per_Address2 FROM FC_person "
-        "WHERE Per_PersonId = :k ORDER BY Per_AutoId");
-    q.bind("k", key);
-    open(q);
-    if (q.eof()) return false;
-    *out = memberFromPerson(q);
+    Stmt st(c,
+            "SELECT Per_AutoId, Per_PersonCode, Per_PersonId, Per_Name, Per_Address1, Per_Address2 FROM FC_person "
+            "WHERE Per_PersonId = :k ORDER BY Per_AutoId");
+    st->bind("k", key);
+    open(*st);
+    if (st->eof()) return false;
+    *out = memberFromPerson(*st);
     return true;
 }
 

@@ -87,7 +87,7 @@ TEST_P(Concurrency, FourThreadsMatchTheOrderedFeed) {
     QString error;
     for (const auto& p : all) ASSERT_TRUE(attendance_replay::feedPass(ordered.conn(), p, 2, &error)) << error.toStdString();
 
-    World threaded(GetParam());
+    World threaded(GetParam(), 1);
     ASSERT_TRUE(threaded.ok());
     setUp(threaded);
     std::atomic<bool> done{false};

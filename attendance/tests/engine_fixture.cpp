@@ -100,7 +100,18 @@ const ShiftSpec& shift(const std::string& abbreviation) {
     return lib.at(abbreviation);
 }
 
-World::World(Backend b) : backend_(b) {
+namespace {
+// Databases of the MariaDB worlds, one per slot, made once per process.
+std::map<int, QString>& mariaDatabases() {
+    static std::map<int, QString> m;
+    return m;
+}
+const char* const kWorldTables[] = {"FC_CheckWork", "FC_person", "FC_WorkerInfo", "FC_device",
+                                    "FC_WorkTime", "FC_WorkRecord", "FC_SupplementarySign",
+                                    "FC_DepartmentWorkRecord", "FC_InOut"};
+}  // namespace
+
+World::World(Backend b, int slot) : backend_(b) {
     const int n = serial_++;
     app::setProgramFolder(QString::fromStdString(folder_.str()));
     conn_ = std::make_unique<db::Connection>(QString("attendance-world-%1").arg(n));
@@ -122,15 +133,26 @@ World::World(Backend b) : backend_(b) {
         }
     } else {
         if (!testkit::mariadb()) return;
-        mariaName_ = testkit::createMariaDatabase();
-        if (mariaName_.isEmpty() || !conn_->open(testkit::mariaSpec(mariaName_))) {
+        auto known = mariaDatabases().find(slot);
+        const bool fresh = known == mariaDatabases().end();
+        const QString name = fresh ? testkit::createMariaDatabase() : known->second;
+        if (name.isEmpty() || !conn_->open(testkit::mariaSpec(name))) {
             ADD_FAILURE() << "no MariaDB database";
             return;
         }
-        const db::CreateOutcome made = db::CreateTablesMySql(*conn_);
-        if (!made.ok || !db::UpgradeSchema(*conn_).ok || !db::UpgradeSchema2(*conn_).ok) {
-            ADD_FAILURE() << "MariaDB schema failed: " << made.error.toStdString();
-            return;
+        if (fresh) {
+            const db::CreateOutcome made = db::CreateTablesMySql(*conn_);
+            if (!made.ok || !db::UpgradeSchema(*conn_).ok || !db::UpgradeSchema2(*conn_).ok) {
+                ADD_FAILURE() << "MariaDB schema failed: " << made.error.toStdString();
+                return;
+            }
+            mariaDatabases()[slot] = name;
+        } else {
+            for (const char* t : kWorldTables)
+                if (!conn_->exec(QString("TRUNCATE TABLE ") + t)) {
+                    ADD_FAILURE() << conn_->lastError().toStdString();
+                    return;
+                }
         }
     }
     addDevice("10.0.0.1", "", 1);
@@ -140,10 +162,7 @@ World::World(Backend b) : backend_(b) {
     ok_ = true;
 }
 
-World::~World() {
-    conn_->close();
-    if (!mariaName_.isEmpty()) testkit::dropMariaDatabase(mariaName_);
-}
+World::~World() { conn_->close(); }
 
 void World::exec(const QString& sql, const std::vector<QVariant>& values) {
     QSqlQuery q(conn_->database());

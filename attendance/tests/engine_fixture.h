@@ -43,7 +43,9 @@ const ShiftSpec& shift(const std::string& abbreviation);
 
 class World {
 public:
-    explicit World(Backend b);
+    // `slot`: MariaDB worlds of one slot share one database of the process,
+    // emptied for each world (two worlds alive at once take two slots).
+    explicit World(Backend b, int slot = 0);
     ~World();
     bool ok() const { return ok_; }
     Backend backend() const { return backend_; }

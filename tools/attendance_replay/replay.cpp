@@ -92,8 +92,11 @@ bool replay(db::Connection& c, const std::vector<PassLine>& passes, const Option
             return false;
         }
     }
-    for (const PassLine& p : passes)
-        if (!feedPass(c, p, o.scene, error)) return false;
+    {
+        attendance::DepartmentDayBatch batch(c);
+        for (const PassLine& p : passes)
+            if (!feedPass(c, p, o.scene, error)) return false;
+    }
     for (const QDate& d : o.completeDays) attendance::runDailyCompletion(c, {d, o.scene, 0});
     return true;
 }
