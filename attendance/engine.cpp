@@ -31,6 +31,8 @@ struct Pass {
     int minute = 0;  // minute of the pass's own day
     QString text;
     qint64 seconds = 0;
+    std::array<bool, 3> groupScheduled{};  // the day before, the day, the day after
+    bool groupKnown = false;               // the department key is WR_Address1
 };
 
 Punch punchOf(const Pass& p, int dayOffset) {
@@ -58,7 +60,7 @@ bool directionRefuses(const ShiftRule& r, int code, const QString& direction, bo
 
 bool batchActiveOn(db::Connection& c);
 void recomputeRows(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
-                   const QString& teamUnit, const QString& teamName, bool accumulated);
+                   const QString& teamUnit, const QString& teamName, bool accumulated, int groupScheduled = -1);
 void logDepartmentError(bool accumulated, const std::exception& e);
 
 // After a merge was committed: the department day. The embedded engine did
@@ -77,7 +79,10 @@ void departmentDayInside(db::Connection& c, const Pass& p, const QDate& day, con
         return;
     }
     try {
-        recomputeRows(c, day, p.ctx.WR_Address1, r.CW_IsWork == 1, p.ctx.Scene, p.ctx.WI_PName, p.ctx.WI_TName, false);
+        const qint64 i = p.date.daysTo(day) + 1;
+        const int scheduled = p.groupKnown && i >= 0 && i <= 2 ? (p.groupScheduled[static_cast<std::size_t>(i)] ? 1 : 0) : -1;
+        recomputeRows(c, day, p.ctx.WR_Address1, r.CW_IsWork == 1, p.ctx.Scene, p.ctx.WI_PName, p.ctx.WI_TName, false,
+                      scheduled);
     } catch (const std::exception& e) {
         logDepartmentError(false, e);
     }
@@ -307,7 +312,9 @@ void TimeWorkRecord(db::Connection& connection, const PassContext& ctx, const QS
     p.who = {ctx.Per_AutoID, ctx.WR_PerCodeID, ctx.WR_PersonID, ctx.WR_Pername, ctx.WR_Address1, ctx.WR_Address2};
     std::lock_guard lock(personLocks().of(personLockKey(ctx.Per_AutoID, ctx.WR_PersonID)));
     try {
-        const std::array<QString, 3> names = store::scheduleNames(connection, personKey, departmentKey, p.date);
+        const std::array<QString, 3> names =
+            store::scheduleNames(connection, personKey, departmentKey, p.date, &p.groupScheduled);
+        p.groupKnown = departmentKey == ctx.WR_Address1;
         bool handled = false;
         if (!names[1].isEmpty() || !names[0].isEmpty() || !names[2].isEmpty()) {
             const QString shown = !names[1].isEmpty() ? names[1] : !names[0].isEmpty() ? names[0] : names[2];
@@ -389,8 +396,9 @@ void CountDepartmentDay(db::Connection& c, const QDate& day, const QString& name
 namespace {
 // The department row from its members' rows, in the caller's transaction.
 void recomputeRows(db::Connection& c, const QDate& day, const QString& name, bool holiday, int scene,
-                   const QString& teamUnit, const QString& teamName, bool accumulated) {
-    const store::DepartmentSums s = store::departmentSums(c, day, name, scene, teamUnit, teamName, accumulated);
+                   const QString& teamUnit, const QString& teamName, bool accumulated, int groupScheduled) {
+    const store::DepartmentSums s =
+        store::departmentSums(c, day, name, scene, teamUnit, teamName, accumulated, groupScheduled);
     const DepartmentAverages a = departmentAverages(s.counts, holiday);
     store::writeDepartmentRow(c, day, name, s, a);
     app::WriteDayLog("DWR_AverageDay：" + QString::number(a.averageDay, 'f', 2), kDataLog);

@@ -221,7 +221,7 @@ std::vector<ShiftRule> loadRules(db::Connection& c) {
 }
 
 std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey, const QString& groupKey,
-                                     const QDate& day) {
+                                     const QDate& day, std::array<bool, 3>* groupRows) {
     Stmt st(c,
             "SELECT WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
             "WHERE (WT_Name = :p OR WT_Name = :g) AND WT_Time IN (:d0, :d1, :d2) ORDER BY WT_AutoId");
@@ -235,11 +235,13 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
     open(q);
     std::array<QString, 3> out;
     bool personal[3] = {false, false, false};
+    if (groupRows) *groupRows = {false, false, false};
     for (; !q.eof(); q.next()) {
         const int t = q.fieldInt("WT_Time");
         const int i = t == keys[0] ? 0 : t == keys[1] ? 1 : 2;
         const QString name = q.fieldText("WT_Name");
-        const int type = q.fieldInt("WT_TypeNum");
+        const int type = q.fieldInt("WT_TypeNum");  // unset reads 0: either kind
+        if (groupRows && !groupKey.isEmpty() && name == groupKey && type != 2) (*groupRows)[i] = true;
         const QString w1 = q.fieldText("WT_WorkName1");
         const QString shift = w1.isEmpty() ? q.fieldText("WT_WorkName") : w1;
         if (shift.isEmpty() || personal[i]) continue;  // a row without shifts schedules nothing
@@ -429,10 +431,11 @@ void writeAccumulatedRow(db::Connection& c, const Identity& who, const QDate& da
 }
 
 DepartmentSums departmentSums(db::Connection& c, const QDate& day, const QString& name, int scene,
-                              const QString& teamUnit, const QString& teamName, bool allMembers) {
+                              const QString& teamUnit, const QString& teamName, bool allMembers,
+                              int groupScheduled) {
     DepartmentSums s;
-    bool all = allMembers;
-    if (!all) {
+    bool all = allMembers || groupScheduled == 1;
+    if (!all && groupScheduled < 0) {
         Stmt q(c,
                "SELECT COUNT(*) AS n FROM FC_WorkTime WHERE WT_Name = :n AND WT_Time = :t AND "
                "COALESCE(WT_TypeNum, 1) <> 2");

@@ -37,8 +37,10 @@ std::vector<ShiftRule> loadRules(db::Connection& c);
 // Shift names of the day before, the day and the day after for a person
 // (own rows, WT_TypeNum 2 or unset) and a group (rows of another kind): the
 // person's row wins, among group rows the last one read.
+// `groupRows`, when given: whether the group has a schedule row of its own
+// on each of the three days (whatever its shifts).
 std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey, const QString& groupKey,
-                                     const QDate& day);
+                                     const QDate& day, std::array<bool, 3>* groupRows = nullptr);
 
 struct Identity {
     int autoId = -1;
@@ -76,8 +78,11 @@ struct DepartmentSums {
     DepartmentCounts counts;
     double sums[14] = {};
 };
+// `groupScheduled`: whether the group has a schedule row that day, -1 to
+// look it up.
 DepartmentSums departmentSums(db::Connection& c, const QDate& day, const QString& name, int scene,
-                              const QString& teamUnit, const QString& teamName, bool allMembers);
+                              const QString& teamUnit, const QString& teamName, bool allMembers,
+                              int groupScheduled = -1);
 void writeDepartmentRow(db::Connection& c, const QDate& day, const QString& name, const DepartmentSums& s,
                         const DepartmentAverages& a);
 
