@@ -603,6 +603,7 @@ bool listShifts(db::Connection& c, const ShiftFilter& filter, std::vector<ShiftL
                   "CW_StartTime1, CW_EndTime1, CW_StartTime2, CW_EndTime2, CW_StartTime3, CW_EndTime3 "
                   "FROM FC_CheckWork WHERE 1 = 1";
     QVariantList v;
+    if (!filter.name.isEmpty() || filter.enabled >= 0 || filter.num >= 0) sql += " AND CW_Name <> ''";
     if (!filter.name.isEmpty()) {
         sql += " AND CW_Name LIKE ?";
         v << "%" + filter.name + "%";
@@ -615,7 +616,7 @@ bool listShifts(db::Connection& c, const ShiftFilter& filter, std::vector<ShiftL
         sql += " AND CW_Num = ?";
         v << filter.num;
     }
-    sql += " ORDER BY CW_AutoID";
+    sql += " ORDER BY CW_IsEnable DESC, CW_Name, CW_AutoID";
     QSqlQuery q(c.database());
     if (!run(q, sql, v, error)) return false;
     while (q.next()) {

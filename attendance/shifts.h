@@ -167,6 +167,7 @@ struct ShiftListRow {
     bool marked = false;
     QString start1, end1, start2, end2, start3, end3;
 };
+// Enabled shifts first, then by name.
 bool listShifts(db::Connection& c, const ShiftFilter& filter, std::vector<ShiftListRow>* out,
                 QString* error = nullptr);
 

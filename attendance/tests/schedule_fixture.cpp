@@ -110,8 +110,9 @@ int Db::addCycle(const QString& name, const QString& work) {
 void Db::addShift(const QString& name, const QString& abbreviation) {
     exec("INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_Mode, CW_Num, CW_StartTime1, "
          "CW_EndTime1, CW_StartTimeInt1, CW_EndTimeint1, CW_StartBeFore1, CW_StartAfter1, CW_EndBefore1, "
-         "CW_EndAfter1, CW_HourNum, CW_DayNum, CW_Check) VALUES (?, ?, 1, 1, 0, '08:00:00', '17:00:00', 480, 1020, "
-         "60, 60, 60, 60, 8, 1, 0)",
+         "CW_EndAfter1, CW_HourNum, CW_DayNum, CW_Check, CW_AllowlateNum, CW_LeaveEarly, CW_OveTimeNum, CW_Rule, "
+         "CW_HourNum1, CW_DayNum1) VALUES (?, ?, 1, 1, 0, '08:00:00', '17:00:00', 480, 1020, 60, 60, 60, 60, 8, 1, 0, "
+         "5, 5, 60, 3, 4, 0.5)",
          {name, abbreviation});
 }
 
