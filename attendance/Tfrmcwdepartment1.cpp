@@ -219,8 +219,8 @@ void Tfrmcwdepartment1::CoountPersonArea() {
             if (q.value(1).toString() == "1") parent = top;
             else if (upper > 0)
                 for (const auto& [eid, node] : entries)
-                    if (eid == id || eid == upper) {
-                        if (eid == upper) parent = node;
+                    if (eid == upper) {
+                        parent = node;
                         break;
                     }
             QTreeWidgetItem* node = parent ? new QTreeWidgetItem(parent, QStringList{q.value(3).toString()}) : nullptr;
