@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "foundation/data/TDM.h"
+#include "attendance/attendance.h"
 #include "app/TfrmFirstMain.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
@@ -27,7 +28,6 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
-#include "attendance/attendance.h"
 
 namespace {
 QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
