@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QProgressBar>
@@ -182,6 +183,46 @@ TEST_P(DepartmentPage, WorkTeamsInScene1) {
     EXPECT_EQ(boxes.last(), "删除排班操作成功");
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkTime"), 0);
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_TeamInfo WHERE TI_IsWork = 0"), 2);
+}
+
+TEST_P(DepartmentPage, TreeFiltersAndMarks) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    const int top = d.addDepartment("总部", 1, 0);
+    const int north = d.addDepartment("北区一栋", 2, top);
+    const int south = d.addDepartment("南区", 1, 0);
+    d.addDepartment("散户", 2, -2);
+    d.exec("UPDATE FC_OrganizationalStructure SET OS_IsWork = 1 WHERE OS_AutoId = ?", {north});
+    Tfrmcwdepartment1 page(d.conn(), 2, nullptr, QDate(2024, 6, 1));
+    QTreeWidgetItem* root = page.TreeView1->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), "总部");
+    EXPECT_EQ(root->child(0)->child(0)->text(0), "北区一栋");
+    EXPECT_EQ(root->child(1)->text(0), "南区");
+    EXPECT_EQ(page.TreeView1->topLevelItem(1)->text(0), "未分组");
+    page.TreeView1->setCurrentItem(nullptr);
+    page.RzBitBtn8Click();
+    EXPECT_EQ(boxes.last(), "请先选择上级组织");
+    // A tree click resets every mark, also of departments not listed.
+    setGroupMarks(d.conn(), 2, {south}, true);
+    page.TreeView1->setCurrentItem(root->child(0));
+    page.TreeView1Click();
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Check <> 0"), 0);
+    ASSERT_EQ(page.listed().size(), 2u);
+    page.RzBitBtn1Click();
+    ASSERT_EQ(page.listed().size(), 1u);
+    EXPECT_EQ(page.listed()[0].name, "北区一栋");
+    page.RzBitBtn4Click();
+    ASSERT_EQ(page.listed().size(), 1u);
+    EXPECT_EQ(page.listed()[0].name, "总部");
+    page.TreeView1->setCurrentItem(page.TreeView1->topLevelItem(1));
+    page.RzBitBtn8Click();
+    ASSERT_EQ(page.listed().size(), 1u);
+    EXPECT_EQ(page.listed()[0].name, "散户");
+    page.Edit_Search->setText("南");
+    page.RzBmpButton20Click();
+    EXPECT_EQ(page.TreeView1->currentItem()->text(0), "南区");
+    ASSERT_EQ(page.listed().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DepartmentPage, testing::ValuesIn(schedule_test::kBackends),
