@@ -226,6 +226,21 @@ void Tfrmcwdepartment1::CoountPersonArea() {
             QTreeWidgetItem* node = parent ? new QTreeWidgetItem(parent, QStringList{q.value(3).toString()}) : nullptr;
             entries.push_back({id, node});
         }
+    if (scene_ == 2) {
+        // Enterprises hang below the department they belong to.
+        QSqlQuery e(c_.database());
+        std::vector<std::pair<QString, QTreeWidgetItem*>> named;
+        for (const auto& [id, node] : entries)
+            if (node) named.push_back({node->text(0), node});
+        if (e.exec("SELECT ET_Name, ET_Address FROM FC_Enterprise ORDER BY ET_AutoId"))
+            while (e.next())
+                for (const auto& [name, node] : named)
+                    if (name == e.value(1).toString()) {
+                        named.push_back({e.value(0).toString(),
+                                         new QTreeWidgetItem(node, QStringList{e.value(0).toString()})});
+                        break;
+                    }
+    }
     new QTreeWidgetItem(TreeView1, QStringList{QStringLiteral("未分组")});
     TreeView1->expandAll();
     TreeView1->setCurrentItem(top);

@@ -193,8 +193,11 @@ TEST_P(DepartmentPage, TreeFiltersAndMarks) {
     const int south = d.addDepartment("南区", 1, 0);
     d.addDepartment("散户", 2, -2);
     d.exec("UPDATE FC_OrganizationalStructure SET OS_IsWork = 1 WHERE OS_AutoId = ?", {north});
+    d.exec("INSERT INTO FC_Enterprise (ET_Name, ET_Address) VALUES ('O''Neil Ltd', '南区')");
     Tfrmcwdepartment1 page(d.conn(), 2, nullptr, QDate(2024, 6, 1));
     QTreeWidgetItem* root = page.TreeView1->topLevelItem(0);
+    ASSERT_EQ(root->child(1)->childCount(), 1);
+    EXPECT_EQ(root->child(1)->child(0)->text(0), "O'Neil Ltd") << "scene 2: enterprises below their department";
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), "总部");
     EXPECT_EQ(root->child(0)->child(0)->text(0), "北区一栋");
