@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "foundation/data/TDM.h"
+#include "attendance/attendance.h"
 #include "app/TfrmFirstMain.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
@@ -199,6 +200,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
                          "InitSoft.txt");
     app::LoadVisitorDeviceSettings(DM->ADOConn1);
     db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
+    attendance::InitFC_CheckWork(DM->ADOConn1);
     const int sdk = Dvk_Init();
     app::WriteDayLog("初始化SDK,ReInt=" + QString::number(sdk), "InitSoft.txt");
     // UTF-8 texts toward the library (a 128-byte parameter block).
@@ -324,7 +326,10 @@ void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
         app::StartNightlyPurge(now.date());
         purgeDone_ = true;
     }
-    if (today != completionDate_ && hour != "00" && hour != "02") completionDate_ = today;
+    if (today != completionDate_ && hour != "00" && hour != "02") {
+        completionDate_ = today;
+        if (DbConnected) attendance::MyThread07::start(now.date(), texts::CurrentScene);
+    }
 }
 
 void TfrmFirstMain::Timer_DSDownPersonTimer() {
