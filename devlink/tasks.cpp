@@ -120,51 +120,11 @@ bool reconnect(Slot& s) {
     return true;
 }
 
-// Whole and fractional seconds of the wall clock and of the steady clock.
 double wallSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-
-double steadySeconds(Clock::time_point t) {
-    return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-
-// When to send the time-sync message (period > 0). Checked on every pass of
-// the control thread; a sync is due at the first check, after the period,
-// when the wall clock was set back or forward (its distance to the steady
-// clock changed by more than 1 s back or 3 s forward, a suspend included),
-// or when the pass was held up more than 3 s (a stall).
-struct TimeSync {
-    bool checked = false;
-    long lastSync = 0;       // wall seconds of the last sync
-    double offset = 0;       // wall minus steady seconds at the last check
-
-    void reset() { checked = false; }
-
-    bool due(Clock::time_point passStart, Clock::time_point now, long period) const {
-        if (!checked) return true;
-        const long sec = static_cast<long>(std::time(nullptr));
-        if (sec > lastSync + period || sec < lastSync) return true;
-        const double step = wallSeconds() - steadySeconds(now) - offset;
-        if (step > 3.0 || step < -1.0) return true;
-        return now - passStart > std::chrono::seconds(3);
-    }
-
-    void check(Clock::time_point now, bool synced) {
-        checked = true;
-        offset = wallSeconds() - steadySeconds(now);
-        if (synced) lastSync = static_cast<long>(std::time(nullptr));
-    }
-
-    // The steady time when the period runs out.
-    Clock::time_point next(Clock::time_point now, long period) const {
-        const double left = static_cast<double>(lastSync + period + 1) - wallSeconds();
-        if (left <= 0) return now;
-        return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left));
-    }
-};
 
 constexpr auto kFirstBeat = std::chrono::seconds(1);      // after connecting
 constexpr auto kBeatPeriod = std::chrono::seconds(6);     // time of day more than 5 s after the last
@@ -179,7 +139,7 @@ void controlTask(Slot* sp) {
     Clock::time_point lastBeat = Clock::now() - kBeatPeriod;
     Clock::time_point beatDue = Clock::now() + kFirstBeat;
     Clock::time_point reconnectDue{};
-    TimeSync sync;
+    TimeSyncRule sync;
     int rememberedState = 0;
     bool firstReport = true;
     Message e;
@@ -267,9 +227,9 @@ void controlTask(Slot* sp) {
                 now = Clock::now();
             }
             if (period > 0 && code != kNotConnected) {
-                const bool send = sync.due(passStart, now, period);
+                const bool send = sync.due(passStart, now, wallSeconds(), period);
                 if (send) code = reqMsg(s, s.ctlFd, s.ctlDec, timeSyncMessage());
-                sync.check(now, send);
+                sync.check(now, wallSeconds(), send);
             }
             if (have && passCounter % 10 == 0 && code != kNotConnected) {
                 if (pollReports(s, s.ctlFd, s.ctlDec) == kNotConnected) code = kNotConnected;
@@ -321,7 +281,7 @@ void controlTask(Slot* sp) {
         Clock::time_point due = reconnectDue;
         if (s.ctrlState == 2) {
             due = beatDue;
-            if (period > 0) due = std::min(due, sync.checked ? sync.next(Clock::now(), period) : Clock::now());
+            if (period > 0) due = std::min(due, sync.checked ? sync.next(Clock::now(), wallSeconds(), period) : Clock::now());
         }
         s.ctrlWake.prepare();
         const bool watch = s.ctrlState == 2 && !s.report->full();

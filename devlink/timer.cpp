@@ -8,9 +8,37 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace devlink {
+
+namespace {
+double steadySeconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+}  // namespace
+
+bool TimeSyncRule::due(Clock::time_point passStart, Clock::time_point now, double wall, long period) const {
+    if (!checked) return true;
+    const long sec = static_cast<long>(std::floor(wall));
+    if (sec > lastSync + period || sec < lastSync) return true;
+    const double step = wall - steadySeconds(now) - offset;
+    if (step > 3.0 || step < -1.0) return true;
+    return now - passStart > std::chrono::seconds(3);
+}
+
+void TimeSyncRule::check(Clock::time_point now, double wall, bool synced) {
+    checked = true;
+    offset = wall - steadySeconds(now);
+    if (synced) lastSync = static_cast<long>(std::floor(wall));
+}
+
+TimeSyncRule::Clock::time_point TimeSyncRule::next(Clock::time_point now, double wall, long period) const {
+    const double left = static_cast<double>(lastSync + period + 1) - wall;
+    if (left <= 0) return now;
+    return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left));
+}
 
 LinkTimer::LinkTimer(std::size_t slots) : entries_(slots) {}
 
