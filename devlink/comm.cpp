@@ -147,8 +147,9 @@ void Waker::prepare() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-void Waker::finish() {
+void Waker::finish(bool readable) {
     waiting_.store(false, std::memory_order_relaxed);
+    if (!readable) return;   // a later signal stays and wakes the next sleep
     std::uint64_t n;
     while (fd_ >= 0 && ::read(fd_, &n, sizeof n) > 0) {
     }

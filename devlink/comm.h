@@ -41,8 +41,9 @@ public:
     void signal();
     void notify();
     void prepare();
-    // After the sleep: no longer waiting, pending wake-ups consumed.
-    void finish();
+    // After the sleep: no longer waiting; pending wake-ups consumed (only
+    // when poll() saw the descriptor readable, if told so).
+    void finish(bool readable = true);
 
 private:
     int fd_ = -1;

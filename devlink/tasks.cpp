@@ -287,13 +287,13 @@ void controlTask(Slot* sp) {
         const bool watch = s.ctrlState == 2 && !s.report->full();
         if (s.ctrlStop || !s.tx->empty() || (watch && s.ctlDec.ready()) || Clock::now() >= due ||
             l.synTimePeriod != period) {
-            s.ctrlWake.finish();
+            s.ctrlWake.finish(false);
             continue;
         }
         l.timer.arm(static_cast<std::size_t>(s.index), &s.ctrlWake, due);
         pollfd p[2] = {{s.ctrlWake.fd(), POLLIN, 0}, {watch ? s.ctlFd.load() : -1, POLLIN, 0}};
-        ::poll(p, 2, -1);
-        s.ctrlWake.finish();
+        const bool woken = ::poll(p, 2, -1) <= 0 || p[0].revents != 0;
+        s.ctrlWake.finish(woken);
     }
     l.timer.disarm(static_cast<std::size_t>(s.index));
     logf("%s End: %s\n", "DCControlTsk", s.ipCopy);
@@ -378,12 +378,12 @@ void responseTask(Slot* sp) {
         // picture link changes or the thread is stopped.
         s.respWake.prepare();
         if (s.respStop || !s.report->empty()) {
-            s.respWake.finish();
+            s.respWake.finish(false);
             continue;
         }
         pollfd p[2] = {{s.respWake.fd(), POLLIN, 0}, {s.picState == 2 ? s.picFd.load() : -1, POLLIN, 0}};
-        ::poll(p, 2, -1);
-        s.respWake.finish();
+        const bool woken = ::poll(p, 2, -1) <= 0 || p[0].revents != 0;
+        s.respWake.finish(woken);
     }
     logf("%s End: %s\n", "DCResponeHandleTsk", s.ipCopy);
 }

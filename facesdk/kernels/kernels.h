@@ -4,6 +4,7 @@
 // transposed gemv, which takes one aligned scratch row).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vexa {
@@ -21,6 +22,19 @@ int gemm_workspace_bytes();
 // family, 3 the FMA family, anything else the SSE family. Returns 0.
 int gemm(int level, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
          const float* B, int ldb, float beta, float* C, int ldc, void* workspace);
+
+// Weights packed once for the products C = W * X of a layer (W: M x K
+// row-major, X: K x N with row stride ldx, C: M x N with row stride ldc).
+// kGemmWeightsLeft packs W as the left operand; kGemmWeightsRight packs W^T
+// as the right operand of the transposed product C^T = X^T * W^T, which
+// wastes fewer product columns when N is small. Both give the bits of
+// gemm(level, 1, 1, M, N, K, 1, W, K, X, ldx, 0, C, ldc).
+enum GemmWeightLayout : int { kGemmWeightsLeft = 1, kGemmWeightsRight = 2 };
+int gemm_weight_layout(int M, int N);
+size_t gemm_packed_weight_bytes(int layout, int M, int K);
+void gemm_pack_weights(int layout, int M, int K, const float* W, float* packed);
+int gemm_packed(int level, int layout, int M, int N, int K, const float* packed, const float* X, int ldx, float* C,
+                int ldc, void* workspace);
 
 // y = alpha * op(A) * x + beta * y; trans 1: y[i] over row i, trans 0: over column i.
 int gemv(int level, int trans, int M, int N, float alpha, const float* A, int lda, const float* x, int incx,
@@ -65,6 +79,12 @@ void gemm_avx(int transA, int transB, int M, int N, int K, float alpha, const fl
               int ldb, float beta, float* C, int ldc, float* ws);
 void gemm_fma(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
               int ldb, float beta, float* C, int ldc, float* ws);
+void gemm_packed_sse(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws);
+void gemm_packed_avx(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws);
+void gemm_packed_fma(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws);
 void gemv_rows_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_rows_fma(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_cols_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y, float* s);
