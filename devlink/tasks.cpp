@@ -139,6 +139,9 @@ void controlTask(Slot* sp) {
     Clock::time_point lastBeat = Clock::now() - kBeatPeriod;
     Clock::time_point beatDue = Clock::now() + kFirstBeat;
     Clock::time_point reconnectDue{};
+    Clock::time_point armedDue{};
+    Clock::time_point syncDue{};
+    long syncPeriod = 0;
     TimeSyncRule sync;
     int rememberedState = 0;
     bool firstReport = true;
@@ -230,6 +233,10 @@ void controlTask(Slot* sp) {
                 const bool send = sync.due(passStart, now, wallSeconds(), period);
                 if (send) code = reqMsg(s, s.ctlFd, s.ctlDec, timeSyncMessage());
                 sync.check(now, wallSeconds(), send);
+                if (send || period != syncPeriod) {
+                    syncDue = sync.next(now, wallSeconds(), period);
+                    syncPeriod = period;
+                }
             }
             if (have && passCounter % 10 == 0 && code != kNotConnected) {
                 if (pollReports(s, s.ctlFd, s.ctlDec) == kNotConnected) code = kNotConnected;
@@ -281,7 +288,7 @@ void controlTask(Slot* sp) {
         Clock::time_point due = reconnectDue;
         if (s.ctrlState == 2) {
             due = beatDue;
-            if (period > 0) due = std::min(due, sync.checked ? sync.next(Clock::now(), wallSeconds(), period) : Clock::now());
+            if (period > 0) due = std::min(due, sync.checked && period == syncPeriod ? syncDue : Clock::now());
         }
         s.ctrlWake.prepare();
         const bool watch = s.ctrlState == 2 && !s.report->full();
@@ -290,7 +297,13 @@ void controlTask(Slot* sp) {
             s.ctrlWake.finish(false);
             continue;
         }
-        l.timer.arm(static_cast<std::size_t>(s.index), &s.ctrlWake, due);
+        // The timer keeps an arm until it fires, and a fired due time is
+        // always replaced by a later one (or passed, then no sleep): arm only
+        // on a change, so that busy devices do not meet on the timer's lock.
+        if (due != armedDue) {
+            l.timer.arm(static_cast<std::size_t>(s.index), &s.ctrlWake, due);
+            armedDue = due;
+        }
         pollfd p[2] = {{s.ctrlWake.fd(), POLLIN, 0}, {watch ? s.ctlFd.load() : -1, POLLIN, 0}};
         const bool woken = ::poll(p, 2, -1) <= 0 || p[0].revents != 0;
         s.ctrlWake.finish(woken);

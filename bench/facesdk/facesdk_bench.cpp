@@ -21,6 +21,7 @@
 #include "facemodel.h"
 #include "facesdk/caffe_model_parser.h"
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/layers/layers.h"
 #include "facesdk/net.h"
 #include "vexafacedet.h"
 
@@ -153,8 +154,11 @@ void printLayerTimes(vexa::Net& net) {
             return std::to_string(d->dims[2]) + "x" + std::to_string(d->dims[1]) + "x" + std::to_string(d->dims[0]);
         };
         const std::string in = l->InputCount() ? shapeOf(l->Input(0)) : "", out = l->OutputCount() ? shapeOf(l->Output(0)) : "";
-        std::printf("    %-16s %-12s %14s -> %-14s %7.3f ms %4.1f %%\n", l->name().c_str(), l->type().c_str(),
-                    in.c_str(), out.c_str(), order[j].first * 1e3, 100.0 * order[j].first / total);
+        std::string type = l->type();
+        if (const auto* conv = dynamic_cast<const vexa::ConvLayer*>(l.get()))
+            type += " a" + std::to_string(conv->algorithm());
+        std::printf("    %-16s %-15s %14s -> %-14s %7.3f ms %4.1f %%\n", l->name().c_str(), type.c_str(), in.c_str(),
+                    out.c_str(), order[j].first * 1e3, 100.0 * order[j].first / total);
     }
 }
 

@@ -52,6 +52,31 @@ inline void packA(int transA, const float* A, int lda, int i0, int r, int k0, in
 // op(B) depth [k0, k0+d) x columns [j0, j0+c) into tiles, padding columns zero.
 inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, int c, float* dst) {
     const int ndt = tilesOf(d);
+    if (transB == 1) {
+        // Row by row, so that each source row is read once from end to end
+        // (the prefetchers follow it) and spread over the column tiles.
+        const int nct = tilesOf(c);
+        for (int p = 0; p < ndt; ++p) {
+            const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
+            for (int q = 0; q < t; ++q) {
+                const float* src = B + size_t(k0 + p * kTile + q) * ldb + j0;
+                if (q + 4 < t) __builtin_prefetch(src + size_t(4) * ldb);
+                for (int ct = 0; ct < nct; ++ct) {
+                    const int w = tileWidth(c, ct);
+                    const int real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
+                    float* row = dst + size_t(ct * ndt + p) * kSlot + q * w;
+                    const float* from = src + ct * kTile;
+                    if (real == kTile) {
+                        std::memcpy(row, from, sizeof(float) * kTile);
+                    } else {
+                        for (int x = 0; x < real; ++x) row[x] = from[x];
+                        for (int x = real; x < w; ++x) row[x] = 0.f;
+                    }
+                }
+            }
+        }
+        return;
+    }
     for (int ct = 0; ct < tilesOf(c); ++ct) {
         const int w = tileWidth(c, ct);
         const int real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
