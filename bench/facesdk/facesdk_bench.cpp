@@ -56,8 +56,11 @@ void benchSgemm(int level) {
     };
     const Shape shapes[] = {{64, 5625, 576}, {128, 1444, 1152}, {1024, 1024, 1024}};
     void* ws = std::aligned_alloc(64, size_t(vexa::gemm_workspace_bytes()));
-    const double peak = measureFmaPeakGflops();
-    std::printf("FMA peak (one core, measured): %.1f GFLOP/s\n", peak);
+    // The peak is the best of several measurements: a neighbour on the core
+    // only ever lowers it.
+    double peak = 0;
+    for (int i = 0; i < 5; ++i) peak = std::max(peak, measureFmaPeakGflops());
+    std::printf("FMA peak (one core, measured, best of 5): %.1f GFLOP/s\n", peak);
     for (const Shape& s : shapes) {
         std::vector<float> A(size_t(s.M) * s.K), B(size_t(s.K) * s.N), C(size_t(s.M) * s.N);
         std::mt19937 rng(1);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/kernels/sgemm_body.h"
 
 namespace vexa {
 namespace {
@@ -71,6 +72,42 @@ void im2col_columns(int channels, int height, int width, int kernel_h, int kerne
                     out += n;
                     p += n;
                 }
+            }
+        }
+    }
+}
+
+void im2col_pack_panel(const void* geometry, int k0, int d, int j0, int c, float* tiles) {
+    using namespace sgemm;
+    const Im2colGeometry& g = *static_cast<const Im2colGeometry*>(geometry);
+    const int ndt = tilesOf(d), nct = tilesOf(c), taps = g.kernel_h * g.kernel_w;
+    alignas(32) float row[kHalf];
+    for (int p = 0; p < ndt; ++p) {
+        const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
+        for (int q = 0; q < t; ++q) {
+            // One row of the im2col matrix over the panel's pixels, then into the column tiles.
+            const int k = k0 + p * kTile + q;
+            const int ci = k / taps, ky = k % taps / g.kernel_w, kx = k % g.kernel_w;
+            const float* plane = g.image + size_t(ci) * g.height * g.width;
+            float* out = row;
+            for (int pix = j0, last = j0 + c; pix < last;) {
+                const int oy = pix / g.out_w, ox0 = pix % g.out_w;
+                const int n = std::min(g.out_w - ox0, last - pix);
+                const int iy = -g.pad_h + ky * g.dilation_h + oy * g.stride_h;
+                if (unsigned(iy) >= unsigned(g.height)) {
+                    for (int x = 0; x < n; ++x) out[x] = 0.f;
+                } else {
+                    unfoldRow(out, plane + size_t(iy) * g.width, n, -g.pad_w + kx * g.dilation_w + ox0 * g.stride_w,
+                              g.stride_w, g.width);
+                }
+                out += n;
+                pix += n;
+            }
+            for (int ct = 0; ct < nct; ++ct) {
+                const int w = tileWidth(c, ct), real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
+                float* dst = tiles + size_t(ct * ndt + p) * kSlot + q * w;
+                std::memcpy(dst, row + ct * kTile, sizeof(float) * size_t(real));
+                for (int x = real; x < w; ++x) dst[x] = 0.f;
             }
         }
     }

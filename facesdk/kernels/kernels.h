@@ -36,6 +36,17 @@ void gemm_pack_weights(int layout, int M, int K, const float* W, float* packed);
 int gemm_packed(int level, int layout, int M, int N, int K, const float* packed, const float* X, int ldx, float* C,
                 int ldc, void* workspace);
 
+// The right operand of a product produced panel by panel straight into the
+// product's tile layout: pack(context, k0, d, j0, c, tiles) writes depth rows
+// [k0, k0 + d) and columns [j0, j0 + c) as the product's own packer would.
+struct GemmPanelSource {
+    void (*pack)(const void* context, int k0, int d, int j0, int c, float* tiles);
+    const void* context;
+};
+// C = W * X with W packed (kGemmWeightsLeft) and X given by source.
+int gemm_packed_source(int level, int M, int N, int K, const float* packed, const GemmPanelSource& source, float* C,
+                       int ldc, void* workspace);
+
 // y = alpha * op(A) * x + beta * y; trans 1: y[i] over row i, trans 0: over column i.
 int gemv(int level, int trans, int M, int N, float alpha, const float* A, int lda, const float* x, int incx,
          float beta, float* y, int incy);
@@ -49,6 +60,15 @@ void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int
 void im2col_columns(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w,
                     int stride_h, int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, int first,
                     int count, const float* image, float* columns);
+// The im2col matrix of one image as a product source (context: an
+// Im2colGeometry), so that convolution needs no column matrix.
+struct Im2colGeometry {
+    int channels, height, width, kernel_h, kernel_w, pad_h, pad_w, stride_h, stride_w, dilation_h, dilation_w,
+        out_h, out_w;
+    const float* image;
+};
+void im2col_pack_panel(const void* geometry, int k0, int d, int j0, int c, float* tiles);
+
 // data[i][j] += bias[i] (one bias per output channel).
 void add_row_bias(int rows, int cols, const float* bias, float* data);
 // data[i][j] += bias[j] (one bias per inner-product output).
@@ -80,11 +100,14 @@ void gemm_avx(int transA, int transB, int M, int N, int K, float alpha, const fl
 void gemm_fma(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
               int ldb, float beta, float* C, int ldc, float* ws);
 void gemm_packed_sse(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws);
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                     const GemmPanelSource* source, float* ws);
 void gemm_packed_avx(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws);
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                     const GemmPanelSource* source, float* ws);
 void gemm_packed_fma(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws);
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                     const GemmPanelSource* source, float* ws);
 void gemv_rows_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_rows_fma(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_cols_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y, float* s);

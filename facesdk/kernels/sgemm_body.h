@@ -266,14 +266,14 @@ inline void packBWhole(int transB, const float* B, int ldb, int K, int N, float*
 }
 
 // The driver with one operand already packed whole (packedA: op(A) from
-// packAWhole, B packed per block as usual; otherwise op(B) from packBWhole and
-// A packed per block). The sums run in the same order as in driver, so the
+// packAWhole, B packed per block as usual, or by source when given; otherwise
+// op(B) from packBWhole and A packed per block). The sums run in the same order as in driver, so the
 // results are the same bits. With transposedC the block is written to C
 // transposed (C^T = op(A) * op(B), ldc the row stride of C).
 template <class F>
 inline void driverPacked(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A,
                          int lda, const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
-                         float* ws) {
+                         const GemmPanelSource* source, float* ws) {
     float* apack[2] = {ws + kAOffset, ws + kAOffset + kHalfFloats};
     float* bpack[2] = {ws + kBOffset, ws + kBOffset + kHalfFloats};
     const float* aWhole = A;
@@ -313,7 +313,8 @@ inline void driverPacked(bool packedA, int transA, int transB, int M, int N, int
                         bp[g] = bWhole;
                         bWhole += halfFloats(ch[g], d);
                     } else {
-                        packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
+                        if (source) source->pack(source->context, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
+                        else packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
                         bp[g] = bpack[g];
                     }
                 }

@@ -44,9 +44,10 @@ void gemm_sse(int transA, int transB, int M, int N, int K, float alpha, const fl
     sgemm::driver<SseFamily>(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc, ws);
 }
 void gemm_packed_sse(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC, float* ws) {
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                    const GemmPanelSource* source, float* ws) {
     sgemm::driverPacked<SseFamily>(packedA, transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc,
-                                   transposedC, ws);
+                                   transposedC, source, ws);
 }
 }  // namespace detail
 
@@ -99,13 +100,23 @@ int gemm_packed(int level, int layout, int M, int N, int K, const float* packed,
     float* ws = static_cast<float*>(workspace);
     auto run = [&](auto fn) {
         if (layout == kGemmWeightsRight)
-            fn(false, 0, 0, N, M, K, 1.f, X, ldx, packed, K, 0.f, C, ldc, true, ws);
+            fn(false, 0, 0, N, M, K, 1.f, X, ldx, packed, K, 0.f, C, ldc, true, nullptr, ws);
         else
-            fn(true, 1, 1, M, N, K, 1.f, packed, K, X, ldx, 0.f, C, ldc, false, ws);
+            fn(true, 1, 1, M, N, K, 1.f, packed, K, X, ldx, 0.f, C, ldc, false, nullptr, ws);
     };
     if (level == kLevelAvx) run(detail::gemm_packed_avx);
     else if (level == kLevelFma) run(detail::gemm_packed_fma);
     else run(detail::gemm_packed_sse);
+    return 0;
+}
+
+int gemm_packed_source(int level, int M, int N, int K, const float* packed, const GemmPanelSource& source, float* C,
+                       int ldc, void* workspace) {
+    float* ws = static_cast<float*>(workspace);
+    auto fn = level == kLevelAvx   ? detail::gemm_packed_avx
+              : level == kLevelFma ? detail::gemm_packed_fma
+                                   : detail::gemm_packed_sse;
+    fn(true, 1, 1, M, N, K, 1.f, packed, K, nullptr, 0, 0.f, C, ldc, false, &source, ws);
     return 0;
 }
 

@@ -260,6 +260,12 @@ void im2colGemm(const ComputeContext* ctx, const ConvParam* p, const TensorDesc*
     };
     if (p->is1x1) {
         product(pixels, x, pixels, y);
+    } else if (packed && layout == kGemmWeightsLeft) {
+        // The product packs the unfolded image panel by panel itself.
+        const Im2colGeometry g{cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w,
+                               p->dilation_h, p->dilation_w, ho, wo, x};
+        gemm_packed_source(ctx->level, cout, pixels, depth, packed, GemmPanelSource{im2col_pack_panel, &g}, y, pixels,
+                           workspace);
     } else {
         // The product computes every block of 672 output columns on its own, so
         // unfolding and multiplying one column block at a time gives the same
