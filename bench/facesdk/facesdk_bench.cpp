@@ -294,7 +294,11 @@ int main() {
     double logSum = 0;
     std::vector<std::pair<const Model*, double>> ratios;
     testing_quiet_begin();
+    // VQ_BENCH_NETS=name,name runs only those nets.
+    const char* only = std::getenv("VQ_BENCH_NETS");
     for (const Model& m : models) {
+        if (only && *only && ("," + std::string(only) + ",").find("," + std::string(m.name) + ",") == std::string::npos)
+            continue;
         const double r = benchModel(m, dir, cvref);
         testing_quiet_begin();
         ratios.emplace_back(&m, r);

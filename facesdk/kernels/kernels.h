@@ -62,12 +62,18 @@ void im2col_columns(int channels, int height, int width, int kernel_h, int kerne
                     int count, const float* image, float* columns);
 // The im2col matrix of one image as a product source (context: an
 // Im2colGeometry), so that convolution needs no column matrix.
+// With phased set, image is the phase copy of im2col_phase_split (so that a
+// horizontal stride reads consecutive floats).
 struct Im2colGeometry {
     int channels, height, width, kernel_h, kernel_w, pad_h, pad_w, stride_h, stride_w, dilation_h, dilation_w,
         out_h, out_w;
     const float* image;
+    bool phased;
 };
 void im2col_pack_panel(const void* geometry, int k0, int d, int j0, int c, float* tiles);
+// Every image row split by column phase: the columns 0, s, 2s, ... first,
+// then 1, 1 + s, ..., each row keeping its width (out: channels x height x width).
+void im2col_phase_split(int channels, int height, int width, int stride, const float* image, float* out);
 
 // data[i][j] += bias[i] (one bias per output channel).
 void add_row_bias(int rows, int cols, const float* bias, float* data);

@@ -262,8 +262,17 @@ void im2colGemm(const ComputeContext* ctx, const ConvParam* p, const TensorDesc*
         product(pixels, x, pixels, y);
     } else if (packed && layout == kGemmWeightsLeft) {
         // The product packs the unfolded image panel by panel itself.
-        const Im2colGeometry g{cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w,
-                               p->dilation_h, p->dilation_w, ho, wo, x};
+        Im2colGeometry g{cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w,
+                         p->dilation_h, p->dilation_w, ho, wo, x, false};
+        // A horizontal stride reads the image through its phase copy, in the
+        // room of the column matrix this path does not need.
+        const size_t image = size_t(cin) * in->dims[0] * in->dims[1];
+        if (p->stride_w > 1 && image <= size_t(pixels) * size_t(depth)) {
+            float* split = reinterpret_cast<float*>(static_cast<char*>(workspace) + gemm_workspace_bytes());
+            im2col_phase_split(cin, in->dims[1], in->dims[0], p->stride_w, x, split);
+            g.image = split;
+            g.phased = true;
+        }
         gemm_packed_source(ctx->level, cout, pixels, depth, packed, GemmPanelSource{im2col_pack_panel, &g}, y, pixels,
                            workspace);
     } else {
