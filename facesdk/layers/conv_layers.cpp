@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "facesdk/caffe.pb.h"
+#include "facesdk/kernels/kernels.h"
 #include "facesdk/layers/layers.h"
 
 namespace vexa {
@@ -83,8 +84,12 @@ void ConvLayer::Reshape() {
             workspaceBytes_ = 0;
             return;
         }
-        // The packed product weights follow the output shape.
-        if (weightsLoaded_) prepareWeights();
+        // The packed product weights follow the output shape: packed again
+        // when a new shape wants the other layout.
+        const int layout =
+            algorithm_ == kConvIm2colGemm ? gemm_weight_layout(cout_, out.dims[0] * out.dims[1]) : 0;
+        if (weightsLoaded_ && layout != packedLayout_) prepareWeights();
+        packedLayout_ = layout;
     }
     outputs_[0]->Reshape(out.dims[0], out.dims[1], out.dims[2], out.dims[3], device_);
 }
