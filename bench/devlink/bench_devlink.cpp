@@ -226,7 +226,15 @@ void BM_PushedRecords(benchmark::State& state) {
             });
         }
         for (auto& th : ts) th.join();
-        while (g_pushed - start < static_cast<long>(terminals) * kPerTerminal) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Bounded: a terminal that failed to connect never delivers.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (g_pushed - start < static_cast<long>(terminals) * kPerTerminal) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                state.SkipWithError("records missing");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     state.SetItemsProcessed(state.iterations() * terminals * kPerTerminal);
 }
