@@ -314,6 +314,7 @@ int main() {
                 worst = r;
                 worstName = m->name;
             }
+        if (!*worstName) continue;   // no net of this kind ran
         std::printf("goal %-9s ours/OpenCV <= %.2f: worst %.2f (%s) %s\n", g.kind, g.limit, worst, worstName,
                     worst <= g.limit ? "met" : "NOT met");
     }
