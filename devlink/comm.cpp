@@ -149,9 +149,11 @@ void Waker::prepare() {
 
 void Waker::finish(bool readable) {
     waiting_.store(false, std::memory_order_relaxed);
-    if (!readable) return;   // a later signal stays and wakes the next sleep
+    if (!readable || fd_ < 0) return;   // a later signal stays and wakes the next sleep
+    // One read takes the whole count and resets it.
     std::uint64_t n;
-    while (fd_ >= 0 && ::read(fd_, &n, sizeof n) > 0) {
+    if (::read(fd_, &n, sizeof n) < 0) {
+        // EAGAIN: nothing was pending.
     }
 }
 

@@ -126,8 +126,12 @@ double wallSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-constexpr auto kFirstBeat = std::chrono::seconds(1);      // after connecting
-constexpr auto kBeatPeriod = std::chrono::seconds(6);     // time of day more than 5 s after the last
+// Heartbeats: one every 6 s (time of day more than 5 s after the last), the
+// first one after connecting, and never before the link has been idle for a
+// second: a device busy with requests proves its link with them (as in a
+// loop that checks once per hundred passes of 10 ms, a request being one pass).
+constexpr auto kIdleBeforeBeat = std::chrono::seconds(1);
+constexpr auto kBeatPeriod = std::chrono::seconds(6);
 constexpr auto kReconnectPause = std::chrono::seconds(1);
 
 void controlTask(Slot* sp) {
@@ -137,7 +141,8 @@ void controlTask(Slot* sp) {
     s.ctrlWake.finish();
     int passCounter = 0;
     Clock::time_point lastBeat = Clock::now() - kBeatPeriod;
-    Clock::time_point beatDue = Clock::now() + kFirstBeat;
+    Clock::time_point beatDue = Clock::now();
+    Clock::time_point lastWork = Clock::now();   // end of the last request handled
     Clock::time_point reconnectDue{};
     Clock::time_point armedDue{};
     Clock::time_point syncDue{};
@@ -205,6 +210,7 @@ void controlTask(Slot* sp) {
                 logf("DCControlTsk unexpect message type:%d\n", e.h.msgType);
             }
             e.big.reset();
+            lastWork = Clock::now();
         } else if (s.ctrlState == 2) {
             code = pollReports(s, s.ctlFd, s.ctlDec);
         }
@@ -213,7 +219,7 @@ void controlTask(Slot* sp) {
         if (period == 0) sync.reset();
         if (s.ctrlState == 2 && code != kNotConnected) {
             auto now = Clock::now();
-            if (now >= beatDue) {
+            if (now >= std::max(beatDue, lastWork + kIdleBeforeBeat)) {
                 Message hb;
                 hb.set(0, 0xFFFFFFFE, nullptr, 0);
                 int r = reqMsg(s, s.ctlFd, s.ctlDec, hb);
@@ -274,7 +280,8 @@ void controlTask(Slot* sp) {
                 if (back) {
                     reconnectDue = {};
                     sync.reset();
-                    beatDue = std::max(lastBeat + kBeatPeriod, Clock::now() + kFirstBeat);
+                    beatDue = lastBeat + kBeatPeriod;
+                    lastWork = Clock::now();
                     s.respWake.signal();
                     continue;   // the next pass reports the state change
                 }
@@ -287,7 +294,7 @@ void controlTask(Slot* sp) {
         if (s.ctrlState == 2 && !s.report->full() && s.ctlDec.ready()) continue;
         Clock::time_point due = reconnectDue;
         if (s.ctrlState == 2) {
-            due = beatDue;
+            due = std::max(beatDue, lastWork + kIdleBeforeBeat);
             if (period > 0) due = std::min(due, sync.checked && period == syncPeriod ? syncDue : Clock::now());
         }
         s.ctrlWake.prepare();
@@ -297,10 +304,10 @@ void controlTask(Slot* sp) {
             s.ctrlWake.finish(false);
             continue;
         }
-        // The timer keeps an arm until it fires, and a fired due time is
-        // always replaced by a later one (or passed, then no sleep): arm only
-        // on a change, so that busy devices do not meet on the timer's lock.
-        if (due != armedDue) {
+        // The timer keeps an arm until it fires. An arm that fires early only
+        // costs one pass, so it is renewed only for an earlier due time or once
+        // it has fired: busy devices do not meet on the timer's lock.
+        if (due < armedDue || armedDue <= Clock::now()) {
             l.timer.arm(static_cast<std::size_t>(s.index), &s.ctrlWake, due);
             armedDue = due;
         }
