@@ -1,8 +1,6 @@
 // devfixture: a terminal on 127.0.0.1 for trying the device library by hand.
 //   devfixture --port P --pic-port Q [--user U --password W]
-// Runs until its standard input closes. Commands on standard input: drop,
-// silent, talk, report, and counts (prints the heartbeats, picture
-// heartbeats, time syncs and connections seen so far on one line).
+// Runs until its standard input closes.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,6 +32,7 @@ int main(int argc, char** argv) {
         else if (line == "silent") t.setSilent(true);
         else if (line == "talk") t.setSilent(false);
         else if (line == "report") t.push(0x30015027, devfixture::word(1));
+        // The heartbeats, picture heartbeats, time syncs and connections seen so far.
         else if (line == "counts") {
             std::printf("heartbeats %d pictureheartbeats %d timesyncs %d connections %d\n", t.received(0xFFFFFFFE),
                         t.pictureHeartbeats(), t.received(0x00010000), t.connections());
