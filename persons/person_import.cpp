@@ -167,6 +167,30 @@ int jpegQualityBySize(PhotoKind kind, qint64 size) {
     return jpegQuality(kind, size > 0 ? QString::number(size) : QString());
 }
 
+// Lines are written in transactions of up to kBatch lines, so a large file
+// does not commit every statement on its own; a batch is closed before the
+// operator is asked anything and when the import ends.
+class Batch {
+public:
+    explicit Batch(db::Connection& c) : c_(c) {}
+    ~Batch() { close(); }
+    void line() {
+        if (!open_) open_ = c_.beginTransaction();
+        if (open_ && ++lines_ >= kBatch) close();
+    }
+    void close() {
+        if (open_ && !c_.commit()) c_.rollback();
+        open_ = false;
+        lines_ = 0;
+    }
+
+private:
+    static constexpr int kBatch = 200;
+    db::Connection& c_;
+    bool open_ = false;
+    int lines_ = 0;
+};
+
 bool blankRow(const QStringList& row) {
     for (const QString& cell : row)
         if (!cell.trimmed().isEmpty()) return false;
@@ -257,7 +281,9 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
     QString prevDepartmentText, prevDepartment, prevPosition;
     bool havePrevDepartment = false;
     int lastPercent = -1;
+    Batch batch(c);
     for (size_t r = 1; r < rows.size(); ++r) {
+        batch.line();
         if (h.cancelled && h.cancelled()) {
             out.status = ImportOutcome::Cancelled;
             return out;
@@ -309,6 +335,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
                 }
             }
             if (failures > 3) {
+                batch.close();
                 if (!h.askContinueWithoutPhotos || !h.askContinueWithoutPhotos()) {
                     out.status = ImportOutcome::Stopped;
                     return out;
@@ -394,6 +421,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
         }
         ++out.stored;
     }
+    batch.close();
     if (h.progress && out.read > 0) h.progress(100);
     return out;
 }
