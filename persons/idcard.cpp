@@ -110,10 +110,14 @@ void LoadIDCardReaderDll(const QString& path) {
     std::lock_guard<std::mutex> lock(b.m);
     void* h = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!h) return;
+    // Both entry points or none: a library that lacks one binds nothing
+    // and leaves an earlier binding as it was.
+    const auto open = reinterpret_cast<OpenPortFn>(::dlsym(h, "OpenPort"));
+    const auto read = reinterpret_cast<ReadBaseMsgFn>(::dlsym(h, "ReadBaseMsg"));
+    if (!open || !read) return;
     b.handle = h;
-    b.openPort = reinterpret_cast<OpenPortFn>(::dlsym(h, "OpenPort"));
-    b.readBaseMsg = reinterpret_cast<ReadBaseMsgFn>(::dlsym(h, "ReadBaseMsg"));
-    if (!b.openPort) b.readBaseMsg = nullptr;  // bound together or not at all
+    b.openPort = open;
+    b.readBaseMsg = read;
 }
 
 bool cardReaderBound() {

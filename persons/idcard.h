@@ -40,7 +40,8 @@ QString cardPortraitFile(const QString& programFolder);
 QString cardReaderAreaName();
 
 // Binds OpenPort and ReadBaseMsg of the library at `path`. A library that
-// cannot be loaded or lacks an entry point leaves them unbound.
+// cannot be loaded or lacks an entry point binds nothing (the library is
+// never unloaded).
 void LoadIDCardReaderDll(const QString& path);
 bool cardReaderBound();
 // ReadBaseMsg(n, buffer of 2049 zero bytes): 1 with the record in *record;

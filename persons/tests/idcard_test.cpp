@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -20,7 +21,6 @@
 
 #include "base/helpers.h"
 #include "base/inifile.h"
-#include "cardreader/record.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -29,11 +29,32 @@
 #include "persons_fixture.h"
 
 namespace fs = std::filesystem;
-using cardreader::Layout;
 
 namespace {
 
-cardreader::CardFields card(const std::string& from, const std::string& to) {
+// The record as the reader service writes it: GBK, every field fitted to
+// its byte width (cut, or blanks on the left).
+enum class Layout { A, B, C };
+
+QByteArray fit(const QString& v, int width) {
+    QStringEncoder gbk("GB18030");
+    QByteArray b = gbk.encode(v);
+    if (b.size() > width) return b.left(width);
+    return QByteArray(width - b.size(), ' ') + b;
+}
+
+struct Fields {
+    QString name, sex, nation, birth, address, id, authority, from, to;
+};
+
+QByteArray buildRecord(Layout l, const Fields& f) {
+    QByteArray r = fit(f.name, 16) + fit(f.sex, 2) + fit(f.nation, l == Layout::B ? 32 : 6) + fit(f.birth, 10) +
+                   fit(f.address, 46) + fit(f.id, 19) + fit(f.authority, 30);
+    if (l == Layout::C) return r + fit(f.from + f.to, 20);
+    return r + fit(f.from, 10) + fit(f.to, 10);
+}
+
+Fields card(const QString& from, const QString& to) {
     return {"张三", "男", "汉", "1990.10.23", "广东省深圳市南山区", "440305199010231234", "深圳市公安局南山分局", from, to};
 }
 
@@ -41,7 +62,7 @@ TEST(IdCardRecord, EachLayoutIsCutByItsOwnPositions) {
     struct Row {
         const char* name;
         Layout layout;
-        cardreader::CardFields fields;
+        Fields fields;
         const char* from;
         const char* to;
     };
@@ -49,14 +70,14 @@ TEST(IdCardRecord, EachLayoutIsCutByItsOwnPositions) {
         {"cvr", Layout::A, card("2015.01.01", "2035.01.01"), "2015.01.01", "2035.01.01"},
         {"cvrLongTerm", Layout::A, card("2015.01.01", "长期"), "2015.01.01", "长期"},
         {"synjones", Layout::B, card("2015.01.01", "2035.01.01"), "2015.01.01", "2035.01.01"},
-        {"cvrWaiting", Layout::C, card("2015-01-012035-01-01", ""), "2015-01-01", "2035-01-01"},
-        {"cvrWaitingLongTerm", Layout::C, card("2015-01-01长期", ""), "2015-01-01", "长期"},
+        {"cvrWaiting", Layout::C, card("2015-01-01", "2035-01-01"), "2015-01-01", "2035-01-01"},
+        {"cvrWaitingLongTerm", Layout::C, card("2015-01-01", "长期"), "2015-01-01", "长期"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const std::string bytes = cardreader::buildRecord(r.layout, r.fields);
-        ASSERT_EQ(bytes.size(), cardreader::recordSize(r.layout));
-        const auto got = persons::parseIdCardRecord(QByteArray::fromStdString(bytes));
+        const QByteArray bytes = buildRecord(r.layout, r.fields);
+        ASSERT_EQ(bytes.size(), r.layout == Layout::B ? 175 : 149);
+        const auto got = persons::parseIdCardRecord(bytes);
         ASSERT_TRUE(got);
         EXPECT_EQ(got->name, "张三");
         EXPECT_EQ(got->gender, "男");
@@ -69,9 +90,9 @@ TEST(IdCardRecord, EachLayoutIsCutByItsOwnPositions) {
         EXPECT_EQ(got->validTo, r.to);
     }
     // A nine-character name is cut inside its last character: the rest stands.
-    cardreader::CardFields longName = card("2015.01.01", "2035.01.01");
+    Fields longName = card("2015.01.01", "2035.01.01");
     longName.name = "欧阳一二三四五六七";
-    const auto cut = persons::parseIdCardRecord(QByteArray::fromStdString(cardreader::buildRecord(Layout::B, longName)));
+    const auto cut = persons::parseIdCardRecord(buildRecord(Layout::B, longName));
     ASSERT_TRUE(cut);
     EXPECT_TRUE(cut->name.startsWith("欧阳一二三四五")) << cut->name.toStdString();
     EXPECT_EQ(cut->idNumber, "440305199010231234");
@@ -216,6 +237,13 @@ TEST(CardReaderMissing, NoServiceOrNoLibraryIsSaid) {
     page.Timer_InitFormTimer();
     const fs::path idc = pf.path() / "IDC";
     fs::create_directories(idc);
+    // A library without the entry points binds nothing and reads no card.
+    if (!persons::cardReaderBound()) {
+        persons::LoadIDCardReaderDll(QString::fromStdString((testkit::buildProgramFolder() / "IDC" / "libVexaCardSim.so").string()));
+        EXPECT_FALSE(persons::cardReaderBound());
+        QByteArray record("x");
+        EXPECT_NE(persons::ReadBaseMsg(4, &record), 1);
+    }
     // The library without the service.
     fs::copy_file(testkit::buildProgramFolder() / "IDC" / "libCardovan.so", idc / "libCardovan.so");
     page.btnReadIDCClick();

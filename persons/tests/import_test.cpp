@@ -329,6 +329,20 @@ TEST_P(Import, FaceCheckRejectionStoresThePersonWithoutThePhoto) {
     EXPECT_EQ(out.issues[0].reason, "照片不符合规范。");
 }
 
+TEST_P(Import, OfficeSceneMakesTheLastElementAnEnterprise) {
+    EXPECT_EQ(persons::EnsureDepartmentPath(pdb.conn, "园区,华为", "", 2, "未分组"), "华为");
+    EXPECT_EQ(departmentLevel("园区"), 1);
+    EXPECT_EQ(pdb.count("FC_Enterprise", "ET_Name = '华为' AND ET_Address = '园区'"), 1);
+    EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 3 AND OS_Address1 = '华为' AND OS_Lev = 2"), 1);
+    // Again: nothing new.
+    persons::EnsureDepartmentPath(pdb.conn, "园区,华为", "", 2, "未分组");
+    EXPECT_EQ(pdb.count("FC_Enterprise"), 1);
+    // A lone enterprise: "未分组" and level 100.
+    persons::EnsureDepartmentPath(pdb.conn, "中兴", "", 2, "未分组");
+    EXPECT_EQ(pdb.count("FC_Enterprise", "ET_Name = '中兴' AND ET_Address = '未分组'"), 1);
+    EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 3 AND OS_Address1 = '中兴' AND OS_Lev = 100"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Import, testing::Values(db::Engine::Embedded, db::Engine::MySql),
                          personstest::engineName);
 
