@@ -37,7 +37,7 @@ using cardreader::SharedArea;
 // Slots this library uses, one per request kind.
 constexpr int kReadSlot = 18;
 constexpr int kOpenSlot = 19;
-constexpr auto kAnswerWait = std::chrono::milliseconds(300);
+constexpr auto kAnswerWait = std::chrono::milliseconds(100);  // the caller is a UI thread
 
 struct Client {
     std::mutex m;

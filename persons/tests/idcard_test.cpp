@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -215,6 +216,24 @@ TEST_P(CardIntoForm, CardFillsTheFormOnceWithItsPortrait) {
     page->btnReadIDCClick();
     EXPECT_FALSE(page->tmr_autoReadIDC->isActive());
     EXPECT_EQ(page->btnReadIDC->text(), "读取证件信息");
+}
+
+TEST_P(CardIntoForm, PollsWithoutACardReturnAtOnceAndTheCardComesLater) {
+    const std::string card = testkit::readFile(idc / "SimCard.txt");
+    fs::remove(idc / "SimCard.txt");
+    page->RzBitBtn1Click();
+    page->btnReadIDCClick();
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        page->tmr_autoReadIDCTimer();
+        EXPECT_LT(t.elapsed(), 1000);  // a reader that waits for the card never holds the poll
+        EXPECT_TRUE(page->Edit_ID->text().isEmpty() || page->Edit_ID->text() == texts::PersonText(3));
+        QTest::qWait(20);
+    }
+    testkit::writeFile(idc / "SimCard.txt", card);
+    EXPECT_TRUE(pollUntilFilled());
+    EXPECT_EQ(page->Edit_Name->text(), "李四");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CardIntoForm, testing::Values(0, 1, 2),
