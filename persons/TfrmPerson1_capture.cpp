@@ -25,6 +25,7 @@
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "devices/TDemoFun_Unit.h"
 #include "devices/terminal_table.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/ui/msgbox.h"
@@ -40,15 +41,6 @@ void blackText(QWidget* w) {
 }
 
 void sdkLog(const QString& line) { app::WriteLogFile(line, "SDKSend.txt"); }
-
-int retried(const std::function<int()>& call) {
-    int r = call();
-    if (r != 0) {
-        QThread::msleep(200);
-        r = call();
-    }
-    return r;
-}
 
 }  // namespace
 
@@ -193,6 +185,9 @@ void TfrmPerson1::SnapShot_1Click() {
         if (r.status == persons::FaceCheck::NotOneFace) return message(text(28));
         if (r.status != persons::FaceCheck::OneFace) return message(text(29));
         Label_FaceCheck->setText(text(7));
+        // A wide frame gives way to a crop around the face.
+        TDemoFun_Unit::ShowFacePicture(app::ProgramFolder() + "imageface/temp.jpg", &cameraFrame_, r.box.left(),
+                                       r.box.top(), r.box.right(), r.box.bottom());
     }
     setPhoto(cameraFrame_);
     photoChanged_ = true;
@@ -270,7 +265,7 @@ void TfrmPerson1::RzBBtnUrl_1Click() {
         const int r = Dvk_StopVideo(videoHandle);
         sdkLog(QString("Dvk_StopVideo DcHandle=[%1] Result=[%2]").arg(videoHandle).arg(r));
     }
-    videoHandle = app::FindDeviceInfoIndex(chosenDeviceIp);
+    videoHandle = app::FindDeviceHandle(chosenDeviceIp);
     if (videoHandle == -1) return;
     const int r = Dvk_StartVideo(videoHandle, 0, 0);
     sdkLog(QString("Dvk_StartVideo DcHandle=[%1] Result=[%2]").arg(videoHandle).arg(r));
@@ -284,29 +279,7 @@ void TfrmPerson1::RzBBtnUrl_1Click() {
 void TfrmPerson1::RzBBtnUrl_2Click() {
     if (videoHandle == -1) return;
     const int h = videoHandle;
-    const auto stop = [h] {
-        const int r = Dvk_StopVideo(h);
-        sdkLog(QString("Dvk_StopVideo DcHandle=[%1] Result=[%2]").arg(h).arg(r));
-        return r;
-    };
-    const auto disconnect = [h] {
-        const int r = Dvk_DisConnCamera(h);
-        sdkLog(QString("Dvk_DisConnCamera DcHandle=[%1] Result=[%2]").arg(h).arg(r));
-        return r;
-    };
-    const auto remove = [h] {
-        const int r = Dvk_DelCamera(h);
-        sdkLog(QString("Dvk_DelCamera DcHandle=[%1] Result=[%2]").arg(h).arg(r));
-        return r;
-    };
-    retried(stop);
-    retried(disconnect);
-    if (remove() != 0) {
-        QThread::msleep(200);
-        stop();
-        disconnect();
-        remove();
-    }
+    TDemoFun_Unit().DisConnCamera(h);  // stop, disconnect, free the slot, each retried once
     // The library slot is free now and may be handed to another terminal:
     // the table must no longer name it for this one.
     app::terminalTable().forEach([h](app::TDevInfo_FirstMain& e) {
@@ -320,10 +293,7 @@ void TfrmPerson1::RzBBtnUrl_2Click() {
 
 void TfrmPerson1::RzBBtnUrl_3Click() {
     if (videoHandle == -1) return;
-    DvkBlock128 option{};
-    option.data[0] = 0;
-    const int r = Dvk_FaceRegSnapOpt(videoHandle, &option);
-    sdkLog(QString("Dvk_FaceRegSnapOpt DcHandle=[%1] Result=[%2]").arg(videoHandle).arg(r));
+    TDemoFun_Unit().FaceRegSnapOpt(videoHandle, 0);
 }
 
 void TfrmPerson1::showTerminalSnapshot(const QString& file) {
@@ -339,7 +309,7 @@ void TfrmPerson1::RzBBtnUrl_4Click() {
     bool listed = false;
     for (const DeviceEntry& d : captureDevices_)
         if (d.ip == chosenDeviceIp && !d.ip.isEmpty()) listed = true;
-    const int handle = listed ? app::FindDeviceInfoIndex(chosenDeviceIp) : -1;
+    const int handle = listed ? app::FindDeviceHandle(chosenDeviceIp) : -1;
     if (!listed || handle < 0)
         return message(ui("所选设备不在设备列表中或未连接。", "The chosen terminal is not in the device list or not connected."));
     if (terminalFrame_.isNull()) return;
@@ -347,13 +317,7 @@ void TfrmPerson1::RzBBtnUrl_4Click() {
     photoChanged_ = true;
     PhotoKind = persons::PhotoKind::Jpeg;
     Edit_FileName->setText("0");
-    T_PersonIds ids{};
-    T_PersonDelRsp rsp{};
-    char id[36] = "9999999";
-    ids.count = 1;
-    ids.ids = id;
-    const int r = Dvk_PersonDelete(handle, &ids, &rsp);
-    sdkLog(QString("Dvk_PersonDelete DcHandle=[%1] acPersonId=[9999999]  Result=[%2]").arg(handle).arg(r));
+    TDemoFun_Unit().PersonDelete(handle, "9999999");
     RzP5_1->hide();
 }
 

@@ -135,9 +135,9 @@ TEST_F(TerminalCapture, SnapshotOfTheTerminalLandsInTheForm) {
     // Disconnect: the library slot is freed and the table no longer names it.
     page->RzBBtnUrl_2Click();
     EXPECT_EQ(page->videoHandle, -1);
-    EXPECT_EQ(app::FindDeviceInfoIndex("127.0.0.1"), -1);
+    EXPECT_EQ(app::FindDeviceHandle("127.0.0.1"), -1);
     EXPECT_FALSE(page->RzBBtnUrl_3->isEnabled());
-    EXPECT_TRUE(sdkLog().contains(QString("Dvk_DelCamera DcHandle=[%1] Result=[0]").arg(handle)));
+    EXPECT_TRUE(sdkLog().contains(QString("DisConnCamera DcHandle=[%1] Result=[0]").arg(handle))) << sdkLog().toStdString();
 }
 
 }  // namespace
