@@ -1,11 +1,16 @@
 // The batch person import of 10,000 persons with a 320 x 240 JPEG photo
 // each (the export's layout, departments of two levels, positions), into an
-// empty embedded database: with the one-face check (stand-in models) and
-// without it. Reported as persons per second.
+// empty database on the embedded engine and on MariaDB: with the one-face
+// check (stand-in models) and without it. Reported as persons per second.
 //
 // Run:  QT_QPA_PLATFORM=offscreen build/program/bench_persons_import
+// MariaDB: with VQ_MARIADB_INFO=<fixture folder>/info the bench uses that
+// running server (testing/mariadb-fixture.sh start DIR writes DIR/info);
+// without it the bench starts its own server with that script in a
+// temporary folder. The MariaDB cases are skipped when no server can be had.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,7 +18,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "db/schema.h"
 #include "facedet/vexafacedet.h"
@@ -29,6 +37,70 @@ QTemporaryDir* g_dir = nullptr;
 void* g_faceHandle = nullptr;
 
 QString programFolder() { return g_dir->path() + "/"; }
+
+struct Server {
+    QString host, user, password;
+    int port = 0;
+};
+std::optional<Server> g_server;
+bool g_ownServer = false;
+
+std::optional<Server> readInfo(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    Server s;
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "host") s.host = QString::fromStdString(value);
+        else if (key == "port") s.port = std::stoi(value);
+        else if (key == "user") s.user = QString::fromStdString(value);
+        else if (key == "password") s.password = QString::fromStdString(value);
+    }
+    if (s.port == 0) return std::nullopt;
+    return s;
+}
+
+void startServer() {
+    if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
+        g_server = readInfo(info);
+        return;
+    }
+    const QString dir = g_dir->path() + "/mariadb";
+    const QString cmd = QString("bash '%1' start '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir);
+    if (std::system(cmd.toLocal8Bit().constData()) == 0) {
+        g_server = readInfo((dir + "/info").toStdString());
+        g_ownServer = true;
+    }
+}
+
+void stopServer() {
+    if (!g_ownServer) return;
+    const QString cmd =
+        QString("bash '%1' stop '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, g_dir->path() + "/mariadb");
+    [[maybe_unused]] const int rc = std::system(cmd.toLocal8Bit().constData());
+}
+
+// A new MariaDB database with the schema; the previous round's is dropped.
+std::unique_ptr<db::Connection> emptyMariaDatabase(int round) {
+    if (!g_server) return nullptr;
+    db::ConnectionSpec spec;
+    spec.engine = db::Engine::MySql;
+    spec.host = g_server->host;
+    spec.port = g_server->port;
+    spec.user = g_server->user;
+    spec.password = g_server->password;
+    const QString name = QString("vqbench_import_%1").arg(QCoreApplication::applicationPid());
+    {
+        db::Connection admin("bench-import-admin-" + QString::number(round));
+        if (!admin.open(spec)) return nullptr;
+        admin.exec("DROP DATABASE IF EXISTS " + name);
+        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
+    }
+    spec.database = name;
+    auto c = std::make_unique<db::Connection>("bench-import-maria-" + QString::number(round));
+    if (!c->open(spec) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok) return nullptr;
+    return c;
+}
 
 // The CSV and the photo folder, written once.
 bool prepareInput() {
@@ -81,6 +153,7 @@ std::unique_ptr<db::Connection> emptyDatabase(int round) {
 
 void BM_ImportPersons(benchmark::State& state) {
     const bool check = state.range(0) != 0;
+    const bool maria = state.range(1) != 0;
     if (!prepareInput()) return state.SkipWithError("cannot write the input");
     if (check && !g_faceHandle) {
         const QString models = programFolder() + "faceDet";
@@ -93,8 +166,9 @@ void BM_ImportPersons(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QDir(programFolder() + "PerPic").removeRecursively();
-        auto c = emptyDatabase(round++);
-        if (!c) return state.SkipWithError("no database");
+        auto c = maria ? emptyMariaDatabase(round++) : emptyDatabase(round++);
+        if (!c) return state.SkipWithError(maria ? "no MariaDB server" : "no database");
+        db::setCurrentEngine(c->engine());
         persons::ImportOptions o;
         o.csvPath = programFolder() + "in/persons.csv";
         o.photoFolder = programFolder() + "in/PerPic/";
@@ -116,9 +190,17 @@ void BM_ImportPersons(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(stored);
-    state.SetLabel(check ? "with face check" : "without face check");
+    state.SetLabel(QString("%1, %2").arg(maria ? "MariaDB" : "SQLite", check ? "with face check" : "without face check")
+                       .toStdString());
 }
-BENCHMARK(BM_ImportPersons)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ImportPersons)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -128,7 +210,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     g_dir = &dir;
     benchmark::Initialize(&argc, argv);
+    startServer();
     benchmark::RunSpecifiedBenchmarks();
+    stopServer();
     benchmark::Shutdown();
     if (g_faceHandle) VexaFaceDetUninit(g_faceHandle);
     return 0;
