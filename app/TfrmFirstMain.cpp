@@ -381,6 +381,7 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
     if (auto* person = qobject_cast<TfrmPerson1*>(page)) {
         connect(person, &TfrmPerson1::organisationChanged, this, &TfrmFirstMain::UpdateOSInfo);
         connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
+        connect(person, &TfrmPerson1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
     }
     open_[kind] = page;
     if (auto* state = qobject_cast<TfrmState1*>(page))

@@ -32,6 +32,7 @@
 #include "permissions/download_sender.h"
 #include "devices/wrapper_records.h"
 #include "devices/upkeep.h"
+#include "persons/face_snapshot.h"
 #include "app/records_hooks.h"
 #include "app/services.h"
 #include "devices/TDemoFun_Unit.h"
@@ -265,6 +266,8 @@ void TfrmFirstMain::startDeviceThreads() {
             },
             Qt::QueuedConnection);
     });
+    // Face-registration snapshots go to the person page that asked a terminal for a photo.
+    devices::setFaceSnapshotHook([](const app::TDevImageCB& s) { persons::deliverFaceSnapshot(s.record.snapPath); });
     const int pauseMs = ini::readInt(app::settingsPath().toStdString(), "Device", "RetryPauseMs", 3000);
     MyThreadIntiCamera_ = std::make_unique<devices::MyThreadIntiCamera>(
         dev, std::chrono::milliseconds(std::max(pauseMs, 10)), [this] {
@@ -299,6 +302,7 @@ void TfrmFirstMain::stopDeviceThreads() {
     heartbeat_.reset();  // waits for a running re-check
     devices::setPagesRefresh(nullptr);
     devices::setStateEventHook(nullptr);
+    devices::setFaceSnapshotHook(nullptr);
     devices::setDeviceListsRefresh(nullptr);
     devices::setDeviceWrapper(nullptr);
     MyThreadIntiCamera_.reset();

@@ -28,6 +28,7 @@
 #include "foundation/ui/look.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/searchbox.h"
+#include "persons/face_snapshot.h"
 #include "persons/person_model.h"
 
 namespace {
@@ -92,7 +93,10 @@ TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
     };
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, texts::PublicText(0)); };
     buildUi();
+    buildPart2Ui();
     connectHandlers();
+    connectPart2Handlers();
+    persons::setFaceSnapshotReceiver(this, [this](const QString& file) { showTerminalSnapshot(file); });
     faceWatcher_ = new QFutureWatcher<persons::FaceCheck>(this);
     connect(faceWatcher_, &QFutureWatcher<persons::FaceCheck>::finished, this, [this] {
         applyFaceCheck(faceWatcher_->result());
@@ -100,6 +104,8 @@ TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
 }
 
 TfrmPerson1::~TfrmPerson1() {
+    persons::setFaceSnapshotReceiver(nullptr, {});
+    stopImportWorker();
     if (faceWatcher_) faceWatcher_->waitForFinished();
     delete pageQuery_;
     delete exportQuery_;
@@ -332,8 +338,6 @@ void TfrmPerson1::buildUi() {
     RzBmpButton5 = button("RzBmpButton5", QString::fromUtf8("拍  照"), form);
     RzBmpButton6 = button("RzBmpButton6", QString::fromUtf8("本地上传"), form);
     RzBmpButton7 = button("RzBmpButton7", QString::fromUtf8("设备采集"), form);
-    RzBmpButton5->setEnabled(false);  // camera and terminal capture are not on this page yet
-    RzBmpButton7->setEnabled(false);
     auto* photoButtons = new QHBoxLayout;
     photoButtons->addWidget(RzBmpButton5);
     photoButtons->addWidget(RzBmpButton6);

@@ -15,9 +15,15 @@
 #include "persons/organisation.h"
 #include "persons/person_list.h"
 #include "persons/person_store.h"
+#include "persons/person_import.h"
 #include "persons/photo.h"
 
+class QCamera;
 class QCheckBox;
+class QImageCapture;
+class QListWidget;
+class QMediaCaptureSession;
+class QVideoWidget;
 class QComboBox;
 class QDateTimeEdit;
 class QFrame;
@@ -40,6 +46,8 @@ class Query;
 namespace persons {
 class PersonModel;
 }
+
+class MyThread321_2;
 
 class TfrmPerson1 : public app::ModulePage {
     Q_OBJECT
@@ -120,11 +128,75 @@ public:
     void RzBitBtn6Click();     // export
     void RzBitBtn7Click();     // close the export panel
 
+    // ---- batch import ---------------------------------------------------------
+    void RzBitBtn5Click();          // open the import panel
+    void RzButtonEdit2ButtonClick();  // choose the CSV file
+    void RzButtonEdit3ButtonClick();  // choose the photo folder
+    void RzBmpButton22Click();      // start
+    void RzBmpButton23Click();      // cancel / close
+    void RzBitBtn9Click();          // exit (hidden)
+    void RzBitBtn8Click() {}        // start (hidden): nothing
+    void tmrShowInfoTimer();
+    void saveImportIssues();        // writes the failed lines to a file
+    bool importRunning() const;
+    // The outcome of the last import (UI thread, after it ended).
+    const persons::ImportOutcome& lastImport() const { return lastImport_; }
+    QString ImportResultText;
+
+    // ---- ID-card reading ---------------------------------------------------------
+    void btnReadIDCClick();
+    void tmr_autoReadIDCTimer();
+    // 1 filled, 2 the card already shown, -1 not a record.
+    int FillFromIDCardRecord(const QByteArray& record);
+    void ShowIDCardPortrait(const QString& file);
+    void RzBmpButton14Click();  // close the entry panel ("X")
+
+    // ---- camera and terminal capture -------------------------------------------
+    void Image1Click();
+    void RzBmpButton5Click();   // camera panel
+    void SnapShotClick();
+    void SnapShot_1Click();
+    void SnapShot_2Click();
+    void RzBmpButton24Click();
+    void RzBmpButton7Click();   // terminal panel
+    void CoountDevArea11();
+    void TreeView4Click();
+    void RzBBtnUrl_1Click();    // connect
+    void RzBBtnUrl_2Click();    // disconnect
+    void RzBBtnUrl_3Click();    // take
+    void RzBBtnUrl_4Click();    // accept
+    void RzBBtnUrl_5Click();
+    void RzBitBtn10Click();
+    // A face-registration snapshot of a terminal (UI thread).
+    void showTerminalSnapshot(const QString& file);
+    // Frames of a camera other than the system's (tests); when set the
+    // camera panel takes its frames from it.
+    std::function<QImage()> cameraFrameSource;
+    QString chosenDeviceIp;
+    int videoHandle = -1;
+
+    // ---- second classification list ----------------------------------------------
+    void RzBmpButton8Click();   // open
+    void RzBmpButton15Click();  // add
+    void RzBmpButton16Click();  // rename the selected value
+    void RzCheckTree1Edited(QTreeWidgetItem* item, const QString& newText);
+    void Timer_CheckTreeEditendTimer();
+    void RzBmpButton17Click();  // delete the ticked values
+    void RzBmpButton18Click();  // close
+    void Button10Click();       // close (cancel)
+    void CoountDevArea2();
+
+    // ---- import template -------------------------------------------------------------
+    void RzBmpButton3Click();
+    void RzBmpButton21Click();
+
     // Dialogs, replaceable (tests answer them): open a photo, save a CSV
     // file, choose a folder. An empty answer is a cancel.
     std::function<QString()> choosePhotoFile;
     std::function<QString(const QString& proposed)> chooseCsvFile;
     std::function<QString()> chooseFolder;
+    std::function<QString()> chooseImportFile;
+    std::function<QString()> chooseIssueFile;
 
     // ---- controls (names as the page's captions know them) ------------------
     QFrame* RzP_1 = nullptr;
@@ -227,6 +299,55 @@ public:
     QPushButton* Button11 = nullptr;
     QPushButton* Button12 = nullptr;
 
+    QPushButton* RzBitBtn5 = nullptr;  // open the import panel
+    QGroupBox* GroupBox5 = nullptr;    // import panel
+    QLineEdit* RzButtonEdit2 = nullptr;
+    QPushButton* RzButtonEdit2Button = nullptr;
+    QLineEdit* RzButtonEdit3 = nullptr;
+    QPushButton* RzButtonEdit3Button = nullptr;
+    QPushButton* RzBmpButton22 = nullptr;
+    QPushButton* RzBmpButton23 = nullptr;
+    QPushButton* RzBmpButton21 = nullptr;
+    QPushButton* RzBmpButton3 = nullptr;
+    QGroupBox* GroupBox20 = nullptr;
+    QProgressBar* RzProgressStatus2 = nullptr;
+    QListWidget* ListImportIssues = nullptr;
+    QPushButton* btnSaveImportIssues = nullptr;
+    QTimer* tmrShowInfo = nullptr;
+
+    QPushButton* btnReadIDC = nullptr;
+    QTimer* tmr_autoReadIDC = nullptr;
+    QPushButton* RzBmpButton14 = nullptr;
+
+    QFrame* RzP_4 = nullptr;  // camera panel
+    QVideoWidget* VideoWindow = nullptr;
+    QLabel* Image = nullptr;
+    QPushButton* SnapShot = nullptr;
+    QPushButton* SnapShot_1 = nullptr;
+    QPushButton* SnapShot_2 = nullptr;
+    QPushButton* RzBmpButton24 = nullptr;
+    QFrame* RzP5_1 = nullptr;  // terminal panel
+    QTreeWidget* TreeView4 = nullptr;
+    QLabel* RzP5_3 = nullptr;
+    QLabel* Url_Image = nullptr;
+    QPushButton* RzBBtnUrl_1 = nullptr;
+    QPushButton* RzBBtnUrl_2 = nullptr;
+    QPushButton* RzBBtnUrl_3 = nullptr;
+    QPushButton* RzBBtnUrl_4 = nullptr;
+    QPushButton* RzBBtnUrl_5 = nullptr;
+    QPushButton* RzBitBtn10 = nullptr;
+
+    QPushButton* RzBmpButton8 = nullptr;  // open the second list
+    QGroupBox* GroupBox17 = nullptr;
+    QTreeWidget* RzCheckTree1 = nullptr;
+    QPushButton* RzBmpButton15 = nullptr;
+    QPushButton* RzBmpButton16 = nullptr;
+    QPushButton* RzBmpButton17 = nullptr;
+    QPushButton* RzBmpButton18 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QLineEdit* Edit_Address = nullptr;  // old text of a value rename
+    QTimer* Timer_CheckTreeEditend = nullptr;
+
     QLineEdit* Edit3 = nullptr;  // old text of a rename
     QTimer* Timer_InitForm = nullptr;
 
@@ -244,6 +365,10 @@ signals:
     void enterprisePageRequested();
     // The face check of the photo in Image1 has finished.
     void faceCheckFinished();
+    // The import locks (false) and unlocks (true) the main window.
+    void lockMainWindow(bool enabled);
+    // The batch import has ended (its outcome is in lastImport()).
+    void importFinished();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -251,6 +376,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    friend class MyThread321_2;
     void buildUi();
     void connectHandlers();
     db::Connection& conn() const { return *conn_; }
@@ -282,6 +408,27 @@ private:
     void showEntryPanel(bool edit);
     QStringList csvTitles() const;
     void reloadAll();
+    void buildPart2Ui();
+    void connectPart2Handlers();
+    void importEnded(const persons::ImportOutcome& outcome);
+    void stopImportWorker();
+    void fillSecondList();
+    QString secondListBase() const;
+    void closeCapturePanels();
+    struct DeviceEntry {
+        QString ip, port, password, name;
+    };
+    std::vector<DeviceEntry> captureDevices_;
+    persons::ImportOutcome lastImport_;
+    MyThread321_2* importWorker_ = nullptr;
+    QCamera* camera_ = nullptr;
+    QMediaCaptureSession* captureSession_ = nullptr;
+    QImageCapture* imageCapture_ = nullptr;
+    QImage cameraFrame_;
+    QImage terminalFrame_;
+    QTreeWidgetItem* renamingValue_ = nullptr;
+    bool renamingValueActive_ = false;
+    bool idcPolling_ = false;
 
     db::Connection* conn_ = nullptr;
     texts::TML_SysConst pageTexts_;  // the scene texts, copied when the page opened

@@ -38,6 +38,10 @@ void blackText(QLineEdit* e) {
 // ---- placeholders and filters ---------------------------------------------------
 
 bool TfrmPerson1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1 && event->type() == QEvent::MouseButtonPress) {
+        Image1Click();
+        return true;
+    }
     if (watched == Label1 && event->type() == QEvent::MouseButtonDblClick) {
         Label1DblClick();
         return true;
@@ -526,6 +530,10 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
 }
 
 void TfrmPerson1::RzBitBtn21Click() {
+    idcPolling_ = false;
+    tmr_autoReadIDC->stop();
+    btnReadIDC->setText(QString::fromUtf8("读取证件信息"));
+    closeCapturePanels();
     GroupBox4->hide();
     Edit_PersonId->setReadOnly(false);
     setPanelsEnabled(true);

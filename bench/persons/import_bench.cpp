@@ -1,0 +1,219 @@
+// The batch person import of 10,000 persons with a 320 x 240 JPEG photo
+// each (the export's layout, departments of two levels, positions), into an
+// empty database on the embedded engine and on MariaDB: with the one-face
+// check (stand-in models) and without it. Reported as persons per second.
+//
+// Run:  QT_QPA_PLATFORM=offscreen build/program/bench_persons_import
+// MariaDB: with VQ_MARIADB_INFO=<fixture folder>/info the bench uses that
+// running server (testing/mariadb-fixture.sh start DIR writes DIR/info);
+// without it the bench starts its own server with that script in a
+// temporary folder. The MariaDB cases are skipped when no server can be had.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "db/schema.h"
+#include "facedet/vexafacedet.h"
+#include "facemodel.h"
+#include "persons/person_csv.h"
+#include "persons/person_import.h"
+
+namespace {
+
+constexpr int kPersons = 10000;
+
+QTemporaryDir* g_dir = nullptr;
+void* g_faceHandle = nullptr;
+
+QString programFolder() { return g_dir->path() + "/"; }
+
+struct Server {
+    QString host, user, password;
+    int port = 0;
+};
+std::optional<Server> g_server;
+bool g_ownServer = false;
+
+std::optional<Server> readInfo(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    Server s;
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "host") s.host = QString::fromStdString(value);
+        else if (key == "port") s.port = std::stoi(value);
+        else if (key == "user") s.user = QString::fromStdString(value);
+        else if (key == "password") s.password = QString::fromStdString(value);
+    }
+    if (s.port == 0) return std::nullopt;
+    return s;
+}
+
+void startServer() {
+    if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
+        g_server = readInfo(info);
+        return;
+    }
+    const QString dir = g_dir->path() + "/mariadb";
+    const QString cmd = QString("bash '%1' start '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir);
+    if (std::system(cmd.toLocal8Bit().constData()) == 0) {
+        g_server = readInfo((dir + "/info").toStdString());
+        g_ownServer = true;
+    }
+}
+
+void stopServer() {
+    if (!g_ownServer) return;
+    const QString cmd =
+        QString("bash '%1' stop '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, g_dir->path() + "/mariadb");
+    [[maybe_unused]] const int rc = std::system(cmd.toLocal8Bit().constData());
+}
+
+// A new MariaDB database with the schema; the previous round's is dropped.
+std::unique_ptr<db::Connection> emptyMariaDatabase(int round) {
+    if (!g_server) return nullptr;
+    db::ConnectionSpec spec;
+    spec.engine = db::Engine::MySql;
+    spec.host = g_server->host;
+    spec.port = g_server->port;
+    spec.user = g_server->user;
+    spec.password = g_server->password;
+    const QString name = QString("vqbench_import_%1").arg(QCoreApplication::applicationPid());
+    {
+        db::Connection admin("bench-import-admin-" + QString::number(round));
+        if (!admin.open(spec)) return nullptr;
+        admin.exec("DROP DATABASE IF EXISTS " + name);
+        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
+    }
+    spec.database = name;
+    auto c = std::make_unique<db::Connection>("bench-import-maria-" + QString::number(round));
+    if (!c->open(spec) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok) return nullptr;
+    return c;
+}
+
+// The CSV and the photo folder, written once.
+bool prepareInput() {
+    static bool done = false;
+    if (done) return true;
+    const QString pics = programFolder() + "in/PerPic/";
+    if (!QDir().mkpath(pics)) return false;
+    QImage img(320, 240, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.fillRect(160, 0, 160, 120, Qt::white);  // the stand-in models' face
+    p.end();
+    if (!img.save(pics + "template.jpg", "jpeg", 85)) return false;
+    QString text;
+    QStringList header;
+    for (int i = 0; i < 18; ++i) header << "\"t" + QString::number(i) + "\"";
+    text += header.join(",") + "\r\n";
+    for (int i = 0; i < kPersons; ++i) {
+        const QString code = QString::number(200000 + i);
+        if (!QFile::copy(pics + "template.jpg", pics + code + ".jpg")) return false;
+        const QStringList row{code, "人员" + code, "44011819901023" + QString::number(i % 10000).rightJustified(4, '0'),
+                              QString::number(i), QString("总部%1,部门%2").arg(i % 4).arg(i % 20), "职员", "无",
+                              "人脸模式", "1", "2099-12-31 23:59:59", "男", "1990-10-23", "15099912345", "汉",
+                              "广东省深圳市", "南头关", "PerPic\\" + code + ".jpg", "备注"};
+        QStringList cells;
+        for (int k = 0; k < 18; ++k) cells << persons::csvCell(persons::csvFields()[k], row[k]);
+        text += cells.join(",") + "\r\n";
+    }
+    QFile f(programFolder() + "in/persons.csv");
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(text.toUtf8());
+    done = true;
+    return true;
+}
+
+std::unique_ptr<db::Connection> emptyDatabase(int round) {
+    const QString pf = programFolder();
+    if (!db::ensureEmbeddedTemplate(pf)) return nullptr;
+    const QString file = db::embeddedDataFile(pf);
+    QFile::remove(file);
+    QFile::remove(file + "-wal");
+    QFile::remove(file + "-shm");
+    if (!QFile::copy(db::embeddedTemplateFile(pf), file)) return nullptr;
+    auto c = std::make_unique<db::Connection>("bench-import-" + QString::number(round));
+    db::ConnectionSpec s;
+    s.file = file;
+    if (!c->open(s)) return nullptr;
+    return c;
+}
+
+void BM_ImportPersons(benchmark::State& state) {
+    const bool check = state.range(0) != 0;
+    const bool maria = state.range(1) != 0;
+    if (!prepareInput()) return state.SkipWithError("cannot write the input");
+    if (check && !g_faceHandle) {
+        const QString models = programFolder() + "faceDet";
+        facemodel::writeFaceDetModels(models.toStdString());
+        if (VexaFaceDetInit(&g_faceHandle, (models + "/").toUtf8().constData(), 1) != 0)
+            return state.SkipWithError("no face models");
+    }
+    int round = 0;
+    std::int64_t stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(programFolder() + "PerPic").removeRecursively();
+        auto c = maria ? emptyMariaDatabase(round++) : emptyDatabase(round++);
+        if (!c) return state.SkipWithError(maria ? "no MariaDB server" : "no database");
+        db::setCurrentEngine(c->engine());
+        persons::ImportOptions o;
+        o.csvPath = programFolder() + "in/persons.csv";
+        o.photoFolder = programFolder() + "in/PerPic/";
+        o.programFolder = programFolder();
+        o.scene = 0;
+        o.nowText = "2026-12-31 00:00:00";
+        persons::ImportHooks h;
+        if (check) {
+            void* handle = g_faceHandle;
+            h.checkFace = [handle](const QImage& img) { return persons::checkFace(handle, img); };
+        }
+        std::fflush(stdout);
+        state.ResumeTiming();
+        const persons::ImportOutcome out = persons::runPersonImport(*c, o, h);
+        state.PauseTiming();
+        if (out.stored != kPersons) state.SkipWithError("not every person was stored");
+        stored += out.stored;
+        c->close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(stored);
+    state.SetLabel(QString("%1, %2").arg(maria ? "MariaDB" : "SQLite", check ? "with face check" : "without face check")
+                       .toStdString());
+}
+BENCHMARK(BM_ImportPersons)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    benchmark::Initialize(&argc, argv);
+    startServer();
+    benchmark::RunSpecifiedBenchmarks();
+    stopServer();
+    benchmark::Shutdown();
+    if (g_faceHandle) VexaFaceDetUninit(g_faceHandle);
+    return 0;
+}

@@ -1,0 +1,104 @@
+// The batch person import: the lines of a person CSV file (the export's
+// layout) with a folder of photos become rows of FC_person; departments and
+// positions named in the file are created, photos checked and stored below
+// PerPic/, and the terminals of each person's template granted.
+//
+// Threads: runPersonImport runs on the calling thread (the import worker)
+// on a connection that thread owns; the hooks are called on that thread.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "db/connection.h"
+#include "persons/photo.h"
+
+namespace persons {
+
+// Pass-mode texts of the import and the numbers stored in Per_InOutModeInt;
+// any other text is stored as "人脸或刷卡模式" with 3.
+struct PassMode {
+    QString text;
+    int number = 3;
+};
+PassMode importPassMode(const QString& text);
+
+// The last element of a comma-separated department path.
+QString LastPathElement(const QString& path);
+
+// Walks the comma-separated department path, creating the departments (in
+// the office-building scene the last element as an enterprise) that do not
+// exist: the first below the department named `startNode` (or at level 1),
+// each further one below the one before. Returns the department name the
+// person gets: the last element, or "未分组" where the path names it.
+QString EnsureDepartmentPath(db::Connection& c, const QString& path, const QString& startNode, int scene,
+                             const QString& ungrouped);
+
+// The photo named by a line, resolved inside the chosen photo folder: the
+// field is taken relative to the folder ('\' and '/' both separate); when the
+// folder's own last components start the field ("Pic" and "Pic\1.jpg") they
+// are not doubled. "" when the field leaves the folder (absolute, "..", a
+// drive, or a link that points out of it).
+QString resolveImportPhoto(const QString& photoFolder, const QString& field);
+
+struct ImportOptions {
+    QString csvPath;
+    QString photoFolder;
+    QString programFolder;  // with a trailing '/'
+    int scene = 2;
+    QString startNode;      // text of the tree node selected at the start, "" for none
+    QString ungrouped = QString::fromUtf8("未分组");
+    QString noneText = QString::fromUtf8("无");
+    QString defaultTemplate = QString::fromUtf8("全天候通行");
+    QString defaultNote = QString::fromUtf8("批量导入");
+    QString nowText;        // validity end of lines without one
+    QString goodPhotoText;  // check texts: one face / not one face / not checked
+    QString badPhotoText;
+    QString uncheckedPhotoText;
+};
+
+// One line that was not stored, or stored without its photo.
+struct ImportIssue {
+    int line = 0;   // line number in the file (the header is line 1)
+    QString code;
+    QString reason;
+    bool stored = false;  // the person was stored, only the photo was not
+};
+
+struct ImportOutcome {
+    enum Status {
+        Done,         // every line read
+        OldTemplate,  // a line of fewer than 18 fields stopped the reading
+        Stopped,      // the operator ended it at the photo question
+        Cancelled,    // the worker was asked to end
+        FileError,    // the file could not be read
+    };
+    Status status = Done;
+    int lines = 0;   // person lines in the file (lines minus the header)
+    int read = 0;    // lines read
+    int stored = 0;  // persons inserted or updated
+    std::vector<ImportIssue> issues;
+    QString error;
+};
+
+struct ImportHooks {
+    // Percentage of lines read; called when it changes.
+    std::function<void(int percent)> progress;
+    // The face check of a loaded photo; empty = no check (the setting is off).
+    std::function<FaceCheck(const QImage&)> checkFace;
+    // The photo question after the fourth missing photo in a row: true goes
+    // on without photos, false ends the import.
+    std::function<bool()> askContinueWithoutPhotos;
+    // True when the import shall end now.
+    std::function<bool()> cancelled;
+};
+
+ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const ImportHooks& h);
+
+// The issues as text lines ("第N行 [code] reason"), for the panel and the saved list.
+QStringList importIssueLines(const std::vector<ImportIssue>& issues);
+
+}  // namespace persons

@@ -1,0 +1,381 @@
+// The batch person import on SQLite and MariaDB: an exported register read
+// back into an empty database, old-template lines, departments, templates,
+// the photo question, refused codes and photo paths, GBK and UTF-8 files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringEncoder>
+#include <map>
+
+#include "persons/person_csv.h"
+#include "persons/person_import.h"
+#include "persons/photo.h"
+#include "persons_fixture.h"
+
+namespace {
+
+using persons::ImportOutcome;
+
+const QStringList kTitles{"编号", "姓名", "身份证", "卡号", "部门", "职位", "模板", "通行", "有效", "有效期",
+                          "性别", "生日", "电话", "民族", "地址", "联系", "照片", "备注"};
+
+// One CSV line of 18 quoted values.
+QString line(const QStringList& v) {
+    QStringList cells;
+    for (int i = 0; i < 18; ++i) cells << persons::csvCell(persons::csvFields()[i], v.value(i));
+    return cells.join(",") + "\r\n";
+}
+
+QStringList row(const QString& code, const QString& name, const QString& dep = "软件部", const QString& photo = {},
+                const QString& templ = "无", const QString& pos = "工程师") {
+    return {code, name, "440118199010231234", "1234", dep, pos, templ, "人脸模式", "1", "2099-12-31 23:59:59", "男",
+            "1990-10-23", "15099912345", "汉", "广东省深圳市", "南头关", photo, "备注"};
+}
+
+class Import : public testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(pdb.open(GetParam(), pf, &why)) << why;
+        program = QString::fromStdString(pf.str());
+        photos = program + "photos/";
+        QDir().mkpath(photos + "Pic");
+    }
+    QString writeCsv(const QString& text, bool gbk = false, const QString& name = "in.csv") {
+        const QString path = program + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        if (gbk) {
+            QStringEncoder enc("GB18030");
+            bytes = enc.encode(text);
+        } else {
+            bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        }
+        f.write(bytes);
+        return path;
+    }
+    void photo(const QString& rel, int w = 40, int h = 50, QColor c = Qt::red) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(c);
+        const QString path = photos + rel;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(img.save(path));
+    }
+    ImportOutcome run(const QString& csv, int answer = 1, int* asked = nullptr, const QString& startNode = {}) {
+        persons::ImportOptions o;
+        o.csvPath = csv;
+        o.photoFolder = photos;
+        o.programFolder = program;
+        o.scene = 0;
+        o.startNode = startNode;
+        o.nowText = "2026-12-31 12:00:00";
+        persons::ImportHooks h;
+        h.askContinueWithoutPhotos = [answer, asked] {
+            if (asked) ++*asked;
+            return answer == 1;
+        };
+        return persons::runPersonImport(pdb.conn, o, h);
+    }
+    QString field(const QString& code, const QString& column) {
+        db::Query q(pdb.conn);
+        q.setSql("SELECT " + column + " AS v FROM FC_person WHERE Per_PersonCode = :c");
+        q.bind("c", code);
+        EXPECT_TRUE(q.open());
+        return q.eof() ? QString("<none>") : q.fieldText("v");
+    }
+    int departmentLevel(const QString& name, int* upper = nullptr) {
+        db::Query q(pdb.conn);
+        q.setSql("SELECT OS_Lev, OS_UpperID FROM FC_OrganizationalStructure WHERE OS_Mark = 1 AND OS_Address1 = :n");
+        q.bind("n", name);
+        EXPECT_TRUE(q.open());
+        if (q.eof()) return -1;
+        if (upper) *upper = q.fieldInt("OS_UpperID");
+        return q.fieldInt("OS_Lev");
+    }
+
+    testkit::TempProgramFolder pf;
+    personstest::PersonDb pdb;
+    QString program, photos;
+};
+
+TEST_P(Import, ExportedRegisterImportsBackWithTheSameRowsAndPhotos) {
+    // The source register: three persons with photos in two departments,
+    // exported with their photos.
+    const QStringList codes{"10001", "10002", "10003"};
+    for (int i = 0; i < codes.size(); ++i) {
+        pdb.addPerson(codes[i], "人员" + QString::number(i), i == 2 ? "测试组" : "研发部", "工程师",
+                      "44011819901023123" + QString::number(i), 1, "PerPic\\" + codes[i] + ".jpg");
+        QImage img(30 + i, 40, QImage::Format_RGB32);
+        img.fill(QColor(10 * i, 100, 200));
+        QDir().mkpath(program + "PerPic");
+        ASSERT_TRUE(img.save(program + "PerPic/" + codes[i] + ".jpg"));
+    }
+    pdb.exec("UPDATE FC_person SET Per_Gender = '女', Per_Phone = '13800000000', Per_IsJudge = 1, "
+             "Per_JudgeDatetime = '2030-01-01 00:00:00', Per_PowerMode = '无', Per_Note = 'n', "
+             "Per_InOutMode = '人脸模式'");
+    const QStringList columns{"Per_Name", "Per_ID", "Per_Address1", "Per_Address2", "Per_Gender", "Per_Phone",
+                              "Per_PowerMode", "Per_IsJudge", "Per_JudgeDatetime", "Per_Note", "Per_InOutMode"};
+    std::map<QString, QString> before;
+    for (const QString& col : columns)
+        for (const QString& code : codes) before[col + code] = field(code, col);
+    db::Query q(pdb.conn);
+    q.setSql("SELECT * FROM FC_person ORDER BY Per_AutoId");
+    ASSERT_TRUE(q.open());
+    const QString exportDir = program + "export";
+    const QString csv = persons::OutPutDBGridToCSVEX(kTitles, q, exportDir, program, QDate(2026, 12, 31));
+    ASSERT_FALSE(csv.isEmpty());
+    q.close();
+
+    // An empty database and picture store; the photos from the export's PerPic.
+    pdb.exec("DELETE FROM FC_person");
+    pdb.exec("DELETE FROM FC_OrganizationalStructure");
+    QDir(program + "PerPic").removeRecursively();
+    photos = exportDir + "/PerPic/";
+    const ImportOutcome out = run(csv);
+    EXPECT_EQ(out.status, ImportOutcome::Done);
+    EXPECT_EQ(out.stored, 3);
+    EXPECT_TRUE(out.issues.empty()) << persons::importIssueLines(out.issues).join("\n").toStdString();
+    for (const QString& col : columns)
+        for (const QString& code : codes)
+            EXPECT_EQ(field(code, col), before[col + code]) << col.toStdString() << " " << code.toStdString();
+    for (int i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(field(codes[i], "Per_PathPic1"), "PerPic/" + codes[i] + ".jpg");
+        const QImage back(program + "PerPic/" + codes[i] + ".jpg");
+        ASSERT_FALSE(back.isNull()) << codes[i].toStdString();
+        EXPECT_EQ(back.size(), QSize(30 + i, 40));
+    }
+    EXPECT_EQ(departmentLevel("研发部"), 1);
+    EXPECT_EQ(departmentLevel("测试组"), 1);
+    EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 2 AND OS_Address2 = '工程师'"), 1);
+    EXPECT_EQ(field("10001", "Per_Source"), "2");
+
+    // A second run updates in place: no new rows.
+    const ImportOutcome again = run(csv);
+    EXPECT_EQ(again.stored, 3);
+    EXPECT_EQ(pdb.count("FC_person"), 3);
+}
+
+TEST_P(Import, DepartmentPathsTemplatesAndDefaults) {
+    pdb.addDevice("10.0.0.5");
+    pdb.addTemplate("测试模板", "10.0.0.5", 3);
+    QString text = line(kTitles);
+    text += line(row("1", "甲", "总部,研发部", {}, "测试模板"));
+    text += line(row("2", "乙", "", {}, ""));
+    text += line(row("3", "丙", "未分组,其他", {}, "无"));
+    QStringList r4 = row("4", "丁", "总部,研发部");
+    r4[7] = "未知模式";
+    r4[8] = "yes";
+    r4[9] = "";
+    r4[17] = "";
+    text += line(r4);
+    text += line(row("", "无编号"));
+    const ImportOutcome out = run(writeCsv(text));
+    EXPECT_EQ(out.status, ImportOutcome::Done);
+    EXPECT_EQ(out.stored, 4);
+    int upper = 0;
+    EXPECT_EQ(departmentLevel("总部"), 1);
+    const int top = [&] {
+        db::Query q(pdb.conn);
+        q.setSql("SELECT OS_AutoId FROM FC_OrganizationalStructure WHERE OS_Address1 = '总部'");
+        return q.open() ? q.fieldInt("OS_AutoId") : -1;
+    }();
+    EXPECT_EQ(departmentLevel("研发部", &upper), 2);
+    EXPECT_EQ(upper, top);
+    EXPECT_EQ(field("1", "Per_Address1"), "研发部");
+    EXPECT_EQ(field("2", "Per_Address1"), "未分组");
+    EXPECT_EQ(field("3", "Per_Address1"), "未分组");
+    EXPECT_EQ(departmentLevel("其他"), -1);
+    // Templates: a named one grants its terminals; "无" and empty grant nothing.
+    EXPECT_EQ(field("1", "Per_PowerMode"), "测试模板");
+    EXPECT_EQ(pdb.count("FC_Power"), 1);
+    EXPECT_EQ(field("2", "Per_PowerMode"), "全天候通行");
+    EXPECT_EQ(field("3", "Per_PowerMode"), "无");
+    // Pass mode, validity flag and date, note defaults.
+    EXPECT_EQ(field("4", "Per_InOutMode"), "人脸或刷卡模式");
+    EXPECT_EQ(field("4", "Per_InOutModeInt"), "3");
+    EXPECT_EQ(field("1", "Per_InOutModeInt"), "1");
+    EXPECT_EQ(field("4", "Per_IsJudge"), "0");
+    EXPECT_TRUE(field("4", "Per_JudgeDatetime").replace('T', ' ').startsWith("2026-12-31 12:00:00"));
+    EXPECT_EQ(field("4", "Per_Note"), "批量导入");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '无编号'"), 0);
+}
+
+TEST_P(Import, OldTemplateLineStopsTheReadingAndKeepsWhatWasStored) {
+    QString text = line(kTitles);
+    text += line(row("1", "甲"));
+    text += "\"2\",\"乙\",\"x\"\r\n";
+    text += line(row("3", "丙"));
+    const ImportOutcome out = run(writeCsv(text));
+    EXPECT_EQ(out.status, ImportOutcome::OldTemplate);
+    EXPECT_EQ(out.stored, 1);
+    EXPECT_EQ(pdb.count("FC_person"), 1);
+}
+
+TEST_P(Import, HeaderOnlyStoresNothing) {
+    const ImportOutcome out = run(writeCsv(line(kTitles)));
+    EXPECT_EQ(out.status, ImportOutcome::Done);
+    EXPECT_EQ(out.read, 0);
+    EXPECT_EQ(pdb.count("FC_person"), 0);
+}
+
+TEST_P(Import, FourMissingPhotosBringTheQuestionForThisImportOnly) {
+    photo("Pic/1.jpg");
+    photo("Pic/7.jpg");
+    QString text = line(kTitles);
+    text += line(row("1", "甲", "部", "Pic\\1.jpg"));
+    for (int i = 2; i <= 6; ++i) text += line(row(QString::number(i), "缺" + QString::number(i), "部", "Pic\\none.jpg"));
+    text += line(row("7", "庚", "部", "Pic\\7.jpg"));
+    const QString csv = writeCsv(text);
+
+    // "No": the import ends at the fifth line; what was stored stays.
+    int asked = 0;
+    ImportOutcome out = run(csv, 2, &asked);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(out.status, ImportOutcome::Stopped);
+    EXPECT_EQ(out.stored, 4);  // 1 with its photo, 2-4 without
+    EXPECT_EQ(field("1", "Per_PathPic1"), "PerPic/1.jpg");
+    EXPECT_EQ(field("5", "Per_PathPic1"), "<none>");
+
+    // A new import asks again; "yes" stores the rest without photos.
+    asked = 0;
+    out = run(csv, 1, &asked);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(out.status, ImportOutcome::Done);
+    EXPECT_EQ(out.stored, 7);
+    EXPECT_EQ(field("7", "Per_PathPic1"), "");  // photos no longer processed
+    EXPECT_FALSE(QFile::exists(program + "PerPic/7.jpg"));
+    // The issues name the lines.
+    const QStringList lines = persons::importIssueLines(out.issues);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith("第3行 [2]")) << lines.first().toStdString();
+}
+
+TEST_P(Import, UnsafeCodesAndPhotoPathsOutsideTheFolderAreRefused) {
+    photo("Pic/ok.jpg");
+    QFile::copy(photos + "Pic/ok.jpg", program + "secret.jpg");
+    QString text = line(kTitles);
+    text += line(row("..\\x", "坏1", "部", "Pic\\ok.jpg"));
+    text += line(row("a/b", "坏2", "部", "Pic\\ok.jpg"));
+    text += line(row("11", "外1", "部", "..\\secret.jpg"));
+    text += line(row("12", "外2", "部", program + "secret.jpg"));
+    text += line(row("13", "好", "部", "Pic\\ok.jpg"));
+    const ImportOutcome out = run(writeCsv(text));
+    EXPECT_EQ(out.stored, 3);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name LIKE '坏%'"), 0);
+    EXPECT_EQ(field("11", "Per_PathPic1"), "");
+    EXPECT_EQ(field("12", "Per_PathPic1"), "");
+    EXPECT_EQ(field("13", "Per_PathPic1"), "PerPic/13.jpg");
+    EXPECT_FALSE(QFile::exists(program + "x.jpg"));
+    EXPECT_FALSE(QFile::exists(program + "PerPic/11.jpg"));
+    int refusedCodes = 0, refusedPaths = 0;
+    for (const auto& i : out.issues) {
+        if (!i.stored && i.reason.contains("人员编号")) ++refusedCodes;
+        if (i.stored && i.reason.contains("照片路径")) ++refusedPaths;
+    }
+    EXPECT_EQ(refusedCodes, 2);
+    EXPECT_EQ(refusedPaths, 2);
+    EXPECT_EQ(out.issues.front().line, 2);
+}
+
+TEST_P(Import, ReimportWithoutPhotoKeepsTheStoredPhoto) {
+    photo("Pic/5.jpg");
+    QString first = line(kTitles) + line(row("5", "戊", "部", "Pic\\5.jpg"));
+    ASSERT_EQ(run(writeCsv(first, false, "a.csv")).stored, 1);
+    ASSERT_EQ(field("5", "Per_PathPic1"), "PerPic/5.jpg");
+    QString second = line(kTitles) + line(row("5", "戊二", "部", ""));
+    ASSERT_EQ(run(writeCsv(second, false, "b.csv")).stored, 1);
+    EXPECT_EQ(field("5", "Per_Name"), "戊二");
+    EXPECT_EQ(field("5", "Per_PathPic1"), "PerPic/5.jpg");
+}
+
+TEST_P(Import, GbkAndUtf8FilesReadTheSame) {
+    const QString text = line(kTitles) + line(row("21", "张三丰", "研发部,嵌入式组"));
+    ASSERT_EQ(run(writeCsv(text, true, "gbk.csv")).stored, 1);
+    EXPECT_EQ(field("21", "Per_Name"), "张三丰");
+    EXPECT_EQ(field("21", "Per_Address1"), "嵌入式组");
+    const QString text2 = line(kTitles) + line(row("22", "李四光", "研发部,嵌入式组"));
+    ASSERT_EQ(run(writeCsv(text2, false, "utf8.csv")).stored, 1);
+    EXPECT_EQ(field("22", "Per_Name"), "李四光");
+    EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Address1 = '嵌入式组'"), 1);
+}
+
+TEST_P(Import, FaceCheckRejectionStoresThePersonWithoutThePhoto) {
+    photo("Pic/31.jpg");
+    photo("Pic/32.png", 20, 20, Qt::blue);
+    const QString csv = writeCsv(line(kTitles) + line(row("31", "甲", "部", "Pic\\31.jpg")) +
+                                 line(row("32", "乙", "部", "Pic\\32.png")));
+    persons::ImportOptions o;
+    o.csvPath = csv;
+    o.photoFolder = photos;
+    o.programFolder = program;
+    o.badPhotoText = "照片不符合规范。";
+    o.goodPhotoText = "照片符合规范。";
+    persons::ImportHooks h;
+    h.checkFace = [](const QImage& img) {
+        persons::FaceCheck f;
+        f.status = img.width() == 20 ? persons::FaceCheck::OneFace : persons::FaceCheck::NotOneFace;
+        return f;
+    };
+    const ImportOutcome out = persons::runPersonImport(pdb.conn, o, h);
+    EXPECT_EQ(out.stored, 2);
+    EXPECT_EQ(field("31", "Per_PathPic1"), "");
+    EXPECT_EQ(field("32", "Per_PathPic1"), "PerPic/32.jpg");
+    EXPECT_EQ(field("32", "Per_FaceId3"), "照片符合规范。");
+    EXPECT_FALSE(QImage(program + "PerPic/32.jpg").isNull());
+    ASSERT_EQ(out.issues.size(), 1u);
+    EXPECT_EQ(out.issues[0].reason, "照片不符合规范。");
+}
+
+TEST_P(Import, OfficeSceneMakesTheLastElementAnEnterprise) {
+    EXPECT_EQ(persons::EnsureDepartmentPath(pdb.conn, "园区,华为", "", 2, "未分组"), "华为");
+    EXPECT_EQ(departmentLevel("园区"), 1);
+    EXPECT_EQ(pdb.count("FC_Enterprise", "ET_Name = '华为' AND ET_Address = '园区'"), 1);
+    EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 3 AND OS_Address1 = '华为' AND OS_Lev = 2"), 1);
+    // Again: nothing new.
+    persons::EnsureDepartmentPath(pdb.conn, "园区,华为", "", 2, "未分组");
+    EXPECT_EQ(pdb.count("FC_Enterprise"), 1);
+    // A lone enterprise: "未分组" and level 100.
+    persons::EnsureDepartmentPath(pdb.conn, "中兴", "", 2, "未分组");
+    EXPECT_EQ(pdb.count("FC_Enterprise", "ET_Name = '中兴' AND ET_Address = '未分组'"), 1);
+    EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 3 AND OS_Address1 = '中兴' AND OS_Lev = 100"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Import, testing::Values(db::Engine::Embedded, db::Engine::MySql),
+                         personstest::engineName);
+
+TEST(ImportPhotoPath, ResolvedInsideTheChosenFolder) {
+    testkit::TempProgramFolder pf;
+    const QString base = QString::fromStdString(pf.str()) + "exp/PerPic";
+    QDir().mkpath(base);
+    QFile f(base + "/1.jpg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    struct Row {
+        const char* name;
+        QString field;
+        bool found;
+    };
+    const Row rows[] = {
+        {"folderNameStartsTheField", "PerPic\\1.jpg", true},
+        {"plainName", "1.jpg", true},
+        {"forwardSlashes", "PerPic/1.jpg", true},
+        {"parentStep", "..\\PerPic\\1.jpg", false},
+        {"absolute", base + "/1.jpg", false},
+        {"drive", "C:\\1.jpg", false},
+        {"empty", "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString got = persons::resolveImportPhoto(base, r.field);
+        EXPECT_EQ(!got.isEmpty() && QFile::exists(got), r.found) << got.toStdString();
+    }
+    // A link inside the folder that points out of it.
+    QFile::link("/etc/hostname", base + "/link.jpg");
+    EXPECT_TRUE(persons::resolveImportPhoto(base, "link.jpg").isEmpty());
+}
+
+}  // namespace
