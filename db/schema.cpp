@@ -178,6 +178,9 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_WorkTime", {"WT_Name", "WT_Time"}),
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Name", "DWR_Time"}),
                                  addIndex("FC_person", {"Per_Address1"})})});
+    // The person list pages by department and code; imports look codes up.
+    s.push_back({172, 152, each({addIndex("FC_person", {"Per_Address1", "Per_PersonCode", "Per_AutoId"}),
+                                 addIndex("FC_person", {"Per_PersonCode"})})});
     return s;
 }
 
