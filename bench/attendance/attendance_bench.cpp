@@ -4,7 +4,7 @@
 // detail row and the department row, in arrival order.
 //
 // Run:  build/program/bench_attendance [--benchmark_filter=Sqlite]
-// The argument is the number of days (30 = a month). MariaDB: as
+// The argument is the number of days (30 = a month); passes/s is over wall time. MariaDB: as
 // bench_db_schema (VQ_MARIADB_INFO=<fixture folder>/info, or a server of its
 // own started with testing/mariadb-fixture.sh); skipped without a server.
 #include <benchmark/benchmark.h>
@@ -152,8 +152,8 @@ void engineSqlite(benchmark::State& state, int batch) {
 }
 void BM_EngineMonthSqlite(benchmark::State& state) { engineSqlite(state, 0); }
 void BM_EngineMonthSqliteBatched(benchmark::State& state) { engineSqlite(state, 64); }
-BENCHMARK(BM_EngineMonthSqlite)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_EngineMonthSqliteBatched)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineMonthSqlite)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineMonthSqliteBatched)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void engineMariaDb(benchmark::State& state, int batch) {
     if (!g_server) return state.SkipWithError("no MariaDB server");
@@ -185,8 +185,8 @@ void engineMariaDb(benchmark::State& state, int batch) {
 }
 void BM_EngineMonthMariaDb(benchmark::State& state) { engineMariaDb(state, 0); }
 void BM_EngineMonthMariaDbBatched(benchmark::State& state) { engineMariaDb(state, 64); }
-BENCHMARK(BM_EngineMonthMariaDb)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_EngineMonthMariaDbBatched)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineMonthMariaDb)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineMonthMariaDbBatched)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
