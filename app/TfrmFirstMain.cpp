@@ -19,6 +19,7 @@
 #include "foundation/data/TDM.h"
 #include "app/TfrmSysmanger.h"
 #include "app/purge.h"
+#include "attendance/attendance.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/log.h"
@@ -139,6 +140,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
 TfrmFirstMain::~TfrmFirstMain() {
     stopDeviceThreads();
     app::WaitForNightlyPurge();
+    attendance::MyThread07::waitIdle();  // the daily completion uses the database driver
 }
 
 void TfrmFirstMain::buildTitleBar() {
