@@ -14,10 +14,14 @@
 #include "devices/discovery.h"
 #include "devices/intake.h"
 #include "devices/terminal_table.h"
+#include "devices/upkeep.h"
 #include "foundation/texts/texts.h"
 #include "permissions/download_hold.h"
 
 namespace devices {
+
+std::atomic<int> CurDevHandle{-1};
+
 namespace {
 
 QString dottedHostOrder(std::uint32_t v) {
@@ -125,10 +129,7 @@ int reconnectTerminal(TDemoFun_Unit& dev, int oldHandle, const QString& ip,
         if (line) line(stamp() + ":,Offline,ReInt:" + QString::number(r));
         app::SetDeviceHandleByIp(ip, -1, -1);
     }
-    int reg = -1;
-    const int handle = app::ConnectTerminal(dev, ip, &reg);
-    if (handle != -1) app::SetDeviceHandleByIp(ip, handle, reg);
-    return handle;
+    return ConnectTableTerminal(dev, ip);
 }
 
 MyThread37::MyThread37(TDemoFun_Unit& dev, QString currentIp, NetAddresses to, int ipModeIndex, Callbacks cb)

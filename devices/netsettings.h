@@ -17,6 +17,9 @@ class Connection;
 
 namespace devices {
 
+// Handle of the terminal whose parameters the panel shows; -1 none.
+extern std::atomic<int> CurDevHandle;
+
 // What an address edit shows after `typed`, and whether its message is due.
 struct AddressFilter {
     QString text;
@@ -42,8 +45,8 @@ bool queryNetwork(int handle, NetAddresses* out);
 QString queryMac(int handle);
 
 // Drops `oldHandle` (when not -1) and connects `ip` again; the handle is
-// stored in the device table. Returns the new handle, -1 or -11; lines for
-// the result list go to `line`.
+// stored in the device table entry of `ip`. Returns the new handle, -1 or
+// -11; lines for the result list go to `line`.
 int reconnectTerminal(TDemoFun_Unit& dev, int oldHandle, const QString& ip,
                       const std::function<void(const QString&)>& line);
 
