@@ -96,6 +96,7 @@ public:
     void RzBmpButton6Click();  // open the panel on the first ticked terminal
     void RzBmpButton9Click();  // close it
     void openGroup(int selectedGroup);
+    void openGroup(int selectedGroup, const std::function<void()>& afterClear);
     void RzGroup1MouseDown();  // the network group
     void RzPVisible();
     void RzGroupMouseLeave();

@@ -209,14 +209,16 @@ void TfrmDevManage1::RzBmpButton6Click() {
                      app::ShowMessageBoxEx(connectFailure(ip), lang());
                      return;
                  }
-                 ResultList->clear();
-                 addResultLine(stamp() + ":" + ",【" + ip + "】" + texts::InLanguage("设备连接成功。", "Device connected successfully."));
                  ParamPanel->setGeometry(rect());
                  ParamPanel->show();
                  ParamPanel->raise();
                  Label4->setText(ip);
                  TreeView3->setEnabled(false);
-                 openGroup(1);
+                 // The group opens with a cleared list; the connect line goes first.
+                 openGroup(1, [this, ip] {
+                     addResultLine(stamp() + ":" + ",【" + ip + "】" +
+                                   texts::InLanguage("设备连接成功。", "Device connected successfully."));
+                 });
              });
 }
 
@@ -239,7 +241,9 @@ void TfrmDevManage1::RzGroupMouseLeave() {
     for (QPushButton* b : RzGroups) b->setStyleSheet(QString("background: %1; color: %2;").arg(kPanel, kAccent));
 }
 
-void TfrmDevManage1::openGroup(int n) {
+void TfrmDevManage1::openGroup(int n) { openGroup(n, nullptr); }
+
+void TfrmDevManage1::openGroup(int n, const std::function<void()>& afterClear) {
     if (n < 1 || n > 10 || panelWaiting_) return;
     RzPVisible();
     QWidget* panel = RzPGroups[static_cast<std::size_t>(n - 1)];
@@ -248,6 +252,7 @@ void TfrmDevManage1::openGroup(int n) {
     if (ResultList->parentWidget() != panel) panel->layout()->addWidget(ResultList);
     ResultList->setMinimumWidth(std::max(200, groupPanels->width() - 750));
     if (n != 9) ResultList->clear();
+    if (afterClear) afterClear();
     SelectedGroup = n;
     RzGroupMouseLeave();
     for (std::size_t i = 0; i < RzGroups.size(); ++i)

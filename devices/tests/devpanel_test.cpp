@@ -175,7 +175,13 @@ TEST_F(DevPanel, PanelOpensOnTheFirstTickedTerminalAndReadsItsNetwork) {
         q.setSql("DELETE FROM FC_device");
         ASSERT_TRUE(q.execSql());
     }
-    startTerminal("127.0.0.2");
+    devfixture::Terminal& t = startTerminal("127.0.0.2");
+    // Network record and MAC as the terminal keeps them (wire order).
+    std::vector<std::uint8_t> net(40, 0);
+    const std::uint8_t addrs[] = {127, 0, 0, 2, 255, 0, 0, 0, 127, 0, 0, 1, 8, 8, 8, 8, 8, 8, 4, 4};
+    std::copy(std::begin(addrs), std::end(addrs), net.begin() + 4);
+    t.setStored(0x00011000, net);
+    t.setStored(0x00011001, {0, 0, 0, 0, 0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
     registered("127.0.0.2", true);
     page->UpDevStateInfo();
     page->RzBmpButton6Click();
@@ -189,7 +195,13 @@ TEST_F(DevPanel, PanelOpensOnTheFirstTickedTerminalAndReadsItsNetwork) {
     EXPECT_FALSE(page->TreeView3->isEnabled());
     const QString lines = page->ResultList->toPlainText();
     EXPECT_TRUE(lines.contains(":获取网络参数:OK，ReInt:0")) << lines.toStdString();
-    EXPECT_EQ(page->Edit_Mac->text().count('-'), 5) << page->Edit_Mac->text().toStdString();
+    EXPECT_TRUE(lines.startsWith(QDateTime::currentDateTime().toString("yyyy-MM-dd")));
+    EXPECT_TRUE(lines.contains(":,【127.0.0.2】设备连接成功。")) << lines.toStdString();
+    EXPECT_EQ(page->Edit_NewIP->text(), "127.0.0.2");
+    EXPECT_EQ(page->Edit_subnetMask->text(), "255.0.0.0");
+    EXPECT_EQ(page->Edit_gateway->text(), "127.0.0.1");
+    EXPECT_EQ(page->Edit_DNS2->text(), "8.8.4.4");
+    EXPECT_EQ(page->Edit_Mac->text(), "02-1A-2B-3C-4D-5E");
     EXPECT_FALSE(page->RzBox_isDHCPMod->isEnabled());
     save("devparam_panel.png");
     // Bad input in an address edit is cut back to the valid parts.
