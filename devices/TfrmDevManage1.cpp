@@ -1,6 +1,7 @@
 // Page "设备管理".
 #include "devices/TfrmDevManage1.h"
 
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -705,6 +706,7 @@ void TfrmDevManage1::connectDevice(const QString& ip) {
     const int handle = devices::ConnectTableTerminal(dev, ip);
     if (handle >= 0) {
         if (db::Connection* c = connection()) devices::MarkConnected(dev, *c, ip, handle);
+        pollIp_ = ip;  // serial and version read once the dialog is closed
     } else if (handle == -1) {
         addMemoLine(say("设备未连接，设备库无可用连接：", "Not connected, the device library has no free link: ") + ip);
     }
@@ -757,6 +759,7 @@ void TfrmDevManage1::RzBitBtn15Click() {
     if (ok != 1) return;  // the dialog stays open
     showDialog(false);
     devices::refreshDeviceLists();
+    if (!pollIp_.isEmpty()) startSerialPoll(std::exchange(pollIp_, QString()));
 }
 
 void TfrmDevManage1::RzBitBtn14Click() { showDialog(false); }

@@ -86,6 +86,10 @@ public:
                                     const QString& mask, const QString& gateway, const QString& dns1,
                                     const QString& version);
     bool searching() const;
+    // MyThread33 on a terminal just added or edited and connected.
+    void startSerialPoll(const QString& ip);
+    bool serialPollRunning() const;
+    int serialPollSettleMs = 2000;
     QPushButton* RzBitBtn20 = nullptr;
     QTimer* Timer_SelectOut = nullptr;
     QTableWidget* foundGrid = nullptr;  // the answers of the last search
@@ -204,6 +208,8 @@ private:
     void runOffUi(std::function<void()> work, std::function<void()> then);
     bool panelWaiting_ = false;
     std::unique_ptr<devices::MyThread31> search_;
+    std::unique_ptr<devices::MyThread33> serialPoll_;
+    QString pollIp_;
     std::unique_ptr<devices::MyThread37> netWorker_;
     std::vector<std::thread> panelCalls_;
     bool shown_ = false;

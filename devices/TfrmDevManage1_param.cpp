@@ -396,6 +396,7 @@ void TfrmDevManage1::applyReconnect(const QString& ip, int handle, const QString
 
 void TfrmDevManage1::stopPanelWork() {
     if (search_) search_->join();
+    if (serialPoll_) serialPoll_->join();
     if (netWorker_) netWorker_->join();
     for (std::thread& t : panelCalls_)
         if (t.joinable()) t.join();

@@ -9,6 +9,7 @@
 
 #include "db/connection.h"
 #include "devices/TfrmDevManage1.h"
+#include "devices/upkeep.h"
 #include "foundation/data/TDM.h"
 #include "foundation/texts/texts.h"
 
@@ -108,3 +109,22 @@ devices::InsertResult TfrmDevManage1::InsertDev(const QString& ip, const QString
     if (!c) return devices::InsertResult::Failed;
     return devices::InsertDev(*c, ip, type, sn, mac, mask, gateway, dns1, version);
 }
+
+void TfrmDevManage1::startSerialPoll(const QString& ip) {
+    if (serialPoll_) serialPoll_->join();
+    PageBusy = 1;
+    serialPoll_ = std::make_unique<devices::MyThread33>(
+        devices::deviceWrapper(), ip, serialPollSettleMs, [this](const QString& failure, devices::SerialPoll) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, failure] {
+                    if (!failure.isEmpty()) addMemoLine(failure);
+                    refreshGrid();
+                    PageBusy = 0;
+                },
+                Qt::QueuedConnection);
+        });
+    serialPoll_->start();
+}
+
+bool TfrmDevManage1::serialPollRunning() const { return PageBusy == 1 && serialPoll_ != nullptr; }

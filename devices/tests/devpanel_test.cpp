@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <Devlinka.h>
 
@@ -256,6 +257,25 @@ TEST_F(DevPanel, NetworkChangeFromThePanelReconnectsUnderTheNewAddress) {
     EXPECT_EQ(app::FindDeviceHandle("127.0.0.2"), devices::CurDevHandle.load());
     EXPECT_TRUE(page->ResultList->toPlainText().contains("【127.0.0.2】设备连接成功。"))
         << page->ResultList->toPlainText().toStdString();
+}
+
+TEST_F(DevPanel, AddedTerminalGetsItsSerialAndVersion) {
+    startTerminal("127.0.0.2");
+    page->TreeView3->setCurrentItem(page->TreeView3->topLevelItem(0));
+    page->RzBmpButton1Click();
+    page->CoountDevArea1_1();
+    page->serialPollSettleMs = 50;
+    page->RzBmpButton3Click();
+    page->Edit_IP->setText("127.0.0.2");
+    page->Edit_name->setText("东门");
+    for (int i = 0; i < page->RzCBox_Area->count(); ++i)
+        if (page->RzCBox_Area->itemText(i).trimmed() == "新建区域1") page->RzCBox_Area->setCurrentIndex(i);
+    page->RzBitBtn15Click();
+    EXPECT_TRUE(page->serialPollRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->serialPollRunning(); }, 10000));
+    EXPECT_EQ(field("127.0.0.2", "Dev_SN"), "SN000123");
+    EXPECT_EQ(field("127.0.0.2", "Dev_Version"), "app-1.2.3");
+    EXPECT_EQ(field("127.0.0.2", "Dev_State"), "在线");
 }
 
 }  // namespace
