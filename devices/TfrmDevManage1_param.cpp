@@ -351,6 +351,7 @@ void TfrmDevManage1::RzBitBtn9Click() {
             [this] {
                 RzBitBtn9->setEnabled(true);
                 refreshGrid();
+                devices::refreshDeviceLists();  // the main window's device information
             },
             Qt::QueuedConnection);
     };

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -144,9 +145,12 @@ TEST_F(DevPanel, SearchListsTheAnswersAndTakesFoundTerminalsIntoTheRegister) {
     setenv("PELLOQUIN_TARGETS", targets.c_str(), 1);
     setenv("PELLOQUIN_WAIT_MS", "2000", 1);
     page->RzBitBtn20Click();
+    EXPECT_EQ(page->Timer_SelectOut->interval(), 15000);   // ends there when nobody answers
     EXPECT_TRUE(page->RzBitBtn20->isHidden());
     EXPECT_FALSE(page->Label5->isHidden());
     EXPECT_FALSE(page->RzBmpButton3->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->foundCount == 3; }, 20000));
+    EXPECT_EQ(page->Timer_SelectOut->interval(), 500);     // 500 ms after the last answer
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->searching(); }, 20000));
     EXPECT_FALSE(page->RzBitBtn20->isHidden());
     EXPECT_TRUE(page->Label5->isHidden());

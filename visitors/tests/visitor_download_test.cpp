@@ -205,6 +205,32 @@ TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAre
     EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
 }
 
+TEST_P(VisitorThreads, OnlineTerminalsAreServedInEveryLanguage) {
+    visitorTerminal("127.0.0.2", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    visitor("E1", "Smith", 0, "", today + " 00:00:00", today + " 09:00:00");
+    for (int language : {2, 1}) {
+        texts::CurrentLanguage = language;
+        texts::LoadPublicTexts();
+        exec("UPDATE FC_Visitor SET Vis_IsPower = 0");
+        app::VisitorDownload d(demoFun, {});
+        cycle(d);
+        EXPECT_EQ(state("E1"), 1) << language;
+    }
+    texts::CurrentLanguage = 0;
+    texts::LoadPublicTexts();
+    // A sender gives back only its own share: another holder's stays out.
+    perm::DownloadHold::Token other = perm::PersonDownloadHold().take();
+    exec("UPDATE FC_Visitor SET Vis_IsPower = 0");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    EXPECT_EQ(state("E1"), 1);
+    EXPECT_EQ(perm::PersonDownloadHold().holders(), 1);
+    other.release();
+    EXPECT_FALSE(perm::PersonDownloadHold().held());
+}
+
 TEST_P(VisitorThreads, DataFaultsDoNotCountAndMoreThanThreeOtherFailuresStopTheList) {
     visitorTerminal("127.0.0.2", true, 0);
     ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
