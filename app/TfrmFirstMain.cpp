@@ -1,5 +1,6 @@
 // Main window and page hub.
 #include "app/TfrmFirstMain.h"
+#include "visitors/visitor_download.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -26,6 +26,7 @@ class QTimer;
 namespace app {
 // A home tile: picture, caption and description; a click on any part clicks it.
 class Tile;
+class VisitorDownload;
 }  // namespace app
 
 namespace devices {
@@ -125,6 +126,10 @@ public:
     std::unique_ptr<devices::HeartbeatTicker> heartbeat_;
     std::unique_ptr<devices::ThreadDevImageCB> ThreadDevImageCB_;
     std::unique_ptr<devices::ThreadDevState> ThreadDevState_;
+    // Visitor terminals: a collecting cycle every 10 s, the timer enabled
+    // again when the cycle ends.
+    void tmr_DSDownVisitorTimer();
+    std::unique_ptr<app::VisitorDownload> visitorDownload_;
 
     // The open page of a kind, or null.
     app::ModulePage* openPage(PageKind kind) const;

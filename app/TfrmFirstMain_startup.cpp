@@ -26,6 +26,7 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/tile.h"
 #include "visitors/visitor_settings.h"
+#include "visitors/visitor_download.h"
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
@@ -291,10 +292,39 @@ void TfrmFirstMain::startDeviceThreads() {
     ThreadDevState_ = std::make_unique<devices::ThreadDevState>();
     ThreadDevState_->start();
     app::WriteDayLog("设备状态处理线程", "InitSoft.txt");
+    visitorDownload_ = std::make_unique<app::VisitorDownload>(
+        dev, app::VisitorDownload::Callbacks{
+                 [this](const QString& text) {
+                     QMetaObject::invokeMethod(
+                         this,
+                         [this, text] {
+                             if (!Lab_ShowDown) return;
+                             Lab_ShowDown->setText(text);
+                             Lab_ShowDown->setVisible(!text.isEmpty());
+                         },
+                         Qt::QueuedConnection);
+                 },
+                 [this] {
+                     QMetaObject::invokeMethod(
+                         this, [this] { if (tmr_DSDownVisitor && visitorDownload_) tmr_DSDownVisitor->start(); },
+                         Qt::QueuedConnection);
+                 }});
+    if (tmr_DSDownVisitor) {
+        connect(tmr_DSDownVisitor, &QTimer::timeout, this, &TfrmFirstMain::tmr_DSDownVisitorTimer,
+                Qt::UniqueConnection);
+        tmr_DSDownVisitor->start();
+    }
+}
+
+void TfrmFirstMain::tmr_DSDownVisitorTimer() {
+    tmr_DSDownVisitor->stop();
+    if (!visitorDownload_ || !DbConnected || !visitorDownload_->startCycle()) tmr_DSDownVisitor->start();
 }
 
 void TfrmFirstMain::stopDeviceThreads() {
     if (Timer_heartbeat) Timer_heartbeat->stop();
+    if (tmr_DSDownVisitor) tmr_DSDownVisitor->stop();
+    visitorDownload_.reset();  // waits for the cycle and the senders
     if (MyThreadIntiCamera_) MyThreadIntiCamera_->stop();
     if (ThreadDevImageCB_) ThreadDevImageCB_->stop();
     app::stopPassRecords();

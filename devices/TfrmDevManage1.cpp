@@ -1,6 +1,7 @@
 // Page "设备管理".
 #include "devices/TfrmDevManage1.h"
 
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -91,7 +92,7 @@ TfrmDevManage1::TfrmDevManage1(QWidget* parent) : app::ModulePage("TfrmDevManage
     connect(Timer_MaxMin, &QTimer::timeout, this, &TfrmDevManage1::Timer_MaxMinTimer);
 }
 
-TfrmDevManage1::~TfrmDevManage1() = default;
+TfrmDevManage1::~TfrmDevManage1() { stopPanelWork(); }
 
 void TfrmDevManage1::buildControls() {
     auto named = [](QWidget* w, const char* name) {
@@ -133,14 +134,19 @@ void TfrmDevManage1::buildControls() {
     RzBitBtn3 = static_cast<QPushButton*>(named(new QPushButton("删除", this), "RzBitBtn3"));
     CheckBox1 = static_cast<QCheckBox*>(named(new QCheckBox("全选", this), "CheckBox1"));
     RzComboBox2 = static_cast<QComboBox*>(named(new QComboBox(this), "RzComboBox2"));
+    RzBitBtn20 = static_cast<QPushButton*>(named(new QPushButton("设备搜索", this), "RzBitBtn20"));
+    RzBmpButton6 = static_cast<QPushButton*>(named(new QPushButton("参数设置", this), "RzBmpButton6"));
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_SelectIP, Edit_SelectName, RzBmpButton8, RzBmpButton13,
-                                                      RzBmpButton3, RzBitBtn2, RzBitBtn3, CheckBox1, RzComboBox2})
+                                                      RzBmpButton3, RzBitBtn2, RzBitBtn3, RzBitBtn20, RzBmpButton6,
+                                                      CheckBox1, RzComboBox2})
         bar->addWidget(w);
     bar->addStretch();
     right->addLayout(bar);
     Label5 = static_cast<QLabel*>(named(new QLabel("正在搜索设备，请稍候。。。", this), "Label5"));
     Label5->hide();
     right->addWidget(Label5);
+    buildSearch(this);
+    right->addWidget(foundGrid);
     DBGridEh1 = static_cast<QTableWidget*>(named(new QTableWidget(this), "DBGridEh1"));
     DBGridEh1->setColumnCount(static_cast<int>(std::size(kColumns)));
     for (int i = 0; i < DBGridEh1->columnCount(); ++i) {
@@ -236,6 +242,8 @@ void TfrmDevManage1::buildControls() {
     });
     connect(DBGridEh1, &QTableWidget::cellClicked, this, [this](int row, int) { toggleRow(row); });
     for (QLineEdit* e : {Edit_SelectIP, Edit_SelectName, Edit_Address1, Edit_IP, Edit_name}) e->installEventFilter(this);
+    connect(RzBmpButton6, &QPushButton::clicked, this, &TfrmDevManage1::RzBmpButton6Click);
+    buildParamPanel();
 }
 
 db::Connection* TfrmDevManage1::connection() const {
@@ -698,6 +706,7 @@ void TfrmDevManage1::connectDevice(const QString& ip) {
     const int handle = devices::ConnectTableTerminal(dev, ip);
     if (handle >= 0) {
         if (db::Connection* c = connection()) devices::MarkConnected(dev, *c, ip, handle);
+        pollIp_ = ip;  // serial and version read once the dialog is closed
     } else if (handle == -1) {
         addMemoLine(say("设备未连接，设备库无可用连接：", "Not connected, the device library has no free link: ") + ip);
     }
@@ -750,6 +759,7 @@ void TfrmDevManage1::RzBitBtn15Click() {
     if (ok != 1) return;  // the dialog stays open
     showDialog(false);
     devices::refreshDeviceLists();
+    if (!pollIp_.isEmpty()) startSerialPoll(std::exchange(pollIp_, QString()));
 }
 
 void TfrmDevManage1::RzBitBtn14Click() { showDialog(false); }

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "devices/device_register.h"
+#include "devices/discovery.h"
+#include "devices/netsettings.h"
 #include "foundation/ui/modulepage.h"
 
 class QCheckBox;
@@ -17,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class QTreeWidget;
@@ -72,6 +78,63 @@ public:
     void frmDevManageMaxMin();
     void Timer_MaxMinTimer();
 
+    // LAN search (TfrmDevManage1_search.cpp).
+    void RzBitBtn20Click();
+    void Timer_SelectOutTimer();
+    // Records a found terminal (UI thread, the page's connection).
+    devices::InsertResult InsertDev(const QString& ip, const QString& type, const QString& sn, const QString& mac,
+                                    const QString& mask, const QString& gateway, const QString& dns1,
+                                    const QString& version);
+    bool searching() const;
+    // MyThread33 on a terminal just added or edited and connected.
+    void startSerialPoll(const QString& ip);
+    bool serialPollRunning() const;
+    int serialPollSettleMs = 2000;
+    QPushButton* RzBitBtn20 = nullptr;
+    QTimer* Timer_SelectOut = nullptr;
+    QTableWidget* foundGrid = nullptr;  // the answers of the last search
+    std::vector<devices::TDevinfo> foundList;
+    int foundCount = 0;
+
+    // Parameter panel (TfrmDevManage1_param.cpp).
+    void RzBmpButton6Click();  // open the panel on the first ticked terminal
+    void RzBmpButton9Click();  // close it
+    void openGroup(int selectedGroup);
+    void openGroup(int selectedGroup, const std::function<void()>& afterClear);
+    void RzGroup1MouseDown();  // the network group
+    void RzPVisible();
+    void RzGroupMouseLeave();
+    void ReConnPhone(const QString& ip);
+    // Result of a reconnect (UI thread): lines, the handle as current, the IP label.
+    void applyReconnect(const QString& ip, int handle, const QStringList& lines);
+    // Waits for the search, the network change and the panel's device calls.
+    void stopPanelWork();
+    void RzBitBtn9Click();     // set the network parameters
+    void netEditChanged(QLineEdit* edit);
+    void addResultLine(const QString& line);
+    // True while a device call of the panel runs off the UI thread.
+    bool panelWaiting() const { return panelWaiting_; }
+    QPushButton* RzBmpButton6 = nullptr;
+    QWidget* ParamPanel = nullptr;
+    QWidget* groupBar = nullptr;
+    std::vector<QPushButton*> RzGroups;   // captions in bar order
+    std::vector<int> groupNumbers;        // SelectedGroup of each caption
+    QStackedWidget* groupPanels = nullptr;
+    std::vector<QWidget*> RzPGroups;      // by SelectedGroup - 1
+    QPlainTextEdit* ResultList = nullptr;
+    QLabel* Label4 = nullptr;             // current IP
+    QLabel* waitLabel = nullptr;          // shows that the panel waits for the terminal
+    QPushButton* RzBmpButton9 = nullptr;
+    QLineEdit* Edit_NewIP = nullptr;
+    QLineEdit* Edit_subnetMask = nullptr;
+    QLineEdit* Edit_gateway = nullptr;
+    QLineEdit* Edit_DNS = nullptr;
+    QLineEdit* Edit_DNS2 = nullptr;
+    QComboBox* RzBox_isDHCPMod = nullptr;
+    QLineEdit* Edit_Mac = nullptr;
+    QPushButton* RzBitBtn9 = nullptr;
+    int SelectedGroup = 1;
+
     // Area tree.
     QTreeWidget* TreeView3 = nullptr;
     QPushButton* RzBmpButton1 = nullptr;
@@ -123,6 +186,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;  // the open panel covers the whole page
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -138,6 +202,17 @@ private:
     bool reportDeviceResult(devices::DeviceResult r, const QString& error);
     void connectDevice(const QString& ip);
 
+    void buildSearch(QWidget* toolbarHost);
+    void buildParamPanel();
+    void fillNetworkGroup();
+    // Runs `work` off the UI thread, then `then` on it; the panel waits meanwhile.
+    void runOffUi(std::function<void()> work, std::function<void()> then);
+    bool panelWaiting_ = false;
+    std::unique_ptr<devices::MyThread31> search_;
+    std::unique_ptr<devices::MyThread33> serialPoll_;
+    QString pollIp_;
+    std::unique_ptr<devices::MyThread37> netWorker_;
+    std::vector<std::thread> panelCalls_;
     bool shown_ = false;
     bool treeEditing_ = false;
     QString lastAcceptedIp_;

@@ -25,6 +25,8 @@ FOUNDATION = ["foundation/texts", "foundation/ui", "foundation/accounts",
 LIBRARIES = ["devlink", "facesdk", "facedet"]
 SIDE = ["cardreader", "watchdog", "uninstall"]
 KIT = ["testing", "tools", "bench"]
+# Leaf headers (standard C++ only) that every floor may include.
+LEAF_HEADERS = {"permissions/download_hold.h"}
 
 # Module -> modules it may include (besides itself).
 ALLOWED = {
@@ -131,7 +133,7 @@ def check(root):
             text = fh.read()
         for inc in INCLUDE.findall(text):
             dst = included_module(inc)
-            if dst is None:
+            if dst is None or inc in LEAF_HEADERS:
                 continue
             if not allowed(path, src, dst):
                 bad.append(f"{path}: #include \"{inc}\" ({src} -> {dst})")
@@ -153,6 +155,8 @@ def self_test():
         ("sideProgramIncludesFoundation", {"watchdog/w.cpp": '#include "foundation/ui/msgbox.h"\n'}, 1),
         ("testIncludesFixture", {"devices/tests/t.cpp": '#include "testing/testkit.h"\n#include "tools/devfixture/t.h"\n'}, 0),
         ("coreIncludesTestKit", {"devices/intake.cpp": '#include "testing/testkit.h"\n'}, 1),
+        ("lowerCoreIncludesLeafHeader", {"devices/net.cpp": '#include "permissions/download_hold.h"\n'}, 0),
+        ("lowerCoreIncludesOtherHeader", {"devices/net.cpp": '#include "permissions/download_sender.h"\n'}, 1),
     ]
     failed = 0
     for name, files, expected in cases:

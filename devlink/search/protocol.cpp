@@ -1,11 +1,16 @@
 // Encoding of the probe and decoding of the answers.
 #include "protocol.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 namespace pelloquin {
 namespace {
+
+constexpr std::size_t kAcceptFlagOffset = 377;
+static_assert(kAcceptFlagOffset >= offsetof(DvkSearchRecord, reserved352) &&
+              kAcceptFlagOffset < offsetof(DvkSearchRecord, reserved352) + sizeof(DvkSearchRecord::reserved352));
 
 void header(std::vector<std::uint8_t>& b, std::uint8_t kind, std::uint32_t nonce) {
     b = {'P', 'L', 'Q', '?', 1, kind, 0, 0, static_cast<std::uint8_t>(nonce >> 24),
@@ -82,6 +87,10 @@ bool parseAnswer(const std::uint8_t* d, std::size_t len, std::uint8_t kind, std:
             if (vlen != 1) return false;
             out.result = v[0];
             out.hasResult = true;
+            break;
+        case 11:
+            if (vlen != 1) return false;
+            r.reserved352[kAcceptFlagOffset - offsetof(DvkSearchRecord, reserved352)] = v[0];
             break;
         default: break;
         }

@@ -9,6 +9,7 @@
 //  12 .. entries: tag (1), length (1), value (length bytes)
 //        1 IPv4 (4)   2 mask (4)   3 gateway (4)   4 MAC (6)   5 control port (2)
 //        6 name   7 serial   8 model   9 version (texts, no zero)   10 result (1, 0 = done)
+//        11 accept flag (1; record byte 377: 1 = take the terminal whatever its model)
 //        other tags are skipped.
 #pragma once
 

@@ -63,6 +63,16 @@ void SearchResponder::setIdentity(const std::string& ip, std::array<std::uint8_t
     ctlPort_ = ctlPort;
 }
 
+void SearchResponder::setDetails(const std::string& model, const std::string& serial, const std::string& version,
+                                 const std::string& gateway, int acceptFlag) {
+    std::lock_guard lock(m_);
+    model_ = model;
+    serial_ = serial;
+    version_ = version;
+    hasGateway_ = inet_pton(AF_INET, gateway.c_str(), gateway_.data()) == 1;
+    flag_ = acceptFlag;
+}
+
 std::string SearchResponder::ip() const {
     std::lock_guard lock(m_);
     return dotted(ip_);
@@ -94,6 +104,14 @@ void SearchResponder::loop() {
                 entry(out, 4, mac_.data(), 6);
                 const std::uint8_t port[2] = {static_cast<std::uint8_t>(ctlPort_ >> 8), static_cast<std::uint8_t>(ctlPort_)};
                 entry(out, 5, port, 2);
+                if (!model_.empty()) entry(out, 8, model_.data(), model_.size());
+                if (!serial_.empty()) entry(out, 7, serial_.data(), serial_.size());
+                if (!version_.empty()) entry(out, 9, version_.data(), version_.size());
+                if (hasGateway_) entry(out, 3, gateway_.data(), 4);
+                if (flag_ >= 0) {
+                    const std::uint8_t f = static_cast<std::uint8_t>(flag_);
+                    entry(out, 11, &f, 1);
+                }
                 entry(out, 42, "future", 6);   // a tag the reader must skip
             } else if (kind == 2 && n >= 26) {
                 if (std::memcmp(in + 12, mac_.data(), 6) != 0) continue;

@@ -21,6 +21,10 @@ public:
 
     void setIdentity(const std::string& ip, std::array<std::uint8_t, 6> mac, const std::string& name,
                      std::uint16_t ctlPort);
+    // Model, serial and version texts and gateway of the answer, and its
+    // accept flag (-1: no flag entry).
+    void setDetails(const std::string& model, const std::string& serial, const std::string& version,
+                    const std::string& gateway, int acceptFlag = -1);
     // Each probe is first answered with a malformed datagram.
     void setGarbageFirst(bool on) { garbage_ = on; }
     std::string ip() const;
@@ -37,7 +41,10 @@ private:
     mutable std::mutex m_;
     std::array<std::uint8_t, 4> ip_{127, 0, 0, 1}, mask_{255, 0, 0, 0};
     std::array<std::uint8_t, 6> mac_{};
-    std::string name_;
+    std::string name_, model_, serial_, version_;
+    std::array<std::uint8_t, 4> gateway_{0, 0, 0, 0};
+    bool hasGateway_ = false;
+    int flag_ = -1;
     std::uint16_t ctlPort_ = 30000;
 };
 

@@ -434,6 +434,11 @@ void Terminal::handleJson(Link& link, const Frame& f) {
         last_[f.id] = f.body;
         result = nextResult_;
         desc = nextDesc_;
+        if (result == 0 && desc == "Success" && !queuedResults_.empty()) {
+            result = queuedResults_.front();
+            queuedResults_.erase(queuedResults_.begin());
+            if (result != 0) desc = "Fail";
+        }
         nextResult_ = 0;
         nextDesc_ = "Success";
         useRaw = rawPending_;
@@ -702,6 +707,11 @@ void Terminal::setStoredRecords(int count, int perPage) {
 std::vector<std::string> Terminal::pagesAsked() const {
     std::lock_guard lock(m_);
     return pagesAsked_;
+}
+
+void Terminal::queueJsonResults(const std::vector<int>& results) {
+    std::lock_guard lock(m_);
+    queuedResults_.insert(queuedResults_.end(), results.begin(), results.end());
 }
 
 void Terminal::setNextJsonResult(int result, const std::string& desc) {

@@ -77,6 +77,9 @@ public:
     // replaced by a raw text; the person id put into create/update replies;
     // a delay before each JSON reply.
     void setNextJsonResult(int result, const std::string& desc);
+    // Results of the next JSON replies, one each, in order (after any
+    // result set by setNextJsonResult); non-zero ones carry desc "Fail".
+    void queueJsonResults(const std::vector<int>& results);
     void setNextRawJsonReply(const std::string& text);
     void setReplyPersonId(const std::string& id);
     void setJsonReplyDelayMs(int ms);
@@ -166,6 +169,7 @@ private:
     std::map<std::string, Person> persons_;
     int nextResult_ = 0;
     std::string nextDesc_ = "Success";
+    std::vector<int> queuedResults_;
     std::string rawReply_;
     bool rawPending_ = false;
     std::string replyPersonId_;

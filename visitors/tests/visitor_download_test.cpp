@@ -1,0 +1,298 @@
+// The visitor terminal threads against fixture terminals on loopback
+// addresses, over a real SQLite file and the fixture MariaDB server: sends
+// within a cycle, expiry and deletion, the failure run, sign-out.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <atomic>
+#include <mutex>
+
+#include <Devlinka.h>
+
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "devices/TDemoFun_Unit.h"
+#include "devices/intake.h"
+#include "devices/terminal_table.h"
+#include "foundation/data/TDM.h"
+#include "foundation/texts/texts.h"
+#include "permissions/download_hold.h"
+#include "terminal.h"
+#include "testing/dbkit.h"
+#include "testing/testkit.h"
+#include "visitors/visitor_download.h"
+#include "visitors/visitor_settings.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Engine { Embedded, MariaDb };
+void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Embedded ? "SQLite" : "MariaDB"); }
+
+TEST(VisitorTexts, PassPeriodAndEnd) {
+    const QDateTime now(QDate(2026, 12, 31), QTime(14, 0, 0));
+    const QDateTime today0(QDate(2026, 12, 31), QTime(0, 0, 0));
+    const QDateTime at17(QDate(2027, 1, 2), QTime(17, 30, 0));
+    EXPECT_EQ(app::visitorPassPeriod(at17, "08:00:00,18:00:00"), "00:00:00,17:30:00");
+    EXPECT_EQ(app::visitorPassPeriod(today0, "08:00:00,18:00:00"), "08:00:00,18:00:00");
+    struct Case {
+        QDateTime judge;
+        const char *window, *mode, *end;
+    } cases[] = {
+        {QDateTime(), "08:00:00,18:00:00", "0", "2026-12-31 23:59:59"},
+        {at17, "08:00:00,18:00:00", "0", "2027-01-02 17:30:00"},
+        {today0, "08:00:00,18:00:00", "0", "2026-12-31 18:00:00"},
+        {today0, "20:00:00,06:00:00", "1", "2027-01-01 06:00:00"},   // across midnight, judged today
+        {today0.addDays(3), "20:00:00,06:00:00", "1", "2027-01-03 06:00:00"},
+        {today0, "08:00:00,12:00:00,13:00:00,18:00:00", "1", "2026-12-31 18:00:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::visitorEndTime(c.judge, c.window, c.mode, now), c.end) << c.window << " " << c.mode;
+    for (int code : {26, 30, 33}) EXPECT_TRUE(app::isVisitorDataFault(code));
+    for (int code : {0, 25, 34, 4}) EXPECT_FALSE(app::isVisitorDataFault(code));
+}
+
+class VisitorThreads : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        const QString folder = QString::fromStdString(pf.str());
+        app::setProgramFolder(folder);
+        texts::CurrentLanguage = 0;
+        texts::LoadPublicTexts();
+        db::ConnectionSpec s;
+        if (GetParam() == Engine::Embedded) {
+            ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
+            const QString file = db::embeddedDataFile(folder);
+            ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
+            s.file = file;
+            ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(testkit::mariadb()) << "MariaDB fixture is not running";
+            mariaName = testkit::createMariaDatabase();
+            ASSERT_FALSE(mariaName.isEmpty());
+            s = testkit::mariaSpec(mariaName);
+            ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
+            const db::CreateOutcome made = db::CreateTablesMySql(c);
+            ASSERT_TRUE(made.ok) << made.error.toStdString();
+            db::UpgradeSchemaMySql(c);   // the visitor window columns come with the upgrade steps
+        }
+        db::setSharedSpec(s);
+        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
+        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        dm = std::make_unique<TDM>();
+        ASSERT_EQ(Dvk_Init(), 0);
+        std::uint8_t param[128] = {1};
+        Dvk_SetSdkParam(param);
+        app::terminalTable().clear();
+        app::visitorTerminals().replace({});
+    }
+    void TearDown() override {
+        Dvk_UNinit();
+        for (auto& t : terms) t->stop();
+        dm.reset();
+        db::releaseThreadConnection();
+        c.close();
+        if (!mariaName.isEmpty()) testkit::dropMariaDatabase(mariaName);
+    }
+    devfixture::Terminal& startTerminal(const std::string& ip) {
+        terms.push_back(std::make_unique<devfixture::Terminal>());
+        bool up = false;
+        for (int i = 0; i < 10 && !up; ++i)
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+        EXPECT_TRUE(up) << ip;
+        return *terms.back();
+    }
+    void exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& binds = {}) {
+        db::Query q(c);
+        q.setSql(sql);
+        for (const auto& [k, v] : binds) q.bind(k, v);
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString() << " " << sql.toStdString();
+    }
+    // A visitor terminal: device row, settings row, and (when on line) connected.
+    void visitorTerminal(const QString& ip, bool online, int needSet = 1) {
+        if (online) startTerminal(ip.toStdString());
+        exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_State, Dev_Area, Dev_IsCW) VALUES (:ip, :n, :s, '', 0)",
+             {{"ip", ip}, {"n", "访客机" + ip}, {"s", online ? "在线" : "离线"}});
+        exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_DevName, VisS_SetTimeLen, "
+             "VisS_SetTimeMode) VALUES (:ip, :f, '08:00:00,18:00:00', :n, '', '0')",
+             {{"ip", ip}, {"f", needSet}, {"n", "访客机" + ip}});
+        int handle = -1, reg = -1;
+        if (online) {
+            handle = app::ConnectTerminal(demoFun, ip, &reg);
+            EXPECT_GE(handle, 0) << ip.toStdString();
+        }
+        app::terminalTable().upsert(ip, [&](app::TDevInfo_FirstMain& e) {
+            e.LoginHandle = handle;
+            e.DevState = online ? "在线" : "离线";
+        });
+    }
+    void visitor(const QString& pid, const QString& name, int isPower, const QString& verify, const QVariant& judge,
+                 const QString& created) {
+        exec("INSERT INTO FC_Visitor (Vis_PersonId, Vis_Name, Vis_IsPower, Vis_VerifyState, Vis_JudgeDatetime, "
+             "Vis_CreateTime, Vis_Check, Vis_IcNum, Vis_ID) VALUES (:pid, :n, :p, :v, :j, :c, 0, '', '')",
+             {{"pid", pid}, {"n", name}, {"p", isPower}, {"v", verify}, {"j", judge}, {"c", created}});
+    }
+    int state(const QString& pid) {
+        db::Query q(c);
+        q.setSql("SELECT Vis_IsPower FROM FC_Visitor WHERE Vis_PersonId = :pid");
+        q.bind("pid", pid);
+        return q.open() && !q.eof() ? q.fieldInt("Vis_IsPower", -9) : -99;
+    }
+    QString dayLog() {
+        return QString::fromStdString(testkit::readFile(pf.path() / "LOG" /
+                                                        QDate::currentDate().toString("yyyyMMdd").toStdString() /
+                                                        "DownVisitorInfo.txt"));
+    }
+    void cycle(app::VisitorDownload& d) {
+        d.runCycle(c, QDateTime::currentDateTime());
+        d.waitIdle();
+    }
+
+    testkit::TempProgramFolder pf;
+    db::Connection c{"visitors"};
+    QString mariaName;
+    std::uint16_t ctlPort = 0;
+    std::unique_ptr<TDM> dm;
+    TDemoFun_Unit demoFun;
+    std::vector<std::unique_ptr<devfixture::Terminal>> terms;
+};
+
+TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAreDeleted) {
+    visitorTerminal("127.0.0.2", true);
+    visitorTerminal("127.0.0.3", true);
+    visitorTerminal("127.0.0.4", false);   // off line: skipped
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    ASSERT_EQ(app::visitorTerminals().snapshot().size(), 3u);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString yesterday0 = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 00:00:00";
+    visitor("V001", "王五", 0, "已通过", today + " 00:00:00", today + " 09:00:00");
+    visitor("V002", "赵六", 0, "未审核", today + " 00:00:00", today + " 09:01:00");
+    visitor("V003", "钱七", 1, "已通过", yesterday0, today + " 08:00:00");
+    // The expired visitor is on both terminals already.
+    int marked = app::markExpiredVisitors(c, QDateTime::currentDateTime());
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(state("V003"), 3);
+    exec("UPDATE FC_Visitor SET Vis_IsPower = 1 WHERE Vis_PersonId = 'V003'");
+
+    std::atomic<int> cycles{0};
+    app::VisitorDownload d(demoFun, {nullptr, [&] { ++cycles; }});
+    // The main window's timer starts a cycle every 10 s; the test starts one.
+    ASSERT_TRUE(d.startCycle());
+    d.waitIdle();
+    EXPECT_EQ(cycles.load(), 1);
+    EXPECT_EQ(state("V001"), 1);
+    EXPECT_EQ(state("V002"), 0);   // not approved
+    EXPECT_EQ(state("V003"), 4);   // marked expired, then removed
+    for (int i = 0; i < 2; ++i) {
+        devfixture::Person p;
+        ASSERT_TRUE(terms[i]->person("V001", p)) << i;
+        EXPECT_EQ(p.name, "王五");
+        EXPECT_EQ(p.type, 3);
+        EXPECT_FALSE(terms[i]->person("V002", p));
+    }
+    const QString log = dayLog();
+    EXPECT_EQ(log.count("Vis_Person_Update--0]"), 2) << log.toStdString();
+    EXPECT_EQ(log.count("Vis_Person_Delete--0]"), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains("127.0.0.4开始同步访客信息"));
+    EXPECT_FALSE(perm::PersonDownloadHold().held());
+    // Nothing left to do: the next cycle starts no sender.
+    cycle(d);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
+}
+
+TEST_P(VisitorThreads, OnlineTerminalsAreServedInEveryLanguage) {
+    visitorTerminal("127.0.0.2", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    visitor("E1", "Smith", 0, "", today + " 00:00:00", today + " 09:00:00");
+    for (int language : {2, 1}) {
+        texts::CurrentLanguage = language;
+        texts::LoadPublicTexts();
+        exec("UPDATE FC_Visitor SET Vis_IsPower = 0");
+        app::VisitorDownload d(demoFun, {});
+        cycle(d);
+        EXPECT_EQ(state("E1"), 1) << language;
+    }
+    texts::CurrentLanguage = 0;
+    texts::LoadPublicTexts();
+    // A sender gives back only its own share: another holder's stays out.
+    perm::DownloadHold::Token other = perm::PersonDownloadHold().take();
+    exec("UPDATE FC_Visitor SET Vis_IsPower = 0");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    EXPECT_EQ(state("E1"), 1);
+    EXPECT_EQ(perm::PersonDownloadHold().holders(), 1);
+    other.release();
+    EXPECT_FALSE(perm::PersonDownloadHold().held());
+}
+
+TEST_P(VisitorThreads, DataFaultsDoNotCountAndMoreThanThreeOtherFailuresStopTheList) {
+    visitorTerminal("127.0.0.2", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    for (int i = 1; i <= 10; ++i)
+        visitor(QString("F%1").arg(i, 2, 10, QChar('0')), "访客", 0, "未审核", today + " 00:00:00",
+                today + QString(" 09:%1:00").arg(i, 2, 10, QChar('0')));
+    // 10002 -> 26 and 10008 -> 32 are faults of the visitor's own data; 4 is not.
+    terms[0]->queueJsonResults({10002, 4, 4, 4, 10008, 4, 4, 4, 4});
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(state(QString("F%1").arg(i, 2, 10, QChar('0'))), 2) << i;
+    EXPECT_EQ(state("F10"), 0);   // left for a later pass
+    EXPECT_TRUE(dayLog().contains("[127.0.0.2]续超过3条下载失败，本设备终止下载"));
+    // The later pass sends them all.
+    cycle(d);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(state(QString("F%1").arg(i, 2, 10, QChar('0'))), 1) << i;
+}
+
+TEST_P(VisitorThreads, SignOutOfTwoVisitorsOnThreeTerminals) {
+    for (const char* ip : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) visitorTerminal(ip, true);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    visitor("S1", "甲", 1, "已通过", today + " 00:00:00", today + " 09:00:00");
+    visitor("S2", "乙", 1, "已通过", today + " 00:00:00", today + " 09:01:00");
+    visitor("S3", "丙", 1, "已通过", today + " 00:00:00", today + " 09:02:00");
+    exec("UPDATE FC_Visitor SET Vis_Check = :on WHERE Vis_PersonId IN ('S1', 'S2')",
+         {{"on", db::flagValue(c.engine(), true)}});
+    std::mutex m;
+    std::vector<int> percents;
+    std::atomic<int> finished{-1};
+    // The starter's count is stale (3): the worker's own rows decide the total.
+    app::ThreadDeleteVisitor t(demoFun, 3, "admin",
+                               {[&](int p, const QString&) {
+                                    std::lock_guard l(m);
+                                    percents.push_back(p);
+                                },
+                                [&](int n) { finished = n; }});
+    t.start();
+    t.join();
+    EXPECT_EQ(finished.load(), 6);
+    ASSERT_EQ(percents.size(), 6u);
+    EXPECT_EQ(percents.back(), 100);
+    for (int p : percents) EXPECT_LE(p, 100);
+    for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]);
+    EXPECT_EQ(state("S1"), 4);
+    EXPECT_EQ(state("S2"), 4);
+    EXPECT_EQ(state("S3"), 1);
+    EXPECT_EQ(dayLog().count("Person_delete--0 personId="), 6);
+    EXPECT_TRUE(dayLog().contains("签退访客结束,本次签退访客数量：6"));
+    db::Query q(c);
+    q.setSql("SELECT COUNT(*) AS Num FROM FC_OpLog WHERE Log_Mark = '签退访客'");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldInt("Num"), 6);
+    q.setSql("SELECT COUNT(*) AS Num FROM FC_Visitor WHERE Vis_Check <> 0");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldInt("Num"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VisitorThreads, ::testing::Values(Engine::Embedded, Engine::MariaDb),
+                         [](const ::testing::TestParamInfo<Engine>& i) {
+                             return i.param == Engine::Embedded ? "SQLite" : "MariaDB";
+                         });
+
+}  // namespace

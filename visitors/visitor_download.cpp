@@ -1,0 +1,310 @@
+// Visitor terminal threads: the collecting cycle, the per-terminal sender
+// and the sign-out.
+#include "visitors/visitor_download.h"
+
+#include <QStringList>
+#include <chrono>
+
+#include "base/helpers.h"
+#include "base/log.h"
+#include "db/connection.h"
+#include "devices/TDemoFun_Unit.h"
+#include "devices/terminal_table.h"
+#include "devices/upkeep.h"
+#include "permissions/download_hold.h"
+
+namespace app {
+namespace {
+
+const QString kLog = "DownVisitorInfo.txt";
+const QString kTime = "yyyy-MM-dd hh:mm:ss";
+
+QDateTime judgeOf(const db::Query& q) {
+    const QVariant v = q.field("Vis_JudgeDatetime");
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty()) return {};
+    if (const auto d = StrToDateTimeEx(t)) return *d;
+    return {};
+}
+
+bool midnight(const QDateTime& d) { return !d.isValid() || d.time() == QTime(0, 0, 0); }
+
+void setState(db::Connection& c, const QString& personId, int state, bool keepFive) {
+    db::Query q(c);
+    q.setSql(QString("UPDATE FC_Visitor SET Vis_IsPower = :s WHERE Vis_PersonId = :pid") +
+             (keepFive ? " AND (Vis_IsPower IS NULL OR Vis_IsPower <> 5)" : ""));
+    q.bind("s", state);
+    q.bind("pid", personId);
+    q.execSql();
+}
+
+// Online state of a terminal: the live device table first, else the list's copy.
+QString liveState(const TDevInfo_Visitor& v) {
+    QString state = v.dev.DevState;
+    terminalTable().withEntry(v.ip, [&](TDevInfo_FirstMain& e) { state = e.DevState; });
+    return state;
+}
+
+}  // namespace
+
+QString visitorPassPeriod(const QDateTime& judge, const QString& setTime) {
+    if (!midnight(judge)) return "00:00:00," + judge.time().toString("hh:mm:ss");
+    return setTime;
+}
+
+QString visitorEndTime(const QDateTime& judge, const QString& setTime, const QString& setTimeMode,
+                       const QDateTime& now) {
+    if (!judge.isValid()) return now.date().toString("yyyy-MM-dd") + " 23:59:59";
+    if (!midnight(judge)) return judge.toString(kTime);
+    const QStringList items = setTime.split(',');
+    const QString date = judge.date().toString("yyyy-MM-dd");
+    if (setTimeMode != "1") return date + " " + items.value(1).trimmed();
+    const QString start = items.value(0).trimmed();
+    const QString end = (setTime.count(',') >= 3 ? items.value(3) : items.value(1)).trimmed();
+    const QTime s = QTime::fromString(start, "hh:mm:ss"), e = QTime::fromString(end, "hh:mm:ss");
+    if (s.isValid() && e.isValid() && s > e && judge.date() == now.date())
+        return judge.date().addDays(1).toString("yyyy-MM-dd") + " " + end;
+    return date + " " + end;
+}
+
+int markExpiredVisitors(db::Connection& c, const QDateTime& now) {
+    // The cut-off is computed here and bound: the same statement on every engine.
+    db::Query q(c);
+    q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 3 WHERE Vis_IsPower IN (1, 5) AND Vis_JudgeDatetime IS NOT NULL "
+             "AND Vis_JudgeDatetime <= :cutoff");
+    q.bind("cutoff", now.addDays(-1).toString(kTime));
+    if (!q.execSql()) return -1;
+    return q.rowsAffected();
+}
+
+std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_Visitor& t, const QDateTime& now) {
+    std::vector<TDownVisitorInfo> out;
+    db::Query q(c);
+    q.setSql(QString("SELECT * FROM FC_Visitor WHERE (Vis_IsPower IS NULL OR Vis_IsPower NOT IN (1, 4, 5))") +
+             (t.VisS_NeedSetFlag == 1 ? " AND Vis_VerifyState = :ok" : "") + " ORDER BY Vis_CreateTime, Vis_AutoId");
+    if (t.VisS_NeedSetFlag == 1) q.bind("ok", QString("已通过"));
+    if (!q.open()) return out;
+    bool portOk = false;
+    const int port = t.dev.DevPort.toInt(&portOk);
+    for (; !q.eof(); q.next()) {
+        TDownVisitorInfo d;
+        d.personId = q.fieldText("Vis_PersonId");
+        d.ip = t.ip;
+        d.port = portOk ? port : 8090;
+        d.password = t.dev.DevPassword;
+        d.name = q.fieldText("Vis_Name");
+        d.icNum = q.fieldText("Vis_IcNum");
+        d.idNum = q.fieldText("Vis_ID");
+        const QDateTime judge = judgeOf(q);
+        d.passPeriod = visitorPassPeriod(judge, t.VisS_SetTime);
+        d.endTime = visitorEndTime(judge, t.VisS_SetTime, t.VisS_SetTimeMode, now);
+        d.picturePath = ResolvePicturePath(q.fieldText("Vis_PathPic1"));
+        d.isPower = q.fieldText("Vis_IsPower");
+        const QString io = q.fieldText("Vis_InOutModeInt");
+        d.inOutMode = io.isEmpty() ? 1 : io.toInt();
+        out.push_back(d);
+    }
+    return out;
+}
+
+bool isVisitorDataFault(int code) { return code >= 26 && code <= 33; }
+
+VisitorDownload::VisitorDownload(TDemoFun_Unit& dev, Callbacks cb) : dev_(dev), cb_(std::move(cb)) {}
+
+VisitorDownload::~VisitorDownload() { waitIdle(); }
+
+bool VisitorDownload::busy(const QString& ip) const {
+    std::lock_guard l(m_);
+    return busy_.count(ip) > 0;
+}
+
+bool VisitorDownload::startCycle() {
+    if (cycleRunning_.exchange(true)) return false;
+    if (cycle_.joinable()) cycle_.join();
+    cycle_ = std::thread([this] {
+        if (db::Connection* c = db::threadConnection("ThreadGetVisitorInfo")) runCycle(*c, QDateTime::currentDateTime());
+        db::releaseThreadConnection();
+        cycleRunning_ = false;
+        if (cb_.cycleDone) cb_.cycleDone();
+    });
+    return true;
+}
+
+void VisitorDownload::runCycle(db::Connection& c, const QDateTime& now) {
+    reap(false);
+    if (running_.load() > 0) {
+        WriteDayLog("[ThreadGetVisitorInfo.Execute AuToVisitor = True ]访客下载中:", kLog);
+        return;
+    }
+    if (perm::VisitorDownloadHold().held()) return;
+    try {
+        // Every terminal's list is read before any sender starts, so that a
+        // sender's state changes never hide a visitor from the next terminal.
+        std::vector<std::pair<QString, std::vector<TDownVisitorInfo>>> work;
+        for (const TDevInfo_Visitor& t : visitorTerminals().snapshot()) {
+            if (t.ip.isEmpty() || busy(t.ip) || liveState(t) != devices::kOnlineWord) continue;
+            markExpiredVisitors(c, now);
+            std::vector<TDownVisitorInfo> list = collectVisitors(c, t, now);
+            if (!list.empty()) work.emplace_back(t.ip, std::move(list));
+        }
+        std::lock_guard l(m_);
+        for (auto& [ip, list] : work) {
+            if (!busy_.insert(ip).second) continue;
+            ++running_;
+            threads_.emplace_back([this, ip = ip, list = std::move(list)]() mutable { sender(ip, std::move(list)); });
+        }
+    } catch (const std::exception& e) {
+        WriteDayLog(QString("[ThreadGetVisitorInfo.Execute]自动下载异常11：") + e.what(), kLog);
+    }
+}
+
+void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
+    // This sender's own share: the person senders stay away while it runs.
+    perm::DownloadHold::Token hold = perm::PersonDownloadHold().take();
+    db::Connection* c = db::threadConnection("TVisitorDownHttpToDevice");
+    const int handle = FindDeviceHandle(ip);
+    WriteDayLog(ip + "开始同步访客信息:" + QString::number(list.size()), kLog);
+    int failures = 0;
+    try {
+        for (std::size_t i = 0; i < list.size() && failures <= 3; ++i) {
+            const TDownVisitorInfo& v = list[i];
+            itemBusy_ = true;
+            const QString label = "访客同步总数:" + QString::number(list.size()) + ",当前数:" + QString::number(i + 1) +
+                                  ",设备:" + ip;
+            if (cb_.showLabel) cb_.showLabel(label);
+            WriteDayLog(label, kLog);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (v.isPower == "3") {
+                const int r = dev_.PersonDelete(handle, v.personId);
+                WriteDayLog(ip + "Vis_Person_Delete--" + QString::number(r) + "] personId=" + v.personId, kLog);
+                if (r == 0 && c) setState(*c, v.personId, 4, false);
+            } else if (v.isPower == "4") {
+            } else {
+                const int r = dev_.PersonUpdate(handle, v.personId, v.name.trimmed(), "3", v.icNum, v.idNum,
+                                                QDateTime::currentDateTime().toString(kTime), v.endTime, v.picturePath,
+                                                QString(), v.passPeriod, "FE");
+                int state = 1;
+                if (r == 0) {
+                    failures = 0;
+                } else {
+                    state = 2;
+                    failures = isVisitorDataFault(r) ? 0 : failures + 1;
+                }
+                WriteDayLog(ip + "Vis_Person_Update--" + QString::number(r) + "][" + TDemoFun_Unit::ResultText(r) +
+                                "] personId=" + v.personId,
+                            kLog);
+                if (c) setState(*c, v.personId, state, true);
+            }
+            if (failures > 3) {
+                WriteDayLog("[" + ip + "]续超过3条下载失败，本设备终止下载", kLog);
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        WriteDayLog(ip + QString("访客下载异常：") + e.what(), kLog);
+    }
+    itemBusy_ = false;
+    db::releaseThreadConnection();
+    hold.release();
+    {
+        std::lock_guard l(m_);
+        busy_.erase(ip);
+    }
+    if (cb_.showLabel) cb_.showLabel(QString());
+    WriteDayLog(ip + "开始同步访客结束:", kLog);
+    --running_;
+}
+
+void VisitorDownload::reap(bool all) {
+    std::vector<std::thread> done;
+    {
+        std::lock_guard l(m_);
+        if (!all && running_.load() > 0) return;
+        done.swap(threads_);
+    }
+    for (auto& t : done)
+        if (t.joinable()) t.join();
+}
+
+void VisitorDownload::waitIdle() {
+    if (cycle_.joinable()) cycle_.join();
+    reap(true);
+}
+
+ThreadDeleteVisitor::ThreadDeleteVisitor(TDemoFun_Unit& dev, int tickedCount, QString operatorName, Callbacks cb)
+    : dev_(dev), ticked_(tickedCount), operator_(std::move(operatorName)), cb_(std::move(cb)) {}
+
+ThreadDeleteVisitor::~ThreadDeleteVisitor() { join(); }
+
+void ThreadDeleteVisitor::start() {
+    join();
+    thread_ = std::thread([this] {
+        int count = 0;
+        if (db::Connection* c = db::threadConnection("ThreadDeleteVisitor")) count = run(*c);
+        db::releaseThreadConnection();
+        if (cb_.finished) cb_.finished(count);
+    });
+}
+
+void ThreadDeleteVisitor::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+int ThreadDeleteVisitor::run(db::Connection& c) {
+    perm::DownloadHold::Token hold = perm::PersonDownloadHold().take();
+    WriteDayLog("手动签退访客开始", kLog);
+    int count = 0;
+    try {
+        // The ticked visitors, read once: the marks are cleared as they are signed out.
+        struct Ticked {
+            QString personId, name;
+        };
+        std::vector<Ticked> ticked;
+        {
+            db::Query q(c);
+            q.setSql("SELECT Vis_PersonId, Vis_Name FROM FC_Visitor WHERE Vis_Check <> 0 ORDER BY Vis_AutoId");
+            if (q.open())
+                for (; !q.eof(); q.next()) ticked.push_back({q.fieldText("Vis_PersonId"), q.fieldText("Vis_Name")});
+        }
+        const std::vector<TDevInfo_Visitor> terminals = visitorTerminals().snapshot();
+        // The rows this run reads decide the total (the starter's count may be stale).
+        const int rows = ticked.empty() ? ticked_ : static_cast<int>(ticked.size());
+        const int total = std::max(1, rows * std::max(1, static_cast<int>(terminals.size())));
+        for (const TDevInfo_Visitor& t : terminals) {
+            const int handle = FindDeviceHandle(t.ip);
+            for (const Ticked& v : ticked) {
+                ++count;
+                if (cb_.progress)
+                    cb_.progress(std::min(100, count * 100 / total), "正在签退访客【" + v.name + "】");
+                const int r = dev_.PersonDelete(handle, v.personId);
+                db::Query w(c);
+                w.setSql("UPDATE FC_Visitor SET Vis_IsPower = :s, Vis_Check = :off WHERE Vis_PersonId = :pid");
+                w.bind("s", r == 0 ? 4 : 5);
+                w.bind("off", db::flagValue(c.engine(), false));
+                w.bind("pid", v.personId);
+                w.execSql();
+                if (r == 0) {
+                    db::Query log(c);
+                    log.setSql("INSERT INTO FC_OpLog (Log_UserName, Log_Mark, Log_Time, Log_txt) "
+                               "VALUES (:user, :mark, :time, :txt)");
+                    log.bind("user", operator_);
+                    log.bind("mark", QString("签退访客"));
+                    log.bind("time", QDateTime::currentDateTime().toString(kTime));
+                    log.bind("txt", "[" + t.ip + "]签退访客[" + v.personId + "," + v.name + "]");
+                    log.execSql();
+                }
+                WriteDayLog("[" + t.ip + "] Person_delete--" + QString::number(r) + " personId=" + v.personId +
+                                " Loginhandle--" + QString::number(handle),
+                            kLog);
+            }
+        }
+    } catch (const std::exception& e) {
+        WriteDayLog(QString("签退访客异常：") + e.what(), kLog);
+    }
+    WriteDayLog("签退访客结束,本次签退访客数量：" + QString::number(count), kLog);
+    return count;
+}
+
+}  // namespace app

@@ -1,0 +1,114 @@
+// The visitor terminal threads: the 10 s cycle that marks expired visitors
+// and collects what each visitor terminal needs (ThreadGetVisitorInfo), one
+// sender per terminal (TVisitorDownHttpToDevice) and the sign-out of ticked
+// visitors from every visitor terminal (ThreadDeleteVisitor). Each thread
+// uses its own database connection and its own share of the download hold;
+// UI work goes through the callbacks, which run on the worker's thread.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "visitors/visitor_settings.h"
+
+class TDemoFun_Unit;
+
+namespace db {
+class Connection;
+}
+
+namespace app {
+
+struct TDownVisitorInfo {
+    QString personId, ip;
+    int port = 8090;
+    QString password, name, icNum, idNum, passPeriod, one = "1", endTime, picturePath, isPower;
+    int inOutMode = 1;
+    int handle = -1;
+};
+
+// Pass-period text of a visitor: "00:00:00," + the judged time of day when
+// it is not midnight, else the terminal's window unchanged.
+QString visitorPassPeriod(const QDateTime& judge, const QString& setTime);
+// End date-time text "yyyy-MM-dd hh:mm:ss" of a visit.
+QString visitorEndTime(const QDateTime& judge, const QString& setTime, const QString& setTimeMode,
+                       const QDateTime& now);
+
+// Visitors on the terminals (or whose removal failed) judged one day or more
+// before `now` become 3. Rows changed, -1 on a database error.
+int markExpiredVisitors(db::Connection& c, const QDateTime& now);
+// What one terminal needs: visitors not 1, 4 or 5; only approved ones when
+// the terminal asks for it; by creation time.
+std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_Visitor& terminal,
+                                              const QDateTime& now);
+
+// Result codes of a visitor's own data: they do not count as a failure run.
+bool isVisitorDataFault(int code);
+
+// The visitor download: owns the per-terminal senders.
+class VisitorDownload {
+public:
+    struct Callbacks {
+        std::function<void(const QString&)> showLabel;   // Lab_ShowDown text; "" hides it
+        std::function<void()> cycleDone;                 // re-enable tmr_DSDownVisitor
+    };
+    VisitorDownload(TDemoFun_Unit& dev, Callbacks cb);
+    ~VisitorDownload();  // waits for every thread
+
+    // ThreadGetVisitorInfo: one pass, on a thread of its own; false when one
+    // is still running.
+    bool startCycle();
+    // The same pass on the calling thread (its connection).
+    void runCycle(db::Connection& c, const QDateTime& now);
+    // Waits for the cycle and the senders started so far.
+    void waitIdle();
+    bool running() const { return running_.load() > 0; }
+    bool busy(const QString& ip) const;
+
+private:
+    void sender(QString ip, std::vector<TDownVisitorInfo> list);
+    void reap(bool all);
+
+    TDemoFun_Unit& dev_;
+    Callbacks cb_;
+    std::atomic<int> running_{0};      // senders running (visitor-download-running)
+    std::atomic<bool> itemBusy_{false};
+    std::atomic<bool> cycleRunning_{false};
+    mutable std::mutex m_;
+    std::set<QString> busy_;           // DownBusy, by IP
+    std::vector<std::thread> threads_; // guarded by m_
+    std::thread cycle_;
+};
+
+// ThreadDeleteVisitor: deletes the ticked visitors (Vis_Check) from every
+// visitor terminal. Progress counts terminals x ticked visitors as read by
+// the worker's own query (at most 100); the page's grid is not read.
+class ThreadDeleteVisitor {
+public:
+    struct Callbacks {
+        std::function<void(int percent, const QString& label)> progress;
+        std::function<void(int count)> finished;   // message box, hide, re-tick, busy flag
+    };
+    ThreadDeleteVisitor(TDemoFun_Unit& dev, int tickedCount, QString operatorName, Callbacks cb);
+    ~ThreadDeleteVisitor();  // joins
+    void start();
+    void join();
+    // The run on the calling thread; the number of delete calls.
+    int run(db::Connection& c);
+
+private:
+    TDemoFun_Unit& dev_;
+    int ticked_;
+    QString operator_;
+    Callbacks cb_;
+    std::thread thread_;
+};
+
+}  // namespace app
