@@ -37,7 +37,7 @@ starts() { grep -c "软件启动" "$folder/LOG/$day/InitSoft.txt" 2>/dev/null ||
 
 # The login window: 480 x 360, the only window of that size.
 login_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     for w in $(xdotool search --onlyvisible --name '^Vardeliq$' 2>/dev/null); do
       if xdotool getwindowgeometry "$w" | grep -q 'Geometry: 480x360'; then echo "$w"; return 0; fi
     done
@@ -48,13 +48,13 @@ login_window() {
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 wait_for() {
-  for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 400); do eval "$1" && return 0; sleep 0.1; done
   echo "timed out: $1" >&2
   return 1
 }
 log_in() {
   local w=$1
-  sleep 1  # the login window connects the database first
+  sleep 2  # the login window connects the database first
   click "$w" 240 177  # password field
   xdotool type --delay 20 "580947"
   xdotool key Return

@@ -53,7 +53,12 @@ void im2col_phase_split(int channels, int height, int width, int stride, const f
                 _mm_storeu_ps(odd + x / 2, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
             }
 #endif
-            for (; x < width; ++x) (x % 2 ? odd : dst)[x / 2] = src[x];
+            // Written as two plain stores: the selected-pointer form was
+            // compiled to wrong addresses in the sanitizer build.
+            for (; x < width; ++x) {
+                if (x & 1) odd[x >> 1] = src[x];
+                else dst[x >> 1] = src[x];
+            }
             continue;
         }
         for (int p = 0; p < stride; ++p)
