@@ -6,6 +6,7 @@
 // Run:  build/program/bench_schedule [--benchmark_filter=Sqlite]
 // MariaDB: as bench_attendance (VQ_MARIADB_INFO=<fixture folder>/info, or a
 // server of its own started with testing/mariadb-fixture.sh).
+#include "benchkit.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -30,48 +31,10 @@ constexpr int kDepartments = 200;
 constexpr int kPersons = 2000;
 constexpr int kDays = 365;
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
+std::optional<benchkit::MariaServer> g_server;  // the run's MariaDB server
 
-std::optional<Server> readInfo(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    Server s;
-    std::string key, value;
-    while (in >> key >> value) {
-        if (key == "host") s.host = QString::fromStdString(value);
-        else if (key == "port") s.port = std::stoi(value);
-        else if (key == "user") s.user = QString::fromStdString(value);
-        else if (key == "password") s.password = QString::fromStdString(value);
-    }
-    if (s.port == 0) return std::nullopt;
-    return s;
-}
-
-QTemporaryDir* g_ownServerDir = nullptr;
-std::optional<Server> g_server;
-
-void startServer() {
-    if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
-        g_server = readInfo(info);
-        return;
-    }
-    g_ownServerDir = new QTemporaryDir();
-    const QString dir = g_ownServerDir->path() + "/mariadb";
-    const QString cmd = QString("bash '%1' start '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir);
-    if (std::system(cmd.toLocal8Bit().constData()) == 0) g_server = readInfo((dir + "/info").toStdString());
-}
-
-void stopServer() {
-    if (!g_ownServerDir) return;
-    const QString dir = g_ownServerDir->path() + "/mariadb";
-    const QString cmd = QString("bash '%1' stop '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir);
-    [[maybe_unused]] const int rc = std::system(cmd.toLocal8Bit().constData());
-    delete g_ownServerDir;
-    g_ownServerDir = nullptr;
-}
+void startServer() { g_server = benchkit::mariaServer(); }
+void stopServer() { benchkit::stopMariaServer(); }
 
 bool exec(db::Connection& c, const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q(c.database());

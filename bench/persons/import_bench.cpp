@@ -8,6 +8,7 @@
 // running server (testing/mariadb-fixture.sh start DIR writes DIR/info);
 // without it the bench starts its own server with that script in a
 // temporary folder. The MariaDB cases are skipped when no server can be had.
+#include "benchkit.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -38,47 +39,10 @@ void* g_faceHandle = nullptr;
 
 QString programFolder() { return g_dir->path() + "/"; }
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-std::optional<Server> g_server;
-bool g_ownServer = false;
+std::optional<benchkit::MariaServer> g_server;  // the run's MariaDB server
 
-std::optional<Server> readInfo(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    Server s;
-    std::string key, value;
-    while (in >> key >> value) {
-        if (key == "host") s.host = QString::fromStdString(value);
-        else if (key == "port") s.port = std::stoi(value);
-        else if (key == "user") s.user = QString::fromStdString(value);
-        else if (key == "password") s.password = QString::fromStdString(value);
-    }
-    if (s.port == 0) return std::nullopt;
-    return s;
-}
-
-void startServer() {
-    if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
-        g_server = readInfo(info);
-        return;
-    }
-    const QString dir = g_dir->path() + "/mariadb";
-    const QString cmd = QString("bash '%1' start '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir);
-    if (std::system(cmd.toLocal8Bit().constData()) == 0) {
-        g_server = readInfo((dir + "/info").toStdString());
-        g_ownServer = true;
-    }
-}
-
-void stopServer() {
-    if (!g_ownServer) return;
-    const QString cmd =
-        QString("bash '%1' stop '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, g_dir->path() + "/mariadb");
-    [[maybe_unused]] const int rc = std::system(cmd.toLocal8Bit().constData());
-}
+void startServer() { g_server = benchkit::mariaServer(); }
+void stopServer() { benchkit::stopMariaServer(); }
 
 // A new MariaDB database with the schema; the previous round's is dropped.
 std::unique_ptr<db::Connection> emptyMariaDatabase(int round) {

@@ -8,6 +8,7 @@
 // running server (testing/mariadb-fixture.sh start DIR writes DIR/info);
 // without it the bench starts its own server with that script in a
 // temporary folder. The MariaDB cases are skipped when no server can be had.
+#include "benchkit.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -36,51 +37,13 @@ namespace {
 constexpr int kPersons = 50000;
 constexpr int kDepartments = 20;
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-
-std::optional<Server> readInfo(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    Server s;
-    std::string key, value;
-    while (in >> key >> value) {
-        if (key == "host") s.host = QString::fromStdString(value);
-        else if (key == "port") s.port = std::stoi(value);
-        else if (key == "user") s.user = QString::fromStdString(value);
-        else if (key == "password") s.password = QString::fromStdString(value);
-    }
-    if (s.port == 0) return std::nullopt;
-    return s;
-}
-
 QTemporaryDir* g_dir = nullptr;
-bool g_ownServer = false;
-std::optional<Server> g_server;
+std::optional<benchkit::MariaServer> g_server;  // the run's MariaDB server
+
+void startServer() { g_server = benchkit::mariaServer(); }
+void stopServer() { benchkit::stopMariaServer(); }
 std::unique_ptr<db::Connection> g_sqlite, g_maria;
 std::string g_error = "no database";
-
-void startServer() {
-    if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
-        g_server = readInfo(info);
-        return;
-    }
-    const QString dir = g_dir->path() + "/mariadb";
-    const QString cmd = QString("bash '%1' start '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir);
-    if (std::system(cmd.toLocal8Bit().constData()) == 0) {
-        g_server = readInfo((dir + "/info").toStdString());
-        g_ownServer = true;
-    }
-}
-
-void stopServer() {
-    if (!g_ownServer) return;
-    const QString cmd =
-        QString("bash '%1' stop '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, g_dir->path() + "/mariadb");
-    [[maybe_unused]] const int rc = std::system(cmd.toLocal8Bit().constData());
-}
 
 QString department(int i) { return QString("部门%1").arg(i % kDepartments, 2, 10, QChar('0')); }
 
