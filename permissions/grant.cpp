@@ -171,7 +171,8 @@ bool loadGrantees(db::Connection& c, int scene, QDate today, std::vector<Grantee
     QSqlQuery q(c.database());
     const QString sql = scene == 1
         ? "SELECT WI_AutoId FROM FC_WorkerInfo WHERE WI_Select <> 0 ORDER BY WI_AutoId"
-        : "SELECT A.Per_AutoId, A.Per_PersonId, B.* FROM FC_person A LEFT JOIN FC_PowerMode B "
+        : "SELECT A.Per_AutoId, A.Per_PersonId, COALESCE(B.PM_Name, '') AS PM_Name_, "
+          "COALESCE(B.PM_PassPeriod, '') AS PM_PassPeriod_, B.* FROM FC_person A LEFT JOIN FC_PowerMode B "
           "ON A.Per_PowerMode = B.PM_Name WHERE A.Per_Check <> 0 ORDER BY A.Per_AutoId, B.PM_AutoId";
     if (!q.exec(sql)) {
         *error = sqlError(q);
@@ -191,9 +192,9 @@ bool loadGrantees(db::Connection& c, int scene, QDate today, std::vector<Grantee
             g.key = q.value("Per_AutoId").toInt();
             if (g.key == last) continue;  // two templates of one name: the first counts
             g.personId = q.value("Per_PersonId").toString();
-            g.powerMode = q.value("PM_Name").toString();
+            g.powerMode = q.value("PM_Name_").toString();
             g.passNum = orDefault(q.value("PM_PassNum"), "0").toInt();
-            g.passPeriod = q.value("PM_PassPeriod").toString();
+            g.passPeriod = q.value("PM_PassPeriod_").toString();
             for (int d = 0; d < 7; ++d) g.days[d] = orDefault(q.value(QString("PM_Pass") + kDays[d]), "1").toInt();
             g.start = orDefault(q.value("PM_Start_time"), "2019-01-01 00:00:00");
             g.expire = orDefault(q.value("PM_Expire_time"), "2099-01-01 00:00:00");
