@@ -198,14 +198,15 @@ bool CoountDevArea_Worker(db::Connection& c, Tree* out, QString* error) {
     return true;
 }
 
-Condition SelectPerAddress1(const Tree& t, int node, Condition base) {
+Condition SelectPerAddress1(const Tree& t, int node, Condition base, const QString& alias) {
     if (node < 0 || node >= int(t.nodes.size())) return base;
     const TreeNode& n = t.nodes[size_t(node)];
     if (n.kind == NodeKind::Unit) {
-        base.andSql("WI_PName = " + base.param(n.text));
+        base.andSql(alias + "WI_PName = " + base.param(n.text));
     } else if (n.kind == NodeKind::Team && n.parent >= 0) {
         const QString team = base.param(n.text);
-        base.andSql("WI_TName = " + team + " AND WI_PName = " + base.param(t.nodes[size_t(n.parent)].text));
+        base.andSql(alias + "WI_TName = " + team + " AND " + alias + "WI_PName = " +
+                    base.param(t.nodes[size_t(n.parent)].text));
     }
     return base;  // the project (every worker) or no project adds nothing
 }

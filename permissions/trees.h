@@ -84,7 +84,8 @@ Condition SelectPerAddress(const persons::OrgTree& t, int node, const QString& c
 // name, their work teams by name; "尚未创建项目信息" alone without a project.
 bool CoountDevArea_Worker(db::Connection& c, Tree* out, QString* error = nullptr);
 // Condition of a project-tree node on the worker columns WI_PName / WI_TName.
-Condition SelectPerAddress1(const Tree& t, int node, Condition base = {});
+// `alias` prefixes the columns ("B." where the worker table is joined as B).
+Condition SelectPerAddress1(const Tree& t, int node, Condition base = {}, const QString& alias = QString());
 
 // "所有参建单位" + units by key; teams of a unit: "所有班组" + TI_Name by name.
 bool CBox_Worker(db::Connection& c, QStringList* units);
