@@ -380,6 +380,11 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(person, &TfrmPerson1::organisationChanged, this, &TfrmFirstMain::UpdateOSInfo);
         connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
     }
+    // The access-control menu locks the page area during a grant run and reports template changes.
+    if (auto* access = qobject_cast<TfrmAccessControl1*>(page)) {
+        connect(access, &TfrmAccessControl1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
+        connect(access, &TfrmAccessControl1::powerTemplatesChanged, this, &TfrmFirstMain::UpDatePowerSet);
+    }
     open_[kind] = page;
     const int at = cxPageMain->addTab(page, QString::fromUtf8(info.tabCaption));
     // The tab caption in the current language from the hint table.

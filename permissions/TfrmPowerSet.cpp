@@ -175,7 +175,7 @@ void TfrmPowerSet::TreeView2Click() {
         }
         for (int d = 0; d < 7; ++d) dayBoxes[d]->setChecked(row.days[d].trimmed() == "1");
     }
-    if (RzBmpBtnSave1->isVisible() || !RzBmpBtnSave1->isHidden()) {
+    if (!RzBmpBtnSave1->isHidden()) {   // an unsaved addition is abandoned
         Edit_PMName->clear();
         CoountPM();
     }

@@ -2,6 +2,7 @@
 #include "permissions/grant.h"
 
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <unordered_map>
 
@@ -287,30 +288,74 @@ GrantOutcome RunGrant(db::Connection& c, int scene, const std::vector<int>& devI
             c.rollback();
             continue;
         }
-        int inserted = 0, updated = 0, failedHere = 0;
-        for (int p = 0; p < n; ++p) {
-            const Grantee& g = persons[size_t(p)];
-            const bool has = existing.count(g.key) > 0;
-            QSqlQuery& q = has ? upd : ins;
-            q.bindValue(":dev", dev);
-            q.bindValue(":per", g.key);
-            if (!has) q.bindValue(":pid", g.personId);
-            if (!has || !worker) {
-                q.bindValue(":mode", g.powerMode);
-                q.bindValue(":period", g.passPeriod);
+        int inserted = 0, updated = 0;
+        auto bindRow = [&](QSqlQuery& q, const Grantee& g, bool insert, const QString& suffix) {
+            q.bindValue(":dev" + suffix, dev);
+            q.bindValue(":per" + suffix, g.key);
+            if (insert) q.bindValue(":pid" + suffix, g.personId);
+            if (insert || !worker) {
+                q.bindValue(":mode" + suffix, g.powerMode);
+                q.bindValue(":period" + suffix, g.passPeriod);
             }
-            q.bindValue(":num", g.passNum);
-            for (int k = 0; k < 7; ++k) q.bindValue(":d" + QString::number(k), g.days[k]);
-            q.bindValue(":st", g.start);
-            q.bindValue(":ex", g.expire);
+            q.bindValue(":num" + suffix, g.passNum);
+            for (int k = 0; k < 7; ++k) q.bindValue(":d" + QString::number(k) + suffix, g.days[k]);
+            q.bindValue(":st" + suffix, g.start);
+            q.bindValue(":ex" + suffix, g.expire);
+        };
+        auto one = [&](const Grantee& g, bool has) {
+            QSqlQuery& q = has ? upd : ins;
+            bindRow(q, g, !has, QString());
             if (q.exec()) {
                 (has ? updated : inserted)++;
             } else {
-                ++failedHere;
                 failed("人员" + g.personId + "(" + QString::number(g.key) + ")," + devText + "：" + sqlError(q));
+            }
+        };
+        // New rows go in statements of kBatch rows; a statement that fails is
+        // redone row by row, so each failure names its person.
+        constexpr int kBatch = 100;
+        std::vector<const Grantee*> batch;
+        QSqlQuery multi(c.database());
+        bool multiReady = false;
+        auto flush = [&] {
+            if (batch.empty()) return;
+            bool ok = false;
+            if (int(batch.size()) == kBatch) {
+                if (!multiReady) {
+                    const int at = insertSql.indexOf(" VALUES ");
+                    const QString head = insertSql.left(at) + " VALUES ";
+                    const QString tuple = insertSql.mid(at + 8);
+                    QStringList tuples;
+                    for (int i = 0; i < kBatch; ++i) {
+                        QString t = tuple;
+                        static const QRegularExpression name(":([a-z0-9]+)");
+                        t.replace(name, ":\\1_" + QString::number(i));
+                        tuples << t;
+                    }
+                    multiReady = multi.prepare(head + tuples.join(", "));
+                }
+                if (multiReady) {
+                    for (int i = 0; i < kBatch; ++i) bindRow(multi, *batch[size_t(i)], true, "_" + QString::number(i));
+                    ok = multi.exec();
+                }
+            }
+            if (ok) inserted += int(batch.size());
+            else
+                for (const Grantee* g : batch) one(*g, false);
+            batch.clear();
+        };
+        for (int p = 0; p < n; ++p) {
+            const Grantee& g = persons[size_t(p)];
+            if (existing.count(g.key) > 0) {
+                one(g, true);
+            } else {
+                batch.push_back(&g);
+                if (int(batch.size()) == kBatch) flush();
             }
             if (progress && total > 0) progress(int((qint64(n) * qint64(d) + p + 1) * 100 / total));
         }
+        flush();
+        multi.finish();
         ins.finish();
         upd.finish();
         if (!c.commit()) {
@@ -320,7 +365,6 @@ GrantOutcome RunGrant(db::Connection& c, int scene, const std::vector<int>& devI
         }
         out.rowsInserted += inserted;
         out.rowsUpdated += updated;
-        (void)failedHere;
     }
     db::Query mark(c);
     mark.setSql(worker ? "UPDATE FC_WorkerInfo SET WI_IsPower = 1 WHERE WI_Select <> 0"

@@ -65,6 +65,12 @@ QString limit(int page, int size) {
     return " LIMIT " + QString::number(size) + " OFFSET " + QString::number(qint64(page) * size);
 }
 
+// MariaDB drives the join from the person table and sorts the whole join;
+// walking FC_Power in its (Per_AutoId, key) index order stops after one page.
+QString straightJoin(db::Connection& c) {
+    return c.engine() == db::Engine::MySql ? "SELECT STRAIGHT_JOIN " : "SELECT ";
+}
+
 QString now() { return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"); }
 
 void log(const QString& text) { app::WriteLogFile(text, "RADiro.txt"); }
@@ -94,8 +100,8 @@ Condition queueCondition(int scene, const QueueFilter& f) {
 
 int countQueue(db::Connection& c, int scene, const Condition& cond) {
     db::Query q(c);
-    q.setSql("SELECT COUNT(*) AS Num FROM FC_Power A" + personJoin(scene, true) +
-             " LEFT JOIN FC_device C ON A.Dev_AutoId = C.Dev_AutoId" + cond.where());
+    // The conditions name no terminal column: the terminal join would only cost.
+    q.setSql("SELECT COUNT(*) AS Num FROM FC_Power A" + personJoin(scene, true) + cond.where());
     cond.bindTo(q);
     return q.open() ? q.fieldInt("Num") : -1;
 }
@@ -104,7 +110,7 @@ bool fetchQueuePage(db::Connection& c, int scene, const Condition& cond, int pag
                     std::vector<QueueLine>* out, QString* error) {
     out->clear();
     db::Query q(c);
-    q.setSql("SELECT " + lineColumns(scene) + " FROM FC_Power A" + personJoin(scene, true) +
+    q.setSql(straightJoin(c) + lineColumns(scene) + " FROM FC_Power A" + personJoin(scene, true) +
              " LEFT JOIN FC_device C ON A.Dev_AutoId = C.Dev_AutoId" + cond.where() +
              " ORDER BY A.Per_AutoId, A.Pow_AutoId" + limit(page, size));
     cond.bindTo(q);
@@ -117,6 +123,10 @@ bool fetchQueuePage(db::Connection& c, int scene, const Condition& cond, int pag
 }
 
 bool clearQueueMarks(db::Connection& c) {
+    // Usually nothing is marked: a read finds that without the write scan.
+    db::Query any(c);
+    any.setSql("SELECT Pow_AutoId FROM FC_Power WHERE Pow_Check <> 0 LIMIT 1");
+    if (any.open() && any.eof()) return true;
     db::Query q(c);
     q.setSql("UPDATE FC_Power SET Pow_Check = 0 WHERE Pow_Check <> 0");
     return q.execSql();

@@ -150,8 +150,9 @@ std::unique_ptr<db::Connection> open(int engine, const QString& tag) {
     return c;
 }
 
+// VQ_BENCH_KEEP=1 keeps the MariaDB databases for a look at the plans.
 void drop(std::unique_ptr<db::Connection>& c) {
-    if (c && c->engine() == db::Engine::MySql) c->exec("DROP DATABASE " + c->spec().database);
+    if (c && c->engine() == db::Engine::MySql && !std::getenv("VQ_BENCH_KEEP")) c->exec("DROP DATABASE " + c->spec().database);
     c.reset();
 }
 

@@ -193,13 +193,17 @@ TEST_P(Grant, SelectionPagesFiltersAndMarks) {
 TEST_P(Grant, WorkersGetTheAllDayRuleAndAFailedStatementFailsTheRunWithPersonAndTerminal) {
     const int dev = tdb.addDevice("10.1.1.2");
     const int w1 = tdb.addWorker("工一"), w2 = tdb.addWorker("工二");
+    ASSERT_TRUE(tdb.conn.beginTransaction());
+    for (int i = 0; i < 148; ++i) tdb.addWorker("工人");   // more than one insert statement's rows
+    ASSERT_TRUE(tdb.conn.commit());
     tdb.exec("UPDATE FC_WorkerInfo SET WI_Select = 1");
     perm::GrantOutcome g = perm::RunGrant(tdb.conn, 1, {dev}, {}, QDate(2024, 5, 17));
     ASSERT_TRUE(g.ok) << g.error.toStdString();
     EXPECT_EQ(tdb.count(QString("Per_AutoId = %1 AND Pow_PersonID = '%1' AND Pow_PowerMode = '全天候通行' AND "
                                 "Pow_PassPeriod = '00:00:00,23:59:59' AND Pow_Start_time = '2024-05-17 00:00:00' AND "
                                 "Pow_Expire_time = '2025-05-17 23:59:59'").arg(w1)), 1);
-    EXPECT_EQ(countWhere("FC_WorkerInfo", "WI_IsPower = 1"), 2);
+    EXPECT_EQ(countWhere("FC_WorkerInfo", "WI_IsPower = 1"), 150);
+    EXPECT_EQ(g.rowsInserted, 150);
 
     // A statement that fails for one person: the run says so and logs who and where.
     const QString trig = GetParam() == Engine::Sqlite
@@ -212,7 +216,8 @@ TEST_P(Grant, WorkersGetTheAllDayRuleAndAFailedStatementFailsTheRunWithPersonAnd
     g = perm::RunGrant(tdb.conn, 1, {dev2}, {}, QDate(2024, 5, 17));
     EXPECT_FALSE(g.ok);
     EXPECT_EQ(g.failures, 1);
-    EXPECT_EQ(g.rowsInserted, 1);
+    EXPECT_EQ(g.rowsInserted, 149);   // the refused statement was redone row by row
+    EXPECT_EQ(tdb.count("Dev_AutoId = " + QString::number(dev2)), 149);
     EXPECT_TRUE(g.error.contains("设备" + QString::number(dev2))) << g.error.toStdString();
     EXPECT_TRUE(g.error.contains("(" + QString::number(w2) + ")")) << g.error.toStdString();
     const std::string day = QDate::currentDate().toString("yyyyMMdd").toStdString();
