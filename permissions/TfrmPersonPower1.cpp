@@ -187,7 +187,7 @@ void TfrmPersonPower1::CoountDevArea1() {
         return;
     }
     perm::CoountDevArea1(conn_, QString("所有") + wordsOf(scene()).shortWord, scene() == 2, &org_);
-    perm::ui::fillOrgTree(TreeView1, org_);
+    perm::ui::fillTree(TreeView1, org_, false);
 }
 
 void TfrmPersonPower1::RzBmpButton1Click() {

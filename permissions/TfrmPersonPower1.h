@@ -70,7 +70,7 @@ private:
     void openDeviceStep(bool grant);
     int scene() const;
     db::Connection& conn_;
-    persons::OrgTree org_;
+    perm::Tree org_;
     perm::Tree project_;
     perm::Tree devices_;
     perm::Condition filter_;

@@ -94,7 +94,7 @@ void TfrmPersonPowerSelect1::ShowScene() {
         RzCBox_TName1->addItem("所有班组");
     } else {
         perm::CoountDevArea1(conn_, "所有" + QString(longWord).left(2), scene() == 2, &org_);
-        perm::ui::fillOrgTree(TreeView1, org_);
+        perm::ui::fillTree(TreeView1, org_, false);
     }
 }
 

@@ -41,7 +41,7 @@ private:
     void showPage(int page);
     int scene() const;
     db::Connection& conn_;
-    persons::OrgTree org_;
+    perm::Tree org_;
     perm::Tree project_;
     perm::Condition filter_;
 };

@@ -30,20 +30,6 @@ void fillTree(QTreeWidget* w, const Tree& t, bool checkable) {
     w->setUpdatesEnabled(true);
 }
 
-void fillOrgTree(QTreeWidget* w, const persons::OrgTree& t) {
-    w->clear();
-    std::vector<QTreeWidgetItem*> items(t.nodes.size(), nullptr);
-    for (size_t i = 0; i < t.nodes.size(); ++i) {
-        const persons::OrgNode& n = t.nodes[i];
-        QTreeWidgetItem* parent = n.parent >= 0 ? items[size_t(n.parent)] : nullptr;
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
-        item->setText(0, n.text);
-        item->setData(0, kNodeRole, int(i));
-        items[i] = item;
-    }
-    w->expandAll();
-}
-
 std::vector<int> checkedTerminals(QTreeWidget* w) {
     std::vector<int> out;
     for (QTreeWidgetItemIterator it(w); *it; ++it)

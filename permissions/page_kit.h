@@ -26,7 +26,6 @@ inline constexpr int kIpRole = Qt::UserRole + 2;
 
 // Rebuilds `w` from `t`; checkable: tri-state check tree, every item unchecked.
 void fillTree(QTreeWidget* w, const Tree& t, bool checkable);
-void fillOrgTree(QTreeWidget* w, const persons::OrgTree& t);
 // Keys of the fully checked terminal items, in tree order.
 std::vector<int> checkedTerminals(QTreeWidget* w);
 int nodeOf(const QTreeWidgetItem* item);   // -1 for none

@@ -135,22 +135,6 @@ QStringList indentedChoices(const Tree& t) {
     return out;
 }
 
-bool CoountDevArea1(db::Connection& c, const QString& rootText, bool enterprises, persons::OrgTree* out) {
-    if (enterprises) return persons::buildEnterpriseTree(c, rootText, "未分组", out);
-    std::vector<persons::TOSInfo> rows;
-    const bool ok = persons::loadDepartments(c, &rows);
-    *out = persons::buildDepartmentTree(rows, rootText, "未分组");
-    return ok;
-}
-
-Condition SelectPerAddress(const persons::OrgTree& t, int node, const QString& column, Condition base) {
-    if (node < 0 || node >= int(t.nodes.size()) || node == t.root) return base;
-    QStringList parts;
-    for (const QString& text : t.subtreeTexts(node)) parts << column + " = " + base.param(text);
-    base.andSql(parts.join(" OR "));
-    return base;
-}
-
 static TreeNode makeNode(const QString& text, int parent, NodeKind kind, int level) {
     TreeNode n;
     n.text = text;
@@ -158,6 +142,74 @@ static TreeNode makeNode(const QString& text, int parent, NodeKind kind, int lev
     n.kind = kind;
     n.level = level;
     return n;
+}
+
+bool CoountDevArea1(db::Connection& c, const QString& rootText, bool enterprises, Tree* out) {
+    out->nodes.clear();
+    int root = -1;
+    if (!rootText.isEmpty()) {
+        root = 0;
+        out->nodes.push_back(makeNode(rootText, -1, NodeKind::Root, 0));
+    }
+    struct Entry {
+        int id;
+        int node;
+    };
+    std::vector<Entry> entries;
+    db::Query q(c);
+    q.setSql("SELECT OS_AutoId, OS_Lev, OS_Address1, OS_UpperID FROM FC_OrganizationalStructure WHERE OS_Mark = 1 "
+             "ORDER BY OS_Lev, OS_AutoId");
+    bool ok = q.open();
+    for (; ok && !q.eof(); q.next()) {
+        const int level = q.fieldInt("OS_Lev");
+        int parent = -2;
+        if (q.fieldText("OS_Lev").trimmed() == "1") {
+            parent = root;
+        } else if (const int upper = q.fieldInt("OS_UpperID"); upper > 0) {
+            for (const Entry& e : entries)
+                if (e.id == upper) {
+                    parent = e.node;
+                    break;
+                }
+        }
+        int node = -1;
+        if (parent != -2) {
+            node = int(out->nodes.size());
+            out->nodes.push_back(makeNode(q.fieldText("OS_Address1"), parent, NodeKind::Department, level));
+        }
+        entries.push_back({q.fieldInt("OS_AutoId"), node});
+    }
+    out->nodes.push_back(makeNode("未分组", root, NodeKind::Ungrouped, 1));
+    if (!ok || !enterprises) return ok;
+    db::Query e(c);
+    e.setSql("SELECT ET_Name, ET_Address FROM FC_Enterprise ORDER BY ET_AutoId");
+    if (!e.open()) return false;
+    const size_t orgNodes = out->nodes.size();
+    for (; !e.eof(); e.next()) {
+        const QString at = e.fieldText("ET_Address");
+        for (size_t i = 0; i < orgNodes; ++i) {
+            const TreeNode& n = out->nodes[i];
+            if ((n.kind == NodeKind::Department || n.kind == NodeKind::Ungrouped) && n.text == at) {
+                out->nodes.push_back(makeNode(e.fieldText("ET_Name"), int(i), NodeKind::Enterprise, n.level + 1));
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+Condition SelectPerAddress(const Tree& t, int node, const QString& column, Condition base) {
+    if (node < 0 || node >= int(t.nodes.size()) || t.nodes[size_t(node)].kind == NodeKind::Root) return base;
+    QStringList parts;
+    std::vector<int> todo{node};
+    while (!todo.empty()) {
+        const int n = todo.back();
+        todo.pop_back();
+        parts << column + " = " + base.param(t.nodes[size_t(n)].text.trimmed());
+        for (int ch : t.children(n)) todo.push_back(ch);
+    }
+    base.andSql(parts.join(" OR "));
+    return base;
 }
 
 bool CoountDevArea_Worker(db::Connection& c, Tree* out, QString* error) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "persons/organisation.h"
 
 namespace perm {
 
@@ -33,7 +32,7 @@ struct Condition {
 // "col LIKE :p" with the text as a bound parameter (matched anywhere).
 QString containsParam(Condition& c, const QString& column, const QString& text);
 
-enum class NodeKind { Area, Terminal, Root, Project, Unit, Team, None };
+enum class NodeKind { Area, Terminal, Root, Department, Ungrouped, Enterprise, Project, Unit, Team, None };
 
 struct TreeNode {
     QString text;
@@ -72,13 +71,17 @@ bool CoountDevArea(db::Connection& c, bool byIp, Tree* tree, std::vector<TDevsho
 QStringList indentedChoices(const Tree& t);
 QString indentByLevel(const QString& name, int level);
 
-// The organisation tree of a selection page ("所有" + short word as root when
-// rootText is not empty; enterprises under their node when `enterprises`).
-bool CoountDevArea1(db::Connection& c, const QString& rootText, bool enterprises, persons::OrgTree* out);
+// The organisation tree of a selection page: departments (OS_Mark 1) by
+// level, then key, each under the first department whose key is its
+// OS_UpperID (level 1 at the top, or under the root "所有" + short word when
+// rootText is not empty; a row without its parent is left out), then
+// "未分组"; with `enterprises` each enterprise under the first node named
+// like its ET_Address.
+bool CoountDevArea1(db::Connection& c, const QString& rootText, bool enterprises, Tree* out);
 // Organisation condition: `column` equals the node's text or that of any
-// node below it; the root and an unknown node give no condition.
-// The result is `base` with the node's condition added.
-Condition SelectPerAddress(const persons::OrgTree& t, int node, const QString& column, Condition base = {});
+// node below it; the root and an unknown node add nothing. The result is
+// `base` with the node's condition added.
+Condition SelectPerAddress(const Tree& t, int node, const QString& column, Condition base = {});
 
 // The project tree of the construction site: the first project, its units by
 // name, their work teams by name; "尚未创建项目信息" alone without a project.

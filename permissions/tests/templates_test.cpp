@@ -171,7 +171,7 @@ TEST_P(Templates, OrganisationAndProjectNodesSelectTheirBranch) {
         tdb.addPerson(a, "人");
         tdb.exec(QString("UPDATE FC_person SET Per_Address1 = '%1' WHERE Per_PersonId = '%1'").arg(QString(a).replace("'", "''")));
     }
-    persons::OrgTree t;
+    perm::Tree t;
     ASSERT_TRUE(perm::CoountDevArea1(tdb.conn, "所有楼栋", false, &t));
     auto count = [&](const perm::Condition& c) {
         db::Query q(tdb.conn);
@@ -185,7 +185,8 @@ TEST_P(Templates, OrganisationAndProjectNodesSelectTheirBranch) {
         if (t.nodes[size_t(i)].text == "一栋") first = i;
     ASSERT_GE(first, 0);
     EXPECT_EQ(count(perm::SelectPerAddress(t, first, "Per_Address1")), 2);
-    EXPECT_EQ(count(perm::SelectPerAddress(t, t.root, "Per_Address1")), 4);
+    EXPECT_EQ(count(perm::SelectPerAddress(t, 0, "Per_Address1")), 4);   // the root: everybody
+    EXPECT_EQ(t.nodes.back().text, "未分组");
 
     tdb.exec("INSERT INTO FC_ProjectInfo (PI_Name) VALUES ('工地')");
     tdb.exec("INSERT INTO FC_ParticipatingUnits (PU_Name) VALUES ('甲公司')");
