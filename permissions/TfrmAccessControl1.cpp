@@ -17,8 +17,9 @@
 namespace {
 
 db::Connection& programConnection() {
-    static db::Connection closed("TfrmAccessControl1_none");
-    return DM ? DM->ADOConn1 : closed;
+    // Never destroyed: the Qt SQL registry is gone before static destructors run.
+    static db::Connection* closed = new db::Connection("TfrmAccessControl1_none");
+    return DM ? DM->ADOConn1 : *closed;
 }
 
 struct EntryDef {
