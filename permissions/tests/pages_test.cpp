@@ -16,6 +16,7 @@
 #include "perm_db.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "permissions/TfrmPersonPower1.h"
+#include "permissions/TfrmPersonPowerSelect1.h"
 #include "permissions/TfrmPowerSet.h"
 #include "permissions/TfrmUPDatePerson1.h"
 #include "sender_env.h"
@@ -257,6 +258,64 @@ TEST_P(Pages, QueuePageSendsToAFixtureAndTheMenuScreenshot) {
         EXPECT_TRUE(shot.save(QString(VQ_SCREENSHOT_DIR) + "/access_control_download.png"));
     }
     wrapper->DisConnCamera(handle);
+}
+
+TEST_P(Pages, CopyPageGivesOneTerminalsPersonsToTwoAndThePerPersonPageListsEachState) {
+    tdb.exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '楼', '0')");
+    const int src = tdb.addDevice("10.4.0.1"), t1 = tdb.addDevice("10.4.0.2"), t2 = tdb.addDevice("10.4.0.3");
+    tdb.exec("UPDATE FC_device SET Dev_Area = '楼'");
+    int rows[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        perm::PowerRowValues v;
+        v.devAutoId = src;
+        v.perAutoId = tdb.addPerson(QString("S%1").arg(i), QString("源%1").arg(i));
+        rows[i] = perm::InsertPowerRow(tdb.conn, v, 0);
+    }
+    tdb.exec(QString("UPDATE FC_Power SET Pow_per_IsOK = 1, Pow_pic_IsOK = 1 WHERE Pow_AutoId = %1").arg(rows[0]));
+    tdb.exec(QString("UPDATE FC_Power SET Pow_per_IsOK = 1, Pow_pic_IsOK = 0 WHERE Pow_AutoId = %1").arg(rows[1]));
+
+    TfrmAccessControl1 menu(tdb.conn, "admin", false);
+    menu.chooseEntry(TfrmAccessControl1::kCopy);
+    auto* page = qobject_cast<TfrmUPDatePerson1*>(menu.openPage());
+    ASSERT_NE(page, nullptr);
+    page->RzBmpButton1Click();
+    EXPECT_EQ(shown.value(0), "请先选择需要复制的设备人员信息");
+    auto itemOf = [](QTreeWidget* t, int dev) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(t); *it; ++it)
+            if ((*it)->data(0, perm::ui::kDevRole).toInt() == dev) return *it;
+        return nullptr;
+    };
+    page->TreeView2->setCurrentItem(itemOf(page->TreeView2, src));
+    page->TreeView2Click();
+    EXPECT_EQ(page->model1->rowCount(), 3);
+    page->RzBmpButton1Click();
+    EXPECT_FALSE(page->RzP_2->isHidden());
+    itemOf(page->RzCheckTree2, src)->setCheckState(0, Qt::Checked);   // refused as its own target
+    EXPECT_TRUE(shown.contains("复制设备与被设备不能为同一设备,请重新选择设备"));
+    QTest::qWait(150);
+    EXPECT_EQ(itemOf(page->RzCheckTree2, src)->checkState(0), Qt::Unchecked);
+    itemOf(page->RzCheckTree2, t1)->setCheckState(0, Qt::Checked);
+    itemOf(page->RzCheckTree2, t2)->setCheckState(0, Qt::Checked);
+    QSignalSpy done(page, &TfrmUPDatePerson1::runFinished);
+    page->RzBmpBtnSave2Click();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_TRUE(shown.contains("权限复制操作完成"));
+    EXPECT_EQ(perm::countRowsOfTerminal(tdb.conn, t1), 3);
+    EXPECT_EQ(perm::countRowsOfTerminal(tdb.conn, t2), 3);
+
+    menu.chooseEntry(TfrmAccessControl1::kPermissionQuery);
+    auto* query = qobject_cast<TfrmPersonPowerSelect1*>(menu.openPage());
+    ASSERT_NE(query, nullptr);
+    query->RzBmpButton1Click();
+    EXPECT_EQ(query->RzPanel24->text(), "   总数:9");
+    QStringList states;
+    for (int r = 0; r < query->model->rowCount(); ++r)
+        if (query->model->item(r, 4)->text() == "10.4.0.1")
+            states << query->model->item(r, 6)->text() + "/" + query->model->item(r, 7)->text();
+    EXPECT_EQ(states, (QStringList{"成功/成功", "成功/无人脸图片", "待下载/待下载"}));
+    query->RzCBox_State->setCurrentIndex(1);
+    query->RzBmpButton1Click();
+    EXPECT_EQ(query->RzPanel24->text(), "   总数:2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Pages, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);
