@@ -386,6 +386,11 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
         connect(person, &TfrmPerson1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
     }
+    // The access-control menu locks the page area during a grant run and reports template changes.
+    if (auto* access = qobject_cast<TfrmAccessControl1*>(page)) {
+        connect(access, &TfrmAccessControl1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
+        connect(access, &TfrmAccessControl1::powerTemplatesChanged, this, &TfrmFirstMain::UpDatePowerSet);
+    }
     open_[kind] = page;
     if (auto* state = qobject_cast<TfrmState1*>(page))
         connect(state, &TfrmState1::temperatureRecordsAsked, this, &TfrmFirstMain::RzBBtnTemperature_Click);

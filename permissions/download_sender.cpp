@@ -61,6 +61,33 @@ void MyThread022::WriteLog(const QString& text) {
     app::WriteLogFile(text, QDate::currentDate().toString("yyyyMMdd") + "DownPerInfo.txt");
 }
 
+SendResult SendPersonUpdate(const SenderSettings& s, const TDownPerInfo& row, int handle) {
+    SendResult res;
+    QString photo;
+    bool photoThere = false;
+    if (!row.photoPath.trimmed().isEmpty()) {
+        QString rel = row.photoPath.trimmed();
+        rel.replace('\\', '/');
+        while (rel.startsWith('/')) rel.remove(0, 1);
+        photo = s.programFolder + rel;
+        photoThere = QFileInfo(photo).isFile();
+    }
+    res.code = s.calls.PersonUpdate(handle, row.personId, row.name.trimmed(), "1", row.cardNumber, row.idCardNumber,
+                                    row.startTime, row.expireTime, photo, QString(), row.passPeriod, row.weekMask);
+    if (res.code == 0) {
+        res.personState = res.faceState = kStateOnTerminal;
+        if (!photoThere) {
+            // The person is there, the face is not: never report it as sent.
+            res.faceState = kStateNone;
+            if (!photo.isEmpty()) res.faceNote = kPhotoMissingNote;
+        }
+    } else {
+        res.personState = res.faceState = kStatePending;
+        res.personNote = res.faceNote = s.calls.ResultText(res.code);
+    }
+    return res;
+}
+
 bool MyThread022::sendOne(db::Connection* conn, const TDownPerInfo& row, int handle, FailureCounter& failures,
                           SenderOutcome& out) {
     const PersonCalls& calls = settings_->calls;
@@ -98,31 +125,11 @@ bool MyThread022::sendOne(db::Connection* conn, const TDownPerInfo& row, int han
         return true;
     }
     // Add or update.
-    QString photo;
-    bool photoThere = false;
-    if (!row.photoPath.trimmed().isEmpty()) {
-        QString rel = row.photoPath.trimmed();
-        rel.replace('\\', '/');
-        while (rel.startsWith('/')) rel.remove(0, 1);
-        photo = settings_->programFolder + rel;
-        photoThere = QFileInfo(photo).isFile();
-    }
-    const int r = calls.PersonUpdate(handle, row.personId, row.name.trimmed(), "1", row.cardNumber, row.idCardNumber,
-                                     row.startTime, row.expireTime, photo, QString(), row.passPeriod, row.weekMask);
-    int personState = kStateOnTerminal, faceState = kStateOnTerminal;
-    QString personNote, faceNote;
-    if (r == 0) {
-        if (!photoThere) {
-            // The person is there, the face is not: never report it as sent.
-            faceState = kStateNone;
-            if (!photo.isEmpty()) faceNote = kPhotoMissingNote;
-        }
-        ++out.sent;
-    } else {
-        personState = faceState = kStatePending;
-        personNote = faceNote = calls.ResultText(r);
-        ++out.failed;
-    }
+    const SendResult res = SendPersonUpdate(*settings_, row, handle);
+    const int r = res.code;
+    const int personState = res.personState, faceState = res.faceState;
+    const QString personNote = res.personNote, faceNote = res.faceNote;
+    ++(r == 0 ? out.sent : out.failed);
     failures.onSendResult(r);
     WriteLog(QString("[%1]Person_Update--[%2][%3] personId=%4").arg(ip_).arg(r).arg(personNote, row.personId));
     QString error;

@@ -67,6 +67,15 @@ signals:
 };
 DownloadNotifier& downloadNotifier();
 
+// One add or update of a row through the settings' calls: the code and the
+// states and notes the row takes (a missing photo leaves the face at 0).
+struct SendResult {
+    int code = 0;
+    int personState = kStatePending, faceState = kStatePending;
+    QString personNote, faceNote;
+};
+SendResult SendPersonUpdate(const SenderSettings& s, const TDownPerInfo& row, int handle);
+
 // The progress text of row k of n.
 QString ProgressText(int n, int k, const QString& ip);
 
@@ -101,6 +110,9 @@ public:
     // Before the first pass (UI thread, start-up); passes before it start nothing.
     void configure(SenderSettings settings);
     bool configured() const;
+    // The settings of the passes (null before configure()); the manual
+    // sends of the pages use the same calls.
+    std::shared_ptr<const SenderSettings> currentSettings() const { return settings(); }
     // Scene of the next passes (any thread).
     void setScene(int scene) { scene_.store(scene, std::memory_order_relaxed); }
 

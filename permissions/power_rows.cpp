@@ -45,10 +45,10 @@ int CountPendingRows(db::Connection& c, int devAutoId) {
     return q.eof() ? 0 : q.fieldInt("Num", 0);
 }
 
-bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TDownPerInfo>& out, QString* error) {
+static bool loadRows(db::Connection& c, int scene, const QString& where, int devAutoId, std::vector<TDownPerInfo>& out,
+                     QString* error) {
     out.clear();
     db::Query q(c);
-    const QString order = scene == 1 ? "B.WI_AutoId" : "B.Per_PersonId";
     q.setSql("SELECT A.Pow_AutoId, A.Pow_PersonID, A.Pow_Opper, A.Pow_PassPeriod, A.Pow_Start_time, A.Pow_Expire_time, "
              "A.Pow_PassMonday, A.Pow_PassTuesday, A.Pow_PassWednesday, A.Pow_PassThursday, A.Pow_PassFriday, "
              "A.Pow_PassSaturday, A.Pow_PassSunday, " +
@@ -56,10 +56,9 @@ bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TD
              ", C.Dev_IP, C.Dev_Port, C.Dev_Password "
              "FROM (FC_Power A LEFT JOIN " +
              personJoin(scene) +
-             ") LEFT JOIN FC_device C ON A.Dev_AutoId = C.Dev_AutoId "
-             "WHERE (A.Pow_per_IsOK = 2 OR A.Pow_pic_IsOK = 2) AND (A.Pow_Opper = 3 OR COALESCE(A.Pow_ServerIsOK, 0) NOT IN " +
-             QString(kExcludedCodes) + ") AND A.Dev_AutoId = :d ORDER BY " + order + ", A.Pow_AutoId");
-    q.bind("d", devAutoId);
+             ") LEFT JOIN FC_device C ON A.Dev_AutoId = C.Dev_AutoId " +
+             where);
+    if (devAutoId > 0) q.bind("d", devAutoId);
     if (!q.open()) {
         setError(error, q);
         return false;
@@ -88,6 +87,19 @@ bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TD
         out.push_back(std::move(d));
     }
     return true;
+}
+
+bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TDownPerInfo>& out, QString* error) {
+    const QString order = scene == 1 ? "B.WI_AutoId" : "B.Per_PersonId";
+    return loadRows(c, scene,
+                    "WHERE (A.Pow_per_IsOK = 2 OR A.Pow_pic_IsOK = 2) AND (A.Pow_Opper = 3 OR "
+                    "COALESCE(A.Pow_ServerIsOK, 0) NOT IN " + QString(kExcludedCodes) +
+                        ") AND A.Dev_AutoId = :d ORDER BY " + order + ", A.Pow_AutoId",
+                    devAutoId, out, error);
+}
+
+bool LoadMarkedRows(db::Connection& c, int scene, std::vector<TDownPerInfo>& out, QString* error) {
+    return loadRows(c, scene, "WHERE A.Pow_Check <> 0 ORDER BY A.Pow_AutoId", 0, out, error);
 }
 
 bool WriteSendResult(db::Connection& c, int powAutoId, int personState, int faceState, const QString& personNote,

@@ -78,6 +78,10 @@ int CountPendingRows(db::Connection& c, int devAutoId);
 // the result-code filter keeps out add/update rows only, a cancel always goes. scene 1 reads workers instead of persons.
 bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TDownPerInfo>& out, QString* error = nullptr);
 
+// Every marked row (Pow_Check <> 0) with its person and terminal, by key:
+// what the download queue page sends or deletes by hand.
+bool LoadMarkedRows(db::Connection& c, int scene, std::vector<TDownPerInfo>& out, QString* error = nullptr);
+
 // Write-back of one add/update send: person state, face state, notes and
 // code in one statement; now as "yyyy-mm-dd hh:nn:ss". A row that turned
 // into a cancel meanwhile is left alone (the cancel must still go out).
