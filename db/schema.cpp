@@ -181,6 +181,8 @@ std::vector<Step> mainSteps() {
     // The person list pages by department and code; imports look codes up.
     s.push_back({172, 152, each({addIndex("FC_person", {"Per_Address1", "Per_PersonCode", "Per_AutoId"}),
                                  addIndex("FC_person", {"Per_PersonCode"})})});
+    // A query of the download queue first clears the marks of FC_Power.
+    s.push_back({173, 153, each({addIndex("FC_Power", {"Pow_Check"})})});
     return s;
 }
 
