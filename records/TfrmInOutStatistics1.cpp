@@ -58,6 +58,11 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
     Chart4->setTitle("人员进出数据统计");
     Chart4->setBackgroundBrush(Qt::white);
     Chart4->legend()->setAlignment(Qt::AlignLeft);
+    xAxis_ = new QBarCategoryAxis;
+    yAxis_ = new QValueAxis;
+    yAxis_->setLabelFormat("%d");
+    Chart4->addAxis(xAxis_, Qt::AlignBottom);
+    Chart4->addAxis(yAxis_, Qt::AlignLeft);
     chartView = new QChartView(Chart4, this);
     chartView->setRenderHint(QPainter::Antialiasing);
     top->addWidget(chartView, 1);
@@ -177,10 +182,6 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
 
 void TfrmInOutStatistics1::draw() {
     Chart4->removeAllSeries();
-    for (QAbstractAxis* ax : Chart4->axes()) {
-        Chart4->removeAxis(ax);
-        delete ax;
-    }
     series_ = new QBarSeries;
     inSet = new QBarSet("入场人数");
     outSet = new QBarSet("出场人数");
@@ -202,15 +203,11 @@ void TfrmInOutStatistics1::draw() {
     series_->setBarWidth(1.0);
     series_->setLabelsVisible(true);
     Chart4->addSeries(series_);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    auto* y = new QValueAxis;
-    y->setRange(0, top + top / 10 + 1);
-    y->setLabelFormat("%d");
-    Chart4->addAxis(x, Qt::AlignBottom);
-    Chart4->addAxis(y, Qt::AlignLeft);
-    series_->attachAxis(x);
-    series_->attachAxis(y);
+    xAxis_->clear();
+    xAxis_->append(labels);
+    yAxis_->setRange(0, top + top / 10 + 1);
+    series_->attachAxis(xAxis_);
+    series_->attachAxis(yAxis_);
 }
 
 void TfrmInOutStatistics1::RzBmpButton13Click() {

@@ -11,7 +11,9 @@
 #include "records/filter_trees.h"
 #include "records/inout_stats.h"
 
+class QBarCategoryAxis;
 class QBarSeries;
+class QValueAxis;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -67,4 +69,6 @@ private:
     std::vector<Point> points_;
     int perPage_ = 25;
     QBarSeries* series_ = nullptr;
+    QBarCategoryAxis* xAxis_ = nullptr;
+    QValueAxis* yAxis_ = nullptr;
 };
