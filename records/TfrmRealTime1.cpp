@@ -105,7 +105,11 @@ TfrmRealTime1::TfrmRealTime1(QWidget* parent) : app::ModulePage("TfrmRealTime1",
         g->addWidget(c.title, 0, 0);
         g->addWidget(new QLabel("抓拍图片", c.box), 0, 1, 1, 2);
         g->addWidget(new QLabel("对比图片", c.box), 0, 3, 1, 2);
+        c.videoNote = new QLabel(kNoLiveVideo, c.box);
+        c.videoNote->setAlignment(Qt::AlignCenter);
+        c.videoNote->hide();
         g->addWidget(c.video, 1, 0, 4, 1);
+        g->addWidget(c.videoNote, 5, 0);
         g->addWidget(c.snapshot, 1, 1, 1, 2);
         g->addWidget(c.comparison, 1, 3, 1, 2);
         const char* const captions[3][2] = {{"姓名：", ""}, {"方向：", ""}, {"时间：", "温度："}};
@@ -234,9 +238,11 @@ void TfrmRealTime1::showChannelState(int i) {
         c.title->setText(kChannelTitles[i]);
         c.video->clear();
         c.video->setText(kNotConnected);
+        c.videoNote->hide();
         return;
     }
     c.title->setText(e.name);
+    c.videoNote->show();
     // No stream is decoded: the terminal's newest snapshot stands in.
     const QString snap = DM ? records::latestSnapshot(DM->ADOConn1, e.ip) : QString();
     QLabel probe;
@@ -306,6 +312,7 @@ void TfrmRealTime1::RzBmpButton1Click() {
             if (!u.execSql()) pageLog("Error10027:" + u.lastError(), "ErrorLog.txt");
             channels[size_t(i)].video->clear();
             channels[size_t(i)].video->setText(kNotConnected);
+            channels[size_t(i)].videoNote->hide();
             break;
         }
     }

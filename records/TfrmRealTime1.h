@@ -65,6 +65,7 @@ public:
         QWidget* box = nullptr;        // GBoxn
         QLabel* title = nullptr;       // Labeln_1
         QLabel* video = nullptr;       // ICE0n
+        QLabel* videoNote = nullptr;   // says that live video is not available
         QLabel* snapshot = nullptr;    // Imagen_1
         QLabel* comparison = nullptr;  // Imagen_2
         // Rows 1..3: [row][0 left caption, 1 left value, 2 right caption, 3 right value].

@@ -93,6 +93,7 @@ TEST_F(Monitor, BindsChannelsRoutesPassesAndOpensTheDoor) {
     }
     EXPECT_EQ(site->count("SELECT COUNT(*) AS n FROM FC_device WHERE Dev_Video = 1"), 4);
     EXPECT_EQ(page->channels[0].video->text(), "实时视频不可用");
+    EXPECT_FALSE(page->channels[0].videoNote->isHidden());
 
     // A rebuilt page finds the same binding.
     page = std::make_unique<TfrmRealTime1>();
