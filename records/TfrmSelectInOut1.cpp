@@ -334,7 +334,6 @@ void TfrmSelectInOut1::build() {
     connect(Edit_Note, &QLineEdit::returnPressed, this, &TfrmSelectInOut1::RzBBtn_SaveClick);
     connect(RzBitBtn21, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBitBtn21Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &TfrmSelectInOut1::CheckBox1Click);
-    connect(DateTimePicker4, &QTimeEdit::editingFinished, this, [] {});
 
     const QDate today = QDate::currentDate();
     DateTimePicker1->setDate(today);

@@ -74,8 +74,10 @@ int channelOf(const ChannelTable& t, const QString& ip) {
 
 QString latestSnapshot(db::Connection& c, const QString& ip) {
     db::Query q(c);
-    q.setSql("SELECT IO_snapPicPath FROM FC_InOut WHERE IO_DevIP = :ip AND IO_snapPicPath <> '' "
-             "ORDER BY IO_InOutTime DESC, IO_AutoId DESC LIMIT 1");
+    const bool top = c.engine() == db::Engine::SqlServer;
+    q.setSql(QString("SELECT %1IO_snapPicPath FROM FC_InOut WHERE IO_DevIP = :ip AND IO_snapPicPath <> '' "
+                     "ORDER BY IO_InOutTime DESC, IO_AutoId DESC%2")
+                 .arg(top ? "TOP 1 " : "", top ? "" : " LIMIT 1"));
     q.bind("ip", ip);
     if (!q.open() || q.eof()) return {};
     return q.fieldText("IO_snapPicPath");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <filesystem>
 #include <memory>
 
 namespace records {
@@ -67,9 +68,10 @@ namespace {
 
 // Copies, replacing a file of the same name.
 bool copyReplacing(const QString& from, const QString& to) {
-    if (!QFileInfo::exists(from)) return false;
-    if (QFileInfo::exists(to)) QFile::remove(to);
-    return QFile::copy(from, to);
+    std::error_code ec;
+    return std::filesystem::copy_file(from.toStdString(), to.toStdString(),
+                                      std::filesystem::copy_options::overwrite_existing, ec) &&
+           !ec;
 }
 
 }  // namespace
