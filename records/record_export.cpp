@@ -93,8 +93,15 @@ ExportResult runExport(db::Connection& c, const ExportJob& job, const std::funct
         r.textFile = job.target;
     }
 
+    // Only the columns written and the two picture paths: a field is looked
+    // up by name in the row's record, which costs per column of the set.
+    QStringList columns;
+    for (const auto& col : job.columns)
+        if (!columns.contains(col.field)) columns << col.field;
+    for (const char* p : {"IO_snapPicPath", "IO_facePath"})
+        if (!columns.contains(p)) columns << p;
     db::Query q(c);
-    if (!openAllRecords(q, job.filter)) {
+    if (!openAllRecords(q, job.filter, columns.join(", "))) {
         r.error = q.lastError();
         return r;
     }

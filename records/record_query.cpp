@@ -106,10 +106,10 @@ bool openRecordPage(db::Query& q, const RecordFilter& f, const PageCount& pc, in
     return q.open();
 }
 
-bool openAllRecords(db::Query& q, const RecordFilter& f) {
+bool openAllRecords(db::Query& q, const RecordFilter& f, const QString& columns) {
     q.close();
     q.clearBindings();
-    q.setSql("SELECT * FROM FC_InOut" + f.whereClause() + kRecordOrder);
+    q.setSql("SELECT " + columns + " FROM FC_InOut" + f.whereClause() + kRecordOrder);
     f.bindTo(q);
     return q.open();
 }

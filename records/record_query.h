@@ -52,6 +52,6 @@ QString recordPageSql(db::Engine e, const RecordFilter& f, const PageCount& pc, 
                       const QString& columns = "*");
 bool openRecordPage(db::Query& q, const RecordFilter& f, const PageCount& pc, int page);
 // Every matching row in list order (the export set).
-bool openAllRecords(db::Query& q, const RecordFilter& f);
+bool openAllRecords(db::Query& q, const RecordFilter& f, const QString& columns = "*");
 
 }  // namespace records
