@@ -237,11 +237,11 @@ TEST(RecordPageSql, SqlServerNestedTopEndsWithTheKey) {
     in.end = 2;
     const records::RecordFilter f = records::recordFilter(in);
     const records::PageCount pc = records::countPages(23, 10);
-    EXPECT_EQ(records::recordPageSql(db::Engine::SqlServer, f, pc, 2),
+    EXPECT_EQ(records::recordPageSql(db::Engine::SqlServer, f, pc, 2).toStdString(),
               "SELECT * FROM FC_InOut WHERE IO_AutoId IN (SELECT TOP 3 IO_AutoId FROM (SELECT TOP 30 IO_AutoId, "
               "IO_InOutTime FROM FC_InOut WHERE IO_InOutTime > :t_start AND IO_InOutTime < :t_end ORDER BY "
-              "IO_InOutTime DESC, IO_AutoId DESC) AS first_rows ORDER BY IO_InOutTime ASC, IO_AutoId ASC) AND "
-              "IO_InOutTime > :t_start AND IO_InOutTime < :t_end ORDER BY IO_InOutTime DESC, IO_AutoId DESC");
+              "IO_InOutTime DESC, IO_AutoId DESC) AS first_rows ORDER BY IO_InOutTime ASC, IO_AutoId ASC) AND ("
+              "IO_InOutTime > :t_start AND IO_InOutTime < :t_end) ORDER BY IO_InOutTime DESC, IO_AutoId DESC");
     EXPECT_TRUE(records::recordPageSql(db::Engine::SqlServer, f, pc, 1).contains("SELECT TOP 10 IO_AutoId FROM (SELECT TOP 20"));
     EXPECT_TRUE(records::recordPageSql(db::Engine::MySql, f, pc, 2).endsWith("ORDER BY IO_InOutTime DESC, IO_AutoId DESC LIMIT 10 OFFSET 20"));
 }
