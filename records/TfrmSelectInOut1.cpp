@@ -154,10 +154,20 @@ void TfrmSelectInOut1::build() {
     RzCBox_Area = new QComboBox(RzPanelMore);
     Label6 = new QLabel(RzPanelMore);
     RzComboBox2 = combo({"所有"}, RzPanelMore);
+    RzPanel35 = new QWidget(RzPanelMore);
+    auto* site = new QHBoxLayout(RzPanel35);
+    site->setContentsMargins(0, 0, 0, 0);
+    RzCBox_PName1 = combo({"所有参建单位"}, RzPanel35);
+    RzCBox_TName1 = combo({"所有班组"}, RzPanel35);
+    RzCBox_WorkType = combo({"所有工种"}, RzPanel35);
+    for (QWidget* w : {static_cast<QWidget*>(RzCBox_PName1), static_cast<QWidget*>(RzCBox_TName1),
+                       static_cast<QWidget*>(RzCBox_WorkType)})
+        site->addWidget(w);
+    RzPanel35->hide();
     RzCBox_DevArea10 = new QComboBox(RzPanelMore);
     RzComboBox4 = combo({"所有IP"}, RzPanelMore);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel("记录类型：", RzPanelMore), RzComboBox5, Label5,
-                                                      RzCBox_Area, Label6, RzComboBox2,
+                                                      RzCBox_Area, Label6, RzComboBox2, RzPanel35,
                                                       new QLabel("设备区域：", RzPanelMore), RzCBox_DevArea10,
                                                       new QLabel("设备IP：", RzPanelMore), RzComboBox4})
         row2->addWidget(w);
@@ -318,6 +328,7 @@ void TfrmSelectInOut1::build() {
     connect(RzBmpButton13, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBmpButton13Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TfrmSelectInOut1::CheckBox2Click);
     connect(RzCBox_DevArea10, &QComboBox::activated, this, &TfrmSelectInOut1::RzCBox_DevArea10Change);
+    connect(RzCBox_PName1, &QComboBox::activated, this, &TfrmSelectInOut1::RzCBox_PName1Change);
     connect(RzCBox_PageNum, &QComboBox::activated, this, &TfrmSelectInOut1::RzCBox_PageNumChange);
     connect(RzCbox_PageTNum, &QComboBox::activated, this, &TfrmSelectInOut1::RzCbox_PageTNumChange);
     connect(RzBBtn_UP, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBBtn_UPClick);
@@ -401,6 +412,18 @@ void TfrmSelectInOut1::ShowScene() {
     personWord_ = s.personWord;
     RzComboBox5->setItemText(1, personWord_);
     CheckBox_School->setVisible(scene_ == 3);
+    const bool site = scene_ == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label5, RzCBox_Area, Label6, RzComboBox2}) w->setVisible(!site);
+    RzPanel35->setVisible(site);
+    if (site && DM) {
+        RzCBox_PName1->clear();
+        RzCBox_PName1->addItem("所有参建单位");
+        RzCBox_PName1->addItems(records::siteUnits(DM->ADOConn1));
+        RzCBox_PName1Change();
+        RzCBox_WorkType->clear();
+        RzCBox_WorkType->addItem("所有工种");
+        RzCBox_WorkType->addItems(records::siteWorkTypes(DM->ADOConn1));
+    }
     CoountPerArea1();
 }
 
@@ -470,6 +493,13 @@ void TfrmSelectInOut1::RzCBox_DevArea10Change() {
     if (!names.isEmpty()) RzComboBox4->addItems(records::terminalIps(DM->ADOConn1, names));
 }
 
+void TfrmSelectInOut1::RzCBox_PName1Change() {
+    RzCBox_TName1->clear();
+    RzCBox_TName1->addItem("所有班组");
+    if (DM && RzCBox_PName1->currentIndex() > 0)
+        RzCBox_TName1->addItems(records::siteTeams(DM->ADOConn1, RzCBox_PName1->currentText()));
+}
+
 void TfrmSelectInOut1::RzBmpButton1Click() {
     if (!DM) return;
     const QDateTime start(DateTimePicker1->date(), DateTimePicker2->time());
@@ -487,6 +517,10 @@ void TfrmSelectInOut1::RzBmpButton1Click() {
     const int dep = RzCBox_Area->currentIndex() - 1;
     if (dep >= 0 && dep < int(departments_.size())) in.departments = departments_[size_t(dep)].subtree;
     if (RzComboBox2->currentIndex() > 0) in.position = RzComboBox2->currentText();
+    in.siteScene = scene_ == 1;
+    if (RzCBox_PName1->currentIndex() > 0) in.unit = RzCBox_PName1->currentText();
+    if (RzCBox_TName1->currentIndex() > 0) in.team = RzCBox_TName1->currentText();
+    if (RzCBox_WorkType->currentIndex() > 0) in.workType = RzCBox_WorkType->currentText();
     const int area = RzCBox_DevArea10->currentIndex() - (areas_.size() <= 1 ? 1 : 0);
     // The first entry of the list means every area.
     if (area > 0 && area < int(areas_.size())) in.areas = areas_[size_t(area)].subtree;

@@ -54,6 +54,7 @@ public:
     void RzBmpButton13Click();
     void CheckBox2Click();
     void RzCBox_DevArea10Change();
+    void RzCBox_PName1Change();
     void RzCBox_PageNumChange();
     void RzCbox_PageTNumChange();
     void RzBBtn_UPClick();
@@ -105,6 +106,10 @@ public:
     QComboBox* RzCBox_Area = nullptr;   // organisation
     QLabel* Label6 = nullptr;
     QComboBox* RzComboBox2 = nullptr;   // position
+    QWidget* RzPanel35 = nullptr;       // construction site: unit, team, work type
+    QComboBox* RzCBox_PName1 = nullptr;
+    QComboBox* RzCBox_TName1 = nullptr;
+    QComboBox* RzCBox_WorkType = nullptr;
     QComboBox* RzCBox_DevArea10 = nullptr;
     QComboBox* RzComboBox4 = nullptr;   // device IP
     QPushButton* RzBmpButton1 = nullptr;

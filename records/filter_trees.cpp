@@ -70,6 +70,37 @@ FilterTreeSource& defaultTreeSource() {
     return s;
 }
 
+namespace {
+
+QStringList column(db::Query& q, const char* name) {
+    QStringList out;
+    if (!q.open()) return out;
+    for (; !q.eof(); q.next()) out << q.fieldText(name);
+    return out;
+}
+
+}  // namespace
+
+QStringList siteUnits(db::Connection& c) {
+    db::Query q(c);
+    q.setSql("SELECT PU_Name FROM FC_ParticipatingUnits ORDER BY PU_AutoId");
+    return column(q, "PU_Name");
+}
+
+QStringList siteTeams(db::Connection& c, const QString& unitName) {
+    db::Query q(c);
+    q.setSql("SELECT TI_Name FROM FC_TeamInfo WHERE PU_AutoId IN (SELECT PU_AutoId FROM FC_ParticipatingUnits "
+             "WHERE PU_Name = :unit) ORDER BY TI_Name");
+    q.bind("unit", unitName);
+    return column(q, "TI_Name");
+}
+
+QStringList siteWorkTypes(db::Connection& c) {
+    db::Query q(c);
+    q.setSql("SELECT WM_Name FROM FC_WordMode ORDER BY WM_Name");
+    return column(q, "WM_Name");
+}
+
 QStringList terminalIps(db::Connection& c, const QStringList& areas) { return terminalColumn(c, areas, "Dev_IP"); }
 QStringList terminalNames(db::Connection& c, const QStringList& areas) {
     return terminalColumn(c, areas, "Dev_Name");

@@ -37,4 +37,10 @@ QStringList terminalIps(db::Connection& c, const QStringList& areas);
 // Names of those terminals, in database order.
 QStringList terminalNames(db::Connection& c, const QStringList& areas);
 
+// Construction-site filters: unit names by key; the teams of the unit of
+// this name (bound), by name; work-type names by name.
+QStringList siteUnits(db::Connection& c);
+QStringList siteTeams(db::Connection& c, const QString& unitName);
+QStringList siteWorkTypes(db::Connection& c);
+
 }  // namespace records

@@ -365,6 +365,67 @@ TEST_P(RecordQuery, PageFiltersByOrganisationAreaAndTerminalLists) {
     EXPECT_EQ(page.Label_RecordT->text(), QString("共%1条").arg(keys.size()));
 }
 
+TEST_P(RecordQuery, ConstructionSiteFiltersByUnitTeamAndWorkType) {
+    db::Connection& c = DM->ADOConn1;
+    for (const char* sql : {
+             "INSERT INTO FC_ParticipatingUnits (PU_AutoId, PU_Name) VALUES (1, '中建一局')",
+             "INSERT INTO FC_ParticipatingUnits (PU_AutoId, PU_Name) VALUES (2, '中建二局')",
+             "INSERT INTO FC_TeamInfo (TI_Name, PU_AutoId) VALUES ('钢筋班', 1)",
+             "INSERT INTO FC_TeamInfo (TI_Name, PU_AutoId) VALUES ('木工班', 1)",
+             "INSERT INTO FC_TeamInfo (TI_Name, PU_AutoId) VALUES ('水电班', 2)",
+             "INSERT INTO FC_WordMode (WM_Name) VALUES ('钢筋工')",
+             "UPDATE FC_InOut SET IO_Address1 = '中建一局/钢筋班', IO_Address2 = '钢筋工' WHERE IO_AutoId % 50 = 1",
+             "UPDATE FC_InOut SET IO_Address1 = '中建一局/木工班', IO_Address2 = '木工' WHERE IO_AutoId % 50 = 2",
+         }) {
+        db::Query q(c);
+        q.setSql(QString::fromUtf8(sql));
+        ASSERT_TRUE(q.execSql()) << sql;
+    }
+    for (auto& r : env->data) {
+        if (r.id % 50 == 1) r.address1 = "中建一局/钢筋班", r.address2 = "钢筋工";
+        if (r.id % 50 == 2) r.address1 = "中建一局/木工班", r.address2 = "木工";
+    }
+    app::BasicSettings bs;
+    bs.scene = 1;
+    app::setBasicSettings(bs);
+    TfrmSelectInOut1 page;
+    page.DateTimePicker1->setDate(QDate(2026, 11, 1));
+    page.DateTimePicker3->setDate(QDate(2026, 11, 30));
+    ASSERT_EQ(page.RzCBox_PName1->count(), 3);
+    EXPECT_TRUE(page.RzCBox_Area->isHidden());
+    page.RzCBox_PName1->setCurrentIndex(1);
+    page.RzCBox_PName1Change();
+    ASSERT_EQ(page.RzCBox_TName1->count(), 3);  // "所有班组", 木工班, 钢筋班 (by name)
+    EXPECT_EQ(page.RzComboBox5->itemText(1), "职工");
+    const qint64 s = at(QDate(2026, 11, 1), QTime(0, 0)), e = at(QDate(2026, 11, 30), QTime(23, 59, 59));
+    struct Case {
+        const char* name;
+        int team;
+        int work;
+        std::function<bool(const GenRow&)> match;
+    };
+    const Case cases[] = {
+        {"unit", 0, 0, [](const GenRow& r) { return r.address1.contains("中建一局"); }},
+        {"unitAndTeam", page.RzCBox_TName1->findText("钢筋班"), 0,
+         [](const GenRow& r) { return r.address1.contains("钢筋班"); }},
+        {"workType", 0, page.RzCBox_WorkType->findText("钢筋工"), [](const GenRow& r) { return r.address1.contains("中建一局") && r.address2.contains("钢筋工"); }},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        page.RzCBox_TName1->setCurrentIndex(cs.team);
+        page.RzCBox_WorkType->setCurrentIndex(cs.work);
+        page.RzBmpButton1Click();
+        const auto keys = expected(env->data, [&](const GenRow& r) {
+            return r.time > s && r.time < e && r.type != "陌生人" && cs.match(r);
+        });
+        // Strangers carry no organisation; the type filter is not set, so
+        // rows of every type that name the unit count.
+        const auto all = expected(env->data, [&](const GenRow& r) { return r.time > s && r.time < e && cs.match(r); });
+        EXPECT_EQ(keys.size(), all.size());
+        EXPECT_EQ(page.Label_RecordT->text(), QString("共%1条").arg(all.size()));
+    }
+}
+
 TEST_P(RecordQuery, TemperaturePageListsOnlyFeverRowsWithItsOwnCondition) {
     app::BasicSettings bs;
     bs.temperatureCheck = true;
