@@ -1,0 +1,74 @@
+// Page "进出统计": entries and exits of FC_InOut per hour of a day, per day
+// of a range or per month of a year, for a device area (with the areas
+// below it) and a terminal, as a bar chart of two series. Strangers are
+// never counted. UI thread only.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "foundation/ui/modulepage.h"
+#include "records/filter_trees.h"
+#include "records/inout_stats.h"
+
+class QBarCategoryAxis;
+class QBarSeries;
+class QValueAxis;
+class QBarSet;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+class TfrmInOutStatistics1 : public app::ModulePage {
+    Q_OBJECT
+public:
+    explicit TfrmInOutStatistics1(QWidget* parent = nullptr);
+
+    void CoountDevArea1();
+    void RzCBox_DevAreaChange();
+    void RzComboBox1Change();
+    void RzBmpButton1Click();
+    void RzBmpButton13Click();
+    void refresh(app::PageRefresh what) override;
+    void setTreeSource(records::FilterTreeSource* source) { trees_ = source; }
+
+    // What the chart shows: one label per slot, a value per series (-1: an
+    // empty point).
+    struct Point {
+        QString label;
+        int in = 0, out = 0;
+    };
+    const std::vector<Point>& points() const { return points_; }
+    int pointsPerPage() const { return perPage_; }
+
+    QComboBox* RzComboBox1 = nullptr;  // mode
+    QComboBox* RzCBox_DevArea = nullptr;
+    QComboBox* RzCBox_Dev = nullptr;
+    QLabel* Label1 = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;
+    QLabel* LabelTo = nullptr;
+    QDateEdit* DateTimePicker3 = nullptr;
+    QComboBox* RzComboBox2 = nullptr;  // year
+    QLabel* Label7 = nullptr;
+    QPushButton* RzBmpButton1 = nullptr;
+    QPushButton* RzBmpButton13 = nullptr;
+    QChartView* chartView = nullptr;
+    QChart* Chart4 = nullptr;
+    QBarSet* inSet = nullptr;
+    QBarSet* outSet = nullptr;
+
+private:
+    
+    void draw();
+
+    records::FilterTreeSource* trees_;
+    std::vector<records::TreeEntry> areas_;
+    std::vector<Point> points_;
+    int perPage_ = 25;
+    QBarSeries* series_ = nullptr;
+    QBarCategoryAxis* xAxis_ = nullptr;
+    QValueAxis* yAxis_ = nullptr;
+};

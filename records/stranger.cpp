@@ -1,0 +1,63 @@
+// A stranger's pass becomes a person.
+#include "records/stranger.h"
+
+#include <QDir>
+#include <QSqlError>
+
+#include "persons/person_list.h"
+#include "persons/photo.h"
+
+namespace records {
+
+bool mayRegisterStrangers(const accounts::Rights& rights) {
+    return rights.has(accounts::kPassRecords) && rights.has(accounts::kPersonManagement);
+}
+
+qint64 proposeStrangerCode(db::Connection& c) { return persons::proposedPersonCode(c); }
+
+StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint64* newCode, QString* error) {
+    const QString code = r.person.code;
+    if (!persons::isSafeFileCode(code)) return StrangerResult::CodeUnsafe;
+    bool ok = true;
+    const bool taken = persons::codeExists(c, code, &ok);
+    if (!ok) {
+        if (error) *error = c.database().lastError().text();
+        return StrangerResult::Failed;
+    }
+    if (taken) {
+        const qint64 next = persons::nextPersonCode(c);
+        if (next < 0) {
+            if (error) *error = c.database().lastError().text();
+            return StrangerResult::Failed;
+        }
+        if (newCode) *newCode = next;
+        return StrangerResult::CodeTaken;
+    }
+    r.person.photoPath.clear();
+    if (!r.photo.isNull()) {
+        const QString rel = persons::photoRelativePath(code);
+        QDir().mkpath(r.programFolder + "PerPic");
+        if (persons::SaveAsJPG(r.photo, r.programFolder + rel, kStrangerPhotoQuality)) r.person.photoPath = rel;
+    }
+    if (r.person.note.isEmpty()) r.person.note = "软件注册";
+    if (!persons::insertPerson(c, r.person)) {
+        if (error) *error = c.database().lastError().text();
+        return StrangerResult::Failed;
+    }
+    db::Query u(c);
+    u.setSql("UPDATE FC_InOut SET IO_PersonCode = :code, IO_Name = :name, IO_Address1 = :a1, IO_Address2 = :a2, "
+             "IO_type = :type WHERE IO_AutoId = :key");
+    u.bind("code", code);
+    u.bind("name", r.person.name);
+    u.bind("a1", r.person.department.trimmed());
+    u.bind("a2", r.person.position);
+    u.bind("type", r.personWord);
+    u.bind("key", r.ioAutoId);
+    if (!u.execSql()) {
+        if (error) *error = u.lastError();
+        return StrangerResult::Failed;
+    }
+    return StrangerResult::Saved;
+}
+
+}  // namespace records
