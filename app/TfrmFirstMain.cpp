@@ -32,6 +32,8 @@
 #include "devices/upkeep.h"
 #include "app/records_hooks.h"
 #include "permissions/TfrmAccessControl1.h"
+#include "records/TfrmInOutStatistics1.h"
+#include "records/TfrmSelectInOut1.h"
 #include "persons/TfrmPerson1.h"
 #include "records/TfrmRealTime1.h"
 #include "records/TfrmState1.h"
@@ -136,6 +138,13 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     ApplySceneTiles();
     setupLockAndTray();
     app::createPassHub(this);  // before any page that shows passes opens
+    // The access-control menu hosts the pass-record pages.
+    TfrmAccessControl1::registerPage(TfrmAccessControl1::kPassRecords,
+                                     [](QWidget* parent) -> app::ModulePage* { return new TfrmSelectInOut1(parent); });
+    TfrmAccessControl1::registerPage(TfrmAccessControl1::kStatistics,
+                                     [](QWidget* parent) -> app::ModulePage* { return new TfrmInOutStatistics1(parent); });
+    TfrmAccessControl1::registerPage(TfrmAccessControl1::kTemperature,
+                                     [](QWidget* parent) -> app::ModulePage* { return new TfrmSelectInOut_T1(parent); });
 }
 
 TfrmFirstMain::~TfrmFirstMain() {
@@ -391,6 +400,8 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(access, &TfrmAccessControl1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
         connect(access, &TfrmAccessControl1::powerTemplatesChanged, this, &TfrmFirstMain::UpDatePowerSet);
     }
+    // The live monitor opens doors through the shell's device wrapper.
+    if (auto* monitor = qobject_cast<TfrmRealTime1*>(page)) monitor->setDeviceWrapper(&devices::deviceWrapper());
     open_[kind] = page;
     if (auto* state = qobject_cast<TfrmState1*>(page))
         connect(state, &TfrmState1::temperatureRecordsAsked, this, &TfrmFirstMain::RzBBtnTemperature_Click);
