@@ -1,6 +1,8 @@
 // Page "设备管理".
 #include "devices/TfrmDevManage1.h"
 
+#include <QAbstractButton>
+
 #include <utility>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,14 +45,37 @@ constexpr int kAutoIdRole = Qt::UserRole;
 struct Column {
     const char* field;
     const char* title;
+    const char* en;  // the title in English
 };
 constexpr Column kColumns[] = {
-    {"Dev_Check", ""},           {"RecNo", "序号"},           {"Dev_State", "设备状态"},
-    {"Dev_Area", "设备区域"},    {"Dev_IP", "设备IP"},        {"Dev_Name", "设备名称"},
-    {"Dev_Type", "设备类型"},    {"Dev_SN", "设备SN"},        {"Dev_Version", "设备版本"},
-    {"Dev_InOut", "进出方向"},   {"Dev_dns2", "回调设置"},    {"Dev_Mac", "MAC地址"},
-    {"Dev_port", "通讯端口"},    {"Dev_Password", "通讯密码"}, {"Dev_personCount", "人员总数"},
-    {"Dev_faceCount", "人脸总数"},
+    {"Dev_Check", "", ""},
+    {"RecNo", "序号", "No."},
+    {"Dev_State", "设备状态", "Device state"},
+    {"Dev_Area", "设备区域", "Device area"},
+    {"Dev_IP", "设备IP", "Device IP"},
+    {"Dev_Name", "设备名称", "Device name"},
+    {"Dev_Type", "设备类型", "Device type"},
+    {"Dev_SN", "设备SN", "Device SN"},
+    {"Dev_Version", "设备版本", "Device version"},
+    {"Dev_InOut", "进出方向", "Direction"},
+    {"Dev_dns2", "回调设置", "Callback"},
+    {"Dev_Mac", "MAC地址", "MAC address"},
+    {"Dev_port", "通讯端口", "Port"},
+    {"Dev_Password", "通讯密码", "Password"},
+    {"Dev_personCount", "人员总数", "Persons"},
+    {"Dev_faceCount", "人脸总数", "Faces"},
+};
+// The page's own captions that the text tables leave out.
+struct Caption {
+    const char* name;
+    const char* zh;
+    const char* en;
+};
+constexpr Caption kCaptions[] = {
+    {"RzBmpButton3", "添加", "Add"},          {"RzBitBtn2", "编辑", "Edit"},
+    {"RzBitBtn3", "删除", "Delete"},          {"RzBmpButton6", "参数设置", "Parameters"},
+    {"RzBmpButton7", "改", "Rename"},         {"RzBmpButton20", "查找", "Find"},
+    {"RzBitBtn20", "设备搜索", "Device search"}, {"CheckBox1", "全选", "Select all"},
 };
 constexpr int kPasswordColumn = 13;
 
@@ -290,6 +315,10 @@ void TfrmDevManage1::ChangeCurrColor() {
     texts::LoadDevManageTexts();
     texts::applyLabels(this, texts::WindowTable.Labels, texts::isLabel);
     texts::applyButtons(this, texts::WindowTable.Buttons, texts::isCaptioned);
+    for (const Caption& c : kCaptions)
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(c.name))) b->setText(texts::InLanguage(c.zh, c.en));
+    for (int i = 0; i < DBGridEh1->columnCount() && i < int(std::size(kColumns)); ++i)
+        DBGridEh1->horizontalHeaderItem(i)->setText(texts::InLanguage(kColumns[i].title, kColumns[i].en));
     // The device grid's columns take the titles of the register grid by field name.
     for (const texts::TML_DBGridEh& g : texts::GridTable)
         for (const texts::TDBGridEhValue& v : g.Columns)

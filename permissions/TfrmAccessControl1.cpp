@@ -1,6 +1,8 @@
 // Page "门禁管理": the access-control menu.
 #include "permissions/TfrmAccessControl1.h"
 
+#include "foundation/texts/texts.h"
+
 #include <QHBoxLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -25,19 +27,20 @@ db::Connection& programConnection() {
 struct EntryDef {
     int index;
     const char* caption;
+    const char* en;  // the caption in English
     const char* pageClass;
     int right;   // 0: the temperature entry (pass-record right and the setting)
 };
 // In bar order.
 constexpr EntryDef kEntries[] = {
-    {TfrmAccessControl1::kPassRecords, "通行记录", "TfrmSelectInOut1", accounts::kPassRecords},
-    {TfrmAccessControl1::kStatistics, "记录统计", "TfrmInOutStatistics1", accounts::kRecordStatistics},
-    {TfrmAccessControl1::kPermissionQuery, "权限查询", "TfrmPersonPowerSelect1", accounts::kPermissionQuery},
-    {TfrmAccessControl1::kTemplates, "权限模板", "TfrmPowerSet", accounts::kPermissionTemplate},
-    {TfrmAccessControl1::kBatchGrant, "批量授权", "TfrmPersonPower1", accounts::kBatchGrant},
-    {TfrmAccessControl1::kCopy, "权限复制", "TfrmUPDatePerson1", accounts::kPermissionCopy},
-    {TfrmAccessControl1::kDownload, "人员下发", "TfrmUPDatePerson1", accounts::kPersonDownload},
-    {TfrmAccessControl1::kTemperature, "温度异常记录", "TfrmSelectInOut_T1", 0},
+    {TfrmAccessControl1::kPassRecords, "通行记录", "Passage record", "TfrmSelectInOut1", accounts::kPassRecords},
+    {TfrmAccessControl1::kStatistics, "记录统计", "Record statistics", "TfrmInOutStatistics1", accounts::kRecordStatistics},
+    {TfrmAccessControl1::kPermissionQuery, "权限查询", "Permission query", "TfrmPersonPowerSelect1", accounts::kPermissionQuery},
+    {TfrmAccessControl1::kTemplates, "权限模板", "Permission template", "TfrmPowerSet", accounts::kPermissionTemplate},
+    {TfrmAccessControl1::kBatchGrant, "批量授权", "Bulk authorization", "TfrmPersonPower1", accounts::kBatchGrant},
+    {TfrmAccessControl1::kCopy, "权限复制", "Permission copy", "TfrmUPDatePerson1", accounts::kPermissionCopy},
+    {TfrmAccessControl1::kDownload, "人员下发", "Personnel release", "TfrmUPDatePerson1", accounts::kPersonDownload},
+    {TfrmAccessControl1::kTemperature, "温度异常记录", "Temperature anomalies", "TfrmSelectInOut_T1", 0},
 };
 const EntryDef* defOf(int index) {
     for (const EntryDef& e : kEntries)
@@ -86,7 +89,7 @@ void TfrmAccessControl1::build() {
     v->setSpacing(0);
     QPushButton** places[] = {&RzGroup4, &RzGroup5, &RzGroup2, &RzGroup6, &RzGroup1, &RzGroup7, &RzGroup3, &RzGroup8};
     for (size_t i = 0; i < std::size(kEntries); ++i) {
-        auto* b = new QPushButton("     " + QString(kEntries[i].caption), gbarModule);
+        auto* b = new QPushButton("     " + texts::InLanguage(kEntries[i].caption, kEntries[i].en), gbarModule);
         b->setObjectName(QString("RzGroup%1").arg(kEntries[i].index));
         b->setFixedHeight(40);
         b->setFlat(true);
@@ -221,7 +224,7 @@ void TfrmAccessControl1::CreateTabSheet(int index) {
 }
 
 QString TfrmAccessControl1::windowTitleFor(const app::ModulePage* page) {
-    if (const EntryDef* d = defOf(page->pageIndex())) return d->caption;
+    if (const EntryDef* d = defOf(page->pageIndex())) return texts::InLanguage(d->caption, d->en);
     return QString();
 }
 
