@@ -29,6 +29,7 @@
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/upkeep.h"
+#include "app/records_hooks.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
 #include "records/TfrmRealTime1.h"
@@ -133,6 +134,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     });
     ApplySceneTiles();
     setupLockAndTray();
+    app::createPassHub(this);  // before any page that shows passes opens
 }
 
 TfrmFirstMain::~TfrmFirstMain() {
@@ -382,6 +384,8 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
     }
     open_[kind] = page;
+    if (auto* state = qobject_cast<TfrmState1*>(page))
+        connect(state, &TfrmState1::temperatureRecordsAsked, this, &TfrmFirstMain::RzBBtnTemperature_Click);
     const int at = cxPageMain->addTab(page, QString::fromUtf8(info.tabCaption));
     // The tab caption in the current language from the hint table.
     for (const texts::TML_Hint& h : texts::HintTable)

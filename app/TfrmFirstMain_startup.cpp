@@ -11,8 +11,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 #include "foundation/data/TDM.h"
+#include "attendance/attendance.h"
 #include "app/TfrmFirstMain.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
@@ -31,6 +33,7 @@
 #include "permissions/download_sender.h"
 #include "devices/wrapper_records.h"
 #include "devices/upkeep.h"
+#include "app/records_hooks.h"
 #include "app/services.h"
 #include "devices/TDemoFun_Unit.h"
 #include "devices/TfrmDevManage1.h"
@@ -62,11 +65,26 @@ void TfrmFirstMain::FormShow() {
     }
     if (!ServerSocket1) {
         // Accepts and ignores connections: the watchdog only needs the connect.
+        // A peer cannot hold more: what it sends is dropped unread into a small
+        // buffer, a connection is closed after the idle time-out, and only a
+        // few are kept open at once.
         ServerSocket1 = new QTcpServer(this);
         ServerSocket1->setObjectName("ServerSocket1");
-        connect(ServerSocket1, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = ServerSocket1->nextPendingConnection())
+        ServerSocket1->setMaxPendingConnections(16);
+        const int idleMs = 1000 * std::max(1, ini::readInt(app::settingsPath().toStdString(), "Con", "ServerIdleTimeout", 10));
+        connect(ServerSocket1, &QTcpServer::newConnection, this, [this, idleMs] {
+            constexpr int kMaxOpen = 16;
+            while (QTcpSocket* s = ServerSocket1->nextPendingConnection()) {
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                if (ServerSocket1->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size() > kMaxOpen) {
+                    s->abort();
+                    s->deleteLater();
+                    continue;
+                }
+                s->setReadBufferSize(4096);
+                connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+                QTimer::singleShot(idleMs, s, [s] { s->abort(); s->deleteLater(); });
+            }
         });
         const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
         if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
@@ -183,6 +201,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
                          "InitSoft.txt");
     app::LoadVisitorDeviceSettings(DM->ADOConn1);
     db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
+    attendance::InitFC_CheckWork(DM->ADOConn1);
     const int sdk = Dvk_Init();
     app::WriteDayLog("初始化SDK,ReInt=" + QString::number(sdk), "InitSoft.txt");
     // UTF-8 texts toward the library (a 128-byte parameter block).
@@ -263,6 +282,7 @@ void TfrmFirstMain::startDeviceThreads() {
     Timer_heartbeat = makeTimer(this, "Timer_heartbeat", 5000, true);
     connect(Timer_heartbeat, &QTimer::timeout, this, &TfrmFirstMain::Timer_heartbeatTimer);
     Timer_heartbeat->start();
+    app::startPassRecords(this);  // the handler is in place before the intake worker runs
     ThreadDevImageCB_ = std::make_unique<devices::ThreadDevImageCB>();
     ThreadDevImageCB_->start();
     app::WriteDayLog("实时记录处理线程 ", "InitSoft.txt");
@@ -304,6 +324,7 @@ void TfrmFirstMain::stopDeviceThreads() {
     visitorDownload_.reset();  // waits for the cycle and the senders
     if (MyThreadIntiCamera_) MyThreadIntiCamera_->stop();
     if (ThreadDevImageCB_) ThreadDevImageCB_->stop();
+    app::stopPassRecords();
     if (ThreadDevState_) ThreadDevState_->stop();
     heartbeat_.reset();  // waits for a running re-check
     devices::setPagesRefresh(nullptr);
@@ -335,7 +356,10 @@ void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
         app::StartNightlyPurge(now.date());
         purgeDone_ = true;
     }
-    if (today != completionDate_ && hour != "00" && hour != "02") completionDate_ = today;
+    if (today != completionDate_ && hour != "00" && hour != "02") {
+        completionDate_ = today;
+        if (DbConnected) attendance::MyThread07::start(now.date(), texts::CurrentScene);
+    }
 }
 
 void TfrmFirstMain::Timer_DSDownPersonTimer() {

@@ -2,6 +2,9 @@
 #include "db/connection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -87,6 +90,7 @@ QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_,
 bool Connection::isOpen() const { return QSqlDatabase::contains(name_) && database().isOpen(); }
 
 void Connection::close() {
+    cache_.clear();
     if (!QSqlDatabase::contains(name_)) return;
     {
         QSqlDatabase d = database();
@@ -94,6 +98,14 @@ void Connection::close() {
     }
     QSqlDatabase::removeDatabase(name_);
 }
+
+namespace {
+void restrictToOwner(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st{};
+    if (::stat(path.constData(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(path.constData(), st.st_mode & 0700);
+}
+}  // namespace
 
 bool Connection::open(const ConnectionSpec& spec) {
     close();
@@ -111,6 +123,9 @@ bool Connection::open(const ConnectionSpec& spec) {
         } else {
             switch (spec.engine) {
             case Engine::Embedded:
+                // The data file (and so its -wal and -shm files, which SQLite
+                // makes with the same mode) is the owner's only.
+                restrictToOwner(spec.file);
                 d.setDatabaseName(spec.file);
                 d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
                 break;
@@ -132,6 +147,7 @@ bool Connection::open(const ConnectionSpec& spec) {
             }
             }
             ok = d.open();
+            ++generation_;
             if (!ok) {
                 lastError_ = errorText(d.lastError());
             } else if (spec.engine == Engine::Embedded) {
@@ -154,6 +170,16 @@ bool Connection::exec(const QString& sql) {
         return false;
     }
     return true;
+}
+
+Query& Connection::cachedQuery(const QString& sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        auto q = std::make_unique<Query>(*this);
+        q->setSql(sql);
+        it = cache_.emplace(sql, std::move(q)).first;
+    }
+    return *it->second;
 }
 
 bool Connection::beginTransaction() { return isOpen() && database().transaction(); }
@@ -182,17 +208,26 @@ void Query::bind(const QString& name, const QVariant& value) {
 void Query::clearBindings() { bindings_.clear(); }
 
 bool Query::prepareAndRun() {
-    q_.reset();
     eof_ = true;
+    record_.clear();
     lastError_.clear();
     if (!conn_.isOpen()) {
+        q_.reset();
+        prepared_ = false;
         lastError_ = "connection is not open";
         return false;
     }
-    q_ = std::make_unique<QSqlQuery>(conn_.database());
-    if (!q_->prepare(sql_)) {
-        lastError_ = errorText(q_->lastError());
-        return false;
+    if (!q_ || !prepared_ || preparedGeneration_ != conn_.generation()) {
+        q_ = std::make_unique<QSqlQuery>(conn_.database());
+        prepared_ = false;
+        if (!q_->prepare(sql_)) {
+            lastError_ = errorText(q_->lastError());
+            return false;
+        }
+        prepared_ = true;
+        preparedGeneration_ = conn_.generation();
+    } else {
+        q_->finish();
     }
     for (const auto& [k, v] : bindings_) q_->bindValue(k, v);
     if (!q_->exec()) {
@@ -204,14 +239,23 @@ bool Query::prepareAndRun() {
 
 bool Query::open() {
     if (!prepareAndRun()) return false;
+    record_ = q_->record();
     eof_ = !q_->first();
     return true;
 }
 
 bool Query::execSql() { return prepareAndRun(); }
 
+void Query::finish() {
+    if (q_) q_->finish();
+    eof_ = true;
+    record_.clear();
+}
+
 void Query::close() {
     q_.reset();
+    prepared_ = false;
+    record_.clear();
     eof_ = true;
 }
 
@@ -238,7 +282,7 @@ int Query::recordCount() {
 
 QVariant Query::field(const QString& name) const {
     if (!q_ || eof_) return {};
-    const int i = q_->record().indexOf(name);
+    const int i = record_.indexOf(name);
     return i < 0 ? QVariant() : q_->value(i);
 }
 

@@ -8,13 +8,17 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <memory>
 
 #include "db/engine.h"
 
 namespace db {
+
+class Query;
 
 class Connection {
 public:
@@ -41,10 +45,19 @@ public:
     bool commit();
     bool rollback();
 
+    // A query object of this connection kept for `sql` and prepared once, so
+    // that a statement run again and again is parsed only once. Bind every
+    // parameter before each run. Valid until the connection closes.
+    Query& cachedQuery(const QString& sql);
+    // Counts the opens; a query prepared under another count prepares again.
+    unsigned generation() const { return generation_; }
+
 private:
     QString name_;
     ConnectionSpec spec_;
     QString lastError_;
+    unsigned generation_ = 0;
+    std::map<QString, std::unique_ptr<Query>> cache_;  // cleared on close
 };
 
 // A query object: set its SQL, bind named parameters (":name"), then open a
@@ -66,6 +79,9 @@ public:
     bool open();
     // Runs a statement that returns no rows. False on error.
     bool execSql();
+    // Releases the result (and the engine's read snapshot) but keeps the
+    // statement prepared for the next run.
+    void finish();
     void close();
     bool isActive() const;
 
@@ -88,6 +104,9 @@ private:
     QString sql_;
     std::vector<std::pair<QString, QVariant>> bindings_;
     std::unique_ptr<QSqlQuery> q_;
+    QSqlRecord record_;  // columns of the open result, for fields by name
+    bool prepared_ = false;           // q_ holds sql_ prepared
+    unsigned preparedGeneration_ = 0; // the connection's generation then
     bool eof_ = true;
     QString lastError_;
 };

@@ -172,6 +172,12 @@ std::vector<Step> mainSteps() {
                                  addIndex(WR, {"WR_Time"}), addIndex(WR, {"WR_PersonID", "WR_Time"}),
                                  addIndex("FC_WorkTime", {"WT_Time"}), addIndex("FC_DepartmentWorkRecord", {"DWR_Time"}),
                                  addIndex(SS, {"SS_DatetimeInt"})})});
+    // Detail rows keyed by the person; indexes of the attendance engine's look-ups.
+    s.push_back({171, 151, each({add(SS, col("SS_PerAutoID", K::Int)), addIndex(SS, {"SS_PerAutoID", "SS_CWTime"}),
+                                 addIndex(WR, {"Per_AutoID", "WR_Time"}), addIndex(WR, {"WR_Address1", "WR_Time"}),
+                                 addIndex("FC_WorkTime", {"WT_Name", "WT_Time"}),
+                                 addIndex("FC_DepartmentWorkRecord", {"DWR_Name", "DWR_Time"}),
+                                 addIndex("FC_person", {"Per_Address1"})})});
     return s;
 }
 
@@ -824,6 +830,8 @@ bool ensureEmbeddedTemplate(const QString& programFolder) {
             app::WriteDbLog("ensureEmbeddedTemplate: cannot write " + tmp);
             return false;
         }
+        // Data files are the owner's only; copies of the template keep this.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     bool ok = false;
     {

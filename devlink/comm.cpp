@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -123,7 +124,50 @@ void DCShutdown(int fd) {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+Waker::Waker() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Waker::~Waker() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void Waker::signal() {
+    const std::uint64_t one = 1;
+    if (fd_ >= 0 && ::write(fd_, &one, sizeof one) < 0) {
+        // EAGAIN only: the count is already at its maximum, the sleeper wakes anyway.
+    }
+}
+
+void Waker::notify() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (waiting_.load(std::memory_order_relaxed)) signal();
+}
+
+void Waker::prepare() {
+    waiting_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void Waker::finish(bool readable) {
+    waiting_.store(false, std::memory_order_relaxed);
+    if (!readable || fd_ < 0) return;   // a later signal stays and wakes the next sleep
+    // One read takes the whole count and resets it.
+    std::uint64_t n;
+    if (::read(fd_, &n, sizeof n) < 0) {
+        // EAGAIN: nothing was pending.
+    }
+}
+
 MsgQueue::MsgQueue(std::size_t capacity) : ring_(capacity) {}
+
+void MsgQueue::setWakers(Waker* onPush, Waker* onRoom) {
+    std::lock_guard lock(m_);
+    onPush_ = onPush;
+    onRoom_ = onRoom;
+}
+
+void MsgQueue::roomMade(bool wasFull) {
+    if (wasFull && onRoom_) onRoom_->notify();
+}
 
 bool MsgQueue::push(Message&& m) {
     {
@@ -133,18 +177,22 @@ bool MsgQueue::push(Message&& m) {
         ++count_;
     }
     cv_.notify_all();
+    if (onPush_) onPush_->notify();
     return true;
 }
 
 bool MsgQueue::pop(Message& out) {
+    bool wasFull;
     {
         std::lock_guard lock(m_);
         if (count_ == 0) return false;
+        wasFull = count_ == ring_.size();
         out = std::move(ring_[head_]);
         head_ = (head_ + 1) % ring_.size();
         --count_;
     }
     cv_.notify_all();
+    roomMade(wasFull);
     return true;
 }
 
@@ -154,14 +202,17 @@ bool MsgQueue::waitNotFull(std::chrono::milliseconds wait) {
 }
 
 bool MsgQueue::popWait(Message& out, std::chrono::milliseconds wait) {
+    bool wasFull;
     {
         std::unique_lock lock(m_);
         if (!cv_.wait_for(lock, wait, [&] { return count_ > 0; })) return false;
+        wasFull = count_ == ring_.size();
         out = std::move(ring_[head_]);
         head_ = (head_ + 1) % ring_.size();
         --count_;
     }
     cv_.notify_all();
+    roomMade(wasFull);
     return true;
 }
 
@@ -171,10 +222,16 @@ bool MsgQueue::waitNotEmpty(std::chrono::milliseconds wait) {
 }
 
 void MsgQueue::clear() {
-    std::lock_guard lock(m_);
-    for (auto& e : ring_) e.big.reset();
-    head_ = 0;
-    count_ = 0;
+    bool wasFull;
+    {
+        std::lock_guard lock(m_);
+        wasFull = count_ == ring_.size();
+        for (auto& e : ring_) e.big.reset();
+        head_ = 0;
+        count_ = 0;
+    }
+    cv_.notify_all();
+    roomMade(wasFull);
 }
 
 bool MsgQueue::full() const {

@@ -2,6 +2,7 @@
 // time-outs and fixed-capacity message queues safe across threads.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -25,6 +26,30 @@ int DCKeepAlive(int fd, int idleMs, int intervalMs);
 void DCClose(int fd);
 void DCShutdown(int fd);
 
+// Wakes one thread that sleeps in poll() on fd(). signal() always wakes
+// it (the count stays until the sleeper drains it); notify() writes only
+// while the sleeper is between prepare() and finish(), for the hot path of
+// queue pushes: the sleeper checks its queues after prepare(), so either it
+// sees the entry or notify() sees it waiting.
+class Waker {
+public:
+    Waker();
+    ~Waker();
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+    int fd() const { return fd_; }
+    void signal();
+    void notify();
+    void prepare();
+    // After the sleep: no longer waiting; pending wake-ups consumed (only
+    // when poll() saw the descriptor readable, if told so).
+    void finish(bool readable = true);
+
+private:
+    int fd_ = -1;
+    std::atomic<bool> waiting_{false};
+};
+
 // Fixed number of message entries, one producer and one consumer at a
 // time (any threads). Nothing is allocated after construction except the
 // separate bodies the messages own.
@@ -44,8 +69,14 @@ public:
     bool full() const;
     // Waits up to wait while the queue is full; true when there is room.
     bool waitNotFull(std::chrono::milliseconds wait);
+    bool empty() const { return size() == 0; }
+    // onPush is notified after each push, onRoom when a full queue gets room.
+    void setWakers(Waker* onPush, Waker* onRoom);
 
 private:
+    void roomMade(bool wasFull);
+    Waker* onPush_ = nullptr;
+    Waker* onRoom_ = nullptr;
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::vector<Message> ring_;

@@ -48,6 +48,8 @@ int startLink(Slot& s, int ctlFd, int picFd, bool exCodes) {
     try {
         s.jsonReply = std::make_unique<MsgQueue>(kJsonQueueEntries);
     } catch (...) { return kCreateFailed; }
+    s.tx->setWakers(&s.ctrlWake, nullptr);
+    s.report->setWakers(&s.respWake, &s.ctrlWake);
     int failed = 0;
     if (!startTasks(s, failed)) {
         if (!exCodes) return kCreateFailed;

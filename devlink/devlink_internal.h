@@ -13,6 +13,7 @@
 #include "frame.h"
 #include "include/Devlinka.h"
 #include "pictures.h"
+#include "timer.h"
 
 namespace devlink {
 
@@ -43,6 +44,12 @@ struct Slot {
     std::thread ctrlTask;
     std::thread respTask;
     std::unique_ptr<MsgQueue> tx, rx, report, jsonReply;
+    // The threads sleep in poll() on their socket and on these: the control
+    // thread is woken by a request, room in the report queue, its timer, a
+    // stop or a state change; the response thread by a report, a stop or a
+    // change of the picture link.
+    Waker ctrlWake;
+    Waker respWake;
     std::atomic<std::uint8_t> jsonPending{0};
 
     std::mutex pictureLock;   // the picture store
@@ -98,6 +105,7 @@ struct Library {
     std::atomic<std::uint16_t> nextPicturePort{50000};
     std::uint16_t picturePortFirst = 50000;   // settable by DEVLINKA_PICTURE_PORT
     std::uint8_t sdkParam[128]{};
+    LinkTimer timer{kSlotCount};
 };
 
 Library& lib();
@@ -158,6 +166,8 @@ bool startTasks(Slot& s, int& failed);
 void stopTasks(Slot& s);
 // Asks the threads to end without waiting for them.
 void signalStop(Slot& s);
+// Wakes every started control thread (the time-sync period has changed).
+void wakeControlTasks();
 
 // Members used by connect (members.cpp).
 int querySysVersion(int handle, DvkVersionRecord* rec);

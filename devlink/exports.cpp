@@ -176,6 +176,7 @@ DVK_API int Dvk_UNinit(void) {
                 s.enabled = 0;
             }
         }
+        l.timer.stop();
         l.initialized = 0;
         Play_UnInit();
         curl_global_cleanup();
@@ -333,6 +334,7 @@ DVK_API int Dvk_SetControlCallBackEx(int handle, DvkCtrlStateCallback cb, void* 
 DVK_API int Dvk_SetSynTimePeriod(int seconds) {
     return guarded([&] {
         lib().synTimePeriod = static_cast<std::uint16_t>(seconds);
+        wakeControlTasks();
         return 0;
     });
 }

@@ -1,6 +1,9 @@
 // The two threads of a connected device: the control thread (requests,
 // unsolicited messages, heartbeat, time sync, reconnect, state callback) and
 // the response thread (report delivery, picture link).
+#include <poll.h>
+
+#include <algorithm>
 #include <ctime>
 #include <cstring>
 
@@ -34,8 +37,6 @@ bool isDeliveredReportId(std::uint32_t id) {
     }
 }
 
-long nowSeconds() { return static_cast<long>(std::time(nullptr)); }
-
 // Closes both sockets of the slot; the control thread is the only closer
 // while the link is started (the response thread only shuts them down).
 void closeLinks(Slot& s) {
@@ -44,6 +45,7 @@ void closeLinks(Slot& s) {
     DCClose(s.picFd.exchange(-1));
     s.ctlDec.reset();
     s.picDec.reset();
+    s.respWake.signal();   // the response thread may sleep on the old picture socket
 }
 
 Message timeSyncMessage() {
@@ -118,15 +120,39 @@ bool reconnect(Slot& s) {
     return true;
 }
 
+double wallSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Heartbeats: one every 6 s (time of day more than 5 s after the last), the
+// first one after connecting, and never before the link has been idle for a
+// second: a device busy with requests proves its link with them (as in a
+// loop that checks once per hundred passes of 10 ms, a request being one pass).
+constexpr auto kIdleBeforeBeat = std::chrono::seconds(1);
+constexpr auto kBeatPeriod = std::chrono::seconds(6);
+constexpr auto kReconnectPause = std::chrono::seconds(1);
+
 void controlTask(Slot* sp) {
     Slot& s = *sp;
+    Library& l = lib();
     logf("%s Start: %s\n", "DCControlTsk", s.ipCopy);
+    s.ctrlWake.finish();
     int passCounter = 0;
-    long lastBeat = 0, lastCheck = 0, lastSync = 0;
+    Clock::time_point lastBeat = Clock::now() - kBeatPeriod;
+    Clock::time_point beatDue = Clock::now();
+    Clock::time_point lastWork = Clock::now();   // end of the last request handled
+    Clock::time_point reconnectDue{};
+    Clock::time_point armedDue{};
+    Clock::time_point syncDue{};
+    long syncPeriod = 0;
+    TimeSyncRule sync;
     int rememberedState = 0;
     bool firstReport = true;
     Message e;
     while (!s.ctrlStop) {
+        const auto passStart = Clock::now();
         ++passCounter;
         int code = 0;
         const bool have = s.tx->pop(e);
@@ -184,36 +210,38 @@ void controlTask(Slot* sp) {
                 logf("DCControlTsk unexpect message type:%d\n", e.h.msgType);
             }
             e.big.reset();
+            lastWork = Clock::now();
         } else if (s.ctrlState == 2) {
             code = pollReports(s, s.ctlFd, s.ctlDec);
         }
 
+        const long period = l.synTimePeriod;
+        if (period == 0) sync.reset();
         if (s.ctrlState == 2 && code != kNotConnected) {
-            if (passCounter % 100 == 0) {
-                long now = nowSeconds();
-                if (now > lastBeat + 5) {
-                    Message hb;
-                    hb.set(0, 0xFFFFFFFE, nullptr, 0);
-                    int r = reqMsg(s, s.ctlFd, s.ctlDec, hb);
-                    if (r != 0) {
-                        logf("%s: %s 30000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
-                        code = kNotConnected;
-                    } else if (sendMsg(nullptr, s.picFd, hb) != kOk) {
-                        logf("%s: %s 40000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
-                        code = kNotConnected;
-                    }
-                    passCounter = 0;
-                    lastBeat = now;
-                } else if (now < lastBeat) {
-                    lastBeat = now;
+            auto now = Clock::now();
+            if (now >= std::max(beatDue, lastWork + kIdleBeforeBeat)) {
+                Message hb;
+                hb.set(0, 0xFFFFFFFE, nullptr, 0);
+                int r = reqMsg(s, s.ctlFd, s.ctlDec, hb);
+                if (r != 0) {
+                    logf("%s: %s 30000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
+                    code = kNotConnected;
+                } else if (sendMsg(nullptr, s.picFd, hb) != kOk) {
+                    logf("%s: %s 40000 HeartBeat fail\n", "DCControlTsk", s.ipCopy);
+                    code = kNotConnected;
                 }
-                const long period = lib().synTimePeriod;
-                if (period > 0 && code != kNotConnected) {
-                    if (now > lastCheck + 3 || now < lastCheck || now > lastSync + period || now < lastSync) {
-                        code = reqMsg(s, s.ctlFd, s.ctlDec, timeSyncMessage());
-                        lastSync = now;
-                    }
-                    lastCheck = now;
+                passCounter = 0;
+                lastBeat = now;
+                beatDue = now + kBeatPeriod;
+                now = Clock::now();
+            }
+            if (period > 0 && code != kNotConnected) {
+                const bool send = sync.due(passStart, now, wallSeconds(), period);
+                if (send) code = reqMsg(s, s.ctlFd, s.ctlDec, timeSyncMessage());
+                sync.check(now, wallSeconds(), send);
+                if (send || period != syncPeriod) {
+                    syncDue = sync.next(now, wallSeconds(), period);
+                    syncPeriod = period;
                 }
             }
             if (have && passCounter % 10 == 0 && code != kNotConnected) {
@@ -226,6 +254,7 @@ void controlTask(Slot* sp) {
             s.ctrlState = 3;
             closeLinks(s);
             s.picState = 3;
+            s.respWake.signal();
         }
 
         DvkCtrlStateCallback cb;
@@ -242,13 +271,51 @@ void controlTask(Slot* sp) {
             firstReport = false;
             cb(s.index, state, user);
         }
-        if (s.ctrlState == 3 && passCounter % 100 == 0 && !s.ctrlStop) reconnect(s);
-        // Idle pass: sleep up to 10 ms, woken early by a request; while the
-        // report queue is full, by room in it; no sleep while data waits.
-        if (s.report->full()) s.report->waitNotFull(milliseconds(10));
-        else if (s.ctrlState != 2 || (DCIsRead(s.ctlFd, 0) != 1 && !s.ctlDec.ready()))
-            s.tx->waitNotEmpty(milliseconds(10));
+        if (s.ctrlState == 3) {
+            const auto now = Clock::now();
+            if (reconnectDue == Clock::time_point{}) reconnectDue = now + kReconnectPause;
+            if (now >= reconnectDue && !s.ctrlStop) {
+                const bool back = reconnect(s);
+                reconnectDue = Clock::now() + kReconnectPause;
+                if (back) {
+                    reconnectDue = {};
+                    sync.reset();
+                    beatDue = lastBeat + kBeatPeriod;
+                    lastWork = Clock::now();
+                    s.respWake.signal();
+                    continue;   // the next pass reports the state change
+                }
+            }
+        }
+        if (s.ctrlStop) break;
+
+        // Sleep until there is work: a request, data on the control socket
+        // (not while the report queue is full), the next due time, a stop.
+        if (s.ctrlState == 2 && !s.report->full() && s.ctlDec.ready()) continue;
+        Clock::time_point due = reconnectDue;
+        if (s.ctrlState == 2) {
+            due = std::max(beatDue, lastWork + kIdleBeforeBeat);
+            if (period > 0) due = std::min(due, sync.checked && period == syncPeriod ? syncDue : Clock::now());
+        }
+        s.ctrlWake.prepare();
+        const bool watch = s.ctrlState == 2 && !s.report->full();
+        if (s.ctrlStop || !s.tx->empty() || (watch && s.ctlDec.ready()) || Clock::now() >= due ||
+            l.synTimePeriod != period) {
+            s.ctrlWake.finish(false);
+            continue;
+        }
+        // The timer keeps an arm until it fires. An arm that fires early only
+        // costs one pass, so it is renewed only for an earlier due time or once
+        // it has fired: busy devices do not meet on the timer's lock.
+        if (due < armedDue || armedDue <= Clock::now()) {
+            l.timer.arm(static_cast<std::size_t>(s.index), &s.ctrlWake, due);
+            armedDue = due;
+        }
+        pollfd p[2] = {{s.ctrlWake.fd(), POLLIN, 0}, {watch ? s.ctlFd.load() : -1, POLLIN, 0}};
+        const bool woken = ::poll(p, 2, -1) <= 0 || p[0].revents != 0;
+        s.ctrlWake.finish(woken);
     }
+    l.timer.disarm(static_cast<std::size_t>(s.index));
     logf("%s End: %s\n", "DCControlTsk", s.ipCopy);
 }
 
@@ -320,11 +387,23 @@ void responseTask(Slot* sp) {
             logf("%s control connect disconnect, eCode=%d\n", "DCResponeHandleTsk", code);
             s.ctrlState = 3;
             s.picState = 3;
-            std::lock_guard lock(s.linkLock);
-            DCShutdown(s.ctlFd);
-            DCShutdown(s.picFd);
+            {
+                std::lock_guard lock(s.linkLock);
+                DCShutdown(s.ctlFd);
+                DCShutdown(s.picFd);
+            }
+            s.ctrlWake.signal();
         }
-        s.report->waitNotEmpty(milliseconds(10));
+        // Sleep until a report is queued, the picture socket has data, the
+        // picture link changes or the thread is stopped.
+        s.respWake.prepare();
+        if (s.respStop || !s.report->empty()) {
+            s.respWake.finish(false);
+            continue;
+        }
+        pollfd p[2] = {{s.respWake.fd(), POLLIN, 0}, {s.picState == 2 ? s.picFd.load() : -1, POLLIN, 0}};
+        const bool woken = ::poll(p, 2, -1) <= 0 || p[0].revents != 0;
+        s.respWake.finish(woken);
     }
     logf("%s End: %s\n", "DCResponeHandleTsk", s.ipCopy);
 }
@@ -351,6 +430,14 @@ void signalStop(Slot& s) {
     s.abortIo = true;
     s.ctrlStop = 1;
     s.respStop = 1;
+    s.ctrlWake.signal();
+    s.respWake.signal();
+}
+
+void wakeControlTasks() {
+    for (auto& s : lib().slots) {
+        if (s.linkStarted) s.ctrlWake.signal();
+    }
 }
 
 void stopTasks(Slot& s) {

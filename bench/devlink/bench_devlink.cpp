@@ -70,50 +70,98 @@ std::filesystem::path fixtureProgram() {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "devfixture";
 }
 
+// The fixture child's counts line: heartbeats, picture heartbeats, time
+// syncs and connections.
+struct FixtureCounts {
+    int heartbeats = 0, pictureHeartbeats = 0, timeSyncs = 0, connections = 0;
+};
+
+bool readCounts(int toChild, FILE* fromChild, FixtureCounts& c) {
+    if (write(toChild, "counts\n", 7) != 7) return false;
+    char line[256];
+    while (std::fgets(line, sizeof line, fromChild)) {
+        if (std::sscanf(line, "heartbeats %d pictureheartbeats %d timesyncs %d connections %d", &c.heartbeats,
+                        &c.pictureHeartbeats, &c.timeSyncs, &c.connections) == 4)
+            return true;
+    }
+    return false;
+}
+
 // Library threads only: the terminal runs in a child process; n slots are
-// connected to it and left idle. Runs before the in-process terminals exist.
+// connected to it and left idle, time sync every 5 s. Runs before the
+// in-process terminals exist. The heartbeats and time syncs that reach the
+// fixture during the window show that the timers still run on time.
 void BM_IdleCpuPerTerminal(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    constexpr int kSyncPeriod = 5;
+    constexpr double kWindow = 20.0;
     ensureInit();
     const int port = testkit::freeTcpPort();
     const int pic = testkit::freeTcpPort();
-    int toChild[2];
-    if (pipe(toChild) != 0) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
         state.SkipWithError("pipe");
         return;
     }
     pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
         close(toChild[1]);
+        close(fromChild[0]);
         std::string p = fixtureProgram().string();
         execl(p.c_str(), p.c_str(), "--port", std::to_string(port).c_str(), "--pic-port",
               std::to_string(pic).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toChild[0]);
+    close(fromChild[1]);
+    FILE* in = fdopen(fromChild[0], "r");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Dvk_SetSynTimePeriod(kSyncPeriod);
     std::vector<int> hs;
     for (int i = 0; i < n; ++i) {
         int h = Dvk_AddCamera("127.0.0.1");
         if (h < 0) break;
         if (Dvk_ConnCamera(h, port, 3) == 0) hs.push_back(h);
     }
-    double perTerminalMs = 0;
+    std::this_thread::sleep_for(std::chrono::seconds(2));   // first heartbeats and syncs
+    double perTerminalMs = 0, coreShare = 0;
+    FixtureCounts before, after;
+    bool counted = false;
     for (auto _ : state) {
+        counted = readCounts(toChild[1], in, before);
         const double c0 = processCpuSeconds();
         const auto w0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::duration<double>(kWindow));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         const double cpu = processCpuSeconds() - c0;
+        counted = readCounts(toChild[1], in, after) && counted;
         perTerminalMs = hs.empty() ? 0 : cpu / wall / static_cast<double>(hs.size()) * 1000.0;
+        coreShare = cpu / wall * 100.0;
     }
-    state.counters["links"] = static_cast<double>(hs.size());
+    const double links = static_cast<double>(hs.size());
+    state.counters["links"] = links;
     state.counters["cpu_ms_per_s_per_terminal"] = perTerminalMs;
+    state.counters["core_pct"] = coreShare;
+    if (counted && !hs.empty()) {
+        // Mean seconds between two heartbeats (time syncs) of one terminal.
+        const int beats = after.heartbeats - before.heartbeats;
+        const int pictureBeats = after.pictureHeartbeats - before.pictureHeartbeats;
+        const int syncs = after.timeSyncs - before.timeSyncs;
+        state.counters["heartbeat_every_s"] = beats ? kWindow * links / beats : 0;
+        state.counters["pic_heartbeat_every_s"] = pictureBeats ? kWindow * links / pictureBeats : 0;
+        state.counters["timesync_every_s"] = syncs ? kWindow * links / syncs : 0;
+        state.counters["reconnects"] = after.connections - static_cast<int>(links);
+    } else {
+        state.SkipWithError("no counts from the fixture");
+    }
     for (int h : hs) Dvk_DelCamera(h);
+    Dvk_SetSynTimePeriod(0);
     close(toChild[1]);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    std::fclose(in);
 }
 BENCHMARK(BM_IdleCpuPerTerminal)->Arg(1)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -178,7 +226,15 @@ void BM_PushedRecords(benchmark::State& state) {
             });
         }
         for (auto& th : ts) th.join();
-        while (g_pushed - start < static_cast<long>(terminals) * kPerTerminal) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Bounded: a terminal that failed to connect never delivers.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (g_pushed - start < static_cast<long>(terminals) * kPerTerminal) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                state.SkipWithError("records missing");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     state.SetItemsProcessed(state.iterations() * terminals * kPerTerminal);
 }

@@ -17,9 +17,11 @@
 #include <fstream>
 #include <string>
 
+#include "bench_nets.h"
 #include "facemodel.h"
 #include "facesdk/caffe_model_parser.h"
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/layers/layers.h"
 #include "facesdk/net.h"
 #include "vexafacedet.h"
 
@@ -54,8 +56,11 @@ void benchSgemm(int level) {
     };
     const Shape shapes[] = {{64, 5625, 576}, {128, 1444, 1152}, {1024, 1024, 1024}};
     void* ws = std::aligned_alloc(64, size_t(vexa::gemm_workspace_bytes()));
-    const double peak = measureFmaPeakGflops();
-    std::printf("FMA peak (one core, measured): %.1f GFLOP/s\n", peak);
+    // The peak is the best of several measurements: a neighbour on the core
+    // only ever lowers it.
+    double peak = 0;
+    for (int i = 0; i < 5; ++i) peak = std::max(peak, measureFmaPeakGflops());
+    std::printf("FMA peak (one core, measured, best of 5): %.1f GFLOP/s\n", peak);
     for (const Shape& s : shapes) {
         std::vector<float> A(size_t(s.M) * s.K), B(size_t(s.K) * s.N), C(size_t(s.M) * s.N);
         std::mt19937 rng(1);
@@ -121,9 +126,44 @@ private:
 
 struct Model {
     const char* name;
+    const char* kind;   // the goal it is held to
     facemodel::NetBuilder builder;
     std::vector<int> dims;  // N, C, H, W
 };
+
+// The layers that take the most time in one forward run of ours
+// (VQ_BENCH_LAYERS=1), each the median of 20 runs.
+void printLayerTimes(vexa::Net& net) {
+    const auto& layers = net.Layers();
+    std::vector<std::vector<double>> t(layers.size());
+    for (int r = 0; r < 20; ++r)
+        for (size_t i = 0; i < layers.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            layers[i]->Forward();
+            t[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    std::vector<std::pair<double, size_t>> order;
+    double total = 0;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        order.emplace_back(medianOf(t[i]), i);
+        total += order.back().first;
+    }
+    std::sort(order.rbegin(), order.rend());
+    for (size_t j = 0; j < order.size() && j < 8; ++j) {
+        const auto& l = layers[order[j].second];
+        auto shapeOf = [](const vexa::TensorPtr& t) {
+            if (!t || !t->desc()) return std::string("?");
+            const auto* d = t->desc();
+            return std::to_string(d->dims[2]) + "x" + std::to_string(d->dims[1]) + "x" + std::to_string(d->dims[0]);
+        };
+        const std::string in = l->InputCount() ? shapeOf(l->Input(0)) : "", out = l->OutputCount() ? shapeOf(l->Output(0)) : "";
+        std::string type = l->type();
+        if (const auto* conv = dynamic_cast<const vexa::ConvLayer*>(l.get()))
+            type += " a" + std::to_string(conv->algorithm());
+        std::printf("    %-16s %-15s %14s -> %-14s %7.3f ms %4.1f %%\n", l->name().c_str(), type.c_str(), in.c_str(),
+                    out.c_str(), order[j].first * 1e3, 100.0 * order[j].first / total);
+    }
+}
 
 void writeInput(const std::filesystem::path& p, const std::vector<int>& dims, const std::vector<float>& data) {
     std::ofstream f(p, std::ios::binary);
@@ -147,6 +187,7 @@ double benchModel(const Model& m, const std::filesystem::path& dir, const std::s
     net.Prepare();
     if (!vexa::LoadCaffeModel((dir / (std::string(m.name) + ".model")).string(), &net, true)) return NAN;
     std::copy(input.begin(), input.end(), net.Inputs()[0]->data());
+    testing_quiet_end();
     OpenCvChild cv(cvref, dir, m.name);
     for (int i = 0; i < 3; ++i) {
         net.Forward();
@@ -161,7 +202,10 @@ double benchModel(const Model& m, const std::filesystem::path& dir, const std::s
         theirs.push_back(cv.run());
     }
     const double a = medianOf(ours), b = medianOf(theirs);
-    std::printf("%-10s ours %8.3f ms  OpenCV %8.3f ms  ratio ours/OpenCV %.2f\n", m.name, a * 1e3, b * 1e3, a / b);
+    std::printf("%-13s %-9s %4dx%-4d ours %8.3f ms  OpenCV %8.3f ms  ratio ours/OpenCV %.2f\n", m.name, m.kind,
+                m.dims[3], m.dims[2], a * 1e3, b * 1e3, a / b);
+    if (const char* e = std::getenv("VQ_BENCH_LAYERS"); e && *e == '1') printLayerTimes(net);
+    std::fflush(stdout);
     return a / b;
 }
 
@@ -228,13 +272,52 @@ int main() {
     char tmpl[] = "/tmp/vqfacebench.XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
     const Model models[] = {
-        {"detector", facemodel::detectorNet(320, 240), {1, 3, 240, 320}},
-        {"landmark", facemodel::landmarkNet(), {1, 3, 48, 48}},
-        {"feature", facemodel::featureNet(), {1, 3, 64, 64}},
+        {"detector", "ssd", facemodel::detectorNet(320, 240), {1, 3, 240, 320}},
+        {"detector640", "ssd", facemodel::detectorNet(640, 480), {1, 3, 480, 640}},
+        {"ssd300", "ssd", facebench::ssdNet(300), {1, 3, 300, 300}},
+        {"landmark", "landmark", facemodel::landmarkNet(), {1, 3, 48, 48}},
+        {"output48", "landmark", facebench::outputNet(), {1, 3, 48, 48}},
+        {"refine24", "landmark", facebench::refineNet(), {1, 3, 24, 24}},
+        {"proposal640", "ssd", facebench::proposalNet(640, 480), {1, 3, 480, 640}},
+        {"feature", "residual", facemodel::featureNet(), {1, 3, 64, 64}},
+        {"residual112", "residual", facebench::residualNet(112, 64, 4), {1, 3, 112, 112}},
+        {"residual96", "residual", facebench::residualNet(96, 32, 3), {1, 3, 96, 96}},
+        {"mobile112", "residual", facebench::mobileNet(112), {1, 3, 112, 112}},
     };
+    // Goals for ours/OpenCV by kind of net (fully convolutional proposal
+    // stages are held to the detector goal).
+    struct Goal {
+        const char* kind;
+        double limit;
+    };
+    const Goal goals[] = {{"residual", 0.40}, {"landmark", 0.60}, {"ssd", 0.60}};
     double logSum = 0;
-    for (const Model& m : models) logSum += std::log(benchModel(m, dir, cvref));
-    std::printf("geometric mean ratio %.2f\n", std::exp(logSum / 3));
+    std::vector<std::pair<const Model*, double>> ratios;
+    testing_quiet_begin();
+    // VQ_BENCH_NETS=name,name runs only those nets.
+    const char* only = std::getenv("VQ_BENCH_NETS");
+    for (const Model& m : models) {
+        if (only && *only && ("," + std::string(only) + ",").find("," + std::string(m.name) + ",") == std::string::npos)
+            continue;
+        const double r = benchModel(m, dir, cvref);
+        testing_quiet_begin();
+        ratios.emplace_back(&m, r);
+        logSum += std::log(r);
+    }
+    testing_quiet_end();
+    std::printf("geometric mean ratio %.2f\n", std::exp(logSum / double(ratios.size())));
+    for (const Goal& g : goals) {
+        double worst = 0;
+        const char* worstName = "";
+        for (const auto& [m, r] : ratios)
+            if (std::strcmp(m->kind, g.kind) == 0 && r > worst) {
+                worst = r;
+                worstName = m->name;
+            }
+        if (!*worstName) continue;   // no net of this kind ran
+        std::printf("goal %-9s ours/OpenCV <= %.2f: worst %.2f (%s) %s\n", g.kind, g.limit, worst, worstName,
+                    worst <= g.limit ? "met" : "NOT met");
+    }
     std::fflush(stdout);
     testing_quiet_begin();
     benchFaceDet(dir);

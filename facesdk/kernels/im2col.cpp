@@ -3,7 +3,12 @@
 #include <cstring>
 #include <ctime>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/kernels/sgemm_body.h"
 
 namespace vexa {
 namespace {
@@ -21,7 +26,40 @@ inline void unfoldRow(float* out, const float* row, int n, int ix, int stride, i
     }
 }
 
+// Where phase p starts inside a split row: the lengths of the phases before
+// it, ceil((width - q) / s) for q < p, written as p full lengths minus what
+// the shorter phases lack.
+inline int phaseShortfall(int width, int s, int p) {
+    int lack = 0;
+    const int full = (width + s - 1) / s;
+    for (int q = 0; q < p; ++q) lack += full - (width - q + s - 1) / s;
+    return lack;
+}
+
 }  // namespace
+
+void im2col_phase_split(int channels, int height, int width, int stride, const float* image, float* out) {
+    const size_t rows = size_t(channels) * height;
+    for (size_t r = 0; r < rows; ++r) {
+        const float* src = image + r * width;
+        float* dst = out + r * width;
+        int x = 0;
+        if (stride == 2) {
+            float* odd = dst + (width + 1) / 2;
+#ifdef __SSE2__
+            for (; x + 8 <= width; x += 8) {
+                const __m128 a = _mm_loadu_ps(src + x), b = _mm_loadu_ps(src + x + 4);
+                _mm_storeu_ps(dst + x / 2, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+                _mm_storeu_ps(odd + x / 2, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            }
+#endif
+            for (; x < width; ++x) (x % 2 ? odd : dst)[x / 2] = src[x];
+            continue;
+        }
+        for (int p = 0; p < stride; ++p)
+            for (int c = p; c < width; c += stride) *dst++ = src[c];
+    }
+}
 
 void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w, int stride_h,
             int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, const float* image, float* columns) {
@@ -71,6 +109,48 @@ void im2col_columns(int channels, int height, int width, int kernel_h, int kerne
                     out += n;
                     p += n;
                 }
+            }
+        }
+    }
+}
+
+void im2col_pack_panel(const void* geometry, int k0, int d, int j0, int c, float* tiles) {
+    using namespace sgemm;
+    const Im2colGeometry& g = *static_cast<const Im2colGeometry*>(geometry);
+    const int ndt = tilesOf(d), nct = tilesOf(c), taps = g.kernel_h * g.kernel_w;
+    alignas(32) float row[kHalf];
+    for (int p = 0; p < ndt; ++p) {
+        const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
+        for (int q = 0; q < t; ++q) {
+            // One row of the im2col matrix over the panel's pixels, then into the column tiles.
+            const int k = k0 + p * kTile + q;
+            const int ci = k / taps, ky = k % taps / g.kernel_w, kx = k % g.kernel_w;
+            const float* plane = g.image + size_t(ci) * g.height * g.width;
+            float* out = row;
+            for (int pix = j0, last = j0 + c; pix < last;) {
+                const int oy = pix / g.out_w, ox0 = pix % g.out_w;
+                const int n = std::min(g.out_w - ox0, last - pix);
+                const int iy = -g.pad_h + ky * g.dilation_h + oy * g.stride_h;
+                const int ix = -g.pad_w + kx * g.dilation_w + ox0 * g.stride_w;
+                if (unsigned(iy) >= unsigned(g.height)) {
+                    for (int x = 0; x < n; ++x) out[x] = 0.f;
+                } else if (g.phased) {
+                    // Columns ix, ix + s, ... are consecutive in the row's phase ix mod s.
+                    const int s = g.stride_w, phase = (ix % s + s) % s;
+                    const int start = phase * ((g.width + s - 1) / s) - (phase > 0 ? phaseShortfall(g.width, s, phase) : 0);
+                    unfoldRow(out, plane + size_t(iy) * g.width + start, n, (ix - phase) / s, 1,
+                              (g.width - phase + s - 1) / s);
+                } else {
+                    unfoldRow(out, plane + size_t(iy) * g.width, n, ix, g.stride_w, g.width);
+                }
+                out += n;
+                pix += n;
+            }
+            for (int ct = 0; ct < nct; ++ct) {
+                const int w = tileWidth(c, ct), real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
+                float* dst = tiles + size_t(ct * ndt + p) * kSlot + q * w;
+                std::memcpy(dst, row + ct * kTile, sizeof(float) * size_t(real));
+                for (int x = real; x < w; ++x) dst[x] = 0.f;
             }
         }
     }

@@ -4,6 +4,7 @@
 // transposed gemv, which takes one aligned scratch row).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vexa {
@@ -22,6 +23,30 @@ int gemm_workspace_bytes();
 int gemm(int level, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
          const float* B, int ldb, float beta, float* C, int ldc, void* workspace);
 
+// Weights packed once for the products C = W * X of a layer (W: M x K
+// row-major, X: K x N with row stride ldx, C: M x N with row stride ldc).
+// kGemmWeightsLeft packs W as the left operand; kGemmWeightsRight packs W^T
+// as the right operand of the transposed product C^T = X^T * W^T, which
+// wastes fewer product columns when N is small. Both give the bits of
+// gemm(level, 1, 1, M, N, K, 1, W, K, X, ldx, 0, C, ldc).
+enum GemmWeightLayout : int { kGemmWeightsLeft = 1, kGemmWeightsRight = 2 };
+int gemm_weight_layout(int M, int N);
+size_t gemm_packed_weight_bytes(int layout, int M, int K);
+void gemm_pack_weights(int layout, int M, int K, const float* W, float* packed);
+int gemm_packed(int level, int layout, int M, int N, int K, const float* packed, const float* X, int ldx, float* C,
+                int ldc, void* workspace);
+
+// The right operand of a product produced panel by panel straight into the
+// product's tile layout: pack(context, k0, d, j0, c, tiles) writes depth rows
+// [k0, k0 + d) and columns [j0, j0 + c) as the product's own packer would.
+struct GemmPanelSource {
+    void (*pack)(const void* context, int k0, int d, int j0, int c, float* tiles);
+    const void* context;
+};
+// C = W * X with W packed (kGemmWeightsLeft) and X given by source.
+int gemm_packed_source(int level, int M, int N, int K, const float* packed, const GemmPanelSource& source, float* C,
+                       int ldc, void* workspace);
+
 // y = alpha * op(A) * x + beta * y; trans 1: y[i] over row i, trans 0: over column i.
 int gemv(int level, int trans, int M, int N, float alpha, const float* A, int lda, const float* x, int incx,
          float beta, float* y, int incy);
@@ -35,6 +60,21 @@ void im2col(int channels, int height, int width, int kernel_h, int kernel_w, int
 void im2col_columns(int channels, int height, int width, int kernel_h, int kernel_w, int pad_h, int pad_w,
                     int stride_h, int stride_w, int dilation_h, int dilation_w, int out_h, int out_w, int first,
                     int count, const float* image, float* columns);
+// The im2col matrix of one image as a product source (context: an
+// Im2colGeometry), so that convolution needs no column matrix.
+// With phased set, image is the phase copy of im2col_phase_split (so that a
+// horizontal stride reads consecutive floats).
+struct Im2colGeometry {
+    int channels, height, width, kernel_h, kernel_w, pad_h, pad_w, stride_h, stride_w, dilation_h, dilation_w,
+        out_h, out_w;
+    const float* image;
+    bool phased;
+};
+void im2col_pack_panel(const void* geometry, int k0, int d, int j0, int c, float* tiles);
+// Every image row split by column phase: the columns 0, s, 2s, ... first,
+// then 1, 1 + s, ..., each row keeping its width (out: channels x height x width).
+void im2col_phase_split(int channels, int height, int width, int stride, const float* image, float* out);
+
 // data[i][j] += bias[i] (one bias per output channel).
 void add_row_bias(int rows, int cols, const float* bias, float* data);
 // data[i][j] += bias[j] (one bias per inner-product output).
@@ -65,6 +105,15 @@ void gemm_avx(int transA, int transB, int M, int N, int K, float alpha, const fl
               int ldb, float beta, float* C, int ldc, float* ws);
 void gemm_fma(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
               int ldb, float beta, float* C, int ldc, float* ws);
+void gemm_packed_sse(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                     const GemmPanelSource* source, float* ws);
+void gemm_packed_avx(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                     const GemmPanelSource* source, float* ws);
+void gemm_packed_fma(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
+                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                     const GemmPanelSource* source, float* ws);
 void gemv_rows_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_rows_fma(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_cols_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y, float* s);

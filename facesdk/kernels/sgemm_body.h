@@ -52,6 +52,31 @@ inline void packA(int transA, const float* A, int lda, int i0, int r, int k0, in
 // op(B) depth [k0, k0+d) x columns [j0, j0+c) into tiles, padding columns zero.
 inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, int c, float* dst) {
     const int ndt = tilesOf(d);
+    if (transB == 1) {
+        // Row by row, so that each source row is read once from end to end
+        // (the prefetchers follow it) and spread over the column tiles.
+        const int nct = tilesOf(c);
+        for (int p = 0; p < ndt; ++p) {
+            const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
+            for (int q = 0; q < t; ++q) {
+                const float* src = B + size_t(k0 + p * kTile + q) * ldb + j0;
+                if (q + 4 < t) __builtin_prefetch(src + size_t(4) * ldb);
+                for (int ct = 0; ct < nct; ++ct) {
+                    const int w = tileWidth(c, ct);
+                    const int real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
+                    float* row = dst + size_t(ct * ndt + p) * kSlot + q * w;
+                    const float* from = src + ct * kTile;
+                    if (real == kTile) {
+                        std::memcpy(row, from, sizeof(float) * kTile);
+                    } else {
+                        for (int x = 0; x < real; ++x) row[x] = from[x];
+                        for (int x = real; x < w; ++x) row[x] = 0.f;
+                    }
+                }
+            }
+        }
+        return;
+    }
     for (int ct = 0; ct < tilesOf(c); ++ct) {
         const int w = tileWidth(c, ct);
         const int real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
@@ -113,7 +138,10 @@ inline void quadrant(int r, int c, int d, const float* a, const float* b, float*
     }
 }
 
-inline void writeBack(int r, int c, const float* cq, float alpha, float beta, float* C, int ldc) {
+// Write-back of one quadrant into C, or into C transposed (element (y, x)
+// of the quadrant to C[x * ldc + y]) for the transposed product.
+inline void writeBack(int r, int c, const float* cq, float alpha, float beta, float* C, int ldc,
+                      bool transposed = false) {
     const bool alphaOne = std::fabs(double(alpha - 1.0f)) < 1e-30;
     const bool betaZero = std::fabs(double(beta)) < 1e-30;
     const bool betaOne = std::fabs(double(beta - 1.0f)) < 1e-30;
@@ -124,6 +152,19 @@ inline void writeBack(int r, int c, const float* cq, float alpha, float beta, fl
             const int w = tileWidth(c, ct);
             const int cc = c - ct * kTile < kTile ? c - ct * kTile : kTile;
             const float* tile = cq + size_t(s * nct + ct) * kSlot;
+            if (transposed) {
+                for (int x = 0; x < cc; ++x) {
+                    float* dst = C + size_t(ct * kTile + x) * ldc + s * kTile;
+                    const float* src = tile + x;
+                    for (int y = 0; y < rr; ++y) {
+                        const float v = src[y * w];
+                        float& o = dst[y];
+                        if (alphaOne) o = betaZero ? v : betaOne ? o + v : beta * o + v;
+                        else o = betaZero ? alpha * v : betaOne ? alpha * v + o : alpha * v + beta * o;
+                    }
+                }
+                continue;
+            }
             for (int y = 0; y < rr; ++y) {
                 const float* src = tile + y * w;
                 float* dst = C + size_t(s * kTile + y) * ldc + ct * kTile;
@@ -172,6 +213,120 @@ inline void driver(int transA, int transB, int M, int N, int K, float alpha, con
                 for (int g = 0; g < nch; ++g)
                     writeBack(rh[h], ch[g], quad[h * 2 + g], alpha, beta,
                               C + size_t(i0 + h * kHalf) * ldc + j0 + g * kHalf, ldc);
+        }
+    }
+}
+
+// Floats of one packed A half (r rows, depth d) or B half (depth d, c columns).
+inline size_t halfFloats(int rowsOrCols, int d) { return size_t(tilesOf(rowsOrCols)) * size_t(tilesOf(d)) * kSlot; }
+
+// Packed operand of the driver kept whole: every (block, depth panel, half)
+// region of the driver, in the order the driver visits them, each as packA or
+// packB leaves it in the workspace. For A the blocks are row blocks, for B
+// column blocks.
+inline size_t wholeFloats(int MorN, int K) {
+    size_t n = 0;
+    for (int b0 = 0; b0 < MorN; b0 += kBlock) {
+        const int nb = MorN - b0 < kBlock ? MorN - b0 : kBlock;
+        for (int k0 = 0; k0 < K; k0 += kHalf) {
+            const int d = K - k0 < kHalf ? K - k0 : kHalf;
+            n += halfFloats(nb < kHalf ? nb : kHalf, d);
+            if (nb > kHalf) n += halfFloats(nb - kHalf, d);
+        }
+    }
+    return n;
+}
+
+inline void packAWhole(int transA, const float* A, int lda, int M, int K, float* dst) {
+    for (int i0 = 0; i0 < M; i0 += kBlock) {
+        const int mb = M - i0 < kBlock ? M - i0 : kBlock;
+        const int rh[2] = {mb < kHalf ? mb : kHalf, mb - kHalf};
+        for (int k0 = 0; k0 < K; k0 += kHalf) {
+            const int d = K - k0 < kHalf ? K - k0 : kHalf;
+            for (int h = 0; h < (mb > kHalf ? 2 : 1); ++h) {
+                packA(transA, A, lda, i0 + h * kHalf, rh[h], k0, d, dst);
+                dst += halfFloats(rh[h], d);
+            }
+        }
+    }
+}
+
+inline void packBWhole(int transB, const float* B, int ldb, int K, int N, float* dst) {
+    for (int j0 = 0; j0 < N; j0 += kBlock) {
+        const int nb = N - j0 < kBlock ? N - j0 : kBlock;
+        const int ch[2] = {nb < kHalf ? nb : kHalf, nb - kHalf};
+        for (int k0 = 0; k0 < K; k0 += kHalf) {
+            const int d = K - k0 < kHalf ? K - k0 : kHalf;
+            for (int g = 0; g < (nb > kHalf ? 2 : 1); ++g) {
+                packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], dst);
+                dst += halfFloats(ch[g], d);
+            }
+        }
+    }
+}
+
+// The driver with one operand already packed whole (packedA: op(A) from
+// packAWhole, B packed per block as usual, or by source when given; otherwise
+// op(B) from packBWhole and A packed per block). The sums run in the same order as in driver, so the
+// results are the same bits. With transposedC the block is written to C
+// transposed (C^T = op(A) * op(B), ldc the row stride of C).
+template <class F>
+inline void driverPacked(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A,
+                         int lda, const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
+                         const GemmPanelSource* source, float* ws) {
+    float* apack[2] = {ws + kAOffset, ws + kAOffset + kHalfFloats};
+    float* bpack[2] = {ws + kBOffset, ws + kBOffset + kHalfFloats};
+    const float* aWhole = A;
+    for (int i0 = 0; i0 < M; i0 += kBlock) {
+        const int mb = M - i0 < kBlock ? M - i0 : kBlock;
+        const int nrh = mb > kHalf ? 2 : 1;
+        const int rh[2] = {mb < kHalf ? mb : kHalf, mb - kHalf};
+        const float* bWhole = B;
+        const float* aBlock = aWhole;
+        for (int j0 = 0; j0 < N; j0 += kBlock) {
+            const int nb = N - j0 < kBlock ? N - j0 : kBlock;
+            const int nch = nb > kHalf ? 2 : 1;
+            const int ch[2] = {nb < kHalf ? nb : kHalf, nb - kHalf};
+            float* quad[4];
+            for (int h = 0; h < nrh; ++h)
+                for (int g = 0; g < nch; ++g) {
+                    float* q = ws + kCOffset + size_t(h * nch + g) * kHalfFloats;
+                    quad[h * 2 + g] = q;
+                    std::memset(q, 0, sizeof(float) * size_t(tilesOf(rh[h]) * tilesOf(ch[g])) * kSlot);
+                }
+            aWhole = aBlock;
+            for (int k0 = 0; k0 < K; k0 += kHalf) {
+                const int d = K - k0 < kHalf ? K - k0 : kHalf;
+                const float* ap[2];
+                const float* bp[2];
+                for (int h = 0; h < nrh; ++h) {
+                    if (packedA) {
+                        ap[h] = aWhole;
+                        aWhole += halfFloats(rh[h], d);
+                    } else {
+                        packA(transA, A, lda, i0 + h * kHalf, rh[h], k0, d, apack[h]);
+                        ap[h] = apack[h];
+                    }
+                }
+                for (int g = 0; g < nch; ++g) {
+                    if (!packedA) {
+                        bp[g] = bWhole;
+                        bWhole += halfFloats(ch[g], d);
+                    } else {
+                        if (source) source->pack(source->context, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
+                        else packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
+                        bp[g] = bpack[g];
+                    }
+                }
+                for (int h = 0; h < nrh; ++h)
+                    for (int g = 0; g < nch; ++g) quadrant<F>(rh[h], ch[g], d, ap[h], bp[g], quad[h * 2 + g]);
+            }
+            for (int h = 0; h < nrh; ++h)
+                for (int g = 0; g < nch; ++g) {
+                    const int r0 = i0 + h * kHalf, c0 = j0 + g * kHalf;
+                    float* dst = transposedC ? C + size_t(c0) * ldc + r0 : C + size_t(r0) * ldc + c0;
+                    writeBack(rh[h], ch[g], quad[h * 2 + g], alpha, beta, dst, ldc, transposedC);
+                }
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "facesdk/caffe.pb.h"
+#include "facesdk/kernels/kernels.h"
 #include "facesdk/layers/layers.h"
 
 namespace vexa {
@@ -83,6 +84,12 @@ void ConvLayer::Reshape() {
             workspaceBytes_ = 0;
             return;
         }
+        // The packed product weights follow the output shape: packed again
+        // when a new shape wants the other layout.
+        const int layout =
+            algorithm_ == kConvIm2colGemm ? gemm_weight_layout(cout_, out.dims[0] * out.dims[1]) : 0;
+        if (weightsLoaded_ && layout != packedLayout_) prepareWeights();
+        packedLayout_ = layout;
     }
     outputs_[0]->Reshape(out.dims[0], out.dims[1], out.dims[2], out.dims[3], device_);
 }
@@ -99,6 +106,12 @@ void ConvLayer::SetWeights(const float* w) {
     if (device_ != 0 || !weight_.data()) return;
     const size_t n = size_t(weight_.desc()->count);
     std::memcpy(weight_.data(), w, n * sizeof(float));
+    prepareWeights();
+    weightsLoaded_ = true;
+    if (bias_ && biasT_.data()) std::memcpy(biasT_.data(), w + n, size_t(cout_) * sizeof(float));
+}
+
+void ConvLayer::prepareWeights() {
     if (transformed_) VQ_CHECK(AlignedFree(transformed_));
     transformed_ = nullptr;
     if (transformedBytes_ > 0) {
@@ -107,7 +120,6 @@ void ConvLayer::SetWeights(const float* w) {
         transformed_ = static_cast<float*>(p);
     }
     VQ_CHECK(ConvPrepareWeights(ctx_, param_, algorithm_, weight_.desc(), weight_.data(), transformed_));
-    if (bias_ && biasT_.data()) std::memcpy(biasT_.data(), w + n, size_t(cout_) * sizeof(float));
 }
 
 void ConvLayer::Forward() {

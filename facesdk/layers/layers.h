@@ -37,6 +37,11 @@ private:
     size_t transformedBytes_ = 0, workspaceBytes_ = 0;
     float* transformed_ = nullptr;
     void* workspace_ = nullptr;
+    bool weightsLoaded_ = false;
+    int packedLayout_ = 0;   // layout of the packed product weights (im2col + GEMM)
+    // Transformed (or packed) weights for the algorithm and the current
+    // output shape, from the raw weights.
+    void prepareWeights();
 };
 
 class PoolLayer : public Layer {

@@ -57,6 +57,7 @@ int32_t ConvOutputShape(ConvParam* p, const TensorDesc* in, const TensorDesc* fi
     if (s != kSuccess) return s;
     p->is1x1 = filter->dims[0] == 1 && filter->dims[1] == 1 && p->pad_w == 0 && p->pad_h == 0 &&
                p->stride_w == 1 && p->stride_h == 1;
+    p->pixels = int32_t(std::min<int64_t>(wo * ho, INT32_MAX));
     return kSuccess;
 }
 
@@ -85,12 +86,17 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
     if (!p || !in || !filter || !out || !weightBytes || !workspaceBytes) return kNullPointer;
     const size_t G = size_t(gemm_workspace_bytes());
     switch (algorithm) {
-    case kConvIm2colGemm:
-        *weightBytes = 0;
+    case kConvIm2colGemm: {
+        // The weights are packed once for the product (layout by output
+        // channels and output pixels).
+        const int cout = filter->dims[3], pixels = out->dims[0] * out->dims[1];
+        const int depth = filter->dims[0] * filter->dims[1] * filter->dims[2];
+        *weightBytes = gemm_packed_weight_bytes(gemm_weight_layout(cout, pixels), cout, depth);
         *workspaceBytes = p->is1x1 ? G
                                    : G + 4 * size_t(out->dims[0]) * size_t(out->dims[1]) * size_t(filter->dims[0]) *
                                              size_t(filter->dims[1]) * size_t(in->dims[2]);
         return kSuccess;
+    }
     case kConvDirect: {
         const size_t wp = size_t(in->dims[0]) + 2 * size_t(p->pad_w), hp = size_t(in->dims[1]) + 2 * size_t(p->pad_h);
         const size_t P = (wp - size_t(filter->dims[0]) + 1) * (hp - size_t(filter->dims[1]) + 1);
@@ -217,9 +223,17 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
     if (!ctx) return kNullPointer;
     (void)p;
     if (algorithm == kConvDirect && ctx->level != kLevelAvx && ctx->level != kLevelFma) return kNotSupported;
-    if (algorithm != kConvWinogradF2 && algorithm != kConvWinogradF4 && algorithm != kConvDirect) return kSuccess;
+    if (algorithm != kConvWinogradF2 && algorithm != kConvWinogradF4 && algorithm != kConvDirect &&
+        algorithm != kConvIm2colGemm)
+        return kSuccess;
     if (!filter || !weights || !transformed) return kNullPointer;
     const int cin = filter->dims[2], cout = filter->dims[3];
+    if (algorithm == kConvIm2colGemm) {
+        if (!p) return kNullPointer;
+        const int depth = filter->dims[0] * filter->dims[1] * cin;
+        gemm_pack_weights(gemm_weight_layout(cout, p->pixels), cout, depth, weights, transformed);
+        return kSuccess;
+    }
     if (algorithm == kConvDirect) {
         ConvDirectPackWeights(filter->dims[0], filter->dims[1], cin, cout, weights, transformed);
         return kSuccess;
@@ -232,14 +246,35 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
 
 namespace {
 
+// packed: the weights from ConvPrepareWeights, or null for the raw weights w.
 void im2colGemm(const ComputeContext* ctx, const ConvParam* p, const TensorDesc* in, const float* x,
-                const TensorDesc* f, const float* w, const float* bias, const TensorDesc* out, float* y,
-                void* workspace) {
+                const TensorDesc* f, const float* w, const float* packed, const float* bias, const TensorDesc* out,
+                float* y, void* workspace) {
     const int cin = in->dims[2], kh = f->dims[1], kw = f->dims[0];
     const int wo = out->dims[0], ho = out->dims[1], cout = out->dims[2];
     const int pixels = wo * ho, depth = cin * kh * kw;
+    const int layout = gemm_weight_layout(cout, pixels);
+    auto product = [&](int n, const float* b, int ldb, float* c) {
+        if (packed) gemm_packed(ctx->level, layout, cout, n, depth, packed, b, ldb, c, pixels, workspace);
+        else gemm(ctx->level, 1, 1, cout, n, depth, 1.f, w, depth, b, ldb, 0.f, c, pixels, workspace);
+    };
     if (p->is1x1) {
-        gemm(ctx->level, 1, 1, cout, pixels, depth, 1.f, w, depth, x, pixels, 0.f, y, pixels, workspace);
+        product(pixels, x, pixels, y);
+    } else if (packed && layout == kGemmWeightsLeft) {
+        // The product packs the unfolded image panel by panel itself.
+        Im2colGeometry g{cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w,
+                         p->dilation_h, p->dilation_w, ho, wo, x, false};
+        // A horizontal stride reads the image through its phase copy, in the
+        // room of the column matrix this path does not need.
+        const size_t image = size_t(cin) * in->dims[0] * in->dims[1];
+        if (p->stride_w > 1 && image <= size_t(pixels) * size_t(depth)) {
+            float* split = reinterpret_cast<float*>(static_cast<char*>(workspace) + gemm_workspace_bytes());
+            im2col_phase_split(cin, in->dims[1], in->dims[0], p->stride_w, x, split);
+            g.image = split;
+            g.phased = true;
+        }
+        gemm_packed_source(ctx->level, cout, pixels, depth, packed, GemmPanelSource{im2col_pack_panel, &g}, y, pixels,
+                           workspace);
     } else {
         // The product computes every block of 672 output columns on its own, so
         // unfolding and multiplying one column block at a time gives the same
@@ -250,7 +285,7 @@ void im2colGemm(const ComputeContext* ctx, const ConvParam* p, const TensorDesc*
             const int n = std::min(kColumnBlock, pixels - p0);
             im2col_columns(cin, in->dims[1], in->dims[0], kh, kw, p->pad_h, p->pad_w, p->stride_h, p->stride_w,
                            p->dilation_h, p->dilation_w, ho, wo, p0, n, x, cols);
-            gemm(ctx->level, 1, 1, cout, n, depth, 1.f, w, depth, cols, n, 0.f, y + p0, pixels, workspace);
+            product(n, cols, n, y + p0);
         }
     }
     if (bias) add_row_bias(cout, pixels, bias, y);
@@ -283,7 +318,7 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
         const float* x = in + n * inStep;
         float* y = out + n * outStep;
         if (algorithm == kConvIm2colGemm)
-            im2colGemm(ctx, p, inDesc, x, filterDesc, weights, bias, outDesc, y, workspace);
+            im2colGemm(ctx, p, inDesc, x, filterDesc, weights, transformed, bias, outDesc, y, workspace);
         else if (algorithm == kConvDirect && ctx->level == kLevelAvx)
             ConvDirectAvx(W, H, cin, filterDesc->dims[0], filterDesc->dims[1], Wo, Ho, cout, p->pad_w, p->pad_h, x,
                           transformed, bias, y, workspace);

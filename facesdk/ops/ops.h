@@ -15,6 +15,9 @@ namespace vexa {
 struct ConvParam {
     int32_t pad_w, pad_h, stride_w, stride_h, dilation_w, dilation_h;
     bool is1x1;
+    // Output pixels of the last output shape: with the output channels they
+    // decide the layout of the packed im2col + GEMM weights.
+    int32_t pixels;
 };
 
 enum ConvAlgorithm : int32_t { kConvUnset = -1, kConvIm2colGemm = 2, kConvDirect = 3, kConvWinogradF2 = 8, kConvWinogradF4 = 9 };

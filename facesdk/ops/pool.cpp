@@ -99,15 +99,53 @@ void max2x2Row(const float* r0, const float* r1, int n, float* y) {
     }
 }
 
+// Full 3x3 windows at stride 2 without padding, the steps of windowMax in
+// its order (row by row, left to right) in every lane.
+void max3x3Row(const float* r0, const float* r1, const float* r2, int n, float* y) {
+    int ox = 0;
+#ifdef __SSE2__
+    const __m128 lowest = _mm_set1_ps(-3.4028235e38f);
+    for (; ox + 4 <= n; ox += 4) {
+        __m128 v = lowest;
+        for (const float* r : {r0, r1, r2}) {
+            const float* c = r + 2 * ox;
+            const __m128 a0 = _mm_loadu_ps(c), a1 = _mm_loadu_ps(c + 4), a2 = _mm_load_ss(c + 8);
+            const __m128 even = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));   // columns 0 2 4 6
+            const __m128 odd = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));    // 1 3 5 7
+            const __m128 t = _mm_shuffle_ps(even, a2, _MM_SHUFFLE(0, 0, 3, 2));    // 4 6 8 8
+            const __m128 next = _mm_shuffle_ps(even, t, _MM_SHUFFLE(2, 1, 2, 1));  // 2 4 6 8
+            v = _mm_max_ps(even, v);
+            v = _mm_max_ps(odd, v);
+            v = _mm_max_ps(next, v);
+        }
+        _mm_storeu_ps(y + ox, v);
+    }
+#endif
+    for (; ox < n; ++ox) {
+        float v = -3.4028235e38f;
+        for (const float* r : {r0, r1, r2})
+            for (int k = 0; k < 3; ++k) v = r[2 * ox + k] > v ? r[2 * ox + k] : v;
+        y[ox] = v;
+    }
+}
+
 template <int KW>
 void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int Wo, int Ho) {
     const bool max2x2 = KW == 2 && p->method == 0 && p->kernel_h == 2 && p->stride_w == 2 && p->stride_h == 2 &&
+                        p->pad_w == 0 && p->pad_h == 0;
+    const bool max3x3 = KW == 3 && p->method == 0 && p->kernel_h == 3 && p->stride_w == 2 && p->stride_h == 2 &&
                         p->pad_w == 0 && p->pad_h == 0;
     for (int oy = 0; oy < Ho; ++oy) {
         int hs = oy * p->stride_h - p->pad_h;
         const int he = std::min(hs + p->kernel_h, H);
         hs = std::max(hs, 0);
         int ox = 0;
+        if (max3x3 && he - hs == 3) {
+            // Whole windows; the ceil-mode last column takes the general path.
+            ox = std::min(Wo, (W - 1) / 2);
+            const float* r0 = x + size_t(hs) * W;
+            max3x3Row(r0, r0 + W, r0 + 2 * size_t(W), ox, y + size_t(oy) * Wo);
+        }
         if (max2x2 && he > hs) {
             // A one-row window (the last, ceil-mode) takes its row twice: the
             // repeated steps change nothing.

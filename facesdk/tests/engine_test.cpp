@@ -230,6 +230,39 @@ TEST(FaceNet, OutputsAreUnreadBlobsInNameOrder) {
     EXPECT_EQ(outputNames(*net), std::vector<std::string>{"conv"});
 }
 
+// A convolution whose input shape changes after its weights are loaded packs
+// them again when the product layout changes (few output pixels take the
+// transposed product): the result is that of a net made for the new shape.
+TEST(FaceNet, ConvolutionRepacksItsWeightsForANewShape) {
+    auto builder = [](int side) {
+        facemodel::NetBuilder b("strided", 5);
+        b.input("data", 1, 64, side, side);
+        b.conv("conv", "data", 64, 256, 3, 2, 1);   // stride 2: im2col + GEMM only
+        return b;
+    };
+    auto small = buildNet(builder(13));   // 7 x 7 outputs
+    auto large = buildNet(builder(80));   // 40 x 40 outputs
+    ASSERT_TRUE(small && large);
+    std::vector<float> x(size_t(80) * 80 * 64);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+    std::copy(x.begin(), x.end(), large->Inputs()[0]->data());
+    large->Forward();
+
+    const TensorPtr in = small->Inputs()[0];
+    in->Reshape(80, 80, 64, 1, 0);
+    std::copy(x.begin(), x.end(), in->data());
+    const LayerPtr conv = small->Layers()[0];
+    conv->Reshape();
+    void* ws = nullptr;
+    ASSERT_EQ(AlignedAlloc(&ws, conv->WorkspaceSize()), 0);
+    conv->SetWorkspace(ws);
+    conv->Forward();
+    const TensorPtr a = large->Outputs()[0], b = conv->Output(0);
+    ASSERT_EQ(a->count(), b->count());
+    EXPECT_EQ(std::memcmp(a->data(), b->data(), size_t(a->count()) * sizeof(float)), 0);
+    AlignedFree(ws);
+}
+
 TEST(FaceNet, ReportsDuplicatesAndMissingNames) {
     Net net(0, 0);
     net.AddInput("data", 4, 4, 1, 1);

@@ -102,6 +102,40 @@ TEST(FaceGemm, SseAndAvxFamiliesAreBitIdentical) {
     EXPECT_EQ(0, std::memcmp(c1.data(), c2.data(), c1.size() * sizeof(float)));
 }
 
+// Weights packed once, in either layout, give the bits of the plain product,
+// also with a row stride on X and C and across every block remainder.
+TEST(FaceGemm, PackedWeightsGiveThePlainProductBits) {
+    struct Case {
+        const char* name;
+        int M, N, K, ldx, ldc;
+    };
+    const Case cases[] = {{"one", 1, 1, 1, 1, 1},           {"smallOutput", 512, 49, 300, 49, 49},
+                          {"threeByThree", 128, 9, 1152, 9, 9}, {"wide", 64, 700, 27, 700, 700},
+                          {"strided", 20, 30, 50, 37, 41},   {"remainders", 673, 13, 337, 13, 13},
+                          {"manyBlocks", 50, 1400, 700, 1400, 1400}};
+    AlignedBuf ws{size_t(gemm_workspace_bytes())};
+    for (const Case& c : cases) {
+        const auto W = randoms(size_t(c.M) * c.K, 7), X = randoms(size_t(c.K) * c.ldx, 8);
+        for (int level : levels())
+            for (int layout : {kGemmWeightsLeft, kGemmWeightsRight}) {
+                SCOPED_TRACE(testing::Message() << c.name << " level " << level << " layout " << layout);
+                AlignedBuf packed(gemm_packed_weight_bytes(layout, c.M, c.K));
+                gemm_pack_weights(layout, c.M, c.K, W.data(), static_cast<float*>(packed.p));
+                std::vector<float> plain(size_t(c.M) * c.ldc, 7.f), ours(size_t(c.M) * c.ldc, 7.f);
+                gemm(level, 1, 1, c.M, c.N, c.K, 1.f, W.data(), c.K, X.data(), c.ldx, 0.f, plain.data(), c.ldc, ws.p);
+                gemm_packed(level, layout, c.M, c.N, c.K, static_cast<float*>(packed.p), X.data(), c.ldx, ours.data(),
+                            c.ldc, ws.p);
+                ASSERT_EQ(std::memcmp(plain.data(), ours.data(), plain.size() * sizeof(float)), 0)
+                    << "columns beyond N stay untouched too";
+            }
+    }
+    // Few output columns and many rows take the transposed product.
+    EXPECT_EQ(gemm_weight_layout(512, 49), kGemmWeightsRight);
+    EXPECT_EQ(gemm_weight_layout(128, 9), kGemmWeightsRight);
+    EXPECT_EQ(gemm_weight_layout(64, 5625), kGemmWeightsLeft);
+    EXPECT_EQ(gemm_weight_layout(16, 16), kGemmWeightsLeft);
+}
+
 TEST(FaceGemm, AlphaAndBetaThresholds) {
     AlignedBuf ws{size_t(gemm_workspace_bytes())};
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -2,6 +2,8 @@
 // Caffe, and the edge cases of each operator.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <array>
 #include <cmath>
 #include <functional>
@@ -149,6 +151,38 @@ TEST(FacePoolForward, TwoByTwoMaxWithTailsAndNaN) {
         }
 }
 
+TEST(FacePoolForward, ThreeByThreeStrideTwoMaxMatchesTheWindows) {
+    // Even and odd sizes (ceil-mode partial last windows), vector bodies and
+    // tails, NaN that never replaces the running maximum, negatives.
+    const ComputeContext ctx = hostContext();
+    for (const auto& [W, H] : {std::pair{23, 7}, std::pair{46, 46}, std::pair{22, 22}, std::pair{9, 4}, std::pair{3, 3},
+                               std::pair{4, 5}}) {
+        SCOPED_TRACE(testing::Message() << W << "x" << H);
+        std::vector<float> x(size_t(W) * H);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 29) % 31) - 20.f;
+        x[1] = kNaN;
+        x[size_t(W) + 2] = kNaN;
+        if (x.size() > 40) x[35] = x[36] = kNaN;
+        const TensorDesc in = desc4(W, H, 1, 1);
+        PoolParam p{};
+        PoolParamSet(&p, 0, 3, 3, 2, 2, 0, 0);
+        TensorDesc out{};
+        ASSERT_EQ(PoolShape(&ctx, &p, &in, &out), 0);
+        const int Wo = out.dims[0], Ho = out.dims[1];
+        std::vector<float> y(size_t(out.count));
+        ASSERT_EQ(PoolForward(&ctx, &p, &in, x.data(), &out, y.data()), 0);
+        for (int oy = 0; oy < Ho; ++oy)
+            for (int ox = 0; ox < Wo; ++ox) {
+                float v = -3.4028235e38f;
+                for (int yy = 2 * oy; yy < std::min(2 * oy + 3, H); ++yy)
+                    for (int xx = 2 * ox; xx < std::min(2 * ox + 3, W); ++xx)
+                        if (x[size_t(yy) * W + xx] > v) v = x[size_t(yy) * W + xx];
+                SCOPED_TRACE(testing::Message() << ox << "," << oy);
+                EXPECT_EQ(std::memcmp(&y[size_t(oy) * Wo + ox], &v, sizeof v), 0) << y[size_t(oy) * Wo + ox] << " " << v;
+            }
+    }
+}
+
 TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     const ComputeContext ctx = hostContext();
     ConvParam p{};
@@ -171,7 +205,8 @@ TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     EXPECT_TRUE(p.is1x1);
     EXPECT_EQ(algo, kConvIm2colGemm);
     EXPECT_EQ(ws, 3612672u);
-    EXPECT_EQ(w, 0u);
+    // The product weights are packed once: 8 rows (one strip), depth 3 (one tile).
+    EXPECT_EQ(w, 2304u * 4u);
     // Mismatching channels and a kernel beyond the padded input are refused.
     TensorDesc f2 = desc4(3, 3, 4, 8);
     EXPECT_EQ(ConvOutputShape(&p, &in, &f2, nullptr, &out), kDimensionMismatch);
@@ -184,6 +219,52 @@ TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     algo = kConvDirect;
     EXPECT_EQ(ConvShape(&ctx, &p, 1, &in, &f1, nullptr, &out, &algo, &w, &ws), kNotSupported);
     EXPECT_EQ(algo, kConvDirect);
+}
+
+// Packed weights (either product layout, the unfolded image packed by the
+// product itself or through the column matrix) give the bits of the plain
+// im2col product with the raw weights.
+TEST(FaceConvForward, PackedGemmWeightsKeepTheBits) {
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, k, stride, pad, dilation;
+    };
+    const Row rows[] = {{"stride2", 41, 37, 5, 24, 3, 2, 1, 1},     {"stride2OneByOne", 15, 13, 16, 32, 1, 2, 0, 1},
+                        {"pointwise", 30, 20, 24, 40, 1, 1, 0, 1},  {"dilated", 25, 19, 3, 8, 3, 1, 2, 2},
+                        {"smallOutput", 7, 7, 64, 256, 3, 1, 1, 1}, {"tinyOutput", 3, 3, 32, 128, 3, 1, 1, 1},
+                        {"manyPixels", 90, 80, 3, 16, 3, 1, 1, 1},  {"deepPanels", 12, 11, 80, 48, 3, 1, 0, 1}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, r.stride, r.stride, r.pad, r.pad, r.dilation, r.dilation);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(r.k, r.k, r.cin, r.cout);
+        TensorDesc out{};
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, nullptr, &out), 0);
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int level = 0; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvBufferSizes(&p, kConvIm2colGemm, &in, &f, &out, &tw, &ws), 0);
+            ASSERT_GT(tw, 0u);
+            void* work = nullptr;
+            void* trans = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
+            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, kConvIm2colGemm, &f, w.data(), static_cast<float*>(trans)), 0);
+            std::vector<float> plain(size_t(out.count), 99.f), packed(size_t(out.count), 98.f);
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(), nullptr, nullptr, nullptr,
+                                  &out, plain.data(), ws, work),
+                      0);
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(), static_cast<float*>(trans),
+                                  nullptr, nullptr, &out, packed.data(), ws, work),
+                      0);
+            AlignedFree(work);
+            AlignedFree(trans);
+            EXPECT_EQ(std::memcmp(plain.data(), packed.data(), plain.size() * sizeof(float)), 0);
+        }
+    }
 }
 
 TEST(FaceConvForward, EveryAlgorithmMatchesDirectReferenceAtEveryLevel) {

@@ -33,6 +33,12 @@ int main(int argc, char** argv) {
         else if (line == "silent") t.setSilent(true);
         else if (line == "talk") t.setSilent(false);
         else if (line == "report") t.push(0x30015027, devfixture::word(1));
+        // The heartbeats, picture heartbeats, time syncs and connections seen so far.
+        else if (line == "counts") {
+            std::printf("heartbeats %d pictureheartbeats %d timesyncs %d connections %d\n", t.received(0xFFFFFFFE),
+                        t.pictureHeartbeats(), t.received(0x00010000), t.connections());
+            std::fflush(stdout);
+        }
     }
     t.stop();
     return 0;

@@ -1,0 +1,129 @@
+// The daily completion: absence rows for scheduled past days without a day
+// row, department rows, and the done mark of the schedule rows.
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+#include "attendance/attendance.h"
+#include "attendance/engine_internal.h"
+#include "attendance/store.h"
+#include "base/log.h"
+
+namespace attendance {
+namespace {
+
+const QString kLog = QStringLiteral("RaDiro.txt");
+
+void pause(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A_WorkRecord: true when the row exists afterwards.
+bool ensureDayRow(db::Connection& c, const store::Member& m, const QDate& day, const QString& shift,
+                  double dayValue, double hours, int absence, int holiday) {
+    std::lock_guard lock(personLocks().of(personLockKey(m.who.autoId, m.who.personId)));
+    try {
+        store::Transaction t(c);
+        store::insertAbsenceRowIfMissing(c, m.who, day, shift, dayValue, hours, absence, holiday);
+        t.commit();
+        return true;
+    } catch (const std::exception& e) {
+        app::WriteDayLog("A_WorkRecord部门考勤异常：" + QString::fromStdString(e.what()), "ErrorCW.txt");
+        return false;
+    }
+}
+
+QDate dayOf(const store::ScheduleRow& r) {
+    const QDate d = QDate::fromString(QString::number(r.dayKey), "yyyyMMdd");
+    return d.isValid() ? d : QDate::fromString(r.dayText, "yyyy-MM-dd");
+}
+
+std::mutex g_runningMutex;
+std::condition_variable g_runningCv;
+int g_running = 0;  // guarded by g_runningMutex
+
+}  // namespace
+
+void runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
+    app::WriteDayLog("开始考勤记录补齐", kLog);
+    const std::shared_ptr<const ShiftRuleTable> rules = shiftRules();
+    try {
+        const std::vector<store::ScheduleRow> rows = store::unmarkedScheduleRows(c, dayKey(o.today));
+        QString lastKey;
+        bool lastFound = false;
+        store::Member last;
+        for (const store::ScheduleRow& row : rows) {
+            pause(o.pauseMs);
+            const QDate day = dayOf(row);
+            if (!day.isValid()) continue;
+            double dayValue = 0, hours = 0;
+            int absence = 0, holiday = 0;
+            const int i = findShift(*rules, row.shift);
+            if (i >= 0) {
+                const ShiftRule& r = (*rules)[static_cast<std::size_t>(i)];
+                if (r.CW_IsWork == 1) {
+                    holiday = 1;
+                } else {
+                    dayValue = r.CW_DayNum;
+                    hours = r.CW_HourNum;
+                    absence = 1;
+                }
+            }
+            if (row.typeNum == 2) {
+                if (row.name != lastKey || lastKey.isEmpty()) {
+                    lastKey = row.name;
+                    lastFound = store::findPersonByKey(c, o.scene, row.name, &last);
+                }
+                store::Member m = last;
+                if (!lastFound) {
+                    // Nobody of that key: a row of its own, told apart by the key.
+                    m = store::Member{};
+                    m.who.autoId = 0;
+                    m.who.personId = row.name;
+                }
+                if (ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday))
+                    store::markScheduleRow(c, row.id);
+                if (!m.who.address1.isEmpty())
+                    CountDepartmentDay(c, day, m.who.address1, holiday == 1, o.scene, m.unit, m.team);
+            } else {
+                const std::vector<store::Member> members = store::groupMembers(c, o.scene, row.name);
+                bool all = true;
+                for (const store::Member& m : members) {
+                    pause(o.pauseMs);
+                    all = ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday) && all;
+                }
+                if (all) store::markScheduleRow(c, row.id);
+                if (!members.empty() && !members.front().who.address1.isEmpty()) {
+                    const store::Member& m = members.front();
+                    CountDepartmentDay(c, day, m.who.address1, holiday == 1, o.scene, m.unit, m.team);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        app::WriteDayLog("开始考勤记录补齐异常" + QString::fromStdString(e.what()), kLog);
+    }
+    app::WriteDayLog("开始考勤记录补齐结束", kLog);
+}
+
+void MyThread07::start(const QDate& today, int scene) {
+    {
+        std::lock_guard lock(g_runningMutex);
+        ++g_running;
+    }
+    std::thread([today, scene] {
+        if (db::Connection* c = db::threadConnection("MyThread07")) runDailyCompletion(*c, {today, scene, 3});
+        else app::WriteDayLog("开始考勤记录补齐异常: no database connection", kLog);
+        db::releaseThreadConnection();
+        std::lock_guard lock(g_runningMutex);
+        --g_running;
+        g_runningCv.notify_all();
+    }).detach();
+}
+
+void MyThread07::waitIdle() {
+    std::unique_lock lock(g_runningMutex);
+    g_runningCv.wait(lock, [] { return g_running == 0; });
+}
+
+}  // namespace attendance

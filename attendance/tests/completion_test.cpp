@@ -1,0 +1,150 @@
+// The daily completion and the department day rows, on SQLite (through
+// attendance_replay --complete) and MariaDB.
+#include <gtest/gtest.h>
+
+#include "attendance/attendance.h"
+#include "attendance/tests/engine_fixture.h"
+
+namespace attendance_test {
+namespace {
+
+class Completion : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(Completion, AbsenceRowsAndMarks) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    for (const char* s : {"DAY", "TWO", "HOL"}) w.addShift(shift(s));
+    for (const char* p : {"p1", "p2", "p3", "p4", "p5"}) w.addPerson(p, "研发部");
+    w.addPerson("q1", "销售部");
+    w.schedule(
+        "p1 2024-03-04 DAY;p2 2024-03-04 DAY;@研发部 2024-03-04 DAY;p3 2024-03-04 TWO;"
+        "q1 2024-03-04 HOL;q1 2024-03-05 GONE;p1 2024-03-06 DAY;ghost1 2024-03-04 DAY;ghost2 2024-03-04 DAY");
+    QString error;
+    ASSERT_EQ(w.replay("p2 2024-03-04 07:55:00;p2 2024-03-04 17:02:00", 2, {"2024-03-06"}, &error), 0)
+        << error.toStdString();
+    struct Want {
+        const char* who;
+        const char* day;
+        const char* row;
+    };
+    const Want want[] = {
+        {"p1", "2024-03-04",
+         "WR_IsWorkDay=1 WR_NoWorkHour=8 WR_NoWorkMinute=480 WR_NoWorkNum=1 WR_UTime1= WR_DTime1= WR_WorkHour=0 "
+         "WR_Workday=0 WR_WorkName=DAY WR_IsHolidayDay=0 WR_CheckType=自助签到签退 WR_CheckTypeNum=100"},
+        {"p2", "2024-03-04", "WR_WorkHour=8 WR_NoWorkNum=0 WR_UTime1=2024-03-04_07:55:00"},
+        {"p3", "2024-03-04", "WR_WorkName=TWO WR_NoWorkNum=1"},
+        {"p4", "2024-03-04", "WR_WorkName=DAY WR_NoWorkHour=8 WR_Pername=名p4"},
+        {"q1", "2024-03-04", "WR_IsHolidayDay=1 WR_IsWorkDay=0 WR_NoWorkNum=0 WR_NoWorkHour=0 WR_NoWorkMinute=0"},
+        {"q1", "2024-03-05", "WR_WorkName=GONE WR_IsWorkDay=0 WR_NoWorkHour=0 WR_NoWorkNum=0 WR_IsHolidayDay=0"},
+        {"p1", "2024-03-06", "none"},
+        {"ghost1", "2024-03-04", "Per_AutoID=0 WR_NoWorkNum=1 WR_PerCodeID= WR_Pername="},
+        {"ghost2", "2024-03-04", "Per_AutoID=0 WR_NoWorkNum=1"},
+    };
+    for (const Want& x : want) expectRow(w.dayRow(x.who, x.day), x.row, std::string(x.who) + " " + x.day);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 8);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_Time = 20240306 AND COALESCE(WT_IsMark, 0) = 0"), 1);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Time = 20240304 AND WR_Address1 = '研发部'"), 5);
+    // The department day: all five members expected (the department has a
+    // schedule), one present.
+    expectRow(w.departmentRow("研发部", "2024-03-04"),
+              "DWR_PerNum=5 DWR_PerNum1=1 DWR_WorkHour=8 DWR_NoWorkNum=4 DWR_NoWorkHour=32 DWR_AverageDay=0.2 "
+              "DWR_AverageHour=1.6 DWR_IsWorkDay=5 OS_AutoId=0 DWR_Stime=2024-03-04",
+              "department");
+    expectRow(w.departmentRow("销售部", "2024-03-04"), "DWR_PerNum=0 DWR_PerNum1=0", "holiday department");
+    const QString log = w.log("RaDiro.txt");
+    EXPECT_TRUE(log.contains("开始考勤记录补齐")) << log.toStdString();
+    EXPECT_TRUE(log.contains("开始考勤记录补齐结束"));
+
+    // A second run finds everything marked and writes nothing new.
+    const int rows = w.count("SELECT COUNT(*) FROM FC_WorkRecord");
+    ASSERT_EQ(w.replay("", 2, {"2024-03-06"}, &error), 0) << error.toStdString();
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), rows);
+}
+
+TEST_P(Completion, WorkersOfATeam) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("DAY"));
+    const int a = w.addWorker("甲", "一公司", "木工班");
+    w.addWorker("乙", "一公司", "木工班");
+    w.schedule("@一公司木工班 2024-03-04 DAY", 1);
+    QString error;
+    ASSERT_EQ(w.replay(QString("%1 2024-03-04 07:55:00").arg(a).toStdString(), 1, {"2024-03-05"}, &error), 0)
+        << error.toStdString();
+    expectRow(w.dayRow(QString::number(a), "2024-03-04"), "WR_UOK1=1 WR_Address1=一公司木工班 WR_WorkName=DAY", "worker");
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Address1 = '一公司木工班' AND WR_NoWorkMinute = 480"), 1);
+    expectRow(w.departmentRow("一公司木工班", "2024-03-04"), "DWR_PerNum=2 DWR_NoWorkNum=2", "team");
+}
+
+// Department rows straight from member day rows.
+class DepartmentDay : public ::testing::TestWithParam<Backend> {
+protected:
+    void rows(World& w, const QString& dept, const std::vector<std::pair<double, double>>& dayHours) {
+        int i = 0;
+        for (const auto& [day, hours] : dayHours)
+            w.exec("INSERT INTO FC_WorkRecord (Per_AutoID, WR_PersonID, WR_Address1, WR_Time, WR_STime, WR_Workday, "
+                   "WR_WorkHour, WR_IsWorkDay, WR_NoWorkNum, WR_NoWorkHour) VALUES (?, ?, ?, 20240304, '2024-03-04', "
+                   "?, ?, 1, 0, 0)",
+                   {1000 + i, QString("x%1").arg(i++), dept, day, hours});
+    }
+};
+
+TEST_P(DepartmentDay, HeadCountsAndAverages) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    const QDate d(2024, 3, 4);
+    for (int i = 0; i < 10; ++i) w.addPerson(QString("s%1").arg(i), "销售部");
+    w.schedule("@销售部 2024-03-04 DAY");
+    rows(w, "销售部", {{1, 8}, {1, 8}, {1, 8}, {1, 8}, {1, 8}, {1, 8}, {0.5, 4}, {0, 0}});
+    attendance::CountDepartmentDay(w.conn(), d, "销售部", false, 2, "", "");
+    expectRow(w.departmentRow("销售部", "2024-03-04"),
+              "DWR_PerNum=10 DWR_PerNum1=7 DWR_Workday=6.5 DWR_WorkHour=52 DWR_AverageDay=0.65 DWR_AverageHour=5.2",
+              "scheduled department");
+    attendance::CountDepartmentDay(w.conn(), d, "销售部", true, 2, "", "");
+    expectRow(w.departmentRow("销售部", "2024-03-04"), "DWR_PerNum=0 DWR_AverageDay=0.93 DWR_AverageHour=7.43",
+              "holiday: averages over those present");
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_DepartmentWorkRecord WHERE DWR_Name = '销售部'"), 1);
+
+    // Without a department schedule: members with their own row that day.
+    for (int i = 0; i < 6; ++i) w.addPerson(QString("m%1").arg(i), "市场部");
+    w.schedule("m0 2024-03-04 DAY;m1 2024-03-04 DAY;m2 2024-03-04 DAY");
+    rows(w, "市场部", {{1, 8}});
+    attendance::CountDepartmentDay(w.conn(), d, "市场部", false, 2, "", "");
+    expectRow(w.departmentRow("市场部", "2024-03-04"), "DWR_PerNum=3 DWR_PerNum1=1", "personal rows counted");
+    // A group row of another owner whose number equals a member's is no
+    // schedule of that member.
+    const int m3 = w.count("SELECT Per_AutoId FROM FC_person WHERE Per_PersonId = 'm3'");
+    w.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName1, WT_Time, WT_STime, WT_PerAuToID, WT_TypeNum) "
+           "VALUES ('别的部', 'DAY', 20240304, '2024-03-04', ?, 1)",
+           {m3});
+    attendance::CountDepartmentDay(w.conn(), d, "市场部", false, 2, "", "");
+    expectRow(w.departmentRow("市场部", "2024-03-04"), "DWR_PerNum=3", "joined by number and kind");
+    // More present than expected: the present count.
+    rows(w, "市场部", {{1, 8}, {1, 8}, {1, 8}});
+    attendance::CountDepartmentDay(w.conn(), d, "市场部", false, 2, "", "");
+    expectRow(w.departmentRow("市场部", "2024-03-04"), "DWR_PerNum=4 DWR_PerNum1=4", "present above expected");
+
+    attendance::CountDepartmentDay(w.conn(), d, "", false, 2, "", "");
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_DepartmentWorkRecord WHERE DWR_Name = ''"), 0);
+}
+
+TEST_P(DepartmentDay, StoredSumsHaveTwoDecimals) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addPerson("a", "财务部");
+    rows(w, "财务部", {{0.1, 0.1}, {0.2, 0.2}});
+    for (int pass = 0; pass < 2; ++pass) {  // insert, then update
+        attendance::CountDepartmentDay(w.conn(), QDate(2024, 3, 4), "财务部", false, 2, "", "");
+        const auto row = w.departmentRow("财务部", "2024-03-04");
+        EXPECT_EQ(row.value("dwr_workhour").toDouble(), 0.3) << pass;
+        EXPECT_EQ(row.value("dwr_workday").toDouble(), 0.3) << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Completion, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         [](const auto& info) { return backendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, DepartmentDay, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         [](const auto& info) { return backendName(info.param); });
+
+}  // namespace
+}  // namespace attendance_test
