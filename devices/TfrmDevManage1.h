@@ -186,6 +186,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;  // the open panel covers the whole page
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -154,6 +154,11 @@ void TfrmDevManage1::buildParamPanel() {
     ParamPanel->hide();
 }
 
+void TfrmDevManage1::resizeEvent(QResizeEvent* e) {
+    app::ModulePage::resizeEvent(e);
+    if (ParamPanel) ParamPanel->setGeometry(rect());
+}
+
 void TfrmDevManage1::addResultLine(const QString& line) {
     ResultList->appendPlainText(line);
     app::WriteDayLog(line, "DevInfo.txt");

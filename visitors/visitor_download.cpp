@@ -269,8 +269,9 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
                 for (; !q.eof(); q.next()) ticked.push_back({q.fieldText("Vis_PersonId"), q.fieldText("Vis_Name")});
         }
         const std::vector<TDevInfo_Visitor> terminals = visitorTerminals().snapshot();
-        const int total = std::max<int>(1, std::max<int>(ticked_, static_cast<int>(ticked.size())) *
-                                               std::max<int>(1, static_cast<int>(terminals.size())));
+        // The rows this run reads decide the total (the starter's count may be stale).
+        const int rows = ticked.empty() ? ticked_ : static_cast<int>(ticked.size());
+        const int total = std::max(1, rows * std::max(1, static_cast<int>(terminals.size())));
         for (const TDevInfo_Visitor& t : terminals) {
             const int handle = FindDeviceHandle(t.ip);
             for (const Ticked& v : ticked) {

@@ -88,8 +88,8 @@ private:
 };
 
 // ThreadDeleteVisitor: deletes the ticked visitors (Vis_Check) from every
-// visitor terminal. Progress counts terminals x ticked visitors (at most
-// 100); the page's grid is not read.
+// visitor terminal. Progress counts terminals x ticked visitors as read by
+// the worker's own query (at most 100); the page's grid is not read.
 class ThreadDeleteVisitor {
 public:
     struct Callbacks {

@@ -262,7 +262,8 @@ TEST_P(VisitorThreads, SignOutOfTwoVisitorsOnThreeTerminals) {
     std::mutex m;
     std::vector<int> percents;
     std::atomic<int> finished{-1};
-    app::ThreadDeleteVisitor t(demoFun, 2, "admin",
+    // The starter's count is stale (3): the worker's own rows decide the total.
+    app::ThreadDeleteVisitor t(demoFun, 3, "admin",
                                {[&](int p, const QString&) {
                                     std::lock_guard l(m);
                                     percents.push_back(p);
