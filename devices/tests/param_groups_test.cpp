@@ -437,6 +437,8 @@ TEST_F(Groups, VideoAndSerialRecordsReadWrittenAndReadBack) {
 }
 
 TEST(GroupValues, UnknownShutterValueLeavesNoItemAndRangeChecks) {
+    texts::CurrentLanguage = 0;
+    texts::LoadPublicTexts();
     DvkExposureRecord e{};
     e.shutterLimit = 12345;
     VideoValues v;
