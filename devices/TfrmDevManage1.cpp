@@ -1,5 +1,6 @@
 // Page "设备管理".
 #include "devices/TfrmDevManage1.h"
+#include "devices/param_pages.h"
 
 #include <utility>
 #include <QCheckBox>
