@@ -332,7 +332,10 @@ TEST_F(NetChange, TerminalAnswersOnItsNewAddress) {
     // The terminal moves: it listens on the new address once the change arrived.
     std::thread mover([&] {
         if (!oldT.waitReceived(0x00011000, 1, 10000)) return;
-        startTerminal("127.0.0.2").setStored(0x00011000, oldT.stored(0x00011000));
+        devfixture::Terminal& moved = startTerminal("127.0.0.2");
+        // The old address goes after its answer is out (the program reconnects 500 ms later).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        moved.setStored(0x00011000, oldT.stored(0x00011000));
         oldT.stop();
     });
     bool ok = false;
