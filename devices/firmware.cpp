@@ -193,6 +193,8 @@ void MyThread32::run() {
             std::memcpy(rec.path, p.constData(), static_cast<std::size_t>(p.size()));
             Dvk_RegFileUpdateProgress(handle_, &MyThread32::onProgress, this);
             code = Dvk_FileUpdate(handle_, &rec);
+            // The slot keeps its callback: leave none pointing at this worker.
+            Dvk_RegFileUpdateProgress(handle_, [](int, int, void*) {}, nullptr);
             if (code == 0 && incomplete_) code = kIncomplete;
         }
     }

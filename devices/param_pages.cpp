@@ -350,6 +350,9 @@ void ParamGroupPages::build() {
     };
     connect(buttons_["RzBitBtn19"], &QPushButton::clicked, this, [previewCall] { previewCall(true); });
     connect(buttons_["RzBitBtn30"], &QPushButton::clicked, this, [previewCall] { previewCall(false); });
+    connect(combos_["RzCB_ucSensorId"], &QComboBox::activated, this, [this, previewCall] {
+        if (CurDevHandle.load() != -1) previewCall(true);   // restarts on the chosen channel
+    });
     connect(buttons_["RzBitBtn24"], &QPushButton::clicked, this, &ParamGroupPages::setVideo);
 
     // Serial group.
@@ -378,6 +381,7 @@ void ParamGroupPages::build() {
     caption("设置时间：");
     DateTimePicker3 = new QDateEdit(QDate::currentDate(), f);
     DateTimePicker3->setObjectName("DateTimePicker3");
+    DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
     DateTimePicker4 = new QTimeEdit(QTime::currentTime(), f);
     DateTimePicker4->setObjectName("DateTimePicker4");
     DateTimePicker4->setDisplayFormat("HH:mm:ss");
@@ -411,6 +415,7 @@ void ParamGroupPages::build() {
     ++row;
     g->addWidget(new QLabel("设备升级：", f), row++, 0);
     addEdit("RzBEd_UpPath", "升级文件路径：", "");
+    --row;
     addButton("RzBEd_UpPathButton", "...", 2);
     ++row;
     auto* unsigned_ = new QLabel(tr2("注意：升级文件没有签名校验，请只使用设备厂家提供的升级文件。",
@@ -608,7 +613,7 @@ void ParamGroupPages::showPeripheral(const PeripheralValues& v) {
     combo("RzComboBox21")->setCurrentIndex(v.inputFun);
     inputFunctionChanged();
     combo("RzComboBox23")->setCurrentIndex(v.inputNo);
-    combo("RzComboBox24")->setCurrentIndex(v.detectType);
+    combo("RzComboBox24")->setCurrentIndex(std::max(0, v.detectType));
     edit("Edit2")->setText(v.validTime);
     check("RzCBox_TemperatureCheck")->setChecked(v.tempOn);
     combo("RzComBox_TemperatureCheck")->setCurrentIndex(v.tempProtocol);
