@@ -20,7 +20,7 @@
 #include "devices/TDemoFun_Unit.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/terminal_table.h"
-#include "devices/param_pages.h"
+#include "devices/TfrmDevManage1_groups.h"
 #include "devices/upkeep.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"

@@ -26,7 +26,7 @@
 #include "db/schema.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/netsettings.h"
-#include "devices/param_pages.h"
+#include "devices/TfrmDevManage1_groups.h"
 #include "devices/terminal_table.h"
 #include "devices/wrapper_records.h"
 #include "fileports.h"

@@ -1,4 +1,4 @@
-#include "devices/param_pages.h"
+#include "devices/TfrmDevManage1_groups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
