@@ -12,6 +12,7 @@
 #include "devices/wrapper_records.h"
 #include "foundation/texts/texts.h"
 #include "terminal.h"
+#include "wire.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -484,6 +485,137 @@ TEST(GroupValues, VersionTextsComeFromTheirOffsets) {
     EXPECT_EQ(t.hardware, "A1C9");
     EXPECT_EQ(t.devType, "FR300");
     EXPECT_EQ(t.serial, QString(64, 'S'));
+}
+
+}  // namespace
+
+namespace {
+
+// One row per record: what the controls hold goes out as these bytes (wire
+// order, integers most significant byte first) and comes back the same.
+TEST_F(Groups, EveryRecordOnTheWireAndReadBack) {
+    // The records the worker queries before writing exist on the terminal.
+    DvkUiLayoutRecord ui{};
+    ASSERT_EQ(Dvk_UiLayoutEx(h, &ui), 0);
+    DvkLightRecord light{};
+    ASSERT_EQ(Dvk_ParkLedLightSetup(h, &light), 0);
+    DvkBlock8 vol{};
+    ASSERT_EQ(Dvk_SetAudioVol(h, &vol), 0);
+    DvkVerifyRecord ver{};
+    ASSERT_EQ(Dvk_VerifyParam(h, &ver), 0);
+    DvkBlock4 gate{};
+    ASSERT_EQ(Dvk_OnlineOpenDoorMode(h, &gate), 0);
+    MyThread35::Snapshot s;
+    s.basic.title = "T";
+    s.basic.light = 1;
+    s.basic.screenOff = 2;          // "2分钟"
+    s.basic.volume = 7;
+    s.basic.voiceOk = 6;
+    s.basic.voiceFail = 1;
+    s.basic.ui = 1;
+    s.recognition.slider1 = 150;    // 75
+    s.recognition.slider2 = 90;     // 45
+    s.recognition.slider3 = 61;     // 30
+    s.recognition.slider4 = 200;
+    s.recognition.speed = 1;
+    s.recognition.detectMode = 1;
+    s.recognition.distance = 6;
+    s.recognition.livenessLevel = 0;
+    s.recognition.helmet = 1;
+    s.recognition.mask = 1;
+    s.recognition.passMode = 3;
+    s.recognition.display = 1;
+    s.recognition.displayText = "D";
+    s.recognition.strangerRecog = 0;
+    s.recognition.strangerSeconds = "10";
+    s.recognition.strangerVoice = 2;
+    s.recognition.strangerText = "S";
+    s.recognition.strangerPass = 1;
+    s.peripheral.entry = false;
+    s.peripheral.wgType = 1;
+    s.peripheral.wgContent = 2;
+    s.peripheral.hid = 3;
+    s.peripheral.serialContent = 0;   // index 0 writes 1
+    s.peripheral.ioOn = true;
+    s.peripheral.ioLevel = 1;
+    s.peripheral.pulse = "100000";
+    s.peripheral.delay = "70000";
+    s.peripheral.gate = 2;
+    s.peripheral.inputFun = 2;
+    s.peripheral.inputNo = 1;
+    s.peripheral.detectType = 2;
+    s.peripheral.validTime = "300";
+    s.peripheral.tempOn = true;
+    s.peripheral.tempProtocol = 2;
+    for (const char* code : {"Set00", "Set01", "Set02"}) {
+        for (const QString& l : write(code, s)) EXPECT_TRUE(l.endsWith(":OK")) << l.toStdString();
+    }
+
+    struct Byte {
+        std::size_t at;
+        std::uint32_t value;
+        int width;   // 1, 2 or 4 bytes
+    };
+    struct Row {
+        const char* record;
+        std::uint32_t id;
+        std::vector<Byte> bytes;
+    };
+    const std::vector<Row> rows = {
+        {"fill light", 0x00015014, {{0, 1, 1}, {3, 2, 1}}},
+        {"volume", 0x0001506D, {{1, 7, 1}}},
+        {"UI layout", 0x0001DB4C, {{100, 'T', 1}, {101, 0, 1}, {202, 1, 1}}},
+        {"voice prompts", 0x00015093, {{0, 7, 1}, {1, 2, 1}}},
+        {"recognition", 0x0001D002,
+         {{0, 75, 1}, {1, 30, 1}, {3, 45, 1}, {4, 1, 1}, {5, 200, 1}, {6, 1, 1}, {7, 6, 1}, {8, 0, 1}, {9, 1, 1}, {10, 1, 1}}},
+        {"pass mode", 0x0001D006, {{0, 3, 1}}},
+        {"display", 0x0001D00A, {{0, 'D', 1}, {32, 10, 1}}},
+        {"stranger", 0x0001D00C, {{0, 'S', 1}, {32, 10, 1}, {33, 0, 1}, {34, 10, 1}, {35, 1, 1}}},
+        {"device setup", 0x00010002, {{176, 2, 1}}},
+        {"gate mode", 0x0001D01E, {{0, 2, 1}}},
+        {"Wiegand", 0x0001D004, {{32, 1, 1}, {33, 2, 1}, {34, 3, 1}}},
+        {"serial output", 0x0001D009, {{32, 1, 1}}},
+        {"IO output", 0x0001D010, {{0, 1, 1}, {1, 0, 1}, {2, 1, 1}, {4, 100000, 4}, {8, 70000, 4}}},
+        {"IO input function", 0x0001D01A, {{0, 2, 1}}},
+        {"IO input", 0x0001D01B, {{0, 1, 1}, {1, 2, 1}, {8, 300, 4}}},
+        {"temperature", 0x0001D020, {{0, 1, 1}, {1, 3, 1}}},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::uint8_t> wire = term.lastBody(r.id);
+        if (wire.empty()) {
+            ADD_FAILURE() << r.record << ": nothing written under its id";
+            continue;
+        }
+        for (const Byte& b : r.bytes) {
+            ASSERT_LT(b.at + static_cast<std::size_t>(b.width) - 1, wire.size()) << r.record;
+            const std::uint32_t got = b.width == 4   ? devfixture::get32(wire, b.at)
+                                      : b.width == 2 ? devfixture::get16(wire, b.at)
+                                                     : wire[b.at];
+            EXPECT_EQ(got, b.value) << r.record << " byte " << b.at;
+        }
+        EXPECT_EQ(term.stored(r.id), wire) << r.record << ": kept as written, read back by the next query";
+    }
+
+    // Read back through the queries into fresh control values.
+    BasicValues b;
+    queryBasic(h, b, {});
+    EXPECT_EQ(b.screenOff, 2);
+    EXPECT_EQ(b.voiceOk, 6);
+    RecognitionValues g;
+    queryRecognition(h, g, {});
+    EXPECT_EQ(g.slider1, 150);
+    EXPECT_EQ(g.slider2, 90);
+    EXPECT_EQ(g.slider3, 60) << "an odd slider position goes back even";
+    EXPECT_EQ(g.strangerSeconds, "10");
+    PeripheralValues p;
+    p.inputNo = 1;
+    queryPeripheral(h, p, {});
+    EXPECT_FALSE(p.entry);
+    EXPECT_EQ(p.serialContent, 0);
+    EXPECT_EQ(p.pulse, "100000");
+    EXPECT_EQ(p.delay, "70000");
+    EXPECT_EQ(p.validTime, "300");
+    EXPECT_EQ(p.tempProtocol, 2);
 }
 
 }  // namespace
