@@ -1,5 +1,6 @@
 // Page "设备管理".
 #include "devices/TfrmDevManage1.h"
+#include "devices/TfrmDevManage1_groups.h"
 
 #include <QAbstractButton>
 

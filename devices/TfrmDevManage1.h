@@ -15,6 +15,9 @@
 #include "devices/netsettings.h"
 #include "foundation/ui/modulepage.h"
 
+namespace devices {
+class ParamGroupPages;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -114,6 +117,8 @@ public:
     void addResultLine(const QString& line);
     // True while a device call of the panel runs off the UI thread.
     bool panelWaiting() const { return panelWaiting_; }
+    // The pages of the other groups.
+    std::unique_ptr<devices::ParamGroupPages> groupPages;
     QPushButton* RzBmpButton6 = nullptr;
     QWidget* ParamPanel = nullptr;
     QWidget* groupBar = nullptr;
@@ -208,6 +213,7 @@ private:
     // Runs `work` off the UI thread, then `then` on it; the panel waits meanwhile.
     void runOffUi(std::function<void()> work, std::function<void()> then);
     bool panelWaiting_ = false;
+    friend class devices::ParamGroupPages;
     std::unique_ptr<devices::MyThread31> search_;
     std::unique_ptr<devices::MyThread33> serialPoll_;
     QString pollIp_;

@@ -20,6 +20,7 @@
 #include "devices/TDemoFun_Unit.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/terminal_table.h"
+#include "devices/TfrmDevManage1_groups.h"
 #include "devices/upkeep.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -151,6 +152,7 @@ void TfrmDevManage1::buildParamPanel() {
     connect(RzBitBtn9, &QPushButton::clicked, this, &TfrmDevManage1::RzBitBtn9Click);
     for (QLineEdit* e : {Edit_NewIP, Edit_subnetMask, Edit_gateway, Edit_DNS, Edit_DNS2})
         connect(e, &QLineEdit::textEdited, this, [this, e] { netEditChanged(e); });
+    groupPages = std::make_unique<devices::ParamGroupPages>(*this);
     ParamPanel->hide();
 }
 
@@ -268,6 +270,7 @@ void TfrmDevManage1::openGroup(int n, const std::function<void()>& afterClear) {
         return;
     }
     if (n == 1) fillNetworkGroup();
+    else if (groupPages) groupPages->open(n);
 }
 
 void TfrmDevManage1::RzGroup1MouseDown() { openGroup(1); }
@@ -401,6 +404,7 @@ void TfrmDevManage1::applyReconnect(const QString& ip, int handle, const QString
 }
 
 void TfrmDevManage1::stopPanelWork() {
+    if (groupPages) groupPages->stop();
     if (search_) search_->join();
     if (serialPoll_) serialPoll_->join();
     if (netWorker_) netWorker_->join();

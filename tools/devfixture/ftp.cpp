@@ -79,6 +79,21 @@ void FtpServer::put(const std::string& path, std::vector<std::uint8_t> bytes) {
     files_[path] = std::move(bytes);
 }
 
+void FtpServer::setListing(const std::string& dir, std::string text) {
+    std::lock_guard lock(m_);
+    listings_[dir] = std::move(text);
+}
+
+std::string FtpServer::lastUser() {
+    std::lock_guard lock(m_);
+    return lastUser_;
+}
+
+std::string FtpServer::lastPassword() {
+    std::lock_guard lock(m_);
+    return lastPassword_;
+}
+
 void FtpServer::acceptLoop() {
     while (!stop_) {
         pollfd p{listen_, POLLIN, 0};
@@ -118,8 +133,15 @@ void FtpServer::serve(int fd, std::atomic<bool>* done) {
                 if (!name.empty() && name[0] == '/') return name;
                 return (cwd == "/" ? std::string("/") : cwd + "/") + name;
             };
-            if (cmd == "USER") say(fd, "331 password please");
-            else if (cmd == "PASS") say(fd, "230 logged in");
+            if (cmd == "USER") {
+                std::lock_guard lock(m_);
+                lastUser_ = arg;
+                say(fd, "331 password please");
+            } else if (cmd == "PASS") {
+                std::lock_guard lock(m_);
+                lastPassword_ = arg;
+                say(fd, "230 logged in");
+            }
             else if (cmd == "PWD") say(fd, "257 \"" + cwd + "\"");
             else if (cmd == "CWD") {
                 cwd = full(arg);
@@ -166,6 +188,41 @@ void FtpServer::serve(int fd, std::atomic<bool>* done) {
                 dataListen = -1;
                 ++retrieved_;
                 say(fd, off == bytes.size() ? "226 done" : "426 aborted");
+            } else if (cmd == "NLST") {
+                // Names directly below the folder, or the listing set for it.
+                std::string dir = arg.empty() || arg[0] == '-' ? cwd : full(arg);
+                while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+                std::string text;
+                {
+                    std::lock_guard lock(m_);
+                    auto l = listings_.find(dir);
+                    if (l != listings_.end()) {
+                        text = l->second;
+                    } else {
+                        const std::string prefix = dir == "/" ? "/" : dir + "/";
+                        std::string last;
+                        for (const auto& [path, bytes] : files_) {
+                            if (path.compare(0, prefix.size(), prefix) != 0) continue;
+                            const std::string name = path.substr(prefix.size(), path.find('/', prefix.size()) - prefix.size());
+                            if (name != last) text += name + "\r\n";
+                            last = name;
+                        }
+                    }
+                }
+                if (dataListen < 0) {
+                    say(fd, "425 no data link");
+                    continue;
+                }
+                say(fd, "150 listing");
+                pollfd dp{dataListen, POLLIN, 0};
+                int data = ::poll(&dp, 1, 3000) == 1 ? ::accept4(dataListen, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+                if (data >= 0) {
+                    ::send(data, text.data(), text.size(), MSG_NOSIGNAL);
+                    ::close(data);
+                }
+                ::close(dataListen);
+                dataListen = -1;
+                say(fd, "226 done");
             } else if (cmd == "QUIT") {
                 say(fd, "221 bye");
                 break;

@@ -1,5 +1,5 @@
 // A small FTP server on 127.0.0.1 serving pictures from memory: USER, PASS,
-// PWD, CWD, TYPE, SIZE, EPSV, PASV, RETR and QUIT, passive mode only.
+// PWD, CWD, TYPE, SIZE, EPSV, PASV, RETR, NLST and QUIT, passive mode only.
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,11 @@ public:
     // Serves bytes under an absolute path such as "/snap/1.jpg".
     void put(const std::string& path, std::vector<std::uint8_t> bytes);
     int retrieved() const { return retrieved_; }
+    // NLST of dir ("/a/b") answers this text instead of the names below it.
+    void setListing(const std::string& dir, std::string text);
+    // Credentials of the newest login.
+    std::string lastUser();
+    std::string lastPassword();
 
 private:
     void acceptLoop();
@@ -40,6 +45,8 @@ private:
     std::atomic<int> retrieved_{0};
     std::mutex m_;
     std::map<std::string, std::vector<std::uint8_t>> files_;
+    std::map<std::string, std::string> listings_;
+    std::string lastUser_, lastPassword_;
     std::vector<Session> threads_;
     std::vector<int> fds_;
 };
