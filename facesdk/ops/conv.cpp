@@ -58,6 +58,8 @@ int32_t ConvOutputShape(ConvParam* p, const TensorDesc* in, const TensorDesc* fi
     p->is1x1 = filter->dims[0] == 1 && filter->dims[1] == 1 && p->pad_w == 0 && p->pad_h == 0 &&
                p->stride_w == 1 && p->stride_h == 1;
     p->pixels = int32_t(std::min<int64_t>(wo * ho, INT32_MAX));
+    p->out_w = int32_t(wo);
+    p->out_h = int32_t(ho);
     return kSuccess;
 }
 
@@ -135,6 +137,13 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
     }
 }
 
+namespace {
+// Rate at which a layer's weights come back into cache in a net run (one
+// core, the weights of the other layers in between), measured on 7 x 7
+// layers whose Winograd weights are four times the raw ones.
+constexpr double kWeightReadBytesPerSecond = 16e9;
+}  // namespace
+
 int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const TensorDesc* in, const TensorDesc* filter,
                             const TensorDesc* bias, const TensorDesc* out, int32_t* algorithm, size_t* weightBytes,
                             size_t* workspaceBytes) {
@@ -186,6 +195,12 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
                     const auto t1 = std::chrono::steady_clock::now();
                     fastest = std::min(fastest, std::chrono::duration<double>(t1 - t0).count());
                 }
+                // The trial weights stay in cache between the runs; in a net the
+                // other layers evict them, so each candidate also pays for
+                // reading its prepared weights from memory once.
+                size_t w = 0, ws = 0;
+                if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess)
+                    fastest += double(std::max(w, size_t(filter->byteSize))) / kWeightReadBytesPerSecond;
                 if (fastest < bestSeconds) {
                     bestSeconds = fastest;
                     best = candidates[i];
@@ -239,7 +254,11 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
         return kSuccess;
     }
     if (algorithm == kConvWinogradF2) WinogradF23Weights(cin, cout, weights, transformed);
-    else if (filter->dims[0] == 3) WinogradF43Weights(cin, cout, weights, transformed);
+    else if (filter->dims[0] == 3) {
+        WinogradF43Weights(cin, cout, weights, transformed);
+        if (p && WinogradF43TilesAsRows(p->out_w, p->out_h, cin, cout))
+            WinogradF43WeightsTilesAsRows(cin, cout, transformed);
+    }
     else WinogradF45Weights(cin, cout, weights, transformed);
     return kSuccess;
 }

@@ -103,6 +103,37 @@ inline void positionProduct(int rows, int K, int cols8, const float* U, const fl
     else if (cols8 - j == 8) rowsProduct<1>(rows, K, U, V + j, ldv, M + j, ldm);
 }
 
+// Tiles as rows: C[rows][cols] = A[rows][K] * B[K][cols] (cols a multiple
+// of eight), in strips of three or four rows.
+template <int R>
+inline void stripTilesAsRows(int K, const float* A, const float* B, int cols, float* C) {
+    constexpr int NV = R == 4 ? 3 : 4;
+    int j = 0;
+    for (; j + 8 * NV <= cols; j += 8 * NV) tileProduct<R, NV>(K, A, K, B + j, cols, C + j, cols);
+    switch ((cols - j) / 8) {
+    case 3: tileProduct<R, 3>(K, A, K, B + j, cols, C + j, cols); break;
+    case 2: tileProduct<R, 2>(K, A, K, B + j, cols, C + j, cols); break;
+    case 1: tileProduct<R, 1>(K, A, K, B + j, cols, C + j, cols); break;
+    default: break;
+    }
+}
+
+inline void positionProductTilesAsRows(int rows, int K, int cols, const float* A, const float* B, float* C) {
+    for (int r = 0; r < rows;) {
+        const int left = rows - r;
+        const int R = left <= 2 ? left : left % 3 == 1 ? 4 : 3;
+        const float* a = A + size_t(r) * K;
+        float* c = C + size_t(r) * cols;
+        switch (R) {
+        case 1: stripTilesAsRows<1>(K, a, B, cols, c); break;
+        case 2: stripTilesAsRows<2>(K, a, B, cols, c); break;
+        case 3: stripTilesAsRows<3>(K, a, B, cols, c); break;
+        default: stripTilesAsRows<4>(K, a, B, cols, c); break;
+        }
+        r += R;
+    }
+}
+
 void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                 const float* in, const float* U, const float* bias, float* out, void* workspace) {
     const int tx = (wout + 3) / 4, ty = (hout + 3) / 4;
@@ -118,6 +149,11 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
     // fall into the same cache sets.
     const size_t planeV = size_t(cin) * ldv + 16, planeM = size_t(cout) * t8 + 16;
     float* M = V + 36 * planeV;
+    // With tiles as rows (weights [36][cin][cout]) the block's input goes
+    // through Vt[36][tiles][cin] and its products through Mt[36][tiles][cout].
+    const bool tilesAsRows = WinogradF43TilesAsRows(wout, hout, cin, cout);
+    float* Vt = M + 36 * planeM;
+    float* Mt = Vt + 36 * size_t(t8) * cin;
     std::memset(zero, 0, sizeof(float) * size_t(win));
     std::memset(Q, 0, sizeof(float) * 6 * rowLen);
     const int xEnd = std::min(win, wp - padw);
@@ -197,9 +233,23 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
             for (int k = 0; k < 36; ++k)
                 for (int c = 0; c < cin; ++c)
                     std::memset(V + k * planeV + size_t(c) * ldv + reached, 0, sizeof(float) * size_t(cols8 - reached));
-        for (int k = 0; k < 36; ++k)
-            positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
-                            M + size_t(k) * planeM, t8);
+        if (tilesAsRows) {
+            for (int k = 0; k < 36; ++k) {
+                const float* vk = V + size_t(k) * planeV;
+                float* vt = Vt + size_t(k) * t8 * cin;
+                for (int c = 0; c < cin; ++c)
+                    for (int t = 0; t < tiles; ++t) vt[size_t(t) * cin + c] = vk[size_t(c) * ldv + t];
+                float* mt = Mt + size_t(k) * t8 * cout;
+                positionProductTilesAsRows(tiles, cin, cout, vt, U + size_t(k) * cout * cin, mt);
+                float* mk = M + size_t(k) * planeM;
+                for (int t = 0; t < tiles; ++t)
+                    for (int oc = 0; oc < cout; ++oc) mk[size_t(oc) * t8 + t] = mt[size_t(t) * cout + oc];
+            }
+        } else {
+            for (int k = 0; k < 36; ++k)
+                positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
+                                M + size_t(k) * planeM, t8);
+        }
         for (int oc = 0; oc < cout; ++oc) {
             const __m256 b = _mm256_set1_ps(bias ? bias[oc] : 0.f);
             float* dstPlane = out + size_t(oc) * hout * wout;
