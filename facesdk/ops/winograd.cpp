@@ -40,8 +40,13 @@ void WinogradF43WeightsTilesAsRows(int cin, int cout, float* u) {
     std::vector<float> plane(size_t(cin) * size_t(cout));
     for (int k = 0; k < 36; ++k) {
         float* uk = u + size_t(k) * cin * cout;
-        for (int oc = 0; oc < cout; ++oc)
-            for (int c = 0; c < cin; ++c) plane[size_t(c) * cout + oc] = uk[size_t(oc) * cin + c];
+        // Panels of 24 output channels (the last narrower), each cin rows.
+        for (int j0 = 0; j0 < cout; j0 += 24) {
+            const int width = std::min(24, cout - j0);
+            float* panel = plane.data() + size_t(j0) * cin;
+            for (int c = 0; c < cin; ++c)
+                for (int x = 0; x < width; ++x) panel[size_t(c) * width + x] = uk[size_t(j0 + x) * cin + c];
+        }
         std::copy(plane.begin(), plane.end(), uk);
     }
 }

@@ -20,14 +20,15 @@ inline int WinogradF43BandsPerBlock(int tilesAcross, int tilesDown, int cin, int
     return bands < 1 ? 1 : bands > tilesDown ? tilesDown : bands;
 }
 // Whether F(4x4,3x3) multiplies with the tiles as rows (transformed weights
-// stored [36][cin][cout] instead of [36][cout][cin]): on a map small enough
-// to be one block whose tile count rounded up to whole vectors would waste
-// more than an eighth of the products (12 x 12 and 7 x 7 outputs, say).
-// Same bits either way.
+// by input channel in panels of output channels instead of [36][cout][cin]):
+// on a map small enough to be one block whose tile count rounded up to whole
+// vectors would waste more than an eighth of the products (12 x 12 and 7 x 7
+// outputs, say). Same bits either way.
 bool WinogradF43TilesAsRows(int wout, int hout, int cin, int cout);
 size_t WinogradF43WorkspaceBytes(int win, int wout, int hout, int cin, int cout);
 // The [36][cout][cin] weights of WinogradF43Weights into the layout for
-// tiles as rows.
+// tiles as rows: per position, panels of 24 output channels (the last 8 or
+// 16), each cin rows of its width.
 void WinogradF43WeightsTilesAsRows(int cin, int cout, float* transformed);
 
 void WinogradF23Weights(int cin, int cout, const float* weights, float* transformed);

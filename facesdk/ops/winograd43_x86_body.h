@@ -103,34 +103,34 @@ inline void positionProduct(int rows, int K, int cols8, const float* U, const fl
     else if (cols8 - j == 8) rowsProduct<1>(rows, K, U, V + j, ldv, M + j, ldm);
 }
 
-// Tiles as rows: C[rows][cols] = A[rows][K] * B[K][cols] (cols a multiple
-// of eight), in strips of three or four rows.
+// Tiles as rows: C[rows][cols] = A[rows][K] * B, cols a multiple of eight,
+// B in panels of 24 columns (the last 8 or 16 wide), each K rows of its
+// width (WinogradF43WeightsTilesAsRows), so that a panel streams in order.
 template <int R>
-inline void stripTilesAsRows(int K, const float* A, const float* B, int cols, float* C) {
-    constexpr int NV = R == 4 ? 3 : 4;
-    int j = 0;
-    for (; j + 8 * NV <= cols; j += 8 * NV) tileProduct<R, NV>(K, A, K, B + j, cols, C + j, cols);
-    switch ((cols - j) / 8) {
-    case 3: tileProduct<R, 3>(K, A, K, B + j, cols, C + j, cols); break;
-    case 2: tileProduct<R, 2>(K, A, K, B + j, cols, C + j, cols); break;
-    case 1: tileProduct<R, 1>(K, A, K, B + j, cols, C + j, cols); break;
-    default: break;
+inline void panelTilesAsRows(int width, int K, const float* A, const float* B, float* C, int ldc) {
+    switch (width / 8) {
+    case 3: tileProduct<R, 3>(K, A, K, B, 24, C, ldc); break;
+    case 2: tileProduct<R, 2>(K, A, K, B, 16, C, ldc); break;
+    default: tileProduct<R, 1>(K, A, K, B, 8, C, ldc); break;
     }
 }
 
 inline void positionProductTilesAsRows(int rows, int K, int cols, const float* A, const float* B, float* C) {
-    for (int r = 0; r < rows;) {
-        const int left = rows - r;
-        const int R = left <= 2 ? left : left % 3 == 1 ? 4 : 3;
-        const float* a = A + size_t(r) * K;
-        float* c = C + size_t(r) * cols;
-        switch (R) {
-        case 1: stripTilesAsRows<1>(K, a, B, cols, c); break;
-        case 2: stripTilesAsRows<2>(K, a, B, cols, c); break;
-        case 3: stripTilesAsRows<3>(K, a, B, cols, c); break;
-        default: stripTilesAsRows<4>(K, a, B, cols, c); break;
+    for (int j0 = 0; j0 < cols; j0 += 24) {
+        const int width = std::min(24, cols - j0);
+        const float* panel = B + size_t(j0) * K;
+        for (int r = 0; r < rows;) {
+            const int left = rows - r, R = left >= 4 ? 4 : left;
+            const float* a = A + size_t(r) * K;
+            float* c = C + size_t(r) * cols + j0;
+            switch (R) {
+            case 1: panelTilesAsRows<1>(width, K, a, panel, c, cols); break;
+            case 2: panelTilesAsRows<2>(width, K, a, panel, c, cols); break;
+            case 3: panelTilesAsRows<3>(width, K, a, panel, c, cols); break;
+            default: panelTilesAsRows<4>(width, K, a, panel, c, cols); break;
+            }
+            r += R;
         }
-        r += R;
     }
 }
 
