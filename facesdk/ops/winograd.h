@@ -12,7 +12,7 @@ namespace vexa {
 inline size_t WinogradF43RowFloats(int tilesAcross) { return size_t(4 * tilesAcross + 64); }
 // Tile rows transformed and multiplied together, so that one block's
 // transformed input and products stay in cache.
-// Up to twice the bands that fill the target, where that pads fewer tiles up
+// Up to four times the bands that fill the target, where that pads fewer tiles up
 // to whole vectors (the blocks change no sum, only the padding).
 inline int WinogradF43BandsPerBlock(int tilesAcross, int tilesDown, int cin, int cout) {
     if (tilesAcross < 1 || cin + cout < 1) return 1;
@@ -30,7 +30,7 @@ inline int WinogradF43BandsPerBlock(int tilesAcross, int tilesDown, int cin, int
     };
     int best = bands;
     long long fewest = padding(bands);
-    for (int b = bands + 1; b <= 2 * bands && b <= tilesDown && fewest > 0; ++b) {
+    for (int b = bands + 1; b <= 4 * bands && b <= tilesDown && fewest > 0; ++b) {
         const long long pad = padding(b);
         if (pad < fewest) {
             fewest = pad;
