@@ -85,8 +85,9 @@ void ConvLayer::Reshape() {
             workspaceBytes_ = 0;
             return;
         }
-        // The packed product weights follow the output shape: packed again
-        // when a new shape wants the other layout.
+        // The prepared weights follow the output shape: prepared again when
+        // a new shape wants the other layout (im2col + GEMM product tiles,
+        // F(4x4,3x3) with tiles as rows or not).
         int layout = 0;
         if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
         else if (algorithm_ == kConvWinogradF4 && kernel_w_ == 3)
