@@ -140,8 +140,11 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
 namespace {
 // Rate at which a layer's weights come back into cache in a net run (one
 // core, the weights of the other layers in between), measured on 7 x 7
-// layers whose Winograd weights are four times the raw ones.
+// layers whose Winograd weights are four times the raw ones; the first
+// 512 KiB (a core's second-level cache) are taken to stay there, as in
+// small nets.
 constexpr double kWeightReadBytesPerSecond = 16e9;
+constexpr size_t kCachedWeightBytes = 512 * 1024;
 }  // namespace
 
 int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const TensorDesc* in, const TensorDesc* filter,
@@ -199,8 +202,11 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
                 // other layers evict them, so each candidate also pays for
                 // reading its prepared weights from memory once.
                 size_t w = 0, ws = 0;
-                if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess)
-                    fastest += double(std::max(w, size_t(filter->byteSize))) / kWeightReadBytesPerSecond;
+                if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess) {
+                    const size_t bytes = std::max(w, size_t(filter->byteSize));
+                    if (bytes > kCachedWeightBytes)
+                        fastest += double(bytes - kCachedWeightBytes) / kWeightReadBytesPerSecond;
+                }
                 if (fastest < bestSeconds) {
                     bestSeconds = fastest;
                     best = candidates[i];
