@@ -4,6 +4,7 @@
 #include "facesdk/caffe.pb.h"
 #include "facesdk/kernels/kernels.h"
 #include "facesdk/layers/layers.h"
+#include "facesdk/ops/winograd.h"
 
 namespace vexa {
 
@@ -84,10 +85,13 @@ void ConvLayer::Reshape() {
             workspaceBytes_ = 0;
             return;
         }
-        // The packed product weights follow the output shape: packed again
-        // when a new shape wants the other layout.
-        const int layout =
-            algorithm_ == kConvIm2colGemm ? gemm_weight_layout(cout_, out.dims[0] * out.dims[1]) : 0;
+        // The prepared weights follow the output shape: prepared again when
+        // a new shape wants the other layout (im2col + GEMM product tiles,
+        // F(4x4,3x3) with tiles as rows or not).
+        int layout = 0;
+        if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
+        else if (algorithm_ == kConvWinogradF4 && kernel_w_ == 3)
+            layout = WinogradF43TilesAsRows(out.dims[0], out.dims[1], in->dims[2], cout_) ? 2 : 1;
         if (weightsLoaded_ && layout != packedLayout_) prepareWeights();
         packedLayout_ = layout;
     }

@@ -38,7 +38,7 @@ private:
     float* transformed_ = nullptr;
     void* workspace_ = nullptr;
     bool weightsLoaded_ = false;
-    int packedLayout_ = 0;   // layout of the packed product weights (im2col + GEMM)
+    int packedLayout_ = 0;   // layout of the prepared weights (im2col + GEMM, F(4x4,3x3))
     // Transformed (or packed) weights for the algorithm and the current
     // output shape, from the raw weights.
     void prepareWeights();

@@ -58,6 +58,8 @@ int32_t ConvOutputShape(ConvParam* p, const TensorDesc* in, const TensorDesc* fi
     p->is1x1 = filter->dims[0] == 1 && filter->dims[1] == 1 && p->pad_w == 0 && p->pad_h == 0 &&
                p->stride_w == 1 && p->stride_h == 1;
     p->pixels = int32_t(std::min<int64_t>(wo * ho, INT32_MAX));
+    p->out_w = int32_t(wo);
+    p->out_h = int32_t(ho);
     return kSuccess;
 }
 
@@ -135,6 +137,16 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
     }
 }
 
+namespace {
+// Rate at which a layer's weights come back into cache in a net run (one
+// core, the weights of the other layers in between), measured on 7 x 7
+// layers whose Winograd weights are four times the raw ones; the first
+// 512 KiB (a core's second-level cache) are taken to stay there, as in
+// small nets.
+constexpr double kWeightReadBytesPerSecond = 16e9;
+constexpr size_t kCachedWeightBytes = 512 * 1024;
+}  // namespace
+
 int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const TensorDesc* in, const TensorDesc* filter,
                             const TensorDesc* bias, const TensorDesc* out, int32_t* algorithm, size_t* weightBytes,
                             size_t* workspaceBytes) {
@@ -185,6 +197,15 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
                     run(candidates[i]);
                     const auto t1 = std::chrono::steady_clock::now();
                     fastest = std::min(fastest, std::chrono::duration<double>(t1 - t0).count());
+                }
+                // The trial weights stay in cache between the runs; in a net the
+                // other layers evict them, so each candidate also pays for
+                // reading its prepared weights from memory once.
+                size_t w = 0, ws = 0;
+                if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess) {
+                    const size_t bytes = std::max(w, size_t(filter->byteSize));
+                    if (bytes > kCachedWeightBytes)
+                        fastest += double(bytes - kCachedWeightBytes) / kWeightReadBytesPerSecond;
                 }
                 if (fastest < bestSeconds) {
                     bestSeconds = fastest;
@@ -239,7 +260,11 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
         return kSuccess;
     }
     if (algorithm == kConvWinogradF2) WinogradF23Weights(cin, cout, weights, transformed);
-    else if (filter->dims[0] == 3) WinogradF43Weights(cin, cout, weights, transformed);
+    else if (filter->dims[0] == 3) {
+        WinogradF43Weights(cin, cout, weights, transformed);
+        if (p && WinogradF43TilesAsRows(p->out_w, p->out_h, cin, cout))
+            WinogradF43WeightsTilesAsRows(cin, cout, transformed);
+    }
     else WinogradF45Weights(cin, cout, weights, transformed);
     return kSuccess;
 }

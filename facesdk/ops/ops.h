@@ -18,6 +18,8 @@ struct ConvParam {
     // Output pixels of the last output shape: with the output channels they
     // decide the layout of the packed im2col + GEMM weights.
     int32_t pixels;
+    // The last output size: it decides the layout of the F(4x4,3x3) weights.
+    int32_t out_w, out_h;
 };
 
 enum ConvAlgorithm : int32_t { kConvUnset = -1, kConvIm2colGemm = 2, kConvDirect = 3, kConvWinogradF2 = 8, kConvWinogradF4 = 9 };

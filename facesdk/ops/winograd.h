@@ -12,14 +12,44 @@ namespace vexa {
 inline size_t WinogradF43RowFloats(int tilesAcross) { return size_t(4 * tilesAcross + 64); }
 // Tile rows transformed and multiplied together, so that one block's
 // transformed input and products stay in cache.
+// Up to four times the bands that fill the target, where that pads fewer tiles up
+// to whole vectors (the blocks change no sum, only the padding).
 inline int WinogradF43BandsPerBlock(int tilesAcross, int tilesDown, int cin, int cout) {
     if (tilesAcross < 1 || cin + cout < 1) return 1;
     int target = 360000 / (144 * (cin + cout));
     target = target < 16 ? 16 : target > 256 ? 256 : target;
-    const int bands = target / tilesAcross;
-    return bands < 1 ? 1 : bands > tilesDown ? tilesDown : bands;
+    int bands = target / tilesAcross;
+    bands = bands < 1 ? 1 : bands > tilesDown ? tilesDown : bands;
+    auto padding = [&](int b) {
+        long long pad = 0;
+        for (int b0 = 0; b0 < tilesDown; b0 += b) {
+            const int tiles = (tilesDown - b0 < b ? tilesDown - b0 : b) * tilesAcross;
+            pad += (tiles + 7) / 8 * 8 - tiles;
+        }
+        return pad;
+    };
+    int best = bands;
+    long long fewest = padding(bands);
+    for (int b = bands + 1; b <= 4 * bands && b <= tilesDown && fewest > 0; ++b) {
+        const long long pad = padding(b);
+        if (pad < fewest) {
+            fewest = pad;
+            best = b;
+        }
+    }
+    return best;
 }
+// Whether F(4x4,3x3) multiplies with the tiles as rows (transformed weights
+// by input channel in panels of output channels instead of [36][cout][cin]):
+// on a map small enough to be one block whose tile count rounded up to whole
+// vectors would waste more than an eighth of the products (12 x 12 and 7 x 7
+// outputs, say). Same bits either way.
+bool WinogradF43TilesAsRows(int wout, int hout, int cin, int cout);
 size_t WinogradF43WorkspaceBytes(int win, int wout, int hout, int cin, int cout);
+// The [36][cout][cin] weights of WinogradF43Weights into the layout for
+// tiles as rows: per position, panels of 24 output channels (the last 8 or
+// 16), each cin rows of its width.
+void WinogradF43WeightsTilesAsRows(int cin, int cout, float* transformed);
 
 void WinogradF23Weights(int cin, int cout, const float* weights, float* transformed);
 void WinogradF43Weights(int cin, int cout, const float* weights, float* transformed);

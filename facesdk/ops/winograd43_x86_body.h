@@ -103,6 +103,37 @@ inline void positionProduct(int rows, int K, int cols8, const float* U, const fl
     else if (cols8 - j == 8) rowsProduct<1>(rows, K, U, V + j, ldv, M + j, ldm);
 }
 
+// Tiles as rows: C[rows][cols] = A[rows][K] * B, cols a multiple of eight,
+// B in panels of 24 columns (the last 8 or 16 wide), each K rows of its
+// width (WinogradF43WeightsTilesAsRows), so that a panel streams in order.
+template <int R>
+inline void panelTilesAsRows(int width, int K, const float* A, const float* B, float* C, int ldc) {
+    switch (width / 8) {
+    case 3: tileProduct<R, 3>(K, A, K, B, 24, C, ldc); break;
+    case 2: tileProduct<R, 2>(K, A, K, B, 16, C, ldc); break;
+    default: tileProduct<R, 1>(K, A, K, B, 8, C, ldc); break;
+    }
+}
+
+inline void positionProductTilesAsRows(int rows, int K, int cols, const float* A, const float* B, float* C) {
+    for (int j0 = 0; j0 < cols; j0 += 24) {
+        const int width = std::min(24, cols - j0);
+        const float* panel = B + size_t(j0) * K;
+        for (int r = 0; r < rows;) {
+            const int left = rows - r, R = left >= 4 ? 4 : left;
+            const float* a = A + size_t(r) * K;
+            float* c = C + size_t(r) * cols + j0;
+            switch (R) {
+            case 1: panelTilesAsRows<1>(width, K, a, panel, c, cols); break;
+            case 2: panelTilesAsRows<2>(width, K, a, panel, c, cols); break;
+            case 3: panelTilesAsRows<3>(width, K, a, panel, c, cols); break;
+            default: panelTilesAsRows<4>(width, K, a, panel, c, cols); break;
+            }
+            r += R;
+        }
+    }
+}
+
 void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                 const float* in, const float* U, const float* bias, float* out, void* workspace) {
     const int tx = (wout + 3) / 4, ty = (hout + 3) / 4;
@@ -118,6 +149,11 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
     // fall into the same cache sets.
     const size_t planeV = size_t(cin) * ldv + 16, planeM = size_t(cout) * t8 + 16;
     float* M = V + 36 * planeV;
+    // With tiles as rows (weights [36][cin][cout]) the block's input goes
+    // through Vt[36][tiles][cin] and its products through Mt[36][tiles][cout].
+    const bool tilesAsRows = WinogradF43TilesAsRows(wout, hout, cin, cout);
+    float* Vt = M + 36 * planeM;
+    float* Mt = Vt + 36 * size_t(t8) * cin;
     std::memset(zero, 0, sizeof(float) * size_t(win));
     std::memset(Q, 0, sizeof(float) * 6 * rowLen);
     const int xEnd = std::min(win, wp - padw);
@@ -197,9 +233,23 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
             for (int k = 0; k < 36; ++k)
                 for (int c = 0; c < cin; ++c)
                     std::memset(V + k * planeV + size_t(c) * ldv + reached, 0, sizeof(float) * size_t(cols8 - reached));
-        for (int k = 0; k < 36; ++k)
-            positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
-                            M + size_t(k) * planeM, t8);
+        if (tilesAsRows) {
+            for (int k = 0; k < 36; ++k) {
+                const float* vk = V + size_t(k) * planeV;
+                float* vt = Vt + size_t(k) * t8 * cin;
+                for (int c = 0; c < cin; ++c)
+                    for (int t = 0; t < tiles; ++t) vt[size_t(t) * cin + c] = vk[size_t(c) * ldv + t];
+                float* mt = Mt + size_t(k) * t8 * cout;
+                positionProductTilesAsRows(tiles, cin, cout, vt, U + size_t(k) * cout * cin, mt);
+                float* mk = M + size_t(k) * planeM;
+                for (int t = 0; t < tiles; ++t)
+                    for (int oc = 0; oc < cout; ++oc) mk[size_t(oc) * t8 + t] = mt[size_t(t) * cout + oc];
+            }
+        } else {
+            for (int k = 0; k < 36; ++k)
+                positionProduct(cout, cin, cols8, U + size_t(k) * cout * cin, V + size_t(k) * planeV, ldv,
+                                M + size_t(k) * planeM, t8);
+        }
         for (int oc = 0; oc < cout; ++oc) {
             const __m256 b = _mm256_set1_ps(bias ? bias[oc] : 0.f);
             float* dstPlane = out + size_t(oc) * hout * wout;

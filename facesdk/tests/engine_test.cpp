@@ -263,6 +263,44 @@ TEST(FaceNet, ConvolutionRepacksItsWeightsForANewShape) {
     AlignedFree(ws);
 }
 
+// The same for F(4x4,3x3), whose weights take the tiles-as-rows layout on a
+// 12 x 12 output and the usual one on 16 x 16. Both nets choose their
+// algorithm by timing; the comparison holds when both chose F(4x4,3x3).
+TEST(FaceNet, WinogradConvolutionPreparesItsWeightsForANewShape) {
+    auto builder = [](int side) {
+        facemodel::NetBuilder b("winograd", 7);
+        b.input("data", 1, 128, side, side);
+        b.conv("conv", "data", 128, 128, 3, 1, 1);
+        return b;
+    };
+    auto small = buildNet(builder(12));
+    auto large = buildNet(builder(16));
+    ASSERT_TRUE(small && large);
+    const auto* smallConv = dynamic_cast<const ConvLayer*>(small->Layers()[0].get());
+    const auto* largeConv = dynamic_cast<const ConvLayer*>(large->Layers()[0].get());
+    ASSERT_TRUE(smallConv && largeConv);
+    if (smallConv->algorithm() != kConvWinogradF4 || largeConv->algorithm() != kConvWinogradF4)
+        GTEST_SKIP() << "timed choice: " << smallConv->algorithm() << " and " << largeConv->algorithm();
+    std::vector<float> x(size_t(16) * 16 * 128);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+    std::copy(x.begin(), x.end(), large->Inputs()[0]->data());
+    large->Forward();
+
+    const TensorPtr in = small->Inputs()[0];
+    in->Reshape(16, 16, 128, 1, 0);
+    std::copy(x.begin(), x.end(), in->data());
+    const LayerPtr conv = small->Layers()[0];
+    conv->Reshape();
+    void* ws = nullptr;
+    ASSERT_EQ(AlignedAlloc(&ws, conv->WorkspaceSize()), 0);
+    conv->SetWorkspace(ws);
+    conv->Forward();
+    const TensorPtr a = large->Outputs()[0], b = conv->Output(0);
+    ASSERT_EQ(a->count(), b->count());
+    EXPECT_EQ(std::memcmp(a->data(), b->data(), size_t(a->count()) * sizeof(float)), 0);
+    AlignedFree(ws);
+}
+
 TEST(FaceNet, ReportsDuplicatesAndMissingNames) {
     Net net(0, 0);
     net.AddInput("data", 4, 4, 1, 1);

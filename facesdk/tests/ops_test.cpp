@@ -16,6 +16,7 @@
 #include "facesdk/net.h"
 #include "facesdk/ops/ops.h"
 #include "facesdk/ops/ssd.h"
+#include "facesdk/ops/winograd.h"
 
 namespace {
 
@@ -263,6 +264,70 @@ TEST(FaceConvForward, PackedGemmWeightsKeepTheBits) {
             AlignedFree(work);
             AlignedFree(trans);
             EXPECT_EQ(std::memcmp(plain.data(), packed.data(), plain.size() * sizeof(float)), 0);
+        }
+    }
+}
+
+// Winograd tiles are independent, so a small map whose products run with the
+// tiles as rows gives the bits of the same map zero-extended to a size whose
+// products run as usual (the extension only replaces the zero padding).
+TEST(FaceConvForward, WinogradTilesAsRowsKeepTheBits) {
+    if (ProbeProcessorLevel() < 2) GTEST_SKIP() << "F(4x4,3x3) needs AVX";
+    struct Row {
+        const char* name;
+        int small, large, cin, cout;
+        bool bias;
+    };
+    const Row rows[] = {{"12x12", 12, 16, 32, 64, true}, {"7x7", 7, 16, 24, 40, true},
+                        {"10x10noBias", 10, 16, 16, 16, false}, {"12x12wide", 12, 16, 20, 128, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(WinogradF43TilesAsRows(r.small, r.small, r.cin, r.cout));
+        ASSERT_FALSE(WinogradF43TilesAsRows(r.large, r.large, r.cin, r.cout));
+        std::vector<float> w(size_t(9) * r.cin * r.cout), bias(size_t(r.cout));
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 1.f;
+        std::vector<float> xs(size_t(r.small) * r.small * r.cin), xl(size_t(r.large) * r.large * r.cin, 0.f);
+        for (size_t i = 0; i < xs.size(); ++i) xs[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (int c = 0; c < r.cin; ++c)
+            for (int y = 0; y < r.small; ++y)
+                for (int x = 0; x < r.small; ++x)
+                    xl[(size_t(c) * r.large + y) * r.large + x] = xs[(size_t(c) * r.small + y) * r.small + x];
+        auto run = [&](int size, const std::vector<float>& x, int level) {
+            ConvParam p{};
+            ConvParamSet(&p, 1, 1, 1, 1, 1, 1);
+            const TensorDesc in = desc4(size, size, r.cin, 1), f = desc4(3, 3, r.cin, r.cout);
+            TensorDesc b{}, out{};
+            TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+            EXPECT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+            const ComputeContext ctx = hostContext(level);
+            size_t tw = 0, ws = 0;
+            EXPECT_EQ(ConvBufferSizes(&p, kConvWinogradF4, &in, &f, &out, &tw, &ws), 0);
+            void* work = nullptr;
+            void* trans = nullptr;
+            EXPECT_EQ(AlignedAlloc(&work, ws), 0);
+            EXPECT_EQ(AlignedAlloc(&trans, tw), 0);
+            EXPECT_EQ(ConvPrepareWeights(&ctx, &p, kConvWinogradF4, &f, w.data(), static_cast<float*>(trans)), 0);
+            std::vector<float> y(size_t(out.count), 99.f);
+            EXPECT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans),
+                                  r.bias ? &b : nullptr, r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                      0);
+            AlignedFree(work);
+            AlignedFree(trans);
+            return y;
+        };
+        for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            const std::vector<float> ys = run(r.small, xs, level), yl = run(r.large, xl, level);
+            size_t differing = 0;
+            for (int c = 0; c < r.cout; ++c)
+                for (int y = 0; y < r.small; ++y)
+                    for (int x = 0; x < r.small; ++x) {
+                        const float a = ys[(size_t(c) * r.small + y) * r.small + x];
+                        const float e = yl[(size_t(c) * r.large + y) * r.large + x];
+                        differing += std::memcmp(&a, &e, sizeof a) != 0;
+                    }
+            EXPECT_EQ(differing, 0u);
         }
     }
 }
