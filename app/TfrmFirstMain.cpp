@@ -18,6 +18,7 @@
 
 #include "foundation/data/TDM.h"
 #include "app/TfrmSysmanger.h"
+#include "app/purge.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/log.h"
@@ -26,6 +27,8 @@
 #include "foundation/ui/tile.h"
 #include "attendance/TfrmCwControl1.h"
 #include "devices/TfrmDevManage1.h"
+#include "devices/upkeep.h"
+#include "app/records_hooks.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
 #include "records/TfrmRealTime1.h"
@@ -130,9 +133,13 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     });
     ApplySceneTiles();
     setupLockAndTray();
+    app::createPassHub(this);  // before any page that shows passes opens
 }
 
-TfrmFirstMain::~TfrmFirstMain() = default;
+TfrmFirstMain::~TfrmFirstMain() {
+    stopDeviceThreads();
+    app::WaitForNightlyPurge();
+}
 
 void TfrmFirstMain::buildTitleBar() {
     RzPanel_Title = new TitleBar(this);
@@ -370,7 +377,14 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
     app::ModulePage* page = info.make(nullptr);
     page->setPageIndex(pageIndex);
     page->setProperty("pageTag", pageIndex);
+    // The person page reports organisation changes and asks for the enterprise page.
+    if (auto* person = qobject_cast<TfrmPerson1*>(page)) {
+        connect(person, &TfrmPerson1::organisationChanged, this, &TfrmFirstMain::UpdateOSInfo);
+        connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
+    }
     open_[kind] = page;
+    if (auto* state = qobject_cast<TfrmState1*>(page))
+        connect(state, &TfrmState1::temperatureRecordsAsked, this, &TfrmFirstMain::RzBBtnTemperature_Click);
     const int at = cxPageMain->addTab(page, QString::fromUtf8(info.tabCaption));
     // The tab caption in the current language from the hint table.
     for (const texts::TML_Hint& h : texts::HintTable)

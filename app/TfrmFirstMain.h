@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <memory>
 
 #include "foundation/ui/modulepage.h"
 
@@ -26,6 +27,13 @@ namespace app {
 // A home tile: picture, caption and description; a click on any part clicks it.
 class Tile;
 }  // namespace app
+
+namespace devices {
+class MyThreadIntiCamera;
+class HeartbeatTicker;
+class ThreadDevImageCB;
+class ThreadDevState;
+}  // namespace devices
 
 // The module pages the hub can open.
 enum class PageKind {
@@ -90,6 +98,10 @@ public:
     void FormShow();
     void Timer_ADOConnTimer();
     void Timer_DSDownPersonTimer();
+    // Person download: the scheduler's settings and the progress label hooks
+    // (after the database and the device library are up); one pass at once.
+    void StartPersonDownload();
+    void Timer_MyTh021();
     // Enables the home and wizard tiles by the operator's rights.
     void JudgeMainMenu1();
     // Applies WindowTable and HintTable to the window's controls, then shows
@@ -100,6 +112,19 @@ public:
     void runBackgroundTick(const QDateTime& now);
     bool purgeDone() const { return purgeDone_; }
     const QString& lastCompletionDate() const { return completionDate_; }
+
+    // Device upkeep (TfrmFirstMain_startup.cpp): the start-up sequence starts
+    // the login worker, the heartbeat and the two ring workers; the window
+    // stops them when it goes, before the device library ends.
+    void startDeviceThreads();
+    void stopDeviceThreads();
+    void Timer_heartbeatTimer();   // every 5000 ms
+    void refreshDevicePages();     // UI thread: device-state and device pages
+    QTimer* Timer_heartbeat = nullptr;
+    std::unique_ptr<devices::MyThreadIntiCamera> MyThreadIntiCamera_;
+    std::unique_ptr<devices::HeartbeatTicker> heartbeat_;
+    std::unique_ptr<devices::ThreadDevImageCB> ThreadDevImageCB_;
+    std::unique_ptr<devices::ThreadDevState> ThreadDevState_;
 
     // The open page of a kind, or null.
     app::ModulePage* openPage(PageKind kind) const;
@@ -208,6 +233,7 @@ public:
     QPushButton* RzBitBtnCancel = nullptr;
     QTimer* Timer_Lock = nullptr;  // 15 s
     QLabel* Label_DownProgress = nullptr;
+    QLabel* Lab_ShowDown = nullptr;  // the same label: the person download's progress
     QSystemTrayIcon* TrayIcon1 = nullptr;  // null where the desktop has no tray
     QMenu* PopupMenuTray = nullptr;
     QFrame* RzPanel_Vision = nullptr;

@@ -29,6 +29,7 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/settings_report.h"
+#include "permissions/download_sender.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void TfrmFirstMain::setupLockAndTray() {
     Label_DownProgress->setObjectName("Label_DownProgress");
     Label_DownProgress->setStyleSheet(kDownProgressStyle);
     Label_DownProgress->hide();
+    Lab_ShowDown = Label_DownProgress;
 
     // Help menu.
     for (QAction* a : PopupMenuHelp->actions()) {
@@ -382,6 +384,7 @@ void TfrmFirstMain::RzBmpButton3Click() {
     app::ShowMessageBoxEx_Choose(question, lang);
     if (app::MessageBoxAnswer != 1) return;
     if (Timer_DSDownPerson) Timer_DSDownPerson->stop();
+    perm::downloader().shutdown(std::chrono::seconds(3));  // keeps its hold share to the end
     Timer_DataBackup->stop();
     if (DM && DbConnected) {
         // State words are stored in Simplified Chinese whatever the language.

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 #include "foundation/data/TDM.h"
 #include "attendance/attendance.h"
@@ -28,6 +29,13 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
+#include "permissions/download_sender.h"
+#include "devices/wrapper_records.h"
+#include "devices/upkeep.h"
+#include "app/records_hooks.h"
+#include "app/services.h"
+#include "devices/TDemoFun_Unit.h"
+#include "devices/TfrmDevManage1.h"
 
 namespace {
 QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
@@ -56,11 +64,26 @@ void TfrmFirstMain::FormShow() {
     }
     if (!ServerSocket1) {
         // Accepts and ignores connections: the watchdog only needs the connect.
+        // A peer cannot hold more: what it sends is dropped unread into a small
+        // buffer, a connection is closed after the idle time-out, and only a
+        // few are kept open at once.
         ServerSocket1 = new QTcpServer(this);
         ServerSocket1->setObjectName("ServerSocket1");
-        connect(ServerSocket1, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = ServerSocket1->nextPendingConnection())
+        ServerSocket1->setMaxPendingConnections(16);
+        const int idleMs = 1000 * std::max(1, ini::readInt(app::settingsPath().toStdString(), "Con", "ServerIdleTimeout", 10));
+        connect(ServerSocket1, &QTcpServer::newConnection, this, [this, idleMs] {
+            constexpr int kMaxOpen = 16;
+            while (QTcpSocket* s = ServerSocket1->nextPendingConnection()) {
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                if (ServerSocket1->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size() > kMaxOpen) {
+                    s->abort();
+                    s->deleteLater();
+                    continue;
+                }
+                s->setReadBufferSize(4096);
+                connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+                QTimer::singleShot(idleMs, s, [s] { s->abort(); s->deleteLater(); });
+            }
         });
         const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
         if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
@@ -183,6 +206,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     // UTF-8 texts toward the library (a 128-byte parameter block).
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
+    devices::setLibraryTextCoding(devices::TextCoding::Utf8);
     // Face detection with the models in faceDet/ beside the program.
     void* faceHandle = nullptr;
     const int faceResult =
@@ -195,12 +219,103 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         app::FaceDetectionAvailable = false;
         app::WriteDayLog("人脸检测初始化失败:" + QString::number(faceResult), "InitSoft.txt");
     }
-    app::DeviceInitialising = false;
-    if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
+    startDeviceThreads();
+    StartPersonDownload();
     JudgeMainMenu1();
     app::WriteDayLog("人员菜单权限判断 ", "InitSoft.txt");
     Timer1_ShowForm->start();
     emit startupFinished(true);
+}
+
+void TfrmFirstMain::startDeviceThreads() {
+    if (MyThreadIntiCamera_) return;
+    // Snapshots of connected terminals go to image/ (set here, before any worker reads it).
+    if (DM) {
+        DM->programFolder = app::ProgramFolder();
+        DM->snapshotFolder = app::ProgramFolder() + "image/";
+    }
+    if (app::Services() && app::Services()->demoFun) devices::setDeviceWrapper(app::Services()->demoFun);
+    TDemoFun_Unit& dev = devices::deviceWrapper();
+    devices::setDeviceListsRefresh([this] { UpdateDevInfo(); });
+    // Page refreshes of the workers, handed to this thread; one pending at a time.
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    devices::setPagesRefresh([this, pending] {
+        if (pending->exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, pending] {
+                pending->store(false);
+                refreshDevicePages();
+            },
+            Qt::QueuedConnection);
+    });
+    // A disconnect or reconnect also changes the visitor terminal's entry (UI thread).
+    devices::setStateEventHook([this](const QString& ip, const QString& state) {
+        QMetaObject::invokeMethod(
+            this,
+            [ip, state] {
+                std::vector<app::TDevInfo_Visitor> list = app::visitorTerminals().snapshot();
+                bool changed = false;
+                for (app::TDevInfo_Visitor& v : list)
+                    if (v.ip == ip || v.dev.DevIP == ip) {
+                        v.dev.DevState = state;
+                        changed = true;
+                    }
+                if (changed) app::visitorTerminals().replace(std::move(list));
+            },
+            Qt::QueuedConnection);
+    });
+    const int pauseMs = ini::readInt(app::settingsPath().toStdString(), "Device", "RetryPauseMs", 3000);
+    MyThreadIntiCamera_ = std::make_unique<devices::MyThreadIntiCamera>(
+        dev, std::chrono::milliseconds(std::max(pauseMs, 10)), [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    app::DeviceInitialising = false;
+                    if (!deviceManagementCaption.isEmpty()) tiles["RzP_4"]->caption->setText(deviceManagementCaption);
+                },
+                Qt::QueuedConnection);
+        });
+    MyThreadIntiCamera_->start();
+    heartbeat_ = std::make_unique<devices::HeartbeatTicker>(dev);
+    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", 5000, true);
+    connect(Timer_heartbeat, &QTimer::timeout, this, &TfrmFirstMain::Timer_heartbeatTimer);
+    Timer_heartbeat->start();
+    app::startPassRecords(this);  // the handler is in place before the intake worker runs
+    ThreadDevImageCB_ = std::make_unique<devices::ThreadDevImageCB>();
+    ThreadDevImageCB_->start();
+    app::WriteDayLog("实时记录处理线程 ", "InitSoft.txt");
+    ThreadDevState_ = std::make_unique<devices::ThreadDevState>();
+    ThreadDevState_->start();
+    app::WriteDayLog("设备状态处理线程", "InitSoft.txt");
+}
+
+void TfrmFirstMain::stopDeviceThreads() {
+    if (Timer_heartbeat) Timer_heartbeat->stop();
+    if (MyThreadIntiCamera_) MyThreadIntiCamera_->stop();
+    if (ThreadDevImageCB_) ThreadDevImageCB_->stop();
+    app::stopPassRecords();
+    if (ThreadDevState_) ThreadDevState_->stop();
+    heartbeat_.reset();  // waits for a running re-check
+    devices::setPagesRefresh(nullptr);
+    devices::setStateEventHook(nullptr);
+    devices::setDeviceListsRefresh(nullptr);
+    devices::setDeviceWrapper(nullptr);
+    MyThreadIntiCamera_.reset();
+    ThreadDevImageCB_.reset();
+    ThreadDevState_.reset();
+}
+
+void TfrmFirstMain::Timer_heartbeatTimer() {
+    // Disabled while it runs, so ticks never overlap.
+    Timer_heartbeat->stop();
+    if (heartbeat_ && DM && DbConnected) heartbeat_->tick(DM->ADOConn1);
+    Timer_heartbeat->start();
+}
+
+void TfrmFirstMain::refreshDevicePages() {
+    if (auto* page = qobject_cast<TfrmDevManage1*>(openPage(PageKind::DevManage))) page->UpDevStateInfo();
+    forward({PageKind::State}, app::PageRefresh::Devices);
 }
 
 void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
@@ -220,7 +335,9 @@ void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
 void TfrmFirstMain::Timer_DSDownPersonTimer() {
     Timer_DSDownPerson->stop();
     runBackgroundTick(QDateTime::currentDateTime());
-    Timer_DSDownPerson->start();
+    // The scheduler pass enables the timer again when it ends.
+    if (perm::downloader().configured()) Timer_MyTh021();
+    else Timer_DSDownPerson->start();
 }
 
 void TfrmFirstMain::JudgeMainMenu1() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <mutex>
 #include <thread>
 
 #include "base/helpers.h"
@@ -129,14 +130,29 @@ void SaveFacePicture(const QString& folder, const QString& subFolder) {
     }
 }
 
+namespace {
+// The purge worker: started by the UI thread, joined before the next one
+// starts and before the program ends (a detached worker would still use the
+// database driver while the process tears it down).
+std::mutex g_purgeMutex;
+std::thread g_purge;  // guarded by g_purgeMutex
+}  // namespace
+
 void StartNightlyPurge(const QDate& today) {
     const QString iniPath = settingsPath();
-    std::thread([iniPath, today] {
+    std::lock_guard<std::mutex> lock(g_purgeMutex);
+    if (g_purge.joinable()) g_purge.join();  // last night's pass has long ended
+    g_purge = std::thread([iniPath, today] {
         if (db::Connection* c = db::threadConnection("purge")) PurgeOldRecords(*c, iniPath, today);
         PurgeLogFolders(today);
         PurgePictureFolders(iniPath, today);
         db::releaseThreadConnection();
-    }).detach();
+    });
+}
+
+void WaitForNightlyPurge() {
+    std::lock_guard<std::mutex> lock(g_purgeMutex);
+    if (g_purge.joinable()) g_purge.join();
 }
 
 }  // namespace app

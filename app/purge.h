@@ -36,8 +36,10 @@ bool DeleteFolderTree(const QString& folder);
 void SaveFacePicture(const QString& folder, const QString& subFolder);
 
 // The whole night's purge on a worker thread with its own connection:
-// records, then log folders, then picture folders. Detached; nothing is
-// reported back beyond the logs.
+// records, then log folders, then picture folders; nothing is reported back
+// beyond the logs.
 void StartNightlyPurge(const QDate& today);
+// Waits until a running purge worker has ended (the main window's end).
+void WaitForNightlyPurge();
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include "app/services.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include <Devlinka.h>
 
@@ -43,8 +44,16 @@ void ShellServices::tmr_InitSoftTimer() {
     tmr_InitSoft->stop();
     if (idtcpsrvrVisitor) return;
     const int port = ini::readInt(settingsPath().toStdString(), "Basic", "VisitorServerPort", 9000);
+    VisitorIntakeLimits limits;
+    limits.idleTimeout = std::chrono::seconds(
+        std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorIdleTimeout", 120)));
+    limits.maxConnections = static_cast<std::size_t>(
+        std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorMaxConnections", 256)));
+    limits.maxPerAddress = static_cast<std::size_t>(
+        std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorMaxPerAddress", 4)));
     auto server = std::make_unique<VisitorIntakeServer>(
-        visitorRing, [](const std::string& ip) { return visitorTerminals().contains(QString::fromStdString(ip)); });
+        visitorRing, [](const std::string& ip) { return visitorTerminals().contains(QString::fromStdString(ip)); },
+        limits);
     // A port in use leaves the visitor terminals without a server; the rest goes on.
     if (!server->start("0.0.0.0", port)) {
         WriteDayLog("访客服务端口" + QString::number(port) + "无法监听", "VisitorServer.txt");

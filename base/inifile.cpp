@@ -76,7 +76,10 @@ std::string trim(std::string_view s) {
 }
 
 Document Document::parse(std::string_view bytes) {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    // Every leading byte-order mark goes: the rewrite writes none, so a second
+    // one would otherwise turn into the mark of the next read and change the
+    // meaning of the first line.
+    while (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string text = isValidUtf8(bytes) ? std::string(bytes) : gbkToUtf8(bytes);
     Document d;
     std::size_t pos = 0;
@@ -258,10 +261,10 @@ private:
     int fd_ = -1;
 };
 
+// The settings file holds secrets (the remembered login password): it is
+// written owner-only, also when an earlier copy was readable by others.
 bool replaceFile(const std::string& path, const std::string& data) {
-    mode_t mode = 0600;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    const mode_t mode = 0600;
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;

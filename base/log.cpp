@@ -9,12 +9,26 @@
 #include <cerrno>
 #include <mutex>
 
+#include "base/inifile.h"
 #include "base/paths.h"
 
 namespace app {
 namespace {
 
 std::mutex g_logMutex;  // serialises appends within the process
+
+// Logs are the owner's only unless [Basic] LogFilesShared=1 (then readable by
+// every local user, folders 0755, files 0644). Read once per settings file.
+bool logFilesShared() {
+    static std::string path;
+    static bool shared = false;
+    const std::string now = settingsPath().toStdString();
+    if (now != path) {
+        path = now;
+        shared = ini::readInt(now, "Basic", "LogFilesShared", 0) == 1;
+    }
+    return shared;
+}
 
 void appendLine(const QString& fileName, const QString& line) {
     const QDate today = QDate::currentDate();
@@ -24,9 +38,10 @@ void appendLine(const QString& fileName, const QString& line) {
     QByteArray bytes = line.toUtf8();
     bytes += "\r\n";
     std::lock_guard lock(g_logMutex);
-    ::mkdir(root.toUtf8().constData(), 0755);
-    ::mkdir(day.toUtf8().constData(), 0755);
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const bool shared = logFilesShared();
+    ::mkdir(root.toUtf8().constData(), shared ? 0755 : 0700);
+    ::mkdir(day.toUtf8().constData(), shared ? 0755 : 0700);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, shared ? 0644 : 0600);
     if (fd < 0) return;
     const char* p = bytes.constData();
     qsizetype left = bytes.size();

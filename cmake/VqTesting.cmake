@@ -30,17 +30,36 @@ function(vq_add_test)
 endfunction()
 
 # vq_add_fuzz(NAME name SOURCES ... LIBS ... [CORPUS files...])
-# A libFuzzer target (LLVMFuzzerTestOneInput). In the normal build it is linked
-# with testing/fuzz_driver.cpp and run by CTest as a bounded smoke run over the
-# corpus and random inputs; with -DVQ_FUZZ=ON (clang) it links libFuzzer with
-# AddressSanitizer for real fuzzing.
+# A libFuzzer target (LLVMFuzzerTestOneInput) with a seed corpus of valid
+# messages. In the normal build it is linked with testing/fuzz_driver.cpp and
+# run by CTest as a bounded smoke run over the corpus and random inputs. With
+# -DVQ_FUZZ=ON (clang) every library is built with coverage instrumentation
+# and AddressSanitizer + UndefinedBehaviorSanitizer (below), the target links
+# libFuzzer, and CTest runs it for a few thousand inputs over its corpus.
+if(VQ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VQ_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  # The code under test is instrumented, not only the harness.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(vq_add_fuzz)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(VQ_FUZZ)
     add_executable(${F_NAME} ${F_SOURCES})
-    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address -g)
-    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    set_target_properties(${F_NAME} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+      BUILD_RPATH "${VQ_PROGRAM_DIR}")
+    # The seed files (some made at build time) listed beside the target for
+    # real runs: fuzz/<name>.seeds, one path a line.
+    string(REPLACE ";" "\n" seeds "${F_CORPUS}")
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.seeds "${seeds}\n")
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} -runs=5000 -max_total_time=60 ${F_CORPUS})
+    set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
   elseif(VQ_BUILD_TESTS)
     add_executable(${F_NAME} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/testing/fuzz_driver.cpp)
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})

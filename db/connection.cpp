@@ -2,6 +2,9 @@
 #include "db/connection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -96,6 +99,14 @@ void Connection::close() {
     QSqlDatabase::removeDatabase(name_);
 }
 
+namespace {
+void restrictToOwner(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st{};
+    if (::stat(path.constData(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(path.constData(), st.st_mode & 0700);
+}
+}  // namespace
+
 bool Connection::open(const ConnectionSpec& spec) {
     close();
     spec_ = spec;
@@ -112,6 +123,9 @@ bool Connection::open(const ConnectionSpec& spec) {
         } else {
             switch (spec.engine) {
             case Engine::Embedded:
+                // The data file (and so its -wal and -shm files, which SQLite
+                // makes with the same mode) is the owner's only.
+                restrictToOwner(spec.file);
                 d.setDatabaseName(spec.file);
                 d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
                 break;

@@ -830,6 +830,8 @@ bool ensureEmbeddedTemplate(const QString& programFolder) {
             app::WriteDbLog("ensureEmbeddedTemplate: cannot write " + tmp);
             return false;
         }
+        // Data files are the owner's only; copies of the template keep this.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     bool ok = false;
     {

@@ -130,35 +130,46 @@ void LoadDeviceTable(db::Connection& connection) {
                         q.fieldText("Dev_Area"), q.fieldText("Dev_Type"), q.fieldText("Dev_InOut"),
                         q.fieldText("Dev_State"), q.fieldText("Dev_Port"), q.fieldText("Dev_Password"),
                         q.fieldInt("Dev_IsCW"), q.fieldText("Dev_personCount"), q.fieldText("Dev_faceCount")});
-    app::TerminalTable& table = app::terminalTable();
-    table.forEach([&](app::TDevInfo_FirstMain& e) {
-        bool present = false;
-        for (const Row& r : rows) present = present || r.ip == e.DevIP;
-        if (!present) {
-            e.DevIP.clear();
-            e.DevState.clear();
+    const QString defaultPassword = defaultDevicePassword();
+    // One step under the table's lock: readers see the old or the new list.
+    app::terminalTable().update([&](std::vector<app::TDevInfo_FirstMain>& entries) {
+        for (app::TDevInfo_FirstMain& e : entries) {
+            bool present = false;
+            for (const Row& r : rows) present = present || r.ip == e.DevIP;
+            if (!present) {
+                e.DevIP.clear();
+                e.DevState.clear();
+            }
+        }
+        for (const Row& r : rows) {
+            if (r.ip.isEmpty()) continue;
+            app::TDevInfo_FirstMain* e = nullptr;
+            for (app::TDevInfo_FirstMain& x : entries)
+                if (x.DevIP == r.ip) {
+                    e = &x;
+                    break;
+                }
+            if (!e) {
+                entries.emplace_back();
+                e = &entries.back();
+                e->DevIP = r.ip;
+            }
+            e->AutoId = r.autoId;
+            e->DevSN = r.sn;
+            e->DevName = r.name;
+            e->DevArea = r.area;
+            e->DevType = r.type;
+            e->DevInOut = r.inOut;
+            e->DevState = r.state;
+            e->DevPort = r.port.isEmpty() ? QString("8090") : r.port;
+            e->DevPassword = r.password.isEmpty() ? defaultPassword : r.password;
+            e->DevVersion = r.ip;
+            e->IsCW = r.isCw;
+            e->PersonCount = r.persons;
+            e->FaceCount = r.faces;
+            e->LoginHandle = -1;
         }
     });
-    const QString defaultPassword = defaultDevicePassword();
-    for (const Row& r : rows) {
-        if (r.ip.isEmpty()) continue;
-        table.upsert(r.ip, [&](app::TDevInfo_FirstMain& e) {
-            e.AutoId = r.autoId;
-            e.DevSN = r.sn;
-            e.DevName = r.name;
-            e.DevArea = r.area;
-            e.DevType = r.type;
-            e.DevInOut = r.inOut;
-            e.DevState = r.state;
-            e.DevPort = r.port.isEmpty() ? QString("8090") : r.port;
-            e.DevPassword = r.password.isEmpty() ? defaultPassword : r.password;
-            e.DevVersion = r.ip;
-            e.IsCW = r.isCw;
-            e.PersonCount = r.persons;
-            e.FaceCount = r.faces;
-            e.LoginHandle = -1;
-        });
-    }
 }
 
 }  // namespace devices

@@ -112,12 +112,11 @@ int ConnectTerminal(TDemoFun_Unit& dev, const QString& ip, int* result) {
         Dvk_DelCamera(handle);
         return -11;
     }
-    const QString pf = ProgramFolder();
-    DM->programFolder = pf;
-    DM->snapshotFolder = pf + "image/";
-    for (const QString& f : {DM->snapshotFolder, DM->snapshotCopyFolder, DM->offlineDataFolder, DM->offlinePayFolder,
+    // The data module's folders are only read here (the start-up sequence
+    // points them at the program folder on the UI thread).
+    for (const QString& f : {imageFolder(), DM->snapshotCopyFolder, DM->offlineDataFolder, DM->offlinePayFolder,
                              DM->recordFolder, DM->faceRegFolder})
-        QDir().mkpath(f);
+        if (!f.isEmpty()) QDir().mkpath(f);
     Dvk_SetControlCallBackEx(handle, &stateCb, nullptr);
     dev.RegImageRecvEx(handle, &realtimeCb, nullptr);
     dev.RegImageRecvNew(handle, &pushedCb, nullptr, 5);
@@ -155,7 +154,7 @@ bool RealtimeRecordCallback(int handle, const PictureInfo* r, const PictureBuffe
         info.result = r->bytes236[2];
         info.cardText = fixedText(r->text92, sizeof r->text92).trimmed();
         if (pictures && pictures->main && pictures->mainLen > 0) {
-            const QString folder = DM ? DM->snapshotFolder : imageFolder();
+            const QString folder = imageFolder();
             QDir().mkpath(folder);
             const QString path = pictureName(folder, "_0_", handle, ".jpg");
             QString error;

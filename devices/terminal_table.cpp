@@ -35,6 +35,11 @@ bool TerminalTable::withHandle(int handle, const std::function<void(TDevInfo_Fir
     return false;
 }
 
+void TerminalTable::update(const std::function<void(std::vector<TDevInfo_FirstMain>&)>& f) {
+    std::lock_guard lock(mutex_);
+    f(entries_);
+}
+
 void TerminalTable::upsert(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f) {
     std::lock_guard lock(mutex_);
     for (auto& e : entries_)
@@ -62,7 +67,7 @@ TerminalTable& terminalTable() {
     return table;
 }
 
-int FindDeviceInfoIndex(const QString& ip) {
+int FindDeviceHandle(const QString& ip) {
     int handle = -1;
     terminalTable().withEntry(ip, [&](TDevInfo_FirstMain& e) { handle = e.LoginHandle; });
     return handle;

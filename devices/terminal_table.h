@@ -16,7 +16,7 @@ struct TDevInfo_FirstMain {
     int AutoId = 0;        // Dev_AutoId
     QString DevIP;         // the key; empty = entry no longer in use
     QString DevSN, DevName, DevArea, DevType, DevInOut;
-    QString DevState;      // "在线", "离线" or "未启用"
+    QString DevState;      // stored word: "在线", "离线" or "未启用" (any language)
     QString DevPort;       // "8090" when the column is empty
     QString DevPassword;   // the default device password when empty
     QString DevVersion;    // filled with Dev_IP by the loader
@@ -41,6 +41,9 @@ public:
     bool withEntry(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f);
     // Runs f on the first entry with that handle; false when none.
     bool withHandle(int handle, const std::function<void(TDevInfo_FirstMain&)>& f);
+    // Runs f on the whole list under the lock (a reload is one step for
+    // every reader).
+    void update(const std::function<void(std::vector<TDevInfo_FirstMain>&)>& f);
     // Entry with that IP, appended when none has it.
     void upsert(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f);
     std::size_t size() const;
@@ -54,7 +57,7 @@ private:
 TerminalTable& terminalTable();
 
 // Handle of the terminal with that IP, or -1.
-int FindDeviceInfoIndex(const QString& ip);
+int FindDeviceHandle(const QString& ip);
 // Stores handle and value for that IP; the handle, or -1 when no entry has it.
 int SetDeviceHandleByIp(const QString& ip, int handle, int value);
 // Replaces oldIp by newIp; 1, or -1 when no entry has oldIp.

@@ -186,6 +186,10 @@ const CatalogueRow* findRow(std::uint32_t id) {
 
 int catalogueSize() { return static_cast<int>(rows().size()); }
 
+const CatalogueRow* catalogueRow(int index) {
+    return index >= 0 && index < catalogueSize() ? &rows()[static_cast<std::size_t>(index)] : nullptr;
+}
+
 void setCodingSwitch(std::uint8_t v) { g_coding = v; }
 std::uint8_t codingSwitch() { return g_coding; }
 

@@ -28,6 +28,8 @@ const CatalogueRow* findRow(std::uint32_t id);
 
 // Number of rows (without the end marker).
 int catalogueSize();
+// The row at index (0 .. catalogueSize() - 1), or null.
+const CatalogueRow* catalogueRow(int index);
 
 // Text coding switch: 1 = callers use UTF-8 (texts converted), else GB2312.
 void setCodingSwitch(std::uint8_t v);

@@ -7,6 +7,9 @@
 #include <ctime>
 
 #include "catalogue.h"
+#include <climits>
+#include <cstdint>
+
 #include "codes.h"
 #include "devlink_internal.h"
 #include "logging.h"
@@ -15,8 +18,8 @@
 namespace devlink {
 
 int mapDeviceResult(double r) {
-    if (r != std::floor(r)) return -1;
-    const long v = static_cast<long>(r);
+    long long v = 0;
+    if (r != std::floor(r) || !wholeInRange(r, INT32_MIN, INT32_MAX, v)) return -1;
     switch (v) {
     case 0: return kOk;
     case 1: return kInvalidCommand;
@@ -253,6 +256,42 @@ bool memberNumber(cJSON* obj, const char* name, double& out) {
     out = item->valuedouble;
     return true;
 }
+
+bool wholeInRange(double v, long long lo, long long hi, long long& out) {
+    // Comparisons with NaN are false: refused with the out-of-range values.
+    if (!(v > static_cast<double>(lo) - 1.0 && v < static_cast<double>(hi) + 1.0)) return false;
+    const long long t = static_cast<long long>(v);
+    if (t < lo || t > hi) return false;
+    out = t;
+    return true;
+}
+
+bool memberInt32(cJSON* obj, const char* name, std::int32_t& out) {
+    double v = 0;
+    long long t = 0;
+    if (!memberNumber(obj, name, v) || !wholeInRange(v, INT32_MIN, INT32_MAX, t)) return false;
+    out = static_cast<std::int32_t>(t);
+    return true;
+}
+
+bool memberUInt32(cJSON* obj, const char* name, std::uint32_t& out) {
+    double v = 0;
+    long long t = 0;
+    if (!memberNumber(obj, name, v) || !wholeInRange(v, 0, UINT32_MAX, t)) return false;
+    out = static_cast<std::uint32_t>(t);
+    return true;
+}
+
+namespace {
+long long low64(double v) {
+    long long t = 0;
+    // Within +-2^62: wide enough for every low-bits field, never out of range.
+    return wholeInRange(v, -(1LL << 62), 1LL << 62, t) ? t : 0;
+}
+}  // namespace
+
+std::uint8_t lowByte(double v) { return static_cast<std::uint8_t>(low64(v) & 0xFF); }
+std::int16_t lowWord(double v) { return static_cast<std::int16_t>(low64(v) & 0xFFFF); }
 
 bool readReply(const std::string& body, const char* message, int unparsable, bool stopOnDesc, Reply& reply,
                int& code, const char* fn) {

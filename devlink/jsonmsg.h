@@ -73,5 +73,14 @@ bool readReply(const std::string& body, const char* message, int unparsable, boo
 // Member helpers (names matched without regard to case).
 const char* memberText(cJSON* obj, const char* name);
 bool memberNumber(cJSON* obj, const char* name, double& out);
+// A peer's number as an integer, truncated toward zero: false when it is not
+// a number or lies outside [lo, hi] (NaN and the infinities included), so
+// that no value from the wire is converted out of range.
+bool wholeInRange(double v, long long lo, long long hi, long long& out);
+bool memberInt32(cJSON* obj, const char* name, std::int32_t& out);
+bool memberUInt32(cJSON* obj, const char* name, std::uint32_t& out);
+// The low 8 or 16 bits of a peer's number; 0 for a number beyond 64 bits.
+std::uint8_t lowByte(double v);
+std::int16_t lowWord(double v);
 
 }  // namespace devlink

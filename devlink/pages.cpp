@@ -102,17 +102,16 @@ int sendQuery(Slot& s, std::uint32_t id, const std::string& json, const char* me
     if (code != kOk) return code;
     Reply r;
     if (!readReply(reply, message, unparsable, true, r, code, fn)) return code;
-    double t = 0;
-    if (!memberNumber(r.data, "recordTotal", t)) {
+    if (!memberInt32(r.data, "recordTotal", total)) {
         logf("%s cJSON_GetObjectItem recordTotal fail\n", fn);
         return kNotRouted;
     }
-    total = static_cast<std::int32_t>(t);
     return r.mapped;
 }
 
-bool readNumber(cJSON* o, const char* name, double& v, const char* fn) {
-    if (memberNumber(o, name, v)) return true;
+// A number of the reply that must fit 32 bits; anything else is a bad reply.
+bool readNumber(cJSON* o, const char* name, std::int32_t& v, const char* fn) {
+    if (memberInt32(o, name, v)) return true;
     logf("%s cJSON_GetObjectItem %s fail\n", fn, name);
     return false;
 }
@@ -165,18 +164,18 @@ int parsePersonPage(const std::string& body, std::uint32_t expectedPage, const P
     int code = 0;
     if (!pageEnvelope(body, "person/queryinfo", kNotRouted, r, code, fn)) return code;
     int result = r.mapped;
-    double total = 0, index = 0, size = 0, cur = 0;
+    std::int32_t total = 0, index = 0, size = 0, cur = 0;
     if (!readNumber(r.data, "recordTotal", total, fn) || !readNumber(r.data, "pageIndex", index, fn)) return kNotRouted;
     if (static_cast<std::uint32_t>(index) != expectedPage) {
-        logf("%s Response pageIndex=%d,Query  pageIndex=%d\n", fn, static_cast<int>(index), expectedPage);
+        logf("%s Response pageIndex=%d,Query  pageIndex=%d\n", fn, index, expectedPage);
         return kNotRouted;
     }
     cJSON* persons = cJSON_GetObjectItem(r.data, "persons");
     if (!readNumber(r.data, "pageSize", size, fn) || !readNumber(r.data, "curSize", cur, fn) || !cJSON_IsArray(persons))
         return kNotRouted;
-    page.total = static_cast<std::int32_t>(total);
-    page.pageIndex = static_cast<std::int32_t>(index);
-    page.pageSize = static_cast<std::int32_t>(size);
+    page.total = total;
+    page.pageIndex = index;
+    page.pageSize = size;
     const int n = cJSON_GetArraySize(persons);
     page.curSize = n;
     if (n == 0) return result;
@@ -186,16 +185,16 @@ int parsePersonPage(const std::string& body, std::uint32_t expectedPage, const P
         cJSON* o = cJSON_GetArrayItem(persons, i);
         T_PersonRecordNode& node = page.nodes[i];
         T_PersonInfo& p = node.person;
-        double v = 0;
+        std::int32_t v = 0;
         const char* t;
         if (!readNumber(o, "recordNo", v, fn)) return kNotRouted;
-        node.recordNo = static_cast<std::int32_t>(v);
+        node.recordNo = v;
         if (!(t = readText(o, "personId", fn))) return kNotRouted;
         copyText(p.acPersonId, sizeof p.acPersonId, t);
         if (!(t = readText(o, "name", fn))) return kNotRouted;
         nameFromWire(t, p.acNeam, sizeof p.acNeam);
         if (!readNumber(o, "type", v, fn)) return kNotRouted;
-        p.type = static_cast<std::int32_t>(v);
+        p.type = v;
         if (!(t = readText(o, "icNum", fn))) return kNotRouted;
         p.icNum = static_cast<std::uint32_t>(std::strtoul(t, nullptr, 10));
         if (!(t = readText(o, "idNum", fn))) return kNotRouted;
@@ -235,14 +234,14 @@ int parseRecordPage(const std::string& body, const PictureFetch& fetch, T_Record
     int code = 0;
     if (!pageEnvelope(body, "record/queryinfo", -1, r, code, fn)) return code;
     int result = r.mapped;
-    double total = 0, index = 0, size = 0, cur = 0;
+    std::int32_t total = 0, index = 0, size = 0, cur = 0;
     cJSON* records = cJSON_GetObjectItem(r.data, "records");
     if (!readNumber(r.data, "recordTotal", total, fn) || !readNumber(r.data, "pageIndex", index, fn) ||
         !readNumber(r.data, "pageSize", size, fn) || !readNumber(r.data, "curSize", cur, fn) || !cJSON_IsArray(records))
         return kNotRouted;
-    page.total = static_cast<std::int32_t>(total);
-    page.pageIndex = static_cast<std::int32_t>(index);
-    page.pageSize = static_cast<std::int32_t>(size);
+    page.total = total;
+    page.pageIndex = index;
+    page.pageSize = size;
     const int n = cJSON_GetArraySize(records);
     page.curSize = n;
     if (n == 0) return result;
@@ -251,26 +250,26 @@ int parseRecordPage(const std::string& body, const PictureFetch& fetch, T_Record
     for (int i = 0; i < n; ++i) {
         cJSON* o = cJSON_GetArrayItem(records, i);
         T_RecRecord& rec = page.ptRecRecordTab[i];
-        double v = 0;
+        std::int32_t v = 0;
         const char* t;
         if (!readNumber(o, "recordNo", v, fn)) return kNotRouted;
-        rec.recordNo = static_cast<std::int32_t>(v);
+        rec.recordNo = v;
         if (!readNumber(o, "sequence", v, fn)) return kNotRouted;
         if (!(t = readText(o, "personId", fn))) return kNotRouted;
         copyText(rec.personId, sizeof rec.personId, t);
         if (!(t = readText(o, "name", fn))) return kNotRouted;
         nameFromWire(t, rec.name, sizeof rec.name);
         if (!readNumber(o, "personType", v, fn)) return kNotRouted;
-        rec.personType = static_cast<std::int32_t>(v);
+        rec.personType = v;
         if (const char* temp = memberText(o, "bodyTemperature")) copyText(rec.bodyTemperature, sizeof rec.bodyTemperature, temp);
         else logf("%s cJSON_GetObjectItem bodyTemperature fail\n", fn);
         if (!(t = readText(o, "time", fn))) return kNotRouted;
         std::uint32_t secs = 0;
         rec.time = parseTimeText(t, secs) ? secs : 0;
         if (!readNumber(o, "score", v, fn)) return kNotRouted;
-        rec.score = static_cast<std::int32_t>(v);
+        rec.score = v;
         if (!readNumber(o, "Result", v, fn)) return kNotRouted;
-        rec.result = static_cast<std::int32_t>(v);
+        rec.result = v;
         struct Pic { const char* name; std::uint8_t** buf; std::uint32_t* len; };
         const Pic pics[] = {{"imagePath", &rec.ptImageBuff, &rec.snapLen}, {"regImgPath", &rec.ptRegImgBuff, &rec.regImageLen}};
         for (const auto& pic : pics) {
@@ -284,8 +283,8 @@ int parseRecordPage(const std::string& body, const PictureFetch& fetch, T_Record
             }
         }
         if (!readNumber(o, "recordType", v, fn)) return kNotRouted;
-        rec.recordType = static_cast<std::int32_t>(v);
-        rec.passType = memberNumber(o, "PassType", v) ? static_cast<std::int32_t>(v) : 0;
+        rec.recordType = v;
+        rec.passType = memberInt32(o, "PassType", v) ? v : 0;
     }
     return result;
 }

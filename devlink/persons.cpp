@@ -160,17 +160,14 @@ int parsePersonCount(const std::string& body, T_PersonNum& num, const char* fn) 
     Reply r;
     int code = 0;
     if (!readReply(body, "person/querytotal", kNotRouted, true, r, code, fn)) return code;
-    double v = 0;
-    if (!memberNumber(r.data, "personTotal", v)) {
+    if (!memberInt32(r.data, "personTotal", num.personTotal)) {
         logf("%s cJSON_GetObjectItem personTotal fail\n", fn);
         return kNotRouted;
     }
-    num.personTotal = static_cast<std::int32_t>(v);
-    if (!memberNumber(r.data, "faceTotal", v)) {
+    if (!memberInt32(r.data, "faceTotal", num.faceTotal)) {
         logf("%s cJSON_GetObjectItem faceTotal fail\n", fn);
         return kNotRouted;
     }
-    num.faceTotal = static_cast<std::int32_t>(v);
     return r.mapped;
 }
 

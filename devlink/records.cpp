@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -27,35 +28,6 @@ void copyText(char* field, std::size_t width, const char* src) {
     copyTextField(reinterpret_cast<std::uint8_t*>(field), width, src ? src : "", TextKind::Utf8);
 }
 
-struct Sink {
-    std::uint8_t* buf;
-    std::uint32_t len = 0;
-    bool tooBig = false;
-};
-
-std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user) {
-    auto* s = static_cast<Sink*>(user);
-    const std::size_t bytes = size * n;
-    if (s->len + bytes > kMaxImage) {
-        s->tooBig = true;
-        return 0;
-    }
-    std::memcpy(s->buf + s->len, data, bytes);
-    s->len += static_cast<std::uint32_t>(bytes);
-    return bytes;
-}
-
-// Host part of "ftp://[user[:pass]@]host[:port]/path".
-std::string ftpHost(const char* address) {
-    std::string a(address);
-    if (a.rfind("ftp://", 0) != 0) return {};
-    std::string rest = a.substr(6);
-    rest = rest.substr(0, rest.find('/'));
-    auto at = rest.rfind('@');
-    if (at != std::string::npos) rest = rest.substr(at + 1);
-    return rest.substr(0, rest.find(':'));
-}
-
 std::uint8_t* newPictureBuffer() { return new (std::nothrow) std::uint8_t[kMaxImage]; }
 
 // Member helpers for the push reader: a missing or mistyped member is missing.
@@ -71,8 +43,8 @@ bool needNumber(cJSON* obj, const char* name, double& out, const char* fn) {
     return false;
 }
 
-std::uint8_t low8(double v) { return static_cast<std::uint8_t>(static_cast<long long>(v) & 0xFF); }
-std::int16_t low16(double v) { return static_cast<std::int16_t>(static_cast<long long>(v) & 0xFFFF); }
+std::uint8_t low8(double v) { return lowByte(v); }
+std::int16_t low16(double v) { return lowWord(v); }
 
 void codedName(const char* utf8, char* field, std::size_t width) { nameFromWire(utf8, field, width); }
 
@@ -130,6 +102,39 @@ int fetchInto(int flags, int bit, cJSON* data, const char* member, const Picture
 bool versionBelow(const char* v, const char* ref) { return std::memcmp(v, ref, 6) < 0; }
 
 }  // namespace
+
+std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    const std::size_t bytes = size * n;
+    if (bytes == 0) return 0;
+    if (s->tooBig || bytes > kMaxImage - s->len) {
+        s->tooBig = true;
+        return 0;
+    }
+    std::memcpy(s->buf + s->len, data, bytes);
+    s->len += static_cast<std::uint32_t>(bytes);
+    return bytes;
+}
+
+// Host part of "ftp://[user[:pass]@]host[:port]/path", as libcurl itself
+// reads the address: the host checked is the host a transfer would reach
+// (a '#', '?' or '\\' before an '@' does not hide another host).
+std::string ftpHost(const char* address) {
+    if (!address || std::strncmp(address, "ftp://", 6) != 0) return {};
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string host;
+    char* scheme = nullptr;
+    char* h = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, address, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme && std::strcmp(scheme, "ftp") == 0 &&
+        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h)
+        host = h;
+    curl_free(scheme);
+    curl_free(h);
+    curl_url_cleanup(u);
+    return host;
+}
 
 int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std::uint32_t& len) {
     len = 0;
@@ -211,7 +216,8 @@ int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_R
     if (const char* temp = memberText(data, "bodyTemperature")) copyText(rec.bodyTemperature, sizeof rec.bodyTemperature, temp);
     else logf("%s cJSON_GetObjectItem bodyTemperature fail\n", fn);
     if (!needNumber(data, "isFirstPush", v, fn)) return kNotRouted;
-    rsp.isFirstPush = static_cast<std::uint32_t>(static_cast<long long>(v));
+    long long first = 0;
+    rsp.isFirstPush = wholeInRange(v, INT32_MIN, UINT32_MAX, first) ? static_cast<std::uint32_t>(first) : 0;
     rec.isFirstPush = v == 1 ? 1 : 0;
     if (!needText(data, "SnapFlag", t, fn)) return kNotRouted;
     copyText(rsp.snapFlag, sizeof rsp.snapFlag, t);
@@ -294,6 +300,35 @@ int regImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user)
     return 0;
 }
 
+int parseOffLineReply(const std::string& reply, int regState, bool& accepted, const char* fn) {
+    accepted = false;
+    JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
+    double result = 0;
+    const char* msg = root ? memberText(root.get(), "message") : nullptr;
+    const char* desc = root ? memberText(root.get(), "desc") : nullptr;
+    cJSON* d = root ? cJSON_GetObjectItem(root.get(), "data") : nullptr;
+    if (!root) return -1;
+    if (!msg || std::strcmp(msg, "record/pushSet") != 0) return kNotRouted;
+    if (!memberNumber(root.get(), "result", result) || !desc) return kNotRouted;
+    if (std::strcmp(desc, "Success") != 0) return kBusy;
+    int code = mapDeviceResult(result);
+    double action = 0;
+    bool haveAction = true;
+    if (cJSON_IsObject(d)) {
+        if (!memberNumber(d, "action", action)) {
+            logf("%s cJSON_GetObjectItem data action fail\n", fn);
+            code = kBusy;
+            haveAction = false;
+        }
+    }
+    if (code == 0 && haveAction) {
+        long long a = 0;
+        if (wholeInRange(action, INT32_MIN, INT32_MAX, a) && a == regState) accepted = true;
+        else code = kBusy;
+    }
+    return code;
+}
+
 int regOffLineClient(int handle, const T_OffLineClient* client) {
     const char* fn = "Dvk_RegOffLineClient";
     int code = 0;
@@ -309,31 +344,9 @@ int regOffLineClient(int handle, const T_OffLineClient* client) {
     std::string reply;
     code = jsonExchange(*s, kPushSetId, json, false, reply, fn);
     if (code == kOk) {
-        JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
-        double result = 0;
-        const char* msg = root ? memberText(root.get(), "message") : nullptr;
-        const char* desc = root ? memberText(root.get(), "desc") : nullptr;
-        cJSON* d = root ? cJSON_GetObjectItem(root.get(), "data") : nullptr;
-        if (!root) code = -1;
-        else if (!msg || std::strcmp(msg, "record/pushSet") != 0) code = kNotRouted;
-        else if (!memberNumber(root.get(), "result", result) || !desc) code = kNotRouted;
-        else if (std::strcmp(desc, "Success") != 0) code = kBusy;
-        else {
-            code = mapDeviceResult(result);
-            double action = 0;
-            bool haveAction = true;
-            if (cJSON_IsObject(d)) {
-                if (!memberNumber(d, "action", action)) {
-                    logf("%s cJSON_GetObjectItem data action fail\n", fn);
-                    code = kBusy;
-                    haveAction = false;
-                }
-            }
-            if (code == 0 && haveAction) {
-                if (static_cast<int>(action) == client->ucRegState) s->ucRegState = client->ucRegState;
-                else code = kBusy;
-            }
-        }
+        bool accepted = false;
+        code = parseOffLineReply(reply, client->ucRegState, accepted, fn);
+        if (accepted) s->ucRegState = client->ucRegState;
     }
     logf("%s ucRegState=%d eCode=%d\n", fn, client->ucRegState, code);
     return code;
@@ -384,16 +397,19 @@ int recordDelete(int handle, std::uint32_t time, std::int32_t* count) {
     std::string reply;
     code = jsonExchange(*s, kRecordDeleteId, envelope("record/delete", data), false, reply, fn);
     if (code != kOk) return code;
+    return parseRecordDelete(reply, count, fn);
+}
+
+int parseRecordDelete(const std::string& reply, std::int32_t* count, const char* fn) {
     Reply r;
+    int code = 0;
     if (!readReply(reply, "record/delete", -1, true, r, code, fn)) return code;
-    double n = 0;
-    if (count && memberNumber(r.data, "delNum", n)) *count = static_cast<std::int32_t>(n);
+    std::int32_t n = 0;
+    if (count && memberInt32(r.data, "delNum", n)) *count = n;
     return r.mapped;
 }
 
-namespace {
-
-int readPlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn) {
+int parsePlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn) {
     JsonPtr root(cJSON_ParseWithLength(reply.data(), reply.size()), cJSON_Delete);
     if (!root || !cJSON_IsObject(root.get())) return -1;
     const char* msg = memberText(root.get(), "message");
@@ -417,14 +433,11 @@ int readPlatform(const std::string& reply, const char* message, bool stopOnResul
     copyText(p.password, sizeof p.password, t);
     if (!(t = memberText(d, "serverHost"))) return kNotRouted;
     copyText(p.serverHost, sizeof p.serverHost, t);
-    double port = 0;
-    if (!memberNumber(d, "serverPort", port)) return kNotRouted;
-    p.serverPort = static_cast<std::uint32_t>(port);
+    if (!memberUInt32(d, "serverPort", p.serverPort)) return kNotRouted;
     out = p;
     return mapped;
 }
 
-}  // namespace
 
 int devPlatform(int handle, const T_DevPlatform* platform) {
     const char* fn = "Dvk_DevPlatform";
@@ -443,7 +456,7 @@ int devPlatform(int handle, const T_DevPlatform* platform) {
     code = jsonExchange(*s, kSettingId, envelope("setting/write", data), false, reply, fn);
     if (code != kOk) return code;
     T_DevPlatform back{};
-    code = readPlatform(reply, "setting/write", false, back, fn);
+    code = parsePlatform(reply, "setting/write", false, back, fn);
     if (code == 0 && text(back.projectId, sizeof back.projectId) != text(platform->projectId, sizeof platform->projectId)) {
         logf("%s Setting Write result strcmp param fail\n", fn);
         code = kNotRouted;
@@ -461,7 +474,7 @@ int queryDevPlatform(int handle, T_DevPlatform* platform) {
     code = jsonExchange(*s, kSettingId, R"({"message":"setting/read"})", false, reply, fn);
     if (code != kOk) return code;
     std::memset(platform, 0, sizeof *platform);
-    return readPlatform(reply, "setting/read", true, *platform, fn);
+    return parsePlatform(reply, "setting/read", true, *platform, fn);
 }
 
 void startReRegistration(Slot& s) {

@@ -16,6 +16,19 @@ struct Message;
 // Fetches a picture named by address into buf (512000 bytes); 0 or a code.
 using PictureFetch = std::function<int(const char* address, std::uint8_t* buf, std::uint32_t& len)>;
 
+// What a picture download writes into: the caller's buffer of kMaxImage
+// bytes; a picture that does not fit sets tooBig and ends the transfer.
+struct Sink {
+    std::uint8_t* buf;
+    std::uint32_t len = 0;
+    bool tooBig = false;
+};
+// libcurl write callback over a Sink.
+std::size_t writeSink(char* data, std::size_t size, std::size_t n, void* user);
+// Host part of a picture address "ftp://[user[:pass]@]host[:port]/path"; empty
+// when it is no such address.
+std::string ftpHost(const char* address);
+
 // Fetch by FTP from the terminal's own address only (ip); 6 refused, 10
 // transfer failed, 11 too big.
 int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std::uint32_t& len);
@@ -35,6 +48,13 @@ int resultRecordPush(int handle, const T_RecordPushRsp* rsp);
 int recordDelete(int handle, std::uint32_t time, std::int32_t* count);
 int devPlatform(int handle, const T_DevPlatform* platform);
 int queryDevPlatform(int handle, T_DevPlatform* platform);
+
+// Readers of the replies to the calls above (codes as the calls return them).
+// regState: the state asked for; accepted when the terminal confirmed it.
+int parseOffLineReply(const std::string& reply, int regState, bool& accepted, const char* fn);
+int parseRecordDelete(const std::string& reply, std::int32_t* count, const char* fn);
+// stopOnResult: a result other than 0 ends the reading before "data".
+int parsePlatform(const std::string& reply, const char* message, bool stopOnResult, T_DevPlatform& out, const char* fn);
 
 // Starts the re-registration of the push client after a reconnect.
 void startReRegistration(Slot& s);

@@ -23,12 +23,15 @@ bool DecodeBmp24(const uint8_t* b, size_t length, Bitmap* out) {
     const uint64_t areaSize = u32(b + 34);
     if (bpp != 24) return false;
     if (uint64_t(length) != offset + areaSize) return false;
-    // Top-down (negative height) and negative widths are not supported.
-    if (width < 0 || height < 0) return false;
+    // Top-down (negative height) and negative widths are not supported; an
+    // empty picture is refused at once (a width of 0 would make every row
+    // empty and let a huge height cost a loop the buffer does not pay for).
+    if (width <= 0 || height <= 0) return false;
     const uint64_t row = (uint64_t(width) * 3 + 3) / 4 * 4;
     const uint64_t packed = uint64_t(width) * 3 * uint64_t(height);
     if (packed > kMaxPixelBytes) return false;
-    // The pixel area must hold every stored row inside the given bytes.
+    // The pixel area must hold every stored row inside the given bytes: with
+    // rows of 4 bytes or more, the copy costs no more than the buffer.
     if (offset < 54 || offset + row * uint64_t(height) > uint64_t(length)) return false;
     try {
         out->bgr.assign(packed == 0 ? 1 : size_t(packed), 0);

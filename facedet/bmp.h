@@ -12,8 +12,8 @@ struct Bitmap {
     std::vector<uint8_t> bgr;  // width * 3 bytes a row, top row first
 };
 
-// true when the bytes are a 24-bit bitmap whose every header field fits the
-// buffer; the pixels are copied out.
+// true when the bytes are a 24-bit bitmap of at least one pixel whose every
+// header field fits the buffer; the pixels are copied out.
 bool DecodeBmp24(const uint8_t* bytes, size_t length, Bitmap* out);
 
 }  // namespace facedet

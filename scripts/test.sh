@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test.
+# Installs what is needed, builds everything and runs every test; then
+# builds again with AddressSanitizer + UndefinedBehaviorSanitizer in a second
+# build dir (build-asan) and runs the suite there (VQ_SKIP_ASAN=1 skips it).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 # CI builds with warnings as errors.
 bash "$top/scripts/build.sh" -DVQ_BUILD_TESTS=ON ${CI:+-DVQ_WERROR=ON}
 build=${VQ_BUILD_DIR:-$top/build}
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+
+if [ "${VQ_SKIP_ASAN:-0}" != 1 ]; then
+  asan=${VQ_ASAN_BUILD_DIR:-$top/build-asan}
+  VQ_BUILD_DIR=$asan bash "$top/scripts/build.sh" -DVQ_BUILD_TESTS=ON -DVQ_BUILD_BENCH=OFF \
+    -DVQ_SANITIZE=address,undefined
+  # Leaks are not checked: Qt and the database drivers keep process-lifetime
+  # allocations that LeakSanitizer reports at exit. A test that cannot run
+  # under the sanitizer (it measures time or memory) gets the label no-asan,
+  # with the reason beside it; none has it now (the one memory measurement,
+  # of the visitor listener, skips itself: freed memory stays in the
+  # sanitizer's quarantine).
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd "$asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE no-asan)
+fi

@@ -1,15 +1,28 @@
-// Intake of the visitor terminals: a TCP listener (port 9000 by default),
-// one thread per connection, a table of connected terminals keyed by their
+// Intake of the visitor terminals: a TCP listener (port 9000 by default)
+// served by one I/O thread, a table of connected terminals keyed by their
 // whole address, and the ring into which every complete frame goes (as hex
-// text with the sender's address) for the visitor server thread.
+// text with the sender's address and connection) for the visitor server
+// thread.
 //
 // Only terminals of the visitor terminal list may talk: others are logged
-// and closed. Each connection has its own receive buffer; a frame whose body
-// is longer than kMaxBody closes the connection.
+// and closed. Hostile or broken peers cannot stall the others or hold memory
+// without bound:
+//  - sockets are non-blocking; replies are queued per connection and written
+//    by the I/O thread; a reply that cannot be delivered within the send
+//    time-out (or overflows the queue) closes that connection only;
+//  - connections are capped per address and in all;
+//  - a connection silent for the idle time-out is closed;
+//  - a frame whose body is longer than kMaxBody closes the connection, and
+//    the receive buffers of all connections together stay under a budget;
+//    buffers are released when a connection closes;
+//  - while the ring is full a connection is not read (back-pressure).
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,19 +35,29 @@
 namespace app {
 
 struct TDataStr {
-    std::string data;  // the frame as upper-case hex text
-    std::string peer;  // sender's IP address
+    std::string data;        // the frame as upper-case hex text
+    std::string peer;        // sender's IP address
+    std::uint64_t conn = 0;  // the connection it came in on (VisitorIntakeServer::sendTo)
 };
 using VisitorRing = Ring<TDataStr, 100>;
 
+struct VisitorIntakeLimits {
+    std::chrono::milliseconds idleTimeout{120000};  // no byte received -> closed
+    std::chrono::milliseconds sendTimeout{5000};    // queued reply not taken -> closed
+    std::size_t maxConnections = 256;
+    std::size_t maxPerAddress = 4;
+    std::size_t maxBufferedBytes = std::size_t(64) << 20;  // receive buffers of all connections
+    std::size_t maxQueuedReply = std::size_t(1) << 20;     // unsent reply bytes per connection
+};
+
 class VisitorIntakeServer {
 public:
-    // Called on a connection thread with the peer's address.
+    // Called on the I/O thread with the peer's address.
     using PeerFilter = std::function<bool(const std::string& ip)>;
     static constexpr std::size_t kMaxBody = 16u << 20;
     static constexpr std::size_t kMaxTerminals = 256;
 
-    VisitorIntakeServer(VisitorRing& ring, PeerFilter allowed);
+    VisitorIntakeServer(VisitorRing& ring, PeerFilter allowed, VisitorIntakeLimits limits = {});
     ~VisitorIntakeServer();
     VisitorIntakeServer(const VisitorIntakeServer&) = delete;
     VisitorIntakeServer& operator=(const VisitorIntakeServer&) = delete;
@@ -46,8 +69,10 @@ public:
     bool running() const { return listenFd_ >= 0; }
     int port() const { return port_; }
 
-    // Sends bytes to the connected terminal with that address.
-    bool sendTo(const std::string& ip, std::string_view bytes);
+    // Queues bytes for the connection `conn` (TDataStr::conn) and returns at
+    // once; false when that connection is gone or its queue is full (it is
+    // closed then).
+    bool sendTo(std::uint64_t conn, std::string_view bytes);
 
     struct Entry {
         std::string ip;
@@ -55,25 +80,40 @@ public:
         int idleCount = 0;
     };
     std::vector<Entry> connections() const;
-    // Frames dropped because the ring stayed full.
+    // Open connections now.
+    std::size_t openConnections() const;
+    // Frames dropped (never, with back-pressure; kept for the log's sake).
     std::size_t lostFrames() const { return lost_.load(); }
 
 private:
     struct Conn;
-    void acceptLoop();
-    void connectionLoop(Conn* c);
-    void reapFinished();
+    void ioLoop();
+    void acceptAll();
+    void readFrom(Conn& c);
+    bool pushHeld(Conn& c);    // false while the ring is full (the frame stays held)
+    bool drainFrames(Conn& c);  // false on a frame too long
+    void flush(Conn& c);  // mutex_ held
+    void closeConn(Conn& c, const char* why);
+    void wake();
+    void logLimited(const std::string& text);
 
     VisitorRing& ring_;
     PeerFilter allowed_;
+    VisitorIntakeLimits limits_;
     int listenFd_ = -1;
+    int wakeFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
-    std::thread acceptThread_;
+    std::thread ioThread_;
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Conn>> conns_;  // guarded by mutex_
-    std::vector<Entry> table_;                  // guarded by mutex_
+    std::map<std::uint64_t, std::unique_ptr<Conn>> conns_;  // guarded by mutex_ (erased by the I/O thread only)
+    std::vector<Entry> table_;                              // guarded by mutex_
+    std::uint64_t nextId_ = 1;
+    std::size_t buffered_ = 0;  // I/O thread only
+    std::size_t turn_ = 0;      // I/O thread only
     std::atomic<std::size_t> lost_{0};
+    std::chrono::steady_clock::time_point lastRefusalLog_{};
+    std::size_t refusalsNotLogged_ = 0;
 };
 
 }  // namespace app

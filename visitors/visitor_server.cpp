@@ -117,13 +117,12 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
     std::string body = frame.substr(kVxktHeaderSize, length);
     body.erase(std::remove(body.begin(), body.end(), '\0'), body.end());
     const QString text = QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
-    VisitorLogWrite(text, "VisitorDevlog.txt");
-    if (body.size() >= 500) VisitorLogWrite(text, "VisitorDevlog.txt");
+    VisitorLogWrite(text, "VisitorDevlog.txt");  // one line a frame, long bodies too
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body));
     if (!doc.isObject()) return;
     const QJsonObject msg = doc.object();
     const QString name = jsonText(msg, "message");
-    const std::string ip = entry.peer;
+    const std::uint64_t conn = entry.conn;  // the reply goes back the way the request came
     if (name == "register") {
         const QUuid id = QUuid::createUuid();
         QString idText;
@@ -134,9 +133,9 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
         }
         const QString data =
             "{\"uuid\":" + jsonString(idText) + ",\"passwd\":" + jsonString(devices::defaultDevicePassword()) + "}";
-        server_.sendTo(ip, visitorReplyFrame(sequence, data, now));
+        server_.sendTo(conn, visitorReplyFrame(sequence, data, now));
     } else if (name == "login") {
-        server_.sendTo(ip, visitorReplyFrame(sequence, "{}", now));
+        server_.sendTo(conn, visitorReplyFrame(sequence, "{}", now));
     } else if (name == "visitor_snapshot_identity") {
         const QJsonObject data = msg.value("data").toObject();
         const QString snaptime = jsonText(data, "snaptime");
@@ -152,7 +151,7 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
             if (!snap.isEmpty()) SaveBase64File(snap, snapPath);
         }
         if (db::Connection* c = db::threadConnection("visitor")) SaveVisitorRecord(*c, data, snapPath, comparePath, now);
-        server_.sendTo(ip, visitorReplyFrame(sequence, "{\"snaptime\":" + jsonString(snaptime) + ",\"opendoor\":\"1\"}", now));
+        server_.sendTo(conn, visitorReplyFrame(sequence, "{\"snaptime\":" + jsonString(snaptime) + ",\"opendoor\":\"1\"}", now));
     }
 }
 

@@ -1,7 +1,7 @@
 // The visitor server thread: reads the frames of the visitor ring, answers
 // "register" and "login", stores "visitor_snapshot_identity" messages with
 // their pictures, keeps the last-seen time of every terminal, and replies
-// through the intake server's connection table.
+// on the connection each request came in on.
 #pragma once
 
 #include <QDateTime>

@@ -209,6 +209,37 @@ TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
     EXPECT_TRUE(DbConnected);
 }
 
+// The watchdog's listener keeps a few connections at most, each for the idle
+// time-out, and reads nothing into memory.
+TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
+    const int port = testkit::freeTcpPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}, {"ServerIdleTimeout", "1"}});
+    TDM dm;
+    TfrmFirstMain w;
+    w.show();
+    QTest::qWait(20);
+    std::vector<std::unique_ptr<QTcpSocket>> probes;
+    for (int i = 0; i < 24; ++i) {
+        auto p = std::make_unique<QTcpSocket>();
+        p->connectToHost("127.0.0.1", static_cast<quint16>(port));
+        ASSERT_TRUE(p->waitForConnected(2000));
+        probes.push_back(std::move(p));
+        QTest::qWait(5);
+    }
+    probes[0]->write(QByteArray(4 << 20, 'x'));  // never read by the listener
+    auto open = [&] {
+        int n = 0;
+        for (auto& p : probes)
+            if (p->state() == QAbstractSocket::ConnectedState) ++n;
+        return n;
+    };
+    QTest::qWait(300);
+    EXPECT_LE(open(), 16);
+    EXPECT_GE(open(), 8);
+    for (int i = 0; i < 60 && open() > 0; ++i) QTest::qWait(50);
+    EXPECT_EQ(open(), 0);
+}
+
 TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
     ini::writeStrings(pf.ini().string(), "SC_SQLConfig", {{"SQLMode", "3"}});  // never completed
     TDM dm;

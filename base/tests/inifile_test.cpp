@@ -111,6 +111,25 @@ TEST(IniFile, NewFileIsReadableByItsOwnerOnly) {
     EXPECT_EQ(perms & (P::group_all | P::others_all), P::none);
 }
 
+TEST(IniFile, AFileReadableByOthersBecomesTheOwnersOnlyOnTheNextWrite) {
+    testkit::TempProgramFolder pf;
+    testkit::writeFile(pf.ini(), "[Basic]\nLoginUser=admin\n");
+    using P = std::filesystem::perms;
+    std::filesystem::permissions(pf.ini(), P::owner_read | P::owner_write | P::group_read | P::others_read);
+    ASSERT_TRUE(ini::writeString(pf.ini().string(), "Basic", "LoginPassWord", "x"));
+    EXPECT_EQ(std::filesystem::status(pf.ini()).permissions(), P::owner_read | P::owner_write);
+    EXPECT_EQ(ini::readString(pf.ini().string(), "Basic", "LoginUser"), "admin");
+}
+
+TEST(IniFile, RepeatedByteOrderMarksDoNotChangeTheMeaningAfterARewrite) {
+    ini::Document d = ini::Document::parse("\xEF\xBB\xBF\xEF\xBB\xBF[Basic]\nLanguage=0\n");
+    EXPECT_EQ(d.get("Basic", "Language"), std::optional<std::string>("0"));
+    d.set("Basic", "LoginUser", "admin");
+    const ini::Document again = ini::Document::parse(d.serialize());
+    EXPECT_EQ(again.get("Basic", "LoginUser"), std::optional<std::string>("admin"));
+    EXPECT_EQ(again.get("Basic", "Language"), std::optional<std::string>("0"));
+}
+
 TEST(IniFile, ConcurrentWritersLoseNoKeyAndReadersNeverSeeATornFile) {
     testkit::TempProgramFolder pf;
     const std::string path = pf.ini().string();

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <thread>
 
+#include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "testing/testkit.h"
@@ -74,6 +75,22 @@ TEST_F(LogTest, ManyThreadsWriteWholeLinesAndLoseNone) {
     ASSERT_EQ(l.size(), kThreads * kLines);
     const QRegularExpression form(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}::thread \d line \d+ x{100}$)");
     for (const QString& line : l) ASSERT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+}
+
+TEST_F(LogTest, LogsAreTheOwnersOnlyUnlessTheSettingSharesThem) {
+    using P = std::filesystem::perms;
+    const P others = P::group_all | P::others_all;
+    app::WriteLogFile("private", "Mode.txt");
+    EXPECT_EQ(std::filesystem::status(day() / "Mode.txt").permissions() & others, P::none);
+    EXPECT_EQ(std::filesystem::status(day()).permissions() & others, P::none);
+
+    testkit::TempProgramFolder shared;
+    ASSERT_TRUE(ini::writeString(shared.ini().string(), "Basic", "LogFilesShared", "1"));
+    app::setProgramFolder(QString::fromStdString(shared.str()));
+    app::WriteLogFile("shared", "Mode.txt");
+    const auto file = shared.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "Mode.txt";
+    EXPECT_EQ(std::filesystem::status(file).permissions() & P::others_read, P::others_read);
+    app::setProgramFolder(QString::fromStdString(pf.str()));
 }
 
 TEST_F(LogTest, UnwritableFolderIsSwallowed) {

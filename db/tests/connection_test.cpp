@@ -90,6 +90,25 @@ TEST(Connection, MissingEmbeddedFileFailsWithoutCreatingIt) {
     EXPECT_FALSE(q.open());
 }
 
+TEST(Connection, TheDataFileBecomesTheOwnersOnly) {
+    testkit::TempProgramFolder pf;
+    const db::ConnectionSpec spec = sqliteSpec(pf);
+    createEmptySqlite(spec);
+    using P = std::filesystem::perms;
+    const std::filesystem::path file = spec.file.toStdString();
+    std::filesystem::permissions(file, P::owner_read | P::owner_write | P::group_read | P::others_read);
+    db::Connection c("modes");
+    ASSERT_TRUE(c.open(spec)) << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec("CREATE TABLE t (a INTEGER)"));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), P::owner_read | P::owner_write);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::filesystem::path side = file.string() + suffix;
+        if (std::filesystem::exists(side)) {
+            EXPECT_EQ(std::filesystem::status(side).permissions() & (P::group_all | P::others_all), P::none) << suffix;
+        }
+    }
+}
+
 TEST(ThreadConnection, WorkersGetTheirOwnConnectionAndWaitForWriters) {
     testkit::TempProgramFolder pf;
     const auto spec = sqliteSpec(pf);

@@ -73,7 +73,7 @@ TEST_F(DeviceTableTest, DisabledDeviceKeepsItsPlaceWithAnEmptyAddress) {
     const auto t = app::terminalTable().snapshot();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_TRUE(t[0].DevIP.isEmpty());
-    EXPECT_EQ(app::FindDeviceInfoIndex("192.168.1.10"), -1);
+    EXPECT_EQ(app::FindDeviceHandle("192.168.1.10"), -1);
     EXPECT_EQ(t[1].DevIP, "192.168.1.11");
 }
 

@@ -2,6 +2,8 @@
 // the person request builders and reply readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -19,7 +21,8 @@ TEST(DevlinkJson, ResultMapping) {
     const std::pair<double, int> rows[] = {{0, 0},      {1, 5},      {2, 6},       {3, 33},   {4, 3},
                                            {5, 7},      {6, 11},     {7, 19},      {8, 20},   {9, 3},
                                            {10000, 24}, {10008, 32}, {10009, 35},  {100000, 34},
-                                           {10, -1},    {-3, -1},    {0.5, -1}};
+                                           {10, -1},    {-3, -1},    {0.5, -1},    {1e10, -1},
+                                           {-1e300, -1}, {1e300, -1}};
     for (auto [in, want] : rows) {
         SCOPED_TRACE(in);
         EXPECT_EQ(mapDeviceResult(in), want);
@@ -248,6 +251,10 @@ TEST(DevlinkFtpFetch, OnlyTheTerminalsOwnFtp) {
         {"hostPrefix", "ftp://127.0.0.1.example/x.jpg", 6, 0},
         {"userAtOther", "ftp://127.0.0.1@10.0.0.1/x.jpg", 6, 0},
         {"http", "http://127.0.0.1:" + std::to_string(ftp.port()) + "/x.jpg", 6, 0},
+        // The host libcurl would reach is the one checked: these go to 127.0.0.2.
+        {"fragmentBeforeAt", "ftp://127.0.0.2:" + std::to_string(ftp.port()) + "#@127.0.0.1/x.jpg", 6, 0},
+        {"queryBeforeAt", "ftp://127.0.0.2:" + std::to_string(ftp.port()) + "?@127.0.0.1/x.jpg", 6, 0},
+        {"userInfo", "ftp://u:p@127.0.0.1:" + std::to_string(ftp.port()) + "/x.jpg", 0, 100},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -305,4 +312,57 @@ TEST(DevlinkPageReader, PersonPagesAreDeliveredWhole) {
     freePage(rp);
     T_RecordQueryInfo bad{};
     EXPECT_EQ(parseRecordPage("[", ok, bad, "t"), -1);
+}
+
+// Numbers a terminal sends that do not fit the integer they become make the
+// reply a bad one; they are never converted out of range.
+TEST(DevlinkPageReader, NumbersOutOfRangeAreRefused) {
+    PictureFetch ok = [](const char*, std::uint8_t* b, std::uint32_t& l) { b[0] = 1; l = 1; return 0; };
+    const std::string head = R"({"message":"person/queryinfo","result":0,"desc":"Success","data":{)";
+    const std::string person = R"({"recordNo":1,"personId":"a","name":"n","type":1,"icNum":"42","idNum":"x"})";
+    struct Row { const char* name; std::string data; int want; };
+    const Row rows[] = {
+        {"fits", R"("recordTotal":3,"pageIndex":1,"pageSize":10,"curSize":1,"persons":[)" + person + "]", 0},
+        {"pageSize1e10", R"("recordTotal":3,"pageIndex":1,"pageSize":1e10,"curSize":1,"persons":[)" + person + "]", 11},
+        {"totalNegHuge", R"("recordTotal":-1e300,"pageIndex":1,"pageSize":10,"curSize":1,"persons":[)" + person + "]", 11},
+        {"curSizeHuge", R"("recordTotal":3,"pageIndex":1,"pageSize":10,"curSize":3e9,"persons":[)" + person + "]", 11},
+        {"pageIndexHuge", R"("recordTotal":3,"pageIndex":4294967297,"pageSize":10,"curSize":1,"persons":[)" + person + "]", 11},
+        {"typeHuge", R"("recordTotal":3,"pageIndex":1,"pageSize":10,"curSize":1,"persons":[)"
+                     R"({"recordNo":1,"personId":"a","name":"n","type":1e19,"icNum":"42","idNum":"x"}])", 11},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        T_PersonQueryInfo page{};
+        EXPECT_EQ(parsePersonPage(head + row.data + "}}", 1, ok, page, "t"), row.want);
+        freePage(page);
+    }
+    const std::string recHead = R"({"message":"record/queryinfo","result":0,"desc":"Success","data":{"recordTotal":9,"pageIndex":1,)";
+    const std::string rec = R"({"recordNo":1,"sequence":0,"personId":"r","name":"n","personType":1,"time":"20200422 09:30:00",)"
+                            R"("Result":1,"recordType":3)";
+    T_RecordQueryInfo rp{};
+    EXPECT_EQ(parseRecordPage(recHead + R"("pageSize":1e10,"curSize":1,"records":[)" + rec + R"(,"score":80}]}})", ok, rp, "t"), 11);
+    freePage(rp);
+    T_RecordQueryInfo rp2{};
+    EXPECT_EQ(parseRecordPage(recHead + R"("pageSize":10,"curSize":1,"records":[)" + rec + R"(,"score":-9e18}]}})", ok, rp2, "t"), 11);
+    freePage(rp2);
+    T_RecordQueryInfo rp3{};  // an optional member out of range is as good as missing
+    ASSERT_EQ(parseRecordPage(recHead + R"("pageSize":10,"curSize":1,"records":[)" + rec + R"(,"score":80,"PassType":1e12}]}})", ok, rp3, "t"), 0);
+    EXPECT_EQ(rp3.ptRecRecordTab[0].passType, 0);
+    freePage(rp3);
+    T_PersonNum n{-1, -1};
+    EXPECT_EQ(parsePersonCount(
+                  R"({"message":"person/querytotal","result":0,"desc":"Success","data":{"personTotal":1e10,"faceTotal":7}})", n, "t"),
+              11);
+    EXPECT_EQ(parsePersonCount(
+                  R"({"message":"person/querytotal","result":0,"desc":"Success","data":{"personTotal":5,"faceTotal":-3e9}})", n, "t"),
+              11);
+    long long v = 0;
+    EXPECT_TRUE(wholeInRange(-2147483648.0, INT32_MIN, INT32_MAX, v));
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_TRUE(wholeInRange(2147483647.9, INT32_MIN, INT32_MAX, v));
+    EXPECT_EQ(v, INT32_MAX);
+    EXPECT_FALSE(wholeInRange(2147483648.0, INT32_MIN, INT32_MAX, v));
+    EXPECT_FALSE(wholeInRange(std::nan(""), INT32_MIN, INT32_MAX, v));
+    EXPECT_EQ(lowWord(1e30), 0);
+    EXPECT_EQ(lowByte(257), 1);
 }

@@ -49,7 +49,7 @@ std::function<int(int, Bytes&, const Bytes&)> querier(int (*fn)(int, T*)) {
     return [fn](int h, Bytes& out, const Bytes& seed) {
         T rec;
         std::memset(&rec, 0, sizeof rec);
-        std::memcpy(&rec, seed.data(), std::min(seed.size(), sizeof rec));
+        if (!seed.empty()) std::memcpy(&rec, seed.data(), std::min(seed.size(), sizeof rec));
         int code = fn(h, &rec);
         out.assign(reinterpret_cast<std::uint8_t*>(&rec), reinterpret_cast<std::uint8_t*>(&rec) + sizeof rec);
         return code;

@@ -2,6 +2,7 @@
 // with generated stand-in models; and the bitmap decoder's refusals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -122,23 +123,26 @@ TEST_F(FaceDetRoad, BadBitmapsAreRefusedWithoutTouchingTheRecord) {
         {"offsetPastEnd", [&] { auto b = good; put32(b, 10, 0xFFFFFF00u); put32(b, 34, uint32_t(b.size()) + 0x100u); return b; }},
         {"rowsPastEnd", [&] { auto b = good; put32(b, 22, 9); return b; }},
         {"hugeWidth", [&] { auto b = good; put32(b, 18, 0x7FFFFFFF); return b; }},
+        // Empty pictures, and one whose rows cost nothing to "copy" but a huge loop.
+        {"widthZero", [] { auto b = makeBmp(0, 4, [](int, int) { return false; }); b.resize(58); put32(b, 10, 58); return b; }},
+        {"heightZero", [] { auto b = makeBmp(4, 0, [](int, int) { return false; }); b.resize(58); put32(b, 10, 58); return b; }},
+        {"widthZeroHugeHeight", [&] { auto b = good; b.resize(70); put32(b, 18, 0); put32(b, 22, 0x7FFFFFFF); put32(b, 34, 16); return b; }},
+        {"moreRowsThanBuffer", [&] { auto b = good; put32(b, 22, 0x7FFFFFFF); return b; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceDetResult r;
         std::memset(&r, 0x77, sizeof r);
         const auto b = row.make();
+        const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(VexaFaceDetProc(handle_, b.data(), int32_t(b.size()), &r), 5);
+        // Refused at once: far below one pass over a 2^31-row header.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
         EXPECT_EQ(r.count, 0x77777777);
     }
     FaceDetResult r{};
     EXPECT_EQ(VexaFaceDetProc(handle_, nullptr, 100, &r), 1);
     EXPECT_EQ(VexaFaceDetProc(handle_, good.data(), int32_t(good.size()), nullptr), 1);
-    // A width of 0 is decoded and the engine's code 4 comes back.
-    auto empty = makeBmp(0, 4, [](int, int) { return false; });
-    empty.resize(58);  // a pixel area that starts after four spare bytes and is empty
-    put32(empty, 10, 58);
-    EXPECT_EQ(VexaFaceDetProc(handle_, empty.data(), int32_t(empty.size()), &r), 4);
 }
 
 TEST(FaceDetInit, FolderModeAndModelChecks) {

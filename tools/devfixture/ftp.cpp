@@ -3,10 +3,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "wire.h"
@@ -30,12 +32,27 @@ void say(int fd, const std::string& line) {
 
 FtpServer::~FtpServer() { stop(); }
 
-bool FtpServer::start(std::uint16_t port) {
-    listen_ = listenLoopback(port);
+bool FtpServer::start(std::uint16_t port, const std::string& address) {
+    listen_ = listenLoopback(port, address.c_str());
     if (listen_ < 0) return false;
+    address_ = address;
     port_ = port;
-    threads_.emplace_back(&FtpServer::acceptLoop, this);
+    Session s{std::thread(), std::make_unique<std::atomic<bool>>(false)};
+    s.thread = std::thread(&FtpServer::acceptLoop, this);
+    threads_.push_back(std::move(s));
     return true;
+}
+
+void FtpServer::reapFinished() {
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase(fds_, -1);
 }
 
 void FtpServer::stop() {
@@ -45,13 +62,13 @@ void FtpServer::stop() {
         for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
     }
     for (;;) {
-        std::vector<std::thread> ts;
+        std::vector<Session> ts;
         {
             std::lock_guard lock(m_);
             ts.swap(threads_);
         }
         if (ts.empty()) break;
-        for (auto& t : ts) t.join();
+        for (auto& t : ts) t.thread.join();
     }
     if (listen_ >= 0) ::close(listen_);
     listen_ = -1;
@@ -68,13 +85,19 @@ void FtpServer::acceptLoop() {
         if (::poll(&p, 1, 20) <= 0) continue;
         int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        // Replies are small writes: no Nagle wait behind a delayed ack.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard lock(m_);
+        reapFinished();
         fds_.push_back(fd);
-        threads_.emplace_back(&FtpServer::serve, this, fd);
+        Session s{std::thread(), std::make_unique<std::atomic<bool>>(false)};
+        s.thread = std::thread(&FtpServer::serve, this, fd, s.done.get());
+        threads_.push_back(std::move(s));
     }
 }
 
-void FtpServer::serve(int fd) {
+void FtpServer::serve(int fd, std::atomic<bool>* done) {
     say(fd, "220 picture server ready");
     std::string cwd = "/", buffer;
     int dataListen = -1;
@@ -109,10 +132,12 @@ void FtpServer::serve(int fd) {
                 else say(fd, "213 " + std::to_string(it->second.size()));
             } else if (cmd == "EPSV" || cmd == "PASV") {
                 if (dataListen >= 0) ::close(dataListen);
-                dataListen = listenLoopback(0);
+                dataListen = listenLoopback(0, address_.c_str());
                 const std::uint16_t dp = boundPort(dataListen);
+                std::string pasvHost = address_;
+                std::replace(pasvHost.begin(), pasvHost.end(), '.', ',');
                 if (cmd == "EPSV") say(fd, "229 Entering Extended Passive Mode (|||" + std::to_string(dp) + "|)");
-                else say(fd, "227 Entering Passive Mode (127,0,0,1," + std::to_string(dp / 256) + "," +
+                else say(fd, "227 Entering Passive Mode (" + pasvHost + "," + std::to_string(dp / 256) + "," +
                                  std::to_string(dp % 256) + ")");
             } else if (cmd == "RETR") {
                 std::vector<std::uint8_t> bytes;
@@ -155,6 +180,7 @@ void FtpServer::serve(int fd) {
         if (x == fd) x = -1;
     }
     ::close(fd);
+    *done = true;
 }
 
 }  // namespace devfixture

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,7 +16,9 @@ namespace devfixture {
 class FtpServer {
 public:
     ~FtpServer();
-    bool start(std::uint16_t port);
+    // Listens on address:port (a 127.0.0.0/8 address; the passive data
+    // ports open on the same address).
+    bool start(std::uint16_t port, const std::string& address = "127.0.0.1");
     void stop();
     std::uint16_t port() const { return port_; }
     // Serves bytes under an absolute path such as "/snap/1.jpg".
@@ -24,14 +27,20 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int fd);
+    void serve(int fd, std::atomic<bool>* done);
+    void reapFinished();  // joins sessions that ended; m_ held
+    struct Session {
+        std::thread thread;
+        std::unique_ptr<std::atomic<bool>> done;
+    };
+    std::string address_ = "127.0.0.1";
     int listen_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> retrieved_{0};
     std::mutex m_;
     std::map<std::string, std::vector<std::uint8_t>> files_;
-    std::vector<std::thread> threads_;
+    std::vector<Session> threads_;
     std::vector<int> fds_;
 };
 

@@ -1,5 +1,5 @@
 // devfixture: a terminal on 127.0.0.1 for trying the device library by hand.
-//   devfixture --port P --pic-port Q [--user U --password W]
+//   devfixture --port P --pic-port Q [--address 127.x.y.z] [--user U --password W]
 // Runs until its standard input closes.
 #include <cstdio>
 #include <cstdlib>
@@ -10,21 +10,22 @@
 
 int main(int argc, char** argv) {
     int port = 30000, pic = 40000;
-    std::string user, password;
+    std::string user, password, address = "127.0.0.1";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--port") port = std::atoi(argv[i + 1]);
         else if (a == "--pic-port") pic = std::atoi(argv[i + 1]);
+        else if (a == "--address") address = argv[i + 1];
         else if (a == "--user") user = argv[i + 1];
         else if (a == "--password") password = argv[i + 1];
     }
     devfixture::Terminal t;
     if (!user.empty()) t.requireLogin(user, password);
-    if (!t.start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(pic))) {
-        std::fprintf(stderr, "devfixture: cannot listen on 127.0.0.1:%d/%d\n", port, pic);
+    if (!t.start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(pic), address)) {
+        std::fprintf(stderr, "devfixture: cannot listen on %s:%d/%d\n", address.c_str(), port, pic);
         return 1;
     }
-    std::printf("devfixture listening on 127.0.0.1:%d (pictures %d)\n", port, pic);
+    std::printf("devfixture listening on %s:%d (pictures %d)\n", address.c_str(), port, pic);
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -42,15 +42,16 @@ Terminal::Terminal() {
 
 Terminal::~Terminal() { stop(); }
 
-bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort) {
-    ctlListen_ = listenLoopback(ctlPort);
-    picListen_ = listenLoopback(picPort);
+bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort, const std::string& address) {
+    ctlListen_ = listenLoopback(ctlPort, address.c_str());
+    picListen_ = listenLoopback(picPort, address.c_str());
     if (ctlListen_ < 0 || picListen_ < 0) {
         stop();
         return false;
     }
     ctlPort_ = ctlPort;
     picPort_ = picPort;
+    address_ = address;
     std::lock_guard lock(threadsLock_);
     threads_.emplace_back(&Terminal::acceptLoop, this, ctlListen_, false);
     threads_.emplace_back(&Terminal::acceptLoop, this, picListen_, true);
@@ -268,7 +269,11 @@ void Terminal::handle(Link& link, const Frame& f) {
         out.id = 0x300F0001;
         out.body.assign(16, 0);
         put16(out.body, 8, picPort_);
-        out.body[12] = 127; out.body[13] = 0; out.body[14] = 0; out.body[15] = 1;
+        {
+            in_addr a{};
+            if (::inet_pton(AF_INET, address_.c_str(), &a) != 1) a.s_addr = htonl(INADDR_LOOPBACK);
+            std::memcpy(out.body.data() + 12, &a, 4);   // network order
+        }
         reply(link, out);
         return;
     }

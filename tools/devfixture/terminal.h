@@ -34,8 +34,9 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Listens on 127.0.0.1:ctlPort and picPort; false when either is taken.
-    bool start(std::uint16_t ctlPort, std::uint16_t picPort);
+    // Listens on address:ctlPort and picPort (a loopback address); false
+    // when either is taken.
+    bool start(std::uint16_t ctlPort, std::uint16_t picPort, const std::string& address = "127.0.0.1");
     void stop();
     std::uint16_t port() const { return ctlPort_; }
     std::uint16_t picturePort() const { return picPort_; }
@@ -126,6 +127,7 @@ public:
     bool waitReceived(std::uint32_t id, int n, int ms) const;
 
 private:
+    std::string address_ = "127.0.0.1";  // the loopback address listened on
     struct Link {
         int fd = -1;
         std::mutex sendLock;

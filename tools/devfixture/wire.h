@@ -40,6 +40,7 @@ void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v);
 std::vector<std::uint8_t> word(std::uint32_t v);
 
 // A TCP listener on 127.0.0.1:port (0 = any free port); -1 on failure.
-int listenLoopback(std::uint16_t port);
+// `address` is a loopback address (127.x.y.z): several terminals can share a port.
+int listenLoopback(std::uint16_t port, const char* address = "127.0.0.1");
 
 }  // namespace devfixture

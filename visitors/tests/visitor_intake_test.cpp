@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <map>
 #include <set>
 
 #include "base/paths.h"
@@ -38,11 +39,10 @@ TEST(VxktFrame, SkipsGarbageWaitsForSplitFramesAndTakesMergedOnes) {
 class VisitorIntake : public ::testing::Test {
 protected:
     void SetUp() override { app::setProgramFolder(QString::fromStdString(pf.str())); }
-    bool startServer(std::set<std::string> allowed) {
+    bool startServer(std::set<std::string> allowed, app::VisitorIntakeLimits limits = {}) {
         allowed_ = std::move(allowed);
-        server = std::make_unique<app::VisitorIntakeServer>(ring, [this](const std::string& ip) {
-            return allowed_.count(ip) > 0;
-        });
+        server = std::make_unique<app::VisitorIntakeServer>(
+            ring, [this](const std::string& ip) { return allowed_.empty() || allowed_.count(ip) > 0; }, limits);
         return server->start("127.0.0.1", 0);
     }
     std::optional<app::TDataStr> next(int ms = 3000) { return ring.popWait(std::chrono::milliseconds(ms)); }
@@ -74,9 +74,9 @@ TEST_F(VisitorIntake, KnownTerminalFeedsTheRingFrameByFrame) {
     const auto table = server->connections();
     ASSERT_EQ(table.size(), 1u);
     EXPECT_TRUE(table[0].connected);
-    EXPECT_TRUE(server->sendTo("127.0.0.1", "reply"));
+    EXPECT_TRUE(server->sendTo(e1->conn, "reply"));
     EXPECT_EQ(t.receive(2000), "reply");
-    EXPECT_FALSE(server->sendTo("127.0.0.9", "reply"));
+    EXPECT_FALSE(server->sendTo(e1->conn + 1000, "reply"));
 }
 
 TEST_F(VisitorIntake, UnknownPeerIsRefusedAndLogged) {
@@ -96,15 +96,17 @@ TEST_F(VisitorIntake, TerminalsAreKeyedByTheirWholeAddress) {
     ASSERT_TRUE(b.connect(server->port(), "127.0.2.20"));
     a.send(fixture::vxktFrame(4, 1, R"({"message":"a"})"));
     b.send(fixture::vxktFrame(4, 2, R"({"message":"b"})"));
-    std::set<std::string> peers;
+    std::map<std::string, std::uint64_t> peers;
     for (int i = 0; i < 2; ++i) {
         auto e = next();
         ASSERT_TRUE(e);
-        peers.insert(e->peer);
+        peers[e->peer] = e->conn;
     }
-    EXPECT_EQ(peers, (std::set<std::string>{"127.0.1.20", "127.0.2.20"}));
+    ASSERT_EQ(peers.size(), 2u);
+    ASSERT_EQ(peers.count("127.0.1.20"), 1u);
+    EXPECT_NE(peers["127.0.1.20"], peers["127.0.2.20"]);
     EXPECT_EQ(server->connections().size(), 2u);
-    EXPECT_TRUE(server->sendTo("127.0.1.20", "to-a"));
+    EXPECT_TRUE(server->sendTo(peers["127.0.1.20"], "to-a"));
     EXPECT_EQ(a.receive(2000), "to-a");
     EXPECT_EQ(b.receive(100), "");
 
@@ -147,6 +149,103 @@ TEST_F(VisitorIntake, BurstOfAThousandFramesLosesNothing) {
     }
     sender.join();
     EXPECT_EQ(server->lostFrames(), 0u);
+}
+
+// Caps: per address, in all, and on the receive buffers of all connections.
+TEST_F(VisitorIntake, ConnectionsAndBuffersAreCapped) {
+    app::VisitorIntakeLimits limits;
+    limits.maxPerAddress = 2;
+    limits.maxConnections = 3;
+    limits.maxBufferedBytes = 1u << 20;
+    ASSERT_TRUE(startServer({}, limits));
+    auto waitOpen = [&](std::size_t n) {
+        for (int i = 0; i < 200 && server->openConnections() != n; ++i) QThread::msleep(10);
+        return server->openConnections();
+    };
+    fixture::VisitorTerminal a1, a2, a3, b1, c1;
+    ASSERT_TRUE(a1.connect(server->port(), "127.0.3.1"));
+    ASSERT_TRUE(a2.connect(server->port(), "127.0.3.1"));
+    EXPECT_EQ(waitOpen(2), 2u);
+    ASSERT_TRUE(a3.connect(server->port(), "127.0.3.1"));
+    EXPECT_TRUE(a3.closedByPeer(3000));  // third from one address
+    ASSERT_TRUE(b1.connect(server->port(), "127.0.3.2"));
+    EXPECT_EQ(waitOpen(3), 3u);
+    ASSERT_TRUE(c1.connect(server->port(), "127.0.3.3"));
+    EXPECT_TRUE(c1.closedByPeer(3000));  // fourth in all
+    EXPECT_FALSE(a1.closedByPeer(100));
+
+    // A partial frame larger than the buffer budget closes its connection.
+    std::string header = fixture::vxktFrame(4, 1, "").substr(0, 16);
+    const std::uint32_t len = 3u << 20;
+    for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>((len >> (8 * i)) & 0xFF));
+    b1.send(header + std::string(1100000, 'x'));
+    EXPECT_TRUE(b1.closedByPeer(3000));
+    EXPECT_EQ(waitOpen(2), 2u);
+    // The others still work.
+    a2.send(fixture::vxktFrame(4, 5, R"({"message":"x"})"));
+    auto e = next();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->peer, "127.0.3.1");
+}
+
+// Replies a peer never takes: sendTo never blocks; the queue cap and the send
+// time-out close that connection only.
+TEST_F(VisitorIntake, RepliesNobodyTakesCloseOnlyThatConnection) {
+    app::VisitorIntakeLimits limits;
+    limits.sendTimeout = std::chrono::milliseconds(300);
+    ASSERT_TRUE(startServer({}, limits));
+    fixture::VisitorTerminal deaf, good;
+    ASSERT_TRUE(deaf.connect(server->port(), "127.0.7.1"));
+    ASSERT_TRUE(good.connect(server->port(), "127.0.7.2"));
+    deaf.send(fixture::vxktFrame(4, 1, R"({"message":"a"})"));
+    good.send(fixture::vxktFrame(4, 2, R"({"message":"b"})"));
+    std::map<std::string, std::uint64_t> conn;
+    for (int i = 0; i < 2; ++i) {
+        auto e = next();
+        ASSERT_TRUE(e);
+        conn[e->peer] = e->conn;
+    }
+    // Queue cap: the kernel buffers fill, then the queue, then sendTo refuses.
+    const std::string blob(256 * 1024, 'r');
+    const auto t0 = std::chrono::steady_clock::now();
+    int accepted = 0;
+    while (server->sendTo(conn["127.0.7.1"], blob) && accepted < 10000) ++accepted;
+    EXPECT_LT(accepted, 10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(server->sendTo(conn["127.0.7.1"], "x"));
+    EXPECT_TRUE(server->sendTo(conn["127.0.7.2"], "to-good"));
+    EXPECT_EQ(good.receive(1000), "to-good");
+    for (int i = 0; i < 200 && server->openConnections() > 1; ++i) QThread::msleep(10);
+    EXPECT_EQ(server->openConnections(), 1u);
+
+    // Send time-out: a reply that stays queued closes the connection.
+    fixture::VisitorTerminal slow;
+    ASSERT_TRUE(slow.connect(server->port(), "127.0.7.3"));
+    slow.send(fixture::vxktFrame(4, 3, R"({"message":"c"})"));
+    auto e = next();
+    ASSERT_TRUE(e);
+    const std::string small(64 * 1024, 's');
+    for (int i = 0; i < 2000 && server->sendTo(e->conn, small); ++i) {
+    }
+    for (int i = 0; i < 200 && server->openConnections() > 1; ++i) QThread::msleep(10);
+    EXPECT_EQ(server->openConnections(), 1u);
+}
+
+// Connections silent for the idle time-out are closed.
+TEST_F(VisitorIntake, SilentConnectionsAreClosed) {
+    app::VisitorIntakeLimits limits;
+    limits.idleTimeout = std::chrono::milliseconds(400);
+    ASSERT_TRUE(startServer({}, limits));
+    fixture::VisitorTerminal quiet, talker;
+    ASSERT_TRUE(quiet.connect(server->port(), "127.0.8.1"));
+    ASSERT_TRUE(talker.connect(server->port(), "127.0.8.2"));
+    const auto t0 = std::chrono::steady_clock::now();
+    bool talkerOpen = true;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(900))
+        talkerOpen = talkerOpen && talker.send(fixture::vxktFrame(1, 1, "")) && !talker.closedByPeer(100);
+    EXPECT_TRUE(quiet.closedByPeer(100));
+    EXPECT_TRUE(talkerOpen);
+    EXPECT_TRUE(talker.closedByPeer(3000));
 }
 
 TEST_F(VisitorIntake, PortInUseLeavesTheServerInactive) {

@@ -1,0 +1,494 @@
+// The device register page offscreen, on the embedded engine and on the
+// MariaDB fixture: area tree rules, add / edit / delete, the IP filter,
+// ticks, search, refresh and the column fit; a screenshot with two terminals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <Devlinka.h>
+
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "devices/TfrmDevManage1.h"
+#include "devices/device_register.h"
+#include "devices/terminal_table.h"
+#include "devices/upkeep.h"
+#include "foundation/data/TDM.h"
+#include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
+#include "terminal.h"
+#include "testing/dbkit.h"
+#include "testing/testkit.h"
+
+namespace {
+
+enum class Engine { Embedded, MariaDb };
+void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Embedded ? "SQLite" : "MariaDB"); }
+
+class DevManage : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        const QString folder = QString::fromStdString(pf.str());
+        app::setProgramFolder(folder);
+        texts::CurrentLanguage = 0;
+        texts::LoadPublicTexts();
+        dm = std::make_unique<TDM>();
+        if (GetParam() == Engine::Embedded) {
+            ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
+            const QString file = db::embeddedDataFile(folder);
+            ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
+            db::ConnectionSpec s;
+            s.file = file;
+            ASSERT_TRUE(dm->ADOConn1.open(s)) << dm->ADOConn1.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(testkit::mariadb()) << "MariaDB fixture is not running";
+            mariaName = testkit::createMariaDatabase();
+            ASSERT_FALSE(mariaName.isEmpty());
+            ASSERT_TRUE(dm->ADOConn1.open(testkit::mariaSpec(mariaName))) << dm->ADOConn1.lastError().toStdString();
+            const db::CreateOutcome made = db::CreateTablesMySql(dm->ADOConn1);
+            ASSERT_TRUE(made.ok) << made.error.toStdString();
+        }
+        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
+        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        ASSERT_EQ(Dvk_Init(), 0);
+        std::uint8_t param[128] = {1};
+        Dvk_SetSdkParam(param);
+        app::terminalTable().clear();
+        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
+            messages << text;
+            return answer;
+        });
+        page = std::make_unique<TfrmDevManage1>();
+        page->resize(1280, 760);
+        page->Timer_ShowTimer();
+    }
+    void TearDown() override {
+        page.reset();
+        app::setMessageBoxResponder({});
+        Dvk_UNinit();
+        for (auto& t : terms) t->stop();
+        if (dm) dm->ADOConn1.close();
+        dm.reset();
+        if (!mariaName.isEmpty()) testkit::dropMariaDatabase(mariaName);
+    }
+    db::Connection& c() { return dm->ADOConn1; }
+    int scalar(const QString& sql) {
+        db::Query q(c());
+        q.setSql(sql);
+        return q.open() && !q.eof() ? q.field("Num").toInt() : -99;
+    }
+    int count(const QString& table, const QString& where = "1=1") {
+        return scalar("SELECT COUNT(*) AS Num FROM " + table + " WHERE " + where);
+    }
+    void insertDevice(const QString& ip, const QString& name, const QString& area, const QString& state) {
+        db::Query q(c());
+        q.setSql("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State, Dev_Check, Dev_IsCW) "
+                 "VALUES (:ip, :name, :area, :state, 0, 1)");
+        q.bind("ip", ip);
+        q.bind("name", name);
+        q.bind("area", area);
+        q.bind("state", state);
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+    }
+    QString field(const QString& ip, const QString& column) {
+        db::Query q(c());
+        q.setSql("SELECT " + column + " FROM FC_device WHERE Dev_IP = :ip");
+        q.bind("ip", ip);
+        return q.open() && !q.eof() ? q.fieldText(column) : "<none>";
+    }
+    QTreeWidgetItem* node(const QString& text) {
+        QTreeWidgetItemIterator it(page->TreeView3);
+        for (; *it; ++it)
+            if ((*it)->text(0) == text) return *it;
+        return nullptr;
+    }
+    void select(const QString& text) {
+        QTreeWidgetItem* n = node(text);
+        ASSERT_NE(n, nullptr) << text.toStdString();
+        page->TreeView3->setCurrentItem(n);
+    }
+    QString addArea(const QString& under) {
+        select(under);
+        page->RzBmpButton1Click();
+        return page->TreeView3->currentItem()->text(0);
+    }
+    void fillDialog(const QString& ip, const QString& name, const QString& area) {
+        page->Edit_IP->setText(ip);
+        page->Edit_name->setText(name);
+        for (int i = 0; i < page->RzCBox_Area->count(); ++i)
+            if (page->RzCBox_Area->itemText(i).trimmed() == area) page->RzCBox_Area->setCurrentIndex(i);
+    }
+    devfixture::Terminal& startTerminal(const std::string& ip) {
+        terms.push_back(std::make_unique<devfixture::Terminal>());
+        bool up = false;
+        for (int i = 0; i < 10 && !up; ++i)
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+        EXPECT_TRUE(up);
+        return *terms.back();
+    }
+    int gridRow(const QString& ip) {
+        for (int r = 0; r < page->DBGridEh1->rowCount(); ++r)
+            if (page->DBGridEh1->item(r, 4)->text() == ip) return r;
+        return -1;
+    }
+    bool lastMessageHas(const QString& part) { return !messages.isEmpty() && messages.last().contains(part); }
+
+    testkit::TempProgramFolder pf;
+    std::unique_ptr<TDM> dm;
+    QString mariaName;
+    std::uint16_t ctlPort = 0;
+    std::vector<std::unique_ptr<devfixture::Terminal>> terms;
+    std::unique_ptr<TfrmDevManage1> page;
+    QStringList messages;
+    int answer = 1;
+};
+
+TEST_P(DevManage, AreaTreeRules) {
+    EXPECT_EQ(page->TreeView3->topLevelItem(0)->text(0), "设备区域");
+    EXPECT_EQ(addArea("设备区域"), "新建区域1");
+    EXPECT_EQ(addArea("设备区域"), "新建区域2");
+    // Levels 2 to 5 below the first area; a sixth is refused.
+    QString parent = "新建区域1";
+    for (int level = 2; level <= 5; ++level) parent = addArea(parent);
+    EXPECT_EQ(parent, "新建区域6");
+    const int areas = count("FC_DevArea");
+    select(parent);
+    page->RzBmpButton1Click();
+    EXPECT_TRUE(lastMessageHas("设备区域层级最多5级")) << messages.join("|").toStdString();
+    EXPECT_EQ(count("FC_DevArea"), areas);
+    EXPECT_EQ(scalar("SELECT MAX(DA_AreaLev) AS Num FROM FC_DevArea"), 5);
+    // The area picker lists them indented by level.
+    EXPECT_EQ(page->RzCBox_Area->itemText(0), "无");
+    EXPECT_TRUE(page->RzCBox_Area->findText("  新建区域3") >= 0);
+
+    // Deleting an area whose sub-area holds a terminal is refused.
+    insertDevice("192.168.1.20", "东门", "新建区域4", "离线");
+    select("新建区域1");
+    page->RzBmpButton2Click();
+    EXPECT_TRUE(lastMessageHas("已经关联设备"));
+    EXPECT_EQ(count("FC_DevArea"), areas);
+    EXPECT_NE(node("新建区域6"), nullptr);
+    // The root is never deleted.
+    select("设备区域");
+    page->RzBmpButton2Click();
+    EXPECT_TRUE(lastMessageHas("不能删除"));
+    // A free area goes with its sub-areas.
+    addArea("新建区域2");  // 新建区域7 under 新建区域2
+    select("新建区域2");
+    page->RzBmpButton2Click();
+    EXPECT_EQ(count("FC_DevArea"), areas - 1);
+    EXPECT_EQ(node("新建区域2"), nullptr);
+    EXPECT_EQ(node("新建区域7"), nullptr);
+
+    // Renames: never to the root's text, never the root, not to a taken name.
+    EXPECT_FALSE(page->TreeView3Edited(node("新建区域3"), "设备区域"));
+    EXPECT_TRUE(lastMessageHas("“设备区域”"));
+    EXPECT_NE(node("新建区域3"), nullptr) << "the old name is put back";
+    select("设备区域");
+    page->RzBmpButton7Click();
+    EXPECT_TRUE(lastMessageHas("“设备区域”为系统默认区域不能更改"));
+    EXPECT_FALSE(page->TreeView3Edited(node("新建区域3"), "新建区域5"));
+    EXPECT_TRUE(lastMessageHas("该名称已经存在"));
+    ASSERT_TRUE(page->TreeView3Edited(node("新建区域4"), "北楼"));
+    EXPECT_NE(node("北楼"), nullptr);
+    EXPECT_EQ(field("192.168.1.20", "Dev_Area"), "北楼") << "devices follow the new name";
+    // Selecting an area lists its subtree and the terminals not yet taken into use.
+    insertDevice("192.168.1.21", "西门", "新建区域1", "离线");
+    insertDevice("192.168.1.99", "", "", "未启用");
+    select("北楼");
+    page->TreeView3Click();
+    std::set<QString> shown;
+    for (int r = 0; r < page->DBGridEh1->rowCount(); ++r) shown.insert(page->DBGridEh1->item(r, 4)->text());
+    EXPECT_EQ(shown, (std::set<QString>{"192.168.1.20", "192.168.1.99"}));
+}
+
+TEST_P(DevManage, AddEditDeleteAndTheTakeoverOfAFoundRow) {
+    addArea("设备区域");
+    page->CoountDevArea1_1();
+    // Add: checks in order.
+    page->RzBmpButton3Click();
+    EXPECT_TRUE(page->GroupBox15->isVisible() || !page->GroupBox15->isHidden());
+    EXPECT_FALSE(page->DBGridEh1->isEnabled());
+    EXPECT_EQ(page->Edit_PW->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page->Edit_PW->text(), "90817263");
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_TRUE(lastMessageHas("带【*】项,不能为空")) << messages.join("|").toStdString();
+    fillDialog("192.168.1", "东门", "新建区域1");
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_TRUE(lastMessageHas("IPV4"));
+    fillDialog("127.0.0.9", "东门", "无");
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_TRUE(lastMessageHas("区域"));
+    fillDialog("127.0.0.9", "东门", "新建区域1");
+    page->RzBitBtn15Click();
+    EXPECT_TRUE(page->GroupBox15->isHidden());
+    EXPECT_EQ(count("FC_device"), 1);
+    EXPECT_EQ(field("127.0.0.9", "Dev_State"), "离线");  // nothing listens there
+    EXPECT_EQ(field("127.0.0.9", "Dev_Area"), "新建区域1");
+    EXPECT_EQ(field("127.0.0.9", "Dev_IsCW"), "1");
+    EXPECT_TRUE(page->Memo1->toPlainText().contains("新增设备，DevIP：127.0.0.9"));
+    EXPECT_EQ(app::terminalTable().size(), 1u);
+    // The same name or the IP of a registered terminal are refused.
+    page->RzBmpButton3Click();
+    fillDialog("127.0.0.10", "东门", "新建区域1");
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_TRUE(lastMessageHas("该名称已经存在"));
+    fillDialog("127.0.0.9", "西门", "新建区域1");
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_TRUE(lastMessageHas("该设备IP已经存在"));
+    page->RzBitBtn14Click();
+
+    // A terminal found on the LAN (not yet in use) is taken over: one row, connected.
+    startTerminal("127.0.0.2");
+    insertDevice("127.0.0.2", "", "", "未启用");
+    page->RzBmpButton3Click();
+    fillDialog("127.0.0.2", "西门", "新建区域1");
+    page->RzBitBtn15Click();
+    EXPECT_EQ(count("FC_device", "Dev_IP = '127.0.0.2'"), 1);
+    EXPECT_EQ(field("127.0.0.2", "Dev_Name"), "西门");
+    EXPECT_EQ(field("127.0.0.2", "Dev_State"), "在线");
+    int handle = -1;
+    app::terminalTable().withEntry("127.0.0.2", [&](app::TDevInfo_FirstMain& e) { handle = e.LoginHandle; });
+    EXPECT_GE(handle, 0);
+
+    // Edit the first ticked row: new name and IP; the old entry moves.
+    page->RzBmpButton8Click();
+    const int row = gridRow("127.0.0.9");
+    ASSERT_GE(row, 0);
+    page->toggleRow(row);
+    page->RzBitBtn2Click();
+    EXPECT_EQ(page->Edit_IP->text(), "127.0.0.9");
+    EXPECT_EQ(page->Edit_name->text(), "东门");
+    EXPECT_EQ(page->RzCBox_Area->currentText().trimmed(), "新建区域1");
+    page->Edit_IP->setText("127.0.0.11");
+    page->Edit_name->setText("东门二");
+    page->RzBitBtn15Click();
+    EXPECT_EQ(field("127.0.0.11", "Dev_Name"), "东门二");
+    EXPECT_EQ(field("127.0.0.9", "Dev_Name"), "<none>");
+    EXPECT_EQ(count("FC_device", "Dev_Check <> 0"), 0);
+    EXPECT_TRUE(page->Memo1->toPlainText().contains("，OldIP：127.0.0.9,DevIP：127.0.0.11"));
+    bool moved = false;
+    app::terminalTable().withEntry("127.0.0.11", [&](app::TDevInfo_FirstMain&) { moved = true; });
+    EXPECT_TRUE(moved);
+    // Editing to the IP of another row is refused.
+    page->toggleRow(gridRow("127.0.0.11"));
+    page->RzBitBtn2Click();
+    page->Edit_IP->setText("127.0.0.2");
+    EXPECT_EQ(page->EditDev(), 0);
+    EXPECT_TRUE(lastMessageHas("该设备IP已经存在"));
+    page->RzBitBtn14Click();
+
+    // Delete: without a tick message 24; with one the row and its permission
+    // rows go, the entry stays off line without a handle, and the page says
+    // that the persons stay on the terminal.
+    ASSERT_TRUE(devices::clearAllChecks(c()));
+    page->RzBmpButton8Click();
+    page->RzBitBtn3Click();
+    EXPECT_TRUE(lastMessageHas("请先选择要操作的对象"));
+    const int autoId = field("127.0.0.2", "Dev_AutoId").toInt();
+    db::Query pow(c());
+    pow.setSql("INSERT INTO FC_Power (Dev_AutoId, Per_AutoId, Pow_PersonID) VALUES (:d, 1, 'P1')");
+    pow.bind("d", autoId);
+    ASSERT_TRUE(pow.execSql()) << pow.lastError().toStdString();
+    page->toggleRow(gridRow("127.0.0.2"));
+    answer = 0;  // "no": nothing happens
+    page->RzBitBtn3Click();
+    EXPECT_EQ(count("FC_device", "Dev_IP = '127.0.0.2'"), 1);
+    answer = 1;
+    page->RzBitBtn3Click();
+    EXPECT_TRUE(lastMessageHas("不会从设备中删除"));
+    EXPECT_EQ(count("FC_device", "Dev_IP = '127.0.0.2'"), 0);
+    EXPECT_EQ(count("FC_Power", "Dev_AutoId = " + QString::number(autoId)), 0);
+    app::terminalTable().withEntry("127.0.0.2", [&](app::TDevInfo_FirstMain& e) {
+        EXPECT_EQ(e.LoginHandle, -1);
+        EXPECT_EQ(e.DevState, "离线");
+    });
+    EXPECT_EQ(page->DBGridEh1->rowCount(), 1);
+}
+
+TEST_P(DevManage, IpFilterCases) {
+    struct Row {
+        const char* name;
+        const char* typed;
+        const char* accepted;
+        const char* shown;
+        bool message;
+    };
+    const Row rows[] = {
+        {"digitsAndDots", "192.168.1.2", "192.168.1.", "192.168.1.2", false},
+        {"letter", "192.16a", "192.16", "192.16", true},
+        {"fourthPartAbove255", "192.168.1.256", "192.168.1.25", "192.168.1.25", true},
+        {"pastedFourthPartAbove255", "192.168.1.300", "192.168.1.", "192.168.1.", true},
+        {"emptyInnerPart", "192..1", "192.", "192.", true},
+        {"fifthPart", "1.2.3.4.5", "1.2.3.4", "1.2.3.4", true},
+        {"trailingDotOfAFifthPart", "1.2.3.4.", "1.2.3.4", "1.2.3.4", true},
+        {"blank", "1 .2", "1", "1", true},
+        {"partialIsFine", "10.", "10", "10.", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const devices::IpFilterResult got = devices::filterIpText(r.typed, r.accepted);
+        EXPECT_EQ(got.text, r.shown);
+        EXPECT_EQ(got.message, r.message);
+    }
+    // Through the edit, key by key.
+    page->RzBmpButton3Click();
+    page->Edit_IP->clear();
+    page->Edit_IP->setFocus();
+    QTest::keyClicks(page->Edit_IP, "192.168.1.256");
+    EXPECT_EQ(page->Edit_IP->text(), "192.168.1.25");
+    EXPECT_TRUE(lastMessageHas("您的IP地址中有输入非法字符串."));
+    page->Edit_PW->clear();
+    QTest::keyClicks(page->Edit_PW, "ab#c_1");
+    EXPECT_EQ(page->Edit_PW->text(), "abc1");
+    EXPECT_EQ(devices::filterPassword("123456789"), "12345678");
+}
+
+TEST_P(DevManage, TicksAreMinusOneOnTheEmbeddedEngine) {
+    insertDevice("192.168.1.20", "东门", "", "在线");
+    insertDevice("192.168.1.21", "西门", "", "离线");
+    page->RzBmpButton8Click();
+    ASSERT_EQ(page->DBGridEh1->rowCount(), 2);
+    const int expected = GetParam() == Engine::Embedded ? -1 : 1;
+    page->toggleRow(gridRow("192.168.1.20"));
+    EXPECT_EQ(field("192.168.1.20", "Dev_Check").toInt(), expected);
+    EXPECT_EQ(page->DBGridEh1->item(gridRow("192.168.1.20"), 0)->checkState(), Qt::Checked);
+    page->toggleRow(gridRow("192.168.1.20"));
+    EXPECT_EQ(field("192.168.1.20", "Dev_Check").toInt(), 0);
+    page->CheckBox1->setChecked(true);
+    page->CheckBox1Click();
+    EXPECT_EQ(field("192.168.1.20", "Dev_Check").toInt(), expected);
+    EXPECT_EQ(field("192.168.1.21", "Dev_Check").toInt(), expected);
+    EXPECT_EQ(devices::countChecked(c()), 2);
+    page->CheckBox1->setChecked(false);
+    page->CheckBox1Click();
+    EXPECT_EQ(devices::countChecked(c()), 0);
+    // The state column shows the word translated; the password column is hidden.
+    EXPECT_EQ(page->DBGridEh1->item(gridRow("192.168.1.20"), 2)->text(), "在线");
+    EXPECT_TRUE(page->DBGridEh1->isColumnHidden(13));
+}
+
+TEST_P(DevManage, SearchByIpAndName) {
+    insertDevice("192.168.1.20", "东门", "", "在线");
+    insertDevice("192.168.1.21", "西门", "", "离线");
+    insertDevice("10.0.0.5", "东门二", "", "离线");
+    ASSERT_TRUE(devices::setCheckedAll(c(), devices::defaultFilter(), true));
+    struct Row {
+        const char* name;
+        const char* ip;
+        const char* devName;
+        std::set<QString> found;
+    };
+    const Row rows[] = {
+        {"bothPlaceholders", "", "", {"192.168.1.20", "192.168.1.21", "10.0.0.5"}},
+        {"ipPart", "192.168", "", {"192.168.1.20", "192.168.1.21"}},
+        {"namePart", "", "东门", {"192.168.1.20", "10.0.0.5"}},
+        {"both", "10.0", "东门", {"10.0.0.5"}},
+        {"quoteIsData", "1'", "", {}},
+        {"nothing", "172.", "", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        page->RzBmpButton13Click();
+        if (*r.ip) page->Edit_SelectIP->setText(r.ip);
+        if (*r.devName) page->Edit_SelectName->setText(r.devName);
+        page->RzBmpButton8Click();
+        std::set<QString> shown;
+        for (int i = 0; i < page->DBGridEh1->rowCount(); ++i) shown.insert(page->DBGridEh1->item(i, 4)->text());
+        EXPECT_EQ(shown, r.found);
+        EXPECT_EQ(page->DBGridEh1->isEnabled(), !r.found.empty());
+        EXPECT_EQ(devices::countChecked(c()), 0) << "a search unticks every row";
+    }
+    // "重 置" alone does not enable the grid again.
+    page->RzBmpButton13Click();
+    EXPECT_FALSE(page->DBGridEh1->isEnabled());
+    EXPECT_EQ(page->Edit_SelectIP->text(), "设备IP");
+    // 15 rows show the scroll bar, 14 do not.
+    for (int i = 0; i < 11; ++i) insertDevice("10.1.0." + QString::number(i), "门" + QString::number(i), "", "离线");
+    page->RzBmpButton8Click();
+    EXPECT_EQ(page->DBGridEh1->rowCount(), 14);
+    EXPECT_EQ(page->DBGridEh1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    insertDevice("10.1.0.99", "门99", "", "离线");
+    page->RzBmpButton8Click();
+    EXPECT_EQ(page->DBGridEh1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST_P(DevManage, RefreshWaitsWhileTheOperatorWorksAndColumnsFit) {
+    insertDevice("192.168.1.20", "东门", "", "在线");
+    page->RzBmpButton8Click();
+    ASSERT_EQ(page->DBGridEh1->rowCount(), 1);
+    insertDevice("192.168.1.21", "西门", "", "离线");
+    page->PageBusy = 1;
+    page->UpDevStateInfo();
+    EXPECT_EQ(page->DBGridEh1->rowCount(), 1);
+    page->PageBusy = 0;
+    page->UpDevStateInfo();
+    EXPECT_EQ(page->DBGridEh1->rowCount(), 2);
+    // Column fit.
+    const std::vector<int> cur = {80, 120, 110, 120, 90, 125, 320};
+    EXPECT_EQ(devices::fitColumnWidths(1730, cur), (std::vector<int>{180, 220, 210, 220, 190, 225, 420}));
+    EXPECT_EQ(devices::fitColumnWidths(1000, {1, 2, 3, 4, 5, 6, 7}), cur);
+}
+
+TEST_P(DevManage, EnglishShowsTranslatedStatesAndStoresChinese) {
+    texts::CurrentLanguage = 2;
+    texts::LoadPublicTexts();
+    page->ChangeCurrColor();
+    insertDevice("192.168.1.20", "东门", "", "在线");
+    addArea("设备区域");
+    page->CoountDevArea1_1();
+    page->RzBmpButton3Click();
+    fillDialog("127.0.0.9", "西门", "New area1");
+    page->RzBitBtn15Click();
+    EXPECT_EQ(field("127.0.0.9", "Dev_State"), "离线");
+    page->RzBmpButton8Click();
+    EXPECT_EQ(page->DBGridEh1->item(gridRow("192.168.1.20"), 2)->text(), "Online");
+    EXPECT_EQ(page->DBGridEh1->item(gridRow("127.0.0.9"), 2)->text(), "Offline");
+    texts::CurrentLanguage = 0;
+    texts::LoadPublicTexts();
+}
+
+TEST_P(DevManage, ScreenshotWithTwoTerminals) {
+    if (GetParam() != Engine::Embedded) GTEST_SKIP() << "one picture is enough";
+    startTerminal("127.0.0.2");
+    startTerminal("127.0.0.3");
+    addArea("设备区域");
+    addArea("新建区域1");
+    page->CoountDevArea1_1();
+    for (const auto& [ip, name] : {std::pair{"127.0.0.2", "东门"}, std::pair{"127.0.0.3", "西门"}}) {
+        page->RzBmpButton3Click();
+        fillDialog(ip, name, "新建区域2");
+        page->RzBitBtn15Click();
+        EXPECT_EQ(field(ip, "Dev_State"), "在线");
+    }
+    page->show();
+    page->frmDevManageMaxMin();
+    QTest::qWait(50);
+    const QImage img = page->grab().toImage();
+    EXPECT_EQ(page->DBGridEh1->rowCount(), 2);
+    const QString file = QDir::currentPath() + "/devmanage_page.png";
+    EXPECT_TRUE(img.save(file)) << file.toStdString();
+    page->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DevManage, ::testing::Values(Engine::Embedded, Engine::MariaDb),
+                         [](const ::testing::TestParamInfo<Engine>& i) {
+                             return i.param == Engine::Embedded ? "SQLite" : "MariaDB";
+                         });
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Permission rows of FC_Power: what the columns and values mean, which rows
+// the automatic sender takes, the pending-download element, the weekday mask,
+// the consecutive-failure rule, and the row statements of the senders.
+//
+// Every state change of a row is one statement, so a row is always either
+// pending or done, whatever moment the program stops at.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "db/connection.h"
+
+namespace perm {
+
+// Pow_Opper: the operation still to be carried to the terminal.
+inline constexpr int kOpAdd = 1;
+inline constexpr int kOpUpdate = 2;
+inline constexpr int kOpCancel = 3;   // delete the person on the terminal, then the row
+inline constexpr int kOpSkip = 4;     // left pending, never sent automatically
+
+// Pow_per_IsOK / Pow_pic_IsOK.
+inline constexpr int kStateNone = 0;       // face: no photo on the terminal ("无人脸图片")
+inline constexpr int kStateOnTerminal = 1;
+inline constexpr int kStatePending = 2;
+
+// Note of a row whose photo file is missing: the person went, the face did not.
+inline constexpr const char* kPhotoMissingNote = "照片文件不存在";
+// Note of a row whose person number is empty (no Pow_PersonID and no person).
+inline constexpr const char* kNoPersonNumberNote = "人员编号为空";
+// Result code written for such a row ("人员ID无效，为空，或者超过最大值"):
+// a data fault, so the automatic sender leaves the row for a manual send.
+inline constexpr int kNoPersonNumberCode = 28;
+
+// Last result codes that keep a pending row out of the automatic sender.
+bool excludedFromAutoSend(int serverIsOk);
+// Codes of faults in the person's own data (26 ... 33).
+bool isPersonDataFault(int code);
+
+// Weekday mask of the seven day columns Monday ... Sunday: each value read as
+// a digit capped at 1 (empty or non-digit: 0), Monday bit 7 ... Sunday bit 1,
+// bit 0 always 0, as two upper-case hex digits ("FE" every day).
+QString WeekdayMaskHex(const QStringList& mondayToSunday);
+
+// Consecutive-failure rule of one sender run: give up once more than 3
+// counted failures follow each other. Counted are non-zero results of add and
+// update sends outside 26 ... 33; a success or a data fault sets it back.
+class FailureCounter {
+public:
+    bool shouldStop() const { return count_ > 3; }
+    void onSendResult(int code) { count_ = (code == 0 || isPersonDataFault(code)) ? 0 : count_ + 1; }
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
+// One pending download of a terminal (filled by the scheduler, read by the
+// terminal's sender). Texts as stored; photoPath relative to the program folder.
+struct TDownPerInfo {
+    int powAutoId = 0;
+    QString personId;   // Pow_PersonID, else the person's number; may be empty
+    QString devIp;
+    int devPort = 0;
+    QString devPassword;
+    QString name, cardNumber, idCardNumber, passPeriod, photoPath;
+    int opper = 0;
+    QString startTime, expireTime;
+    QString weekMask;   // two hex digits
+};
+
+// Rows with Pow_per_IsOK = 2 or Pow_pic_IsOK = 2 of the terminal (no
+// result-code filter). -1 on a database error.
+int CountPendingRows(db::Connection& c, int devAutoId);
+
+// The pending rows the automatic sender takes, ordered by person number:
+// the result-code filter keeps out add/update rows only, a cancel always goes. scene 1 reads workers instead of persons.
+bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TDownPerInfo>& out, QString* error = nullptr);
+
+// Write-back of one add/update send: person state, face state, notes and
+// code in one statement; now as "yyyy-mm-dd hh:nn:ss". A row that turned
+// into a cancel meanwhile is left alone (the cancel must still go out).
+bool WriteSendResult(db::Connection& c, int powAutoId, int personState, int faceState, const QString& personNote,
+                     const QString& faceNote, int code, const QString& now, QString* error = nullptr);
+
+// Removes a cancel row after the terminal deleted the person. A row that was
+// granted again meanwhile (no longer a cancel) stays.
+bool DeleteCancelledRow(db::Connection& c, int powAutoId, QString* error = nullptr);
+
+// A new permission row: template values and the operation (add, update or
+// cancel), with every state pending.
+struct PowerRowValues {
+    int devAutoId = 0;
+    int perAutoId = 0;
+    QString personId;   // empty: taken from the person (worker) row
+    QString powerMode;
+    int passNum = 0;
+    QString passPeriod;
+    int days[7] = {1, 1, 1, 1, 1, 1, 1};   // Monday ... Sunday
+    QString startTime = "FFFFFFFF", expireTime = "FFFFFFFF";
+    int opper = kOpAdd;
+};
+// Inserts the row; Pow_PersonID is always written (from the person when not
+// given), so a later cancel still knows whom to delete. Key or -1.
+int InsertPowerRow(db::Connection& c, const PowerRowValues& v, int scene, QString* error = nullptr);
+
+// Before a person (worker) leaves the register: every row of theirs keeps the
+// person number and becomes cancel pending, so the deletion reaches each
+// terminal although the person row is gone.
+bool MarkRowsForPersonDelete(db::Connection& c, int perAutoId, int scene, QString* error = nullptr);
+
+}  // namespace perm

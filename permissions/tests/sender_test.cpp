@@ -1,0 +1,267 @@
+// The automatic person download against terminal fixtures on 127.0.0.1:
+// adds, updates and deletes with and without faces, the failure stop, off-line
+// terminals, holds, a reconnect during a run and the sender's log.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QSignalSpy>
+#include <thread>
+
+#include "perm_db.h"
+#include "sender_env.h"
+
+namespace {
+
+using permtest::Engine;
+
+class Sender : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        app::setProgramFolder(QString::fromStdString(pf.str()));
+        permtest::initLibrary();
+        ASSERT_TRUE(permtest::startTerminal(term));
+        ASSERT_TRUE(tdb.open(GetParam(), pf.str()));
+        dev = tdb.addDevice("127.0.0.1");
+        handle = permtest::connectHandle(*wrapper, term.port());
+        ASSERT_GE(handle, 0);
+        app::terminalTable().clear();
+        permtest::enterTerminal("127.0.0.1", dev, handle);
+        perm::downloader().configure(permtest::settingsFor(*wrapper, pf.str()));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(60)));
+        app::terminalTable().clear();
+        wrapper->DisConnCamera(handle);
+        if (second >= 0) wrapper->DisConnCamera(second);
+        term.stop();
+    }
+    int grant(int per, int opper = perm::kOpAdd, int device = -1) {
+        perm::PowerRowValues v;
+        v.devAutoId = device < 0 ? dev : device;
+        v.perAutoId = per;
+        v.passPeriod = "08:00,12:00,13:30,18:00";
+        v.startTime = "2026-01-01 00:00:00";
+        v.expireTime = "2027-12-31 23:59:59";
+        v.days[5] = v.days[6] = 0;
+        v.opper = opper;
+        const int id = perm::InsertPowerRow(tdb.conn, v, 0);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    // One scheduler pass and every sender it started.
+    int pass() {
+        const int started = perm::downloader().RunSchedulerPass();
+        EXPECT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(60)));
+        return started;
+    }
+    QString senderLog() {
+        const std::string day = QDate::currentDate().toString("yyyyMMdd").toStdString();
+        return QString::fromStdString(testkit::readFile(pf.path() / "LOG" / day / (day + "DownPerInfo.txt")));
+    }
+    int pending() { return tdb.count("Pow_per_IsOK = 2 OR Pow_pic_IsOK = 2"); }
+
+    testkit::TempProgramFolder pf;
+    devfixture::Terminal term;
+    permtest::TestDatabase tdb;
+    std::unique_ptr<TDemoFun_Unit> wrapper = std::make_unique<TDemoFun_Unit>();
+    int dev = 0, handle = -1, second = -1;
+};
+
+TEST_P(Sender, AddsUpdatesAndDeletesReachTheRegisterAndEachRowShowsTheAnswer) {
+    const QString face = permtest::writeFace(pf.str(), "Photo/p1.jpg");
+    const int withFace = tdb.addPerson("P1", " 张三 ", face);
+    const int noFace = tdb.addPerson("P2", "李四");
+    const int missing = tdb.addPerson("P3", "王五", "Photo/none.jpg");
+    const int gone = tdb.addPerson("P4", "赵六");
+    const int a = grant(withFace);
+    const int b = grant(noFace, perm::kOpUpdate);
+    const int c = grant(missing);
+    const int d = grant(gone);
+    const int skipped = grant(tdb.addPerson("P5", "钱七"), perm::kOpSkip);
+    EXPECT_EQ(pass(), 1);
+
+    devfixture::Person p;
+    ASSERT_TRUE(term.person("P1", p));
+    EXPECT_EQ(p.name, "张三");
+    EXPECT_EQ(p.type, 1);
+    EXPECT_EQ(p.icNum, "123456");
+    EXPECT_EQ(p.idNum, "110101199001011234");
+    EXPECT_EQ(p.passWeek, "1111100");   // Monday ... Sunday
+    EXPECT_EQ(p.passPeriod, "08:00~12:00,13:30~18:00");
+    EXPECT_EQ(p.startTime, "2025-12-31 16:00:00");   // local time at UTC+8
+    ASSERT_EQ(p.faces.size(), 1u);
+    EXPECT_EQ(p.faces[0].second.size(), std::filesystem::file_size(pf.path() / "Photo/p1.jpg"));
+    ASSERT_TRUE(term.person("P2", p));
+    EXPECT_TRUE(p.faces.empty() || p.faces[0].second.empty());
+    ASSERT_TRUE(term.person("P3", p));
+    for (int id : {a, b, d}) {
+        EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "1") << id;
+        EXPECT_EQ(tdb.value(id, "Pow_ServerIsOK"), "0") << id;
+        EXPECT_EQ(tdb.value(id, "Pow_per_FailNote"), "") << id;
+        EXPECT_FALSE(tdb.value(id, "Pow_OPPersonTime").isEmpty()) << id;
+    }
+    EXPECT_EQ(tdb.value(a, "Pow_pic_IsOK"), "1");
+    EXPECT_EQ(tdb.value(b, "Pow_pic_IsOK"), "0");   // no photo: no face on the terminal
+    EXPECT_EQ(tdb.value(b, "Pow_pic_FailNote"), "");
+    // A photo file that is missing: the person went, the face is not reported.
+    EXPECT_EQ(tdb.value(c, "Pow_per_IsOK"), "1");
+    EXPECT_EQ(tdb.value(c, "Pow_pic_IsOK"), "0");
+    EXPECT_EQ(tdb.value(c, "Pow_pic_FailNote"), perm::kPhotoMissingNote);
+    EXPECT_EQ(tdb.value(skipped, "Pow_per_IsOK"), "2");   // operation 4 waits
+    EXPECT_EQ(term.personCount(), 4);
+
+    // The person leaves the register: the delete still reaches the terminal.
+    ASSERT_TRUE(perm::MarkRowsForPersonDelete(tdb.conn, gone, 0));
+    tdb.exec(QString("DELETE FROM FC_person WHERE Per_AutoId = %1").arg(gone));
+    // A cancel is a delete, whatever else the row says.
+    tdb.exec(QString("UPDATE FC_Power SET Pow_Opper = 3, Pow_per_IsOK = 2, Pow_pic_IsOK = 2 WHERE Pow_AutoId = %1").arg(b));
+    EXPECT_EQ(pass(), 1);
+    EXPECT_FALSE(term.person("P4", p));
+    EXPECT_FALSE(term.person("P2", p));
+    EXPECT_TRUE(term.person("P1", p));
+    EXPECT_EQ(tdb.value(d, "Pow_AutoId"), "<none>");
+    EXPECT_EQ(tdb.value(b, "Pow_AutoId"), "<none>");
+    EXPECT_EQ(pending(), 1);   // only the operation-4 row
+
+    const QString log = senderLog();
+    EXPECT_TRUE(log.contains("127.0.0.1开始同步人员信息:5")) << log.toStdString();
+    EXPECT_TRUE(log.contains("[127.0.0.1]Person_Update--[0][] personId=P1"));
+    EXPECT_TRUE(log.contains("从【127.0.0.1】删除人员【P4,】信息成功,Loginhandle:"));
+    EXPECT_TRUE(log.contains("127.0.0.1开始同步人员结束:"));
+}
+
+TEST_P(Sender, RefusingTerminalStopsAfterTheFourthFailureAndRowsCarryIt) {
+    std::vector<int> rows;
+    for (int i = 0; i < 6; ++i) rows.push_back(grant(tdb.addPerson(QString("R%1").arg(i), "某人")));
+    term.stop();   // the terminal no longer answers; the table still calls it on line
+    EXPECT_EQ(pass(), 1);
+    int failed = 0, untouched = 0;
+    for (int id : rows) {
+        EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "2");
+        const int code = tdb.value(id, "Pow_ServerIsOK").toInt();
+        if (code != 0) {
+            ++failed;
+            EXPECT_FALSE(perm::isPersonDataFault(code)) << code;
+            EXPECT_EQ(tdb.value(id, "Pow_per_FailNote"), TDemoFun_Unit::ResultText(code));
+            EXPECT_EQ(tdb.value(id, "Pow_pic_FailNote"), TDemoFun_Unit::ResultText(code));
+        } else {
+            ++untouched;
+            EXPECT_TRUE(tdb.value(id, "Pow_OPPersonTime").isEmpty());
+        }
+    }
+    EXPECT_EQ(failed, 4);
+    EXPECT_EQ(untouched, 2);
+    EXPECT_TRUE(senderLog().contains("[127.0.0.1]续超过3条下载失败，本设备终止下载"));
+    // The next pass tries again from the first row: the rows stay pending.
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(tdb.count("Pow_ServerIsOK <> 0"), 4);
+    EXPECT_EQ(pending(), 6);
+}
+
+TEST_P(Sender, OffLineTerminalsRowsWaitAndGoOnceItIsBack) {
+    const int id = grant(tdb.addPerson("W1", "等待"));
+    permtest::enterTerminal("127.0.0.1", dev, handle, "离线");
+    EXPECT_EQ(pass(), 0);
+    permtest::enterTerminal("127.0.0.1", dev, -1, "在线");   // on line but not logged in
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "2");
+    EXPECT_EQ(term.personCount(), 0);
+    permtest::enterTerminal("127.0.0.1", dev, handle, "在线");
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "1");
+    EXPECT_EQ(term.personCount(), 1);
+}
+
+TEST_P(Sender, HoldOfTwoHoldersKeepsSendersAwayUntilBothLetGo) {
+    for (int i = 0; i < 3; ++i) grant(tdb.addPerson(QString("H%1").arg(i), "持有"));
+    auto first = perm::PersonDownloadHold().take();
+    auto secondHolder = perm::PersonDownloadHold().take();
+    QSignalSpy ended(&perm::downloadNotifier(), &perm::DownloadNotifier::passEnded);
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(ended.count(), 1);   // the timer is enabled again even so
+    first.release();
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(pending(), 3);
+    secondHolder.release();
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(term.personCount(), 3);
+}
+
+TEST_P(Sender, HoldTakenDuringARunStopsBeforeTheNextRow) {
+    for (int i = 0; i < 40; ++i) grant(tdb.addPerson(QString("S%1").arg(i, 2, 10, QChar('0')), "中途"));
+    term.setJsonReplyDelayMs(20);
+    perm::downloader().RunSchedulerPass();
+    while (term.personCount() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        auto hold = perm::PersonDownloadHold().take();
+        EXPECT_TRUE(perm::WaitForSendersIdle(std::chrono::seconds(10)));
+        EXPECT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(10)));
+        const int done = tdb.count("Pow_per_IsOK = 1");
+        EXPECT_GE(done, 5);
+        EXPECT_LT(done, 40);
+        EXPECT_EQ(term.personCount(), done);   // nothing sent that the rows do not show
+    }
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(pending(), 0);
+}
+
+TEST_P(Sender, ReconnectDuringARunDoesNotStallIt) {
+    for (int i = 0; i < 30; ++i) grant(tdb.addPerson(QString("C%1").arg(i, 2, 10, QChar('0')), "重连"));
+    term.setJsonReplyDelayMs(20);
+    QSignalSpy finished(&perm::downloadNotifier(), &perm::DownloadNotifier::terminalFinished);
+    perm::downloader().RunSchedulerPass();
+    while (term.personCount() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Device management reconnects: a new handle, the old one is freed.
+    second = permtest::connectHandle(*wrapper, term.port());
+    ASSERT_GE(second, 0);
+    app::SetDeviceHandleByIp("127.0.0.1", second, 0);
+    wrapper->DisConnCamera(handle);
+    handle = -1;
+    ASSERT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(finished.count(), 1);
+    // At most the one row under way on the old handle failed; it goes next pass.
+    EXPECT_LE(pending(), 1);
+    EXPECT_GE(term.personCount(), 29);
+    pass();
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(term.personCount(), 30);
+}
+
+TEST_P(Sender, ProgressReachesTheWindowAndFallsSilentWhenTheLastSenderEnds) {
+    grant(tdb.addPerson("G1", "进度"));
+    grant(tdb.addPerson("G2", "进度"));
+    QSignalSpy progress(&perm::downloadNotifier(), &perm::DownloadNotifier::progress);
+    QSignalSpy idle(&perm::downloadNotifier(), &perm::DownloadNotifier::sendersIdle);
+    pass();
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress[0][0].toString(), "同步总数:2,当前数:1,设备:127.0.0.1");
+    EXPECT_EQ(progress[1][0].toString(), "同步总数:2,当前数:2,设备:127.0.0.1");
+    EXPECT_EQ(idle.count(), 1);
+    EXPECT_FALSE(perm::PersonDownloadBusy());
+}
+
+TEST_P(Sender, BusyTerminalIsSkippedByASecondPass) {
+    for (int i = 0; i < 10; ++i) grant(tdb.addPerson(QString("B%1").arg(i), "忙"));
+    term.setJsonReplyDelayMs(30);
+    EXPECT_EQ(perm::downloader().RunSchedulerPass(), 1);
+    EXPECT_EQ(perm::downloader().RunSchedulerPass(), 0);   // its sender still runs
+    EXPECT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(term.received(0x00021002), 10);   // every row once
+    EXPECT_EQ(pending(), 0);
+}
+
+TEST_P(Sender, RowsWaitingForAManualSendStartAnEmptySenderAndSendNothing) {
+    const int id = grant(tdb.addPerson("M1", "手动"));
+    tdb.exec(QString("UPDATE FC_Power SET Pow_ServerIsOK = 27 WHERE Pow_AutoId = %1").arg(id));
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(term.received(0x00021002), 0);
+    EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "2");
+    const QString log = senderLog();
+    EXPECT_TRUE(log.contains("127.0.0.1开始同步人员信息:0")) << log.toStdString();
+    EXPECT_TRUE(log.contains("127.0.0.1开始同步人员结束:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Sender, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);
+
+}  // namespace
