@@ -175,6 +175,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
 
     auto* paging = new QHBoxLayout;
     Label_RecordT1 = new QLabel;
+    Label_RecordT1->setMinimumWidth(120);
     RzBBtn_First1 = new QPushButton("|<");
     RzBBtn_UP1 = new QPushButton("<");
     RzBBtn_Next1 = new QPushButton(">");
@@ -227,10 +228,10 @@ void ReportPage::InitCWInoutColor() {
     setStyleSheet(
         "QWidget { background: white; }"
         "QHeaderView::section { background: #F5F5F5; }");
-    RzBBtn_Select2->setStyleSheet("QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; }"
+    RzBBtn_Select2->setStyleSheet("QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; padding: 4px 14px; }"
                                   "QPushButton:hover { background: #4AB0D2; border-color: #4AB0D2; }");
     for (QPushButton* b : {RzBBtn_Cancel2, RzBBtn_back})
-        b->setStyleSheet("QPushButton { background: white; color: #73C3DC; border: 1px solid #C0C0C0; }"
+        b->setStyleSheet("QPushButton { background: white; color: #73C3DC; border: 1px solid #C0C0C0; padding: 4px 14px; }"
                          "QPushButton:hover { background: #E5E4E3; border-color: #E5E4E3; }");
     Label4->setStyleSheet("color: #73C3DC;");
     TreeView1->setStyleSheet("QTreeWidget { border: none; } QTreeWidget::item:selected { background: #A6CAF0; color: black; }");
