@@ -359,7 +359,7 @@ void ReportPage::CountQY_1_ShowData(int count) {
 
 void ReportPage::loadPage(int page) {
     const int rows = page == bar_.pages - 1 && bar_.lastPageRows > 0 ? bar_.lastPageRows : bar_.pageSize;
-    if (!run(page_, pageSql(conn_.engine(), member_, where_, page, bar_.pageSize, rows), where_)) return;
+    if (!run(page_, pageSql(conn_.engine(), member_, where_, page, bar_.pageSize, rows, bar_.count), where_)) return;
     model_.reload(page_, member_.mark);
     // Keys of the shown rows, for toggles by key.
     for (page_.first(); !page_.eof(); page_.next()) model_.keys.push_back(page_.field(member_.key));
@@ -426,7 +426,7 @@ void ReportPage::CheckBox_FullClick() {
     const int v = CheckBox_Full->isChecked() ? markValue() : 0;
     const int k = currentPage();
     const int rows = k == bar_.pages - 1 && bar_.lastPageRows > 0 ? bar_.lastPageRows : bar_.pageSize;
-    run(write_, markPageSql(conn_.engine(), member_, where_, k, bar_.pageSize, rows), where_, {{":mark", v}});
+    run(write_, markPageSql(conn_.engine(), member_, where_, k, bar_.pageSize, rows, bar_.count), where_, {{":mark", v}});
     loadPage(k);
 }
 

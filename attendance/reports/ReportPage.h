@@ -27,6 +27,7 @@ class QTimer;
 namespace reports {
 
 struct Column {
+    Column(QString f, Text t, int w, bool h = false) : field(std::move(f)), title(t), width(w), hidden(h) {}
     QString field;  // "" for the mark and record number columns
     Text title;
     int width = 70;

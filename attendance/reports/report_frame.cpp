@@ -119,13 +119,29 @@ void pageButtons(PageBar& bar, int page) {
 namespace {
 QString whereClause(const Where& w, const QString& prefix = " WHERE ") { return w.empty() ? QString() : prefix + w.sql(); }
 
-QString pageKeysSql(db::Engine e, const Member& m, const Where& w, int page, int n, int rows) {
+// The LIMIT form of page k: from the start, or from the end in the reversed
+// order when the page lies in the second half of `total` rows.
+QString limitForm(const Member& m, const QString& what, const Where& w, int page, int n, int rows, int total) {
     const QString o = fullOrder(m, m.order);
-    if (e != db::Engine::SqlServer)
-        return QString("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
-            .arg(m.key, m.table, whereClause(w), o)
-            .arg(n)
-            .arg(qMax(0, page) * n);
+    const int offset = qMax(0, page) * n;
+    const int take = rows > 0 ? qMin(rows, n) : n;
+    if (total > 0 && offset > total / 2 && offset < total) {
+        const int fromEnd = qMax(0, total - offset - take);
+        return QString("SELECT %1 FROM (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6) AS R ORDER BY %7")
+            .arg(what, m.table, whereClause(w), reversedOrder(o))
+            .arg(take)
+            .arg(fromEnd)
+            .arg(o);
+    }
+    return QString("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+        .arg(what, m.table, whereClause(w), o)
+        .arg(n)
+        .arg(offset);
+}
+
+QString pageKeysSql(db::Engine e, const Member& m, const Where& w, int page, int n, int rows, int total) {
+    const QString o = fullOrder(m, m.order);
+    if (e != db::Engine::SqlServer) return limitForm(m, m.key, w, page, n, rows, total);
     const int r = rows > 0 ? rows : n;
     return QString("SELECT TOP %1 %2 FROM %3 WHERE %2 IN (SELECT TOP %4 %2 FROM %3%5 ORDER BY %6)%7 ORDER BY %8")
         .arg(r)
@@ -143,24 +159,21 @@ QString countSql(const Member& m, const Where& w) {
     return QString("SELECT COUNT(*) AS C FROM %1%2").arg(m.table, whereClause(w));
 }
 
-QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage) {
+QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage, int total) {
     const QString o = fullOrder(m, m.order);
-    if (e != db::Engine::SqlServer)
-        return QString("SELECT * FROM %1%2 ORDER BY %3 LIMIT %4 OFFSET %5")
-            .arg(m.table, whereClause(w), o)
-            .arg(pageSize)
-            .arg(qMax(0, page) * pageSize);
+    if (e != db::Engine::SqlServer) return limitForm(m, "*", w, page, pageSize, rowsOnPage, total);
     if (page <= 0)
         return QString("SELECT TOP %1 * FROM %2%3 ORDER BY %4").arg(pageSize).arg(m.table, whereClause(w), o);
     return QString("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY %4")
-        .arg(m.table, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage), o);
+        .arg(m.table, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage, -1), o);
 }
 
-QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage) {
+QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage,
+                    int total) {
     // MariaDB refuses LIMIT inside IN and the updated table in a subquery:
     // the keys go through a derived table.
     return QString("UPDATE %1 SET %2 = :mark WHERE %3 IN (SELECT %3 FROM (%4) AS P)")
-        .arg(m.table, m.mark, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage));
+        .arg(m.table, m.mark, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage, total));
 }
 
 QString markAllSql(const Member& m, const Where& w) {

@@ -77,9 +77,13 @@ void pageButtons(PageBar& bar, int page);
 QString clearMarksSql(const Member& m);  // UPDATE t SET mark = 0 WHERE mark <> 0
 QString countSql(const Member& m, const Where& w);
 // Page k (0-based) of size n: LIMIT/OFFSET on SQLite and MariaDB, the
-// nested TOP form on SQL Server.
-QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage);
-QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage);
+// nested TOP form on SQL Server. With the row count `total` known, a page
+// in the second half is read from the end in the reversed order (a short
+// offset), giving the same rows.
+QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage,
+                int total = -1);
+QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage,
+                    int total = -1);
 QString markAllSql(const Member& m, const Where& w);
 QString markRowSql(const Member& m);  // binds :mark and :key
 QString markedRowsSql(const Member& m, const Where& w);

@@ -3,6 +3,7 @@
 // query, mark values, bound filters with % and _, the TOP form as SQL text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "attendance/reports/report_members.h"
@@ -95,18 +96,24 @@ TEST_P(ReportFrameDb, TiesAtPageBorderNeitherSkippedNorRepeated) {
     for (int i = 0; i < 21; ++i) reports_test::addDay(d, DayRow{});
     const Member& m = detailMember();
     const Where w = detailWhere(QDate(2025, 1, 1), QDate(2025, 1, 1), "", {});
-    const PageBar bar = CountQY_1_ShowData(21, 10);
-    std::set<int> seen;
-    std::size_t total = 0;
-    for (int k = 0; k < bar.pages; ++k) {
-        const int rows = k == bar.pages - 1 ? bar.lastPageRows : 10;
-        const auto keys = keysOf(d, pageSql(d.conn().engine(), m, w, k, 10, rows), w);
-        EXPECT_EQ(static_cast<int>(keys.size()), rows) << "page " << k;
-        total += keys.size();
-        seen.insert(keys.begin(), keys.end());
+    for (const int size : {10, 25, 4}) {
+        const PageBar bar = CountQY_1_ShowData(21, size);
+        std::vector<int> forward, fromEnd;
+        for (int k = 0; k < bar.pages; ++k) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " page " << k);
+            const int rows = k == bar.pages - 1 && bar.lastPageRows ? bar.lastPageRows : size;
+            const auto a = keysOf(d, pageSql(d.conn().engine(), m, w, k, size, rows), w);
+            // Pages in the second half are read from the end: same rows, same order.
+            const auto b = keysOf(d, pageSql(d.conn().engine(), m, w, k, size, rows, 21), w);
+            EXPECT_EQ(static_cast<int>(a.size()), rows);
+            EXPECT_EQ(a, b);
+            forward.insert(forward.end(), a.begin(), a.end());
+        }
+        EXPECT_EQ(forward.size(), 21u);
+        EXPECT_EQ(std::set<int>(forward.begin(), forward.end()).size(), 21u);
+        // Descending keys: the order ends with the key.
+        EXPECT_TRUE(std::is_sorted(forward.rbegin(), forward.rend()));
     }
-    EXPECT_EQ(total, 21u);
-    EXPECT_EQ(seen.size(), 21u);
 }
 
 TEST_P(ReportFrameDb, PageCheckSelectAllAndClearing) {
@@ -126,7 +133,7 @@ TEST_P(ReportFrameDb, PageCheckSelectAllAndClearing) {
     EXPECT_EQ(on, GetParam() == Backend::Sqlite ? -1 : 1);
     db::Query q(d.conn());
     // Page 2 of 10: exactly the ten rows shown there.
-    ASSERT_TRUE(run(q, markPageSql(d.conn().engine(), m, w, 1, 10, 10), w, {{":mark", on}})) << q.lastError().toStdString();
+    ASSERT_TRUE(run(q, markPageSql(d.conn().engine(), m, w, 1, 10, 10, 20), w, {{":mark", on}})) << q.lastError().toStdString();
     const auto page2 = keysOf(d, pageSql(d.conn().engine(), m, w, 1, 10, 10), w);
     ASSERT_EQ(page2.size(), 10u);
     const auto marked = keysOf(d, "SELECT WR_AutoId FROM FC_WorkRecord WHERE WR_Select <> 0 ORDER BY WR_AutoId", {});
