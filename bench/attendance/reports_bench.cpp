@@ -189,8 +189,9 @@ void pageAt(benchmark::State& state, bool maria, bool last) {
     const int k = last ? bar.pages - 1 : 99;
     db::Query q(c);
     int rows = 0;
+    const int onPage = last && bar.lastPageRows ? bar.lastPageRows : 10;
     for (auto _ : state) {
-        run(q, pageSql(c.engine(), detailMember(), w, k, 10, 10), w);
+        run(q, pageSql(c.engine(), detailMember(), w, k, 10, onPage, bar.count), w);
         rows = 0;
         for (; !q.eof(); q.next()) ++rows;
     }
