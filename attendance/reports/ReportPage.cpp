@@ -253,7 +253,7 @@ bool ReportPage::eventFilter(QObject* o, QEvent* e) {
     auto* edit = qobject_cast<QLineEdit*>(o);
     if (edit && (edit == Edit_Address1 || edit == Edit_Select2)) {
         const QString ph = edit == Edit_Address1 ? scene_.AreaCaption : placeholder_;
-        const QString shownPh = texts::InLanguage(ph.toUtf8().constData(), ph.toUtf8().constData());
+        const QString shownPh = sceneWord(ph);
         if (e->type() == QEvent::MouseButtonPress && edit->text() == shownPh) {
             edit->clear();
             edit->setStyleSheet("color: black;");
@@ -266,7 +266,7 @@ bool ReportPage::eventFilter(QObject* o, QEvent* e) {
 
 QString ReportPage::nameText() const {
     const QString t = Edit_Select2->text();
-    const QString shownPh = texts::InLanguage(placeholder_.toUtf8().constData(), placeholder_.toUtf8().constData());
+    const QString shownPh = sceneWord(placeholder_);
     return t == shownPh || t == placeholder_ ? QString() : t;
 }
 
@@ -323,8 +323,7 @@ Where ReportPage::selectedNodeCondition(const QString& column) const {
 
 void ReportPage::RzBmpButton20Click() {
     const QString t = Edit_Address1->text();
-    if (t == Edit_Address1->placeholderText() || t == texts::InLanguage(scene_.AreaCaption.toUtf8().constData(),
-                                                                         scene_.AreaCaption.toUtf8().constData()))
+    if (t == Edit_Address1->placeholderText() || t == sceneWord(scene_.AreaCaption))
         return;
     const int i = findNode(tree_, t);
     if (i >= 0) selectItem(i);
@@ -333,8 +332,7 @@ void ReportPage::RzBmpButton20Click() {
 void ReportPage::ShowScene() {
     sceneTexts(sceneNo_, &scene_);
     fillTree();
-    setPlaceholder(Edit_Address1, texts::InLanguage(scene_.AreaCaption.toUtf8().constData(),
-                                                    scene_.AreaCaption.toUtf8().constData()));
+    setPlaceholder(Edit_Address1, sceneWord(scene_.AreaCaption));
 }
 
 // ---- paging ----

@@ -76,7 +76,7 @@ void TfrmCWRecord1::FormShow() {
 void TfrmCWRecord1::ShowScene() {
     ReportPage::ShowScene();
     const auto shownOf = [](const QString& zh) {
-        return texts::InLanguage(zh.toUtf8().constData(), zh.toUtf8().constData());
+        return sceneWord(zh);
     };
     setColumnTitle(4, shownOf(scene_.AreaCaption));
     setColumnTitle(5, shownOf(scene_.TypeCaption));

@@ -31,7 +31,7 @@ std::vector<Column> columnsOf(bool daily) {
             {"DWR_AverageHour", {"平均工时", "Average hours"}, 90},
             {"DWR_AverageDay", {"平均工日", "Average days"}, 90}};
 }
-QString shownOf(const QString& zh) { return texts::InLanguage(zh.toUtf8().constData(), zh.toUtf8().constData()); }
+QString shownOf(const QString& zh) { return sceneWord(zh); }
 }  // namespace
 
 DepartmentDayPage::DepartmentDayPage(db::Connection& c, bool daily, int scene, QWidget* parent, const QDateTime& now)

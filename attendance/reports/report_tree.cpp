@@ -50,12 +50,21 @@ struct Fixed {
 };
 const Fixed kFixed[] = {{"所有", "All "},          {"未分组", "Ungrouped"},     {"所有企业", "All enterprises"},
                         {"尚未创建项目信息", "No project created yet"}, {"楼栋", "buildings"}, {"班组", "teams"},
-                        {"企业", "enterprises"},   {"班级/部门", "classes/departments"}, {"科室", "sections"}};
-QString word(const QString& zh, int language) {
+                        {"企业", "enterprises"},   {"班级/部门", "classes/departments"}, {"科室", "sections"},
+                        {"楼栋单元", "Building/unit"}, {"班组名称", "Team"}, {"企业名称", "Enterprise"},
+                        {"科室名称", "Section"}, {"身份", "Identity"}, {"工种", "Trade"}, {"人员类型", "Person type"},
+                        {"岗位", "Post"}, {"职称", "Title"}, {"姓名/编号", "Name/code"}};
+}  // namespace
+
+QString sceneWord(const QString& zh, int language) {
     for (const Fixed& f : kFixed)
         if (zh == QString::fromUtf8(f.zh)) return texts::InLanguage(f.zh, f.en, language);
-    return language == 1 ? texts::ToTraditionalChinese(zh) : zh;
+    const int l = language < 0 ? texts::CurrentLanguage : language;
+    return l == 1 ? texts::ToTraditionalChinese(zh) : zh;
 }
+
+namespace {
+QString word(const QString& zh, int language) { return sceneWord(zh, language); }
 }  // namespace
 
 QString ReportTree::shown(int item, int language) const {

@@ -15,6 +15,8 @@ struct SceneTexts {
 };
 // False (texts unchanged) for a scene outside 0-6.
 bool sceneTexts(int scene, SceneTexts* out);
+// A scene text or fixed tree word as shown in `language` (-1: the current one).
+QString sceneWord(const QString& zh, int language = -1);
 
 // One entry per tree node standing for an organisation unit.
 struct TCWSSInfo {

@@ -391,6 +391,10 @@ TEST_P(ReportPages, PagesInEnglishAndTraditionalWithPictures) {
         EXPECT_EQ(p.RzCBox_2->text(), "Overtime");
         EXPECT_EQ(p.model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Person code");
         EXPECT_EQ(p.RzCBox_PageNum1->itemText(0), "10 rows/page");
+        EXPECT_EQ(p.model().headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "Building/unit");
+        EXPECT_EQ(p.TreeView1->topLevelItem(0)->text(0), "All buildings");
+        EXPECT_EQ(p.Edit_Address1->text(), "Building/unit");
+        EXPECT_EQ(p.Edit_Select2->text(), "Name/code");
         TfrmCWdepartmentDay1 q(d.conn(), 0, nullptr, kNow);
         EXPECT_EQ(q.windowTitle(), "Daily report");
     }
@@ -399,6 +403,7 @@ TEST_P(ReportPages, PagesInEnglishAndTraditionalWithPictures) {
         TfrmCWRecord1 p(d.conn(), 0, nullptr, kNow);
         EXPECT_EQ(p.windowTitle(), "考勤明細");
         EXPECT_EQ(p.RzCBox_3->text(), "缺勤");
+        EXPECT_EQ(p.model().headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "樓棟單元");
         query(p, QDate(2025, 1, 1), QDate(2025, 1, 31));
         EXPECT_EQ(p.Label_RecordT1->text(), "共12條");
         TfrmCWdepartmentPerNum1 q(d.conn(), 0, nullptr, kNow);
