@@ -179,7 +179,7 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Name", "DWR_Time"}),
                                  addIndex("FC_person", {"Per_Address1"})})});
     // List orders of the attendance reports (key last) and their mark resets.
-    s.push_back({172, 152, each({addIndex(WR, {"WR_Time", "WR_Address1", "WR_Pername", "WR_AutoId"}),
+    s.push_back({174, 154, each({addIndex(WR, {"WR_Time", "WR_Address1", "WR_Pername", "WR_AutoId"}),
                                  addIndex(WR, {"WR_Select"}),
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Time", "DWR_Name", "DWR_AutoId"}),
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Select"})})});

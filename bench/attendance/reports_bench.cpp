@@ -181,6 +181,20 @@ void query(benchmark::State& state, bool maria, bool month) {
     state.counters["rows"] = count;
 }
 
+// The three statements of the query, timed apart (whole table).
+void queryPart(benchmark::State& state, bool maria, int part) {
+    WORLD(maria);
+    const Where w = wholeWhere();
+    const Member& m = detailMember();
+    db::Query q(c);
+    for (auto _ : state) {
+        if (part == 0) run(q, clearMarksSql(m), {});
+        if (part == 1) run(q, countSql(m, w), w);
+        if (part == 2) run(q, pageSql(c.engine(), m, w, 0, 10, 10), w);
+        q.close();
+    }
+}
+
 void pageAt(benchmark::State& state, bool maria, bool last) {
     WORLD(maria);
     const Where w = wholeWhere();
@@ -243,6 +257,12 @@ void BM_QueryMonthSqlite(benchmark::State& s) { query(s, false, true); }
 void BM_QueryMonthMariaDb(benchmark::State& s) { query(s, true, true); }
 void BM_QueryWholeTableSqlite(benchmark::State& s) { query(s, false, false); }
 void BM_QueryWholeTableMariaDb(benchmark::State& s) { query(s, true, false); }
+void BM_PartClearMarksMariaDb(benchmark::State& s) { queryPart(s, true, 0); }
+void BM_PartCountMariaDb(benchmark::State& s) { queryPart(s, true, 1); }
+void BM_PartPage1MariaDb(benchmark::State& s) { queryPart(s, true, 2); }
+BENCHMARK(BM_PartClearMarksMariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartCountMariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartPage1MariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Page100Sqlite(benchmark::State& s) { pageAt(s, false, false); }
 void BM_Page100MariaDb(benchmark::State& s) { pageAt(s, true, false); }
 void BM_LastPageSqlite(benchmark::State& s) { pageAt(s, false, true); }
