@@ -471,6 +471,17 @@ void ReportPage::RzBmpButton4Click() {
     }
     QString error;
     db::Query q(conn_);
+    // Thousands of rows: a progress box while they are read.
+    std::unique_ptr<QProgressDialog> progress;
+    if (run(q, QString("SELECT COUNT(*) AS C FROM %1 WHERE %2 <> 0%3")
+                   .arg(member_.table, member_.mark, where_.empty() ? QString() : " AND " + where_.sql()),
+            where_) &&
+        q.field("C").toInt() >= 1000) {
+        progress = std::make_unique<QProgressDialog>(texts::InLanguage("正在导出…", "Exporting…"), QString(), 0,
+                                                     q.field("C").toInt(), this);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+    }
     if (!run(q, markedRowsSql(member_, where_), where_, {}, &error)) {
         say({"导出失败：", "Export failed: "}, error);
         return;
@@ -480,8 +491,10 @@ void ReportPage::RzBmpButton4Click() {
         QStringList r;
         for (std::size_t c = 2; c < model_.columns.size(); ++c) r << q.fieldText(model_.columns[c].field);
         rows.push_back(std::move(r));
+        if (progress && rows.size() % 1000 == 0) progress->setValue(static_cast<int>(rows.size()));
     }
     q.close();
+    progress.reset();
     if (rows.empty()) {
         say(member_.nothingMarked);
         return;
@@ -493,15 +506,7 @@ void ReportPage::RzBmpButton4Click() {
     for (std::size_t c = 2; c < model_.columns.size(); ++c)
         titles << (model_.columns[c].shownTitle.isEmpty() ? inLanguage(model_.columns[c].title)
                                                           : model_.columns[c].shownTitle);
-    std::unique_ptr<QProgressDialog> progress;
-    if (rows.size() >= 1000) {
-        progress = std::make_unique<QProgressDialog>(texts::InLanguage("正在导出…", "Exporting…"), QString(), 0, 2, this);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setValue(1);
-        QApplication::processEvents();
-    }
     const QByteArray bytes = csvBytes(csvHeaders(titles, member_.trimHeaders), rows);
-    if (progress) progress->setValue(2);
     if (!writeFileAtomically(file, bytes, &error)) {
         say({"导出失败：", "Export failed: "}, error);
         return;

@@ -214,6 +214,24 @@ TEST_P(ReportPages, DetailExportReadBack) {
     EXPECT_FALSE(QString::fromUtf8(readFile(folder + "/two.csv")).contains("外人"));
 }
 
+TEST_P(ReportPages, ExportOfThousandsOfRows) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    Chooser chooser;
+    d.exec("INSERT INTO FC_WorkRecord (WR_PerCodeID, WR_Pername, WR_Address1, WR_Time, WR_Select) VALUES ('C', 'x', 'a', 20250105, 0)");
+    for (int i = 0; i < 11; ++i)  // 2^11 rows
+        d.exec("INSERT INTO FC_WorkRecord (WR_PerCodeID, WR_Pername, WR_Address1, WR_Time, WR_Select) "
+               "SELECT WR_PerCodeID, WR_Pername, WR_Address1, WR_Time, WR_Select FROM FC_WorkRecord");
+    TfrmCWRecord1 p(d.conn(), 0, nullptr, kNow);
+    query(p, QDate(2025, 1, 1), QDate(2025, 1, 31));
+    EXPECT_EQ(p.Label_RecordT1->text(), "共2048条");
+    p.RzBmpBtn_AllCheckClick();
+    chooser.answer = QString::fromStdString(d.folder().str()) + "/big.csv";
+    p.RzBmpButton4Click();
+    EXPECT_EQ(boxes.last(), "数据成功导出至：" + chooser.answer);
+    EXPECT_EQ(QString::fromUtf8(readFile(chooser.answer)).count("\r\n"), 2049);
+}
+
 TEST_P(ReportPages, DetailStatesNameTreeAndAccessCode) {
     SCHEDULE_DB(d, GetParam());
     Boxes boxes;
