@@ -183,6 +183,11 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_person", {"Per_PersonCode"})})});
     // A query of the download queue first clears the marks of FC_Power.
     s.push_back({173, 153, each({addIndex("FC_Power", {"Pow_Check"})})});
+    // List orders of the attendance reports (key last) and their mark resets.
+    s.push_back({174, 154, each({addIndex(WR, {"WR_Time", "WR_Address1", "WR_Pername", "WR_AutoId"}),
+                                 addIndex(WR, {"WR_Select"}),
+                                 addIndex("FC_DepartmentWorkRecord", {"DWR_Time", "DWR_Name", "DWR_AutoId"}),
+                                 addIndex("FC_DepartmentWorkRecord", {"DWR_Select"})})});
     return s;
 }
 

@@ -1,0 +1,160 @@
+// The report page frame: organisation tree, filter bar, grid with marks,
+// paging bar, select-all and CSV export, built once and given each member's
+// table, key, columns, order and texts. UI thread; statements on the given
+// connection.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QWidget>
+#include <functional>
+
+#include "attendance/reports/report_frame.h"
+#include "attendance/reports/report_tree.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QLineEdit;
+class QPushButton;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QTableView;
+class QHBoxLayout;
+class QTimer;
+
+namespace reports {
+
+struct Column {
+    Column(QString f, Text t, int w, bool h = false) : field(std::move(f)), title(t), width(w), hidden(h) {}
+    QString field;  // "" for the mark and record number columns
+    Text title;
+    int width = 70;
+    bool hidden = false;
+    QString shownTitle;  // set by the page (scene captions); else the title in the language
+};
+
+// Rows of the shown page, read from our query object; column 0 is the mark
+// (a check box), column 1 the record number within the page.
+class ReportModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    std::vector<Column> columns;
+    std::vector<std::vector<QString>> rows;  // one text per data column
+    std::vector<QVariant> keys;
+    std::vector<bool> marks;
+    bool open = false;
+
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return static_cast<int>(columns.size()); }
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    void reload(db::Query& q, const QString& markColumn);
+    void clear();
+};
+
+// Chooses the export file; returns "" on cancel. Tests replace it.
+using FileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
+void setFileChooser(FileChooser chooser);
+
+class ReportPage : public QWidget {
+    Q_OBJECT
+public:
+    ReportPage(db::Connection& c, const Member& m, std::vector<Column> columns, int scene, QWidget* parent);
+
+    // Frame operations.
+    void CountQY_1_ShowData(int count);
+    bool querySequence(QString* error = nullptr);
+    void RzCbox_PageTNum1Change();
+    void RzBBtn_First1Click();
+    void RzBBtn_UP1Click();
+    void RzBBtn_Next1Click();
+    void RzBBtn_Last1Click();
+    void CheckBox_FullClick();
+    void CheckBox_ALLClick();
+    void RzBmpBtn_AllCheckClick();
+    void DBGridEh2MouseUp(int row, int column);
+    void RzBmpButton4Click();
+    void RzBmpButton20Click();
+    void RzBBtn_backClick();
+    void InitCWInoutColor();
+
+    // The tree.
+    void fillTree();
+    void CoountPersonArea();
+    void CoountDevArea1_2();
+    void CoountDevArea_Worker();
+    Where selectedNodeCondition(const QString& column) const;
+    void selectItem(int item);
+
+    // Members' own steps.
+    virtual void ShowScene();
+    virtual void RzBBtn_Select2Click() = 0;
+    virtual void TreeView1Click() = 0;
+    virtual void RzBBtn_Cancel2Click() = 0;
+    virtual void RzCBox_PageNum1Change();
+
+    int pageSize() const;
+    int currentPage() const;
+    const PageBar& bar() const { return bar_; }
+    const Where& CurrentWhere() const { return where_; }
+    ReportModel& model() { return model_; }
+    const ReportTree& tree() const { return tree_; }
+    const SceneTexts& scene() const { return scene_; }
+    QString placeholder() const { return placeholder_; }
+    // The name box's text when it is not the placeholder.
+    QString nameText() const;
+    QString shownCell(int row, int column, int width) const;  // "..." cut by the grid's font
+    std::function<void()> back;  // the report menu's RzPShow
+
+    QTreeWidget* TreeView1 = nullptr;
+    QLineEdit* Edit_Address1 = nullptr;
+    QPushButton* RzBmpButton20 = nullptr;
+    QDateTimeEdit* RzDTP_Start = nullptr;
+    QDateTimeEdit* RzDTP_End = nullptr;
+    QLineEdit* Edit_Select2 = nullptr;
+    QPushButton* RzBBtn_Select2 = nullptr;
+    QPushButton* RzBBtn_Cancel2 = nullptr;
+    QTableView* DBGridEh2 = nullptr;
+    QCheckBox* CheckBox_Full = nullptr;
+    QPushButton* RzBmpBtn_AllCheck = nullptr;
+    QCheckBox* CheckBox_ALL = nullptr;
+    QPushButton* RzBmpButton4 = nullptr;
+    QLabel* Label_RecordT1 = nullptr;
+    QPushButton* RzBBtn_First1 = nullptr;
+    QPushButton* RzBBtn_UP1 = nullptr;
+    QPushButton* RzBBtn_Next1 = nullptr;
+    QPushButton* RzBBtn_Last1 = nullptr;
+    QComboBox* RzCbox_PageTNum1 = nullptr;
+    QLabel* Label_PageTNum1 = nullptr;
+    QComboBox* RzCBox_PageNum1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* RzBBtn_back = nullptr;
+    QHBoxLayout* filterBar = nullptr;  // members add their boxes here
+    QWidget* FilterPanel = nullptr;
+
+protected:
+    void setPlaceholder(QLineEdit* e, const QString& text);
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void setColumnTitle(int column, const QString& title);
+    void say(const Text& t, const QString& detail = {});
+    void loadPage(int page);
+    int markValue() const;
+
+    db::Connection& conn_;
+    Member member_;
+    int sceneNo_;
+    SceneTexts scene_;
+    ReportTree tree_;
+    std::vector<QTreeWidgetItem*> treeItems_;
+    PageBar bar_;
+    Where where_;
+    ReportModel model_;
+    db::Query page_, write_, general_;
+    QString placeholder_;
+    bool allState_ = false;
+    bool syncing_ = false;
+};
+
+}  // namespace reports

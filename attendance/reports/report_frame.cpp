@@ -1,0 +1,248 @@
+// Filter, paging figures, statements and CSV of the report pages.
+#include "attendance/reports/report_frame.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "foundation/texts/texts.h"
+
+namespace reports {
+
+QString inLanguage(const Text& t, int language) { return texts::InLanguage(t.zh, t.en, language); }
+
+void Where::add(const QString& cond, const QVariantList& values) {
+    QString out;
+    int v = 0;
+    for (const QChar c : cond) {
+        if (c == '?' && v < values.size()) {
+            const QString name = QString(":w%1").arg(values_.size());
+            values_.push_back({name, values[v++]});
+            out += name;
+        } else {
+            out += c;
+        }
+    }
+    parts_ << out;
+}
+
+void Where::addGroup(const Where& other, const QString& joiner) {
+    if (other.empty()) return;
+    // Renumber the other filter's placeholders into this one.
+    QString text;
+    QVariantList vals;
+    QStringList parts;
+    for (const QString& p : other.parts_) parts << "(" + p + ")";
+    text = parts.join(joiner);
+    // Replace longest names first so ":w1" does not eat ":w10".
+    std::vector<std::pair<QString, QVariant>> ov = other.values_;
+    for (int i = static_cast<int>(ov.size()) - 1; i >= 0; --i) text.replace(ov[i].first, QString("\x01%1\x02").arg(i));
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar(1)) {
+            const int end = text.indexOf(QChar(2), i);
+            const int idx = text.mid(i + 1, end - i - 1).toInt();
+            vals << ov[idx].second;
+            out += '?';
+            i = end;
+        } else {
+            out += text[i];
+        }
+    }
+    add(out, vals);
+}
+
+QString Where::sql() const {
+    if (parts_.isEmpty()) return {};
+    QStringList p;
+    for (const QString& s : parts_) p << "(" + s + ")";
+    return p.join(" AND ");
+}
+
+void Where::bindTo(db::Query& q) const {
+    for (const auto& [n, v] : values_) q.bind(n, v);
+}
+
+QString containsPattern(const QString& text) {
+    QString t;
+    for (const QChar c : text) {
+        if (c == '!' || c == '%' || c == '_') t += '!';
+        t += c;
+    }
+    return "%" + t + "%";
+}
+
+QString fullOrder(const Member& m, const QString& order) {
+    const bool desc = order.section(',', 0, 0).trimmed().endsWith("DESC", Qt::CaseInsensitive);
+    return order + ", " + m.key + (desc ? " DESC" : " ASC");
+}
+
+QString reversedOrder(const QString& order) {
+    QStringList out;
+    for (QString term : order.split(',')) {
+        term = term.trimmed();
+        if (term.endsWith(" DESC", Qt::CaseInsensitive))
+            out << term.left(term.size() - 5) + " ASC";
+        else if (term.endsWith(" ASC", Qt::CaseInsensitive))
+            out << term.left(term.size() - 4) + " DESC";
+        else
+            out << term + " DESC";
+    }
+    return out.join(", ");
+}
+
+PageBar CountQY_1_ShowData(int count, int pageSize, int language) {
+    PageBar b;
+    b.count = count < 0 ? 0 : count;
+    b.pageSize = pageSize > 0 ? pageSize : 10;
+    b.lastPageRows = b.count % b.pageSize;
+    b.pages = b.count / b.pageSize + (b.lastPageRows > 0 ? 1 : 0);
+    b.pagesLabel = texts::InLanguage("共%1页", "%1 pages", language).arg(b.pages);
+    b.recordsLabel = texts::InLanguage("共%1条", "%1 rows", language).arg(b.count);
+    if (b.pages < 1) {
+        b.items << "0";
+    } else {
+        for (int i = 1; i <= b.pages; ++i) b.items << QString::number(i);
+        b.next = b.last = b.pages >= 2;
+    }
+    return b;
+}
+
+void pageButtons(PageBar& bar, int page) {
+    if (bar.pages < 1) {
+        bar.first = bar.up = bar.next = bar.last = false;
+        return;
+    }
+    bar.first = bar.up = page > 0;
+    bar.next = bar.last = page < bar.pages - 1;
+}
+
+namespace {
+QString whereClause(const Where& w, const QString& prefix = " WHERE ") { return w.empty() ? QString() : prefix + w.sql(); }
+
+// The LIMIT form of page k: from the start, or from the end in the reversed
+// order when the page lies in the second half of `total` rows.
+QString limitForm(const Member& m, const QString& what, const Where& w, int page, int n, int rows, int total) {
+    const QString o = fullOrder(m, m.order);
+    const int offset = qMax(0, page) * n;
+    const int take = rows > 0 ? qMin(rows, n) : n;
+    if (total > 0 && offset > total / 2 && offset < total) {
+        const int fromEnd = qMax(0, total - offset - take);
+        return QString("SELECT %1 FROM (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6) AS R ORDER BY %7")
+            .arg(what, m.table, whereClause(w), reversedOrder(o))
+            .arg(take)
+            .arg(fromEnd)
+            .arg(o);
+    }
+    return QString("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+        .arg(what, m.table, whereClause(w), o)
+        .arg(n)
+        .arg(offset);
+}
+
+QString pageKeysSql(db::Engine e, const Member& m, const Where& w, int page, int n, int rows, int total) {
+    const QString o = fullOrder(m, m.order);
+    if (e != db::Engine::SqlServer) return limitForm(m, m.key, w, page, n, rows, total);
+    const int r = rows > 0 ? rows : n;
+    return QString("SELECT TOP %1 %2 FROM %3 WHERE %2 IN (SELECT TOP %4 %2 FROM %3%5 ORDER BY %6)%7 ORDER BY %8")
+        .arg(r)
+        .arg(m.key, m.table)
+        .arg((qMax(0, page) + 1) * n)
+        .arg(whereClause(w), o, whereClause(w, " AND "), reversedOrder(o));
+}
+}  // namespace
+
+QString clearMarksSql(const Member& m) {
+    return QString("UPDATE %1 SET %2 = 0 WHERE %2 <> 0").arg(m.table, m.mark);
+}
+
+QString countSql(const Member& m, const Where& w) {
+    return QString("SELECT COUNT(*) AS C FROM %1%2").arg(m.table, whereClause(w));
+}
+
+QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage, int total) {
+    const QString o = fullOrder(m, m.order);
+    if (e != db::Engine::SqlServer) return limitForm(m, "*", w, page, pageSize, rowsOnPage, total);
+    if (page <= 0)
+        return QString("SELECT TOP %1 * FROM %2%3 ORDER BY %4").arg(pageSize).arg(m.table, whereClause(w), o);
+    return QString("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY %4")
+        .arg(m.table, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage, -1), o);
+}
+
+QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage,
+                    int total) {
+    // MariaDB refuses LIMIT inside IN and the updated table in a subquery:
+    // the keys go through a derived table.
+    return QString("UPDATE %1 SET %2 = :mark WHERE %3 IN (SELECT %3 FROM (%4) AS P)")
+        .arg(m.table, m.mark, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage, total));
+}
+
+QString markAllSql(const Member& m, const Where& w) {
+    return QString("UPDATE %1 SET %2 = :mark%3").arg(m.table, m.mark, whereClause(w));
+}
+
+QString markRowSql(const Member& m) {
+    return QString("UPDATE %1 SET %2 = :mark WHERE %3 = :key").arg(m.table, m.mark, m.key);
+}
+
+QString markedRowsSql(const Member& m, const Where& w) {
+    return QString("SELECT * FROM %1 WHERE %2 <> 0%3 ORDER BY %4")
+        .arg(m.table, m.mark, whereClause(w, " AND "), fullOrder(m, m.exportOrder));
+}
+
+bool run(db::Query& q, const QString& sql, const Where& w, const std::vector<std::pair<QString, QVariant>>& extra,
+         QString* error) {
+    q.close();
+    q.setSql(sql);
+    w.bindTo(q);
+    for (const auto& [n, v] : extra) q.bind(n, v);
+    const bool select = sql.startsWith("SELECT", Qt::CaseInsensitive);
+    const bool ok = select ? q.open() : q.execSql();
+    if (!ok && error) *error = q.lastError();
+    return ok;
+}
+
+QString csvCell(QString value) {
+    if (!value.isEmpty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@'))
+        value.prepend('\'');
+    value.replace("\"", "\"\"");
+    return "\"" + value + "\"";
+}
+
+QStringList csvHeaders(const QStringList& titles, bool trim) {
+    QStringList out;
+    for (int i = 0; i < titles.size(); ++i) {
+        QString t = titles[i];
+        if (trim && i > 0) t = t.trimmed().remove(QRegularExpression("\\s"));
+        out << t;
+    }
+    return out;
+}
+
+QByteArray csvBytes(const QStringList& headers, const std::vector<QStringList>& rows) {
+    QByteArray out("\xEF\xBB\xBF");
+    auto line = [&out](const QStringList& cells) {
+        QStringList c;
+        for (const QString& v : cells) c << csvCell(v);
+        out += c.join(',').toUtf8();
+        out += "\r\n";
+    };
+    line(headers);
+    for (const QStringList& r : rows) line(r);
+    return out;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QString withCsvExtension(const QString& name) {
+    return name.right(3).toUpper() == "CSV" ? name : name + ".csv";
+}
+
+}  // namespace reports
