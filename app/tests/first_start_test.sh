@@ -48,9 +48,16 @@ login_window() {
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 wait_for() {
-  for _ in $(seq 400); do eval "$1" && return 0; sleep 0.1; done
-  echo "timed out: $1" >&2
+  local tries=${2:-400}
+  for _ in $(seq "$tries"); do eval "$1" && return 0; sleep 0.1; done
   return 1
+}
+# What the program left behind, for a failure's report.
+report() {
+  echo "--- $1"
+  echo "settings:"; cat "$ini" 2>/dev/null
+  echo "InitSoft.txt:"; cat "$folder/LOG/$day/InitSoft.txt" 2>/dev/null
+  echo "program output:"; cat "$work"/run*.log 2>/dev/null
 }
 log_in() {
   local w=$1
@@ -64,11 +71,18 @@ log_in() {
 # First start: login, scene panel, "工地" (the second tile), OK.
 (cd "$folder" && exec ./Vardeliq) >"$work/run1.log" 2>&1 &
 vq=$!
-w=$(login_window)
+w=$(login_window) || { report "no login window"; exit 1; }
 log_in "$w"
-click "$w" 146 128  # second scene tile
-click "$w" 160 260  # 确 定
-wait_for '[ "$(starts)" = 1 ]'
+# The scene panel comes after the login; on a loaded machine it may come
+# late, so the choice is made again until the main window has started.
+started=no
+for _ in 1 2 3 4 5; do
+  sleep 1
+  click "$w" 146 128  # second scene tile
+  click "$w" 160 260  # 确 定
+  if wait_for '[ "$(starts)" = 1 ]' 100; then started=yes; break; fi
+done
+[ "$started" = yes ] || { report "the main window did not start after the scene choice"; exit 1; }
 [ -d "$folder/iniconfig" ] || { echo "no iniconfig/ made"; exit 1; }
 grep -q '^Scene=1' "$ini" || { echo "scene not kept:"; cat "$ini"; exit 1; }
 kill "$vq"; wait "$vq" 2>/dev/null || true; vq=""
@@ -77,9 +91,9 @@ sleep 0.5
 # Second start: the login goes straight to the main window.
 (cd "$folder" && exec ./Vardeliq) >"$work/run2.log" 2>&1 &
 vq=$!
-w=$(login_window)
+w=$(login_window) || { report "no login window"; exit 1; }
 log_in "$w"
-wait_for '[ "$(starts)" = 2 ]'
+wait_for '[ "$(starts)" = 2 ]' || { report "the second start did not reach the main window"; exit 1; }
 grep -q '^Scene=1' "$ini" || { echo "scene lost"; exit 1; }
 # Nothing is printed to the console; library diagnostics are in the logs.
 if [ -s "$work/run2.log" ] && grep -q 'cvRet' "$work/run2.log"; then echo "diagnostics on stdout"; exit 1; fi
