@@ -7,6 +7,7 @@
 // Run:  build/program/bench_attreports [--benchmark_filter=Sqlite]
 // MariaDB: VQ_MARIADB_INFO=<fixture folder>/info, or a server of its own
 // started with testing/mariadb-fixture.sh.
+#include "benchkit.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -31,45 +32,10 @@ constexpr int kPersons = 2000;
 constexpr int kDays = 500;  // from 2024-01-01
 const QDate kMonthStart(2025, 1, 1), kMonthEnd(2025, 1, 31);
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-std::optional<Server> g_server;
-QTemporaryDir* g_serverDir = nullptr;
+std::optional<benchkit::MariaServer> g_server;  // the run's MariaDB server
 
-std::optional<Server> readInfo(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    Server s;
-    std::string key, value;
-    while (in >> key >> value) {
-        if (key == "host") s.host = QString::fromStdString(value);
-        if (key == "port") s.port = std::stoi(value);
-        if (key == "user") s.user = QString::fromStdString(value);
-        if (key == "password") s.password = QString::fromStdString(value);
-    }
-    return s.port ? std::optional<Server>(s) : std::nullopt;
-}
-
-void serverUp() {
-    if (const char* info = std::getenv("VQ_MARIADB_INFO")) {
-        g_server = readInfo(info);
-        return;
-    }
-    g_serverDir = new QTemporaryDir();
-    const QString dir = g_serverDir->path() + "/mariadb";
-    if (std::system(QString("bash '%1' start '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir).toLocal8Bit()) == 0)
-        g_server = readInfo((dir + "/info").toStdString());
-}
-
-void serverDown() {
-    if (!g_serverDir) return;
-    const QString dir = g_serverDir->path() + "/mariadb";
-    [[maybe_unused]] const int rc =
-        std::system(QString("bash '%1' stop '%2' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, dir).toLocal8Bit());
-    delete g_serverDir;
-}
+void serverUp() { g_server = benchkit::mariaServer(); }
+void serverDown() { benchkit::stopMariaServer(); }
 
 // One filled database per engine, made on first use and kept for all runs.
 struct World {
