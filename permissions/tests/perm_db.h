@@ -22,7 +22,7 @@ inline std::string engineName(const ::testing::TestParamInfo<Engine>& i) {
 
 class TestDatabase {
 public:
-    // Opens `conn` on a new database with every table; the spec is also
+    // Opens `conn` on a new database with every table; its connection settings are also
     // shared with worker threads (db::threadConnection).
     ::testing::AssertionResult open(Engine e, const std::string& programFolder) {
         engine_ = e;
