@@ -16,10 +16,10 @@ if [ "${VQ_SKIP_ASAN:-0}" != 1 ]; then
     -DVQ_SANITIZE=address,undefined
   # Leaks are not checked: Qt and the database drivers keep process-lifetime
   # allocations that LeakSanitizer reports at exit. A test that cannot run
-  # under the sanitizer (it measures time or memory) gets the label no-asan,
-  # with the reason beside it; none has it now (the one memory measurement,
-  # of the visitor listener, skips itself: freed memory stays in the
-  # sanitizer's quarantine).
+  # under the sanitizer gets the label no-asan, with the reason beside it
+  # (app_first_start: a system X library trips the strict string checks; the
+  # one memory measurement, of the visitor listener, skips itself instead:
+  # freed memory stays in the sanitizer's quarantine).
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE no-asan)
