@@ -48,11 +48,12 @@ start)
   rm -rf "$dir"
   # The socket path must stay short (108 bytes); keep it in /tmp.
   sock=$(mktemp -u /tmp/vq-mysql-XXXXXX.sock)
-  mkdir -p "$dir/data"
+  # Its own temporary folder: other servers and installs of the run share /tmp.
+  mkdir -p "$dir/data" "$dir/tmp"
   mariadbd=$(find_bin mariadbd); installdb=$(find_bin mariadb-install-db); client=$(find_bin mariadb)
   [ -n "$mariadbd" ] && [ -n "$installdb" ] && [ -n "$client" ] || { echo "mariadb-server is not installed" >&2; exit 1; }
   user_opt=(); [ "$(id -u)" = 0 ] && user_opt=(--user=root)
-  if ! "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --skip-test-db --force \
+  if ! "$installdb" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --skip-test-db --force \
       --auth-root-authentication-method=socket >"$dir/install.log" 2>&1; then
     show_log "mariadb-install-db failed" "$dir/install.log"
     exit 1
@@ -62,7 +63,7 @@ start)
   for attempt in 1 2 3; do
     port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
     rm -f "$pidfile"
-    setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$sock" \
+    setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$sock" \
         --pid-file="$pidfile" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \
         --log-error="$dir/error.log" --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
