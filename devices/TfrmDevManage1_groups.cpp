@@ -507,48 +507,111 @@ void ParamGroupPages::inputFunctionChanged() {
 
 // ---- controls <-> values ----
 
-BasicValues ParamGroupPages::basicValues() const {
-    BasicValues v;
-    v.title = edit("Edit_Title")->text();
-    v.light = combo("RZCbox_LedLight")->currentIndex();
-    v.screenOff = combo("RZCbox_LedLight1")->currentIndex();
-    v.volume = combo("RzCBox_AudioVol")->currentIndex();
-    v.voiceOk = combo("RzCBox_Voice")->currentIndex();
-    v.voiceFail = combo("RzCBox_VoiceFail")->currentIndex();
-    v.ui = combo("RzComboBox28")->currentIndex();
+namespace {
+
+// One group's controls and the value fields they show. Reading and showing
+// walk the same table, so the two directions cannot drift apart.
+template <class V>
+struct Fields {
+    std::vector<std::pair<int V::*, const char*>> combos;  // current index
+    std::vector<std::pair<QString V::*, const char*>> edits;
+    std::vector<std::pair<bool V::*, const char*>> checks;
+};
+
+template <class V>
+using ComboFields = std::vector<std::pair<int V::*, const char*>>;
+
+template <class V>
+void readCombos(const ParamGroupPages& p, const ComboFields<V>& f, V* v) {
+    for (const auto& [m, n] : f) v->*m = p.combo(n)->currentIndex();
+}
+
+template <class V>
+void showCombos(const ParamGroupPages& p, const ComboFields<V>& f, const V& v) {
+    for (const auto& [m, n] : f) p.combo(n)->setCurrentIndex(v.*m);
+}
+
+template <class V>
+V readFields(const ParamGroupPages& p, const Fields<V>& f) {
+    V v;
+    readCombos(p, f.combos, &v);
+    for (const auto& [m, n] : f.edits) v.*m = p.edit(n)->text();
+    for (const auto& [m, n] : f.checks) v.*m = p.check(n)->isChecked();
     return v;
 }
 
-void ParamGroupPages::showBasic(const BasicValues& v) {
-    edit("Edit_Title")->setText(v.title);
-    combo("RZCbox_LedLight")->setCurrentIndex(v.light);
-    combo("RZCbox_LedLight1")->setCurrentIndex(v.screenOff);
-    combo("RzCBox_AudioVol")->setCurrentIndex(v.volume);
-    combo("RzCBox_Voice")->setCurrentIndex(v.voiceOk);
-    combo("RzCBox_VoiceFail")->setCurrentIndex(v.voiceFail);
-    combo("RzComboBox28")->setCurrentIndex(v.ui);
+template <class V>
+void showFields(const ParamGroupPages& p, const Fields<V>& f, const V& v) {
+    showCombos(p, f.combos, v);
+    for (const auto& [m, n] : f.edits) p.edit(n)->setText(v.*m);
+    for (const auto& [m, n] : f.checks) p.check(n)->setChecked(v.*m);
 }
 
+const Fields<BasicValues>& basicFields() {
+    static const Fields<BasicValues> f{
+        {{&BasicValues::light, "RZCbox_LedLight"}, {&BasicValues::screenOff, "RZCbox_LedLight1"},
+         {&BasicValues::volume, "RzCBox_AudioVol"}, {&BasicValues::voiceOk, "RzCBox_Voice"},
+         {&BasicValues::voiceFail, "RzCBox_VoiceFail"}, {&BasicValues::ui, "RzComboBox28"}},
+        {{&BasicValues::title, "Edit_Title"}},
+        {}};
+    return f;
+}
+
+const Fields<RecognitionValues>& recognitionFields() {
+    using R = RecognitionValues;
+    static const Fields<R> f{
+        {{&R::speed, "RzComboBox16"}, {&R::detectMode, "RzComboBox17"}, {&R::distance, "RzComboBox4"},
+         {&R::livenessLevel, "RzComboBox3"}, {&R::helmet, "RzComBox_Helmet"}, {&R::mask, "RzComBox_ucMask"},
+         {&R::passMode, "RzComboBox20"}, {&R::display, "RzComboBox10"}, {&R::strangerRecog, "RzComboBox14"},
+         {&R::strangerVoice, "RzComboBox15"}, {&R::strangerPass, "RzComboBox26"}},
+        {{&R::displayText, "Edit10"}, {&R::strangerSeconds, "Edit13"}, {&R::strangerText, "Edit12"}},
+        {}};
+    return f;
+}
+
+// The input function, number and detection type are left out: showing them
+// depends on each other (see showPeripheral).
+const Fields<PeripheralValues>& peripheralFields() {
+    using P = PeripheralValues;
+    static const Fields<P> f{
+        {{&P::wgType, "RzComboBox5"}, {&P::wgContent, "RzComboBox6"}, {&P::hid, "RzComboBox29"},
+         {&P::serialContent, "RzComboBox7"}, {&P::ioLevel, "RzComboBox9"}, {&P::gate, "RzComboBox22"},
+         {&P::tempProtocol, "RzComBox_TemperatureCheck"}},
+        {{&P::wgText, "Edit8"}, {&P::serialText, "Edit9"}, {&P::pulse, "Edit_uiInterval"},
+         {&P::delay, "Edit_uiDelay"}, {&P::validTime, "Edit2"}},
+        {{&P::ioOn, "CheckBox4"}, {&P::tempOn, "RzCBox_TemperatureCheck"}}};
+    return f;
+}
+
+const Fields<VideoValues>& videoFields() {
+    using W = VideoValues;
+    static const Fields<W> f{
+        {{&W::sensor, "RzCB_ucSensorId"}, {&W::shutterMode, "RzCB_ucShutterMode"},
+         {&W::shutterLimit, "Ed_uiShutterValue"}, {&W::gainMode, "RzCB_ucGainMode"}, {&W::snapType, "RzComboBox27"}},
+        {{&W::gain, "Ed_usGainValue"}, {&W::brightness, "Ed_usBrightnessTH"}, {&W::quality, "Edit1"}},
+        {{&W::wdr, "CBox_ucEnable"}}};
+    return f;
+}
+
+const ComboFields<SerialValues>& serialFields() {
+    using S = SerialValues;
+    static const ComboFields<S> f{{&S::baud, "RzComboBox8"}, {&S::dataBits, "RzComboBox11"},
+                                  {&S::stopBits, "RzComboBox13"}, {&S::parity, "RzComboBox25"}};
+    return f;
+}
+
+}  // namespace
+
+BasicValues ParamGroupPages::basicValues() const { return readFields(*this, basicFields()); }
+
+void ParamGroupPages::showBasic(const BasicValues& v) { showFields(*this, basicFields(), v); }
+
 RecognitionValues ParamGroupPages::recognitionValues() const {
-    RecognitionValues v;
+    RecognitionValues v = readFields(*this, recognitionFields());
     v.slider1 = sliders_[0]->value();
     v.slider2 = sliders_[1]->value();
     v.slider3 = sliders_[2]->value();
     v.slider4 = sliders_[3]->value();
-    v.speed = combo("RzComboBox16")->currentIndex();
-    v.detectMode = combo("RzComboBox17")->currentIndex();
-    v.distance = combo("RzComboBox4")->currentIndex();
-    v.livenessLevel = combo("RzComboBox3")->currentIndex();
-    v.helmet = combo("RzComBox_Helmet")->currentIndex();
-    v.mask = combo("RzComBox_ucMask")->currentIndex();
-    v.passMode = combo("RzComboBox20")->currentIndex();
-    v.display = combo("RzComboBox10")->currentIndex();
-    v.displayText = edit("Edit10")->text();
-    v.strangerRecog = combo("RzComboBox14")->currentIndex();
-    v.strangerSeconds = edit("Edit13")->text();
-    v.strangerVoice = combo("RzComboBox15")->currentIndex();
-    v.strangerText = edit("Edit12")->text();
-    v.strangerPass = combo("RzComboBox26")->currentIndex();
     return v;
 }
 
@@ -557,105 +620,40 @@ void ParamGroupPages::showRecognition(const RecognitionValues& v) {
     sliders_[1]->setValue(v.slider2);
     sliders_[2]->setValue(v.slider3);
     sliders_[3]->setValue(v.slider4);
-    combo("RzComboBox16")->setCurrentIndex(v.speed);
-    combo("RzComboBox17")->setCurrentIndex(v.detectMode);
-    combo("RzComboBox4")->setCurrentIndex(v.distance);
-    combo("RzComboBox3")->setCurrentIndex(v.livenessLevel);
-    combo("RzComBox_Helmet")->setCurrentIndex(v.helmet);
-    combo("RzComBox_ucMask")->setCurrentIndex(v.mask);
-    combo("RzComboBox20")->setCurrentIndex(v.passMode);
-    combo("RzComboBox10")->setCurrentIndex(v.display);
-    edit("Edit10")->setText(v.displayText);
-    combo("RzComboBox14")->setCurrentIndex(v.strangerRecog);
-    edit("Edit13")->setText(v.strangerSeconds);
-    combo("RzComboBox15")->setCurrentIndex(v.strangerVoice);
-    edit("Edit12")->setText(v.strangerText);
-    combo("RzComboBox26")->setCurrentIndex(v.strangerPass);
+    showFields(*this, recognitionFields(), v);
 }
 
 PeripheralValues ParamGroupPages::peripheralValues() const {
-    PeripheralValues v;
+    PeripheralValues v = readFields(*this, peripheralFields());
     v.entry = RadioButton1->isChecked();
-    v.wgType = combo("RzComboBox5")->currentIndex();
-    v.wgContent = combo("RzComboBox6")->currentIndex();
-    v.hid = combo("RzComboBox29")->currentIndex();
-    v.wgText = edit("Edit8")->text();
-    v.serialContent = combo("RzComboBox7")->currentIndex();
-    v.serialText = edit("Edit9")->text();
-    v.ioOn = check("CheckBox4")->isChecked();
-    v.ioLevel = combo("RzComboBox9")->currentIndex();
-    v.pulse = edit("Edit_uiInterval")->text();
-    v.delay = edit("Edit_uiDelay")->text();
-    v.gate = combo("RzComboBox22")->currentIndex();
     v.inputFun = combo("RzComboBox21")->currentIndex();
     v.inputNo = combo("RzComboBox23")->currentIndex();
     v.detectType = combo("RzComboBox24")->currentIndex();
-    v.validTime = edit("Edit2")->text();
-    v.tempOn = check("RzCBox_TemperatureCheck")->isChecked();
-    v.tempProtocol = combo("RzComBox_TemperatureCheck")->currentIndex();
     return v;
 }
 
 void ParamGroupPages::showPeripheral(const PeripheralValues& v) {
     (v.entry ? RadioButton1 : RzRadioButton2)->setChecked(true);
-    combo("RzComboBox5")->setCurrentIndex(v.wgType);
-    combo("RzComboBox6")->setCurrentIndex(v.wgContent);
-    combo("RzComboBox29")->setCurrentIndex(v.hid);
-    edit("Edit8")->setText(v.wgText);
-    combo("RzComboBox7")->setCurrentIndex(v.serialContent);
-    edit("Edit9")->setText(v.serialText);
-    check("CheckBox4")->setChecked(v.ioOn);
-    combo("RzComboBox9")->setCurrentIndex(v.ioLevel);
-    edit("Edit_uiInterval")->setText(v.pulse);
-    edit("Edit_uiDelay")->setText(v.delay);
-    combo("RzComboBox22")->setCurrentIndex(v.gate);
+    showFields(*this, peripheralFields(), v);
+    // The detection list is filled by the input function from Edit_IO.
     edit("Edit_IO")->setText(QString::number(v.detectType));
     combo("RzComboBox21")->setCurrentIndex(v.inputFun);
     inputFunctionChanged();
     combo("RzComboBox23")->setCurrentIndex(v.inputNo);
     combo("RzComboBox24")->setCurrentIndex(std::max(0, v.detectType));
-    edit("Edit2")->setText(v.validTime);
-    check("RzCBox_TemperatureCheck")->setChecked(v.tempOn);
-    combo("RzComBox_TemperatureCheck")->setCurrentIndex(v.tempProtocol);
 }
 
-VideoValues ParamGroupPages::videoValues() const {
-    VideoValues v;
-    v.sensor = combo("RzCB_ucSensorId")->currentIndex();
-    v.shutterMode = combo("RzCB_ucShutterMode")->currentIndex();
-    v.shutterLimit = combo("Ed_uiShutterValue")->currentIndex();
-    v.gainMode = combo("RzCB_ucGainMode")->currentIndex();
-    v.gain = edit("Ed_usGainValue")->text();
-    v.brightness = edit("Ed_usBrightnessTH")->text();
-    v.wdr = check("CBox_ucEnable")->isChecked();
-    v.snapType = combo("RzComboBox27")->currentIndex();
-    v.quality = edit("Edit1")->text();
+VideoValues ParamGroupPages::videoValues() const { return readFields(*this, videoFields()); }
+
+void ParamGroupPages::showVideo(const VideoValues& v) { showFields(*this, videoFields(), v); }
+
+SerialValues ParamGroupPages::serialValues() const {
+    SerialValues v;
+    readCombos(*this, serialFields(), &v);
     return v;
 }
 
-void ParamGroupPages::showVideo(const VideoValues& v) {
-    combo("RzCB_ucSensorId")->setCurrentIndex(v.sensor);
-    combo("RzCB_ucShutterMode")->setCurrentIndex(v.shutterMode);
-    combo("Ed_uiShutterValue")->setCurrentIndex(v.shutterLimit);
-    combo("RzCB_ucGainMode")->setCurrentIndex(v.gainMode);
-    edit("Ed_usGainValue")->setText(v.gain);
-    edit("Ed_usBrightnessTH")->setText(v.brightness);
-    check("CBox_ucEnable")->setChecked(v.wdr);
-    combo("RzComboBox27")->setCurrentIndex(v.snapType);
-    edit("Edit1")->setText(v.quality);
-}
-
-SerialValues ParamGroupPages::serialValues() const {
-    return {combo("RzComboBox8")->currentIndex(), combo("RzComboBox11")->currentIndex(),
-            combo("RzComboBox13")->currentIndex(), combo("RzComboBox25")->currentIndex()};
-}
-
-void ParamGroupPages::showSerial(const SerialValues& v) {
-    combo("RzComboBox8")->setCurrentIndex(v.baud);
-    combo("RzComboBox11")->setCurrentIndex(v.dataBits);
-    combo("RzComboBox13")->setCurrentIndex(v.stopBits);
-    combo("RzComboBox25")->setCurrentIndex(v.parity);
-}
+void ParamGroupPages::showSerial(const SerialValues& v) { showCombos(*this, serialFields(), v); }
 
 // ---- opening a group ----
 
