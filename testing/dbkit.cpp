@@ -1,6 +1,10 @@
 // Database helpers for tests.
 #include "testing/dbkit.h"
 
+#include <QFile>
+
+#include "db/engine.h"
+#include "db/schema.h"
 #include "testing/testkit.h"
 
 namespace testkit {
@@ -29,6 +33,16 @@ QString createMariaDatabase() {
 void dropMariaDatabase(const QString& name) {
     db::Connection admin("dbkit-drop");
     if (admin.open(mariaSpec())) admin.exec("DROP DATABASE IF EXISTS " + name);
+}
+
+db::ConnectionSpec freshEmbeddedSpec(const QString& programFolder) {
+    db::ConnectionSpec s;
+    s.engine = db::Engine::Embedded;
+    if (!db::ensureEmbeddedTemplate(programFolder)) return s;
+    const QString file = db::embeddedDataFile(programFolder);
+    QFile::remove(file);
+    if (QFile::copy(db::embeddedTemplateFile(programFolder), file)) s.file = file;
+    return s;
 }
 
 }  // namespace testkit

@@ -18,4 +18,9 @@ QString createMariaDatabase();
 // Drops it again.
 void dropMariaDatabase(const QString& name);
 
+// Settings of a fresh embedded data file in the program folder, copied from
+// the template the program makes (made first where missing); an empty file
+// name on failure.
+db::ConnectionSpec freshEmbeddedSpec(const QString& programFolder);
+
 }  // namespace testkit

@@ -34,6 +34,7 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "terminal.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 #include "wire.h"
 
@@ -47,11 +48,8 @@ protected:
         texts::CurrentLanguage = 0;
         texts::LoadPublicTexts();
         dm = std::make_unique<TDM>();
-        ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
-        const QString file = db::embeddedDataFile(folder);
-        ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
-        db::ConnectionSpec s;
-        s.file = file;
+        const db::ConnectionSpec s = testkit::freshEmbeddedSpec(folder);
+        ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(dm->ADOConn1.open(s)) << dm->ADOConn1.lastError().toStdString();
         db::setSharedSpec(s);
         for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),

@@ -1,13 +1,13 @@
 // Device table loader over a real embedded database, and result-code texts.
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include "base/paths.h"
 #include "devices/terminal_table.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "devices/device_table.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -17,11 +17,8 @@ protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
         app::terminalTable().clear();
-        ASSERT_TRUE(db::ensureEmbeddedTemplate(QString::fromStdString(pf.str())));
-        const QString file = db::embeddedDataFile(QString::fromStdString(pf.str()));
-        ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(QString::fromStdString(pf.str())), file));
-        db::ConnectionSpec s;
-        s.file = file;
+        const db::ConnectionSpec s = testkit::freshEmbeddedSpec(QString::fromStdString(pf.str()));
+        ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
     }
     void addDevice(const QString& ip, const QString& name, const QString& state, const QString& port,

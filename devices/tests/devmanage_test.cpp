@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -48,11 +47,8 @@ protected:
         texts::LoadPublicTexts();
         dm = std::make_unique<TDM>();
         if (GetParam() == Engine::Embedded) {
-            ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
-            const QString file = db::embeddedDataFile(folder);
-            ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
-            db::ConnectionSpec s;
-            s.file = file;
+            const db::ConnectionSpec s = testkit::freshEmbeddedSpec(folder);
+            ASSERT_FALSE(s.file.isEmpty());
             ASSERT_TRUE(dm->ADOConn1.open(s)) << dm->ADOConn1.lastError().toStdString();
         } else {
             ASSERT_TRUE(testkit::mariadb()) << "MariaDB fixture is not running";

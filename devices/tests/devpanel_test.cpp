@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,6 +30,7 @@
 #include "foundation/ui/msgbox.h"
 #include "search_responder.h"
 #include "terminal.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -43,11 +43,8 @@ protected:
         texts::CurrentLanguage = 0;
         texts::LoadPublicTexts();
         dm = std::make_unique<TDM>();
-        ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
-        const QString file = db::embeddedDataFile(folder);
-        ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
-        db::ConnectionSpec s;
-        s.file = file;
+        const db::ConnectionSpec s = testkit::freshEmbeddedSpec(folder);
+        ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(dm->ADOConn1.open(s)) << dm->ADOConn1.lastError().toStdString();
         db::setSharedSpec(s);
         ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());

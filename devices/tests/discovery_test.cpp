@@ -3,7 +3,6 @@
 // real embedded database; the address helpers by table.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <atomic>
 #include <mutex>
 
@@ -23,6 +22,7 @@
 #include "permissions/download_hold.h"
 #include "search_responder.h"
 #include "terminal.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -107,11 +107,8 @@ protected:
         app::setProgramFolder(folder);
         texts::CurrentLanguage = 0;
         texts::LoadPublicTexts();
-        ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
-        const QString file = db::embeddedDataFile(folder);
-        ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
-        db::ConnectionSpec s;
-        s.file = file;
+        const db::ConnectionSpec s = testkit::freshEmbeddedSpec(folder);
+        ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
         db::setSharedSpec(s);
         ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());

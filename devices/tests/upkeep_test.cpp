@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QFile>
 #include <atomic>
 #include <map>
 #include <set>
@@ -23,6 +22,7 @@
 #include "foundation/data/TDM.h"
 #include "foundation/texts/texts.h"
 #include "terminal.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -68,11 +68,8 @@ protected:
     void SetUp() override {
         const QString folder = QString::fromStdString(pf.str());
         app::setProgramFolder(folder);
-        ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
-        const QString file = db::embeddedDataFile(folder);
-        ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
-        db::ConnectionSpec s;
-        s.file = file;
+        const db::ConnectionSpec s = testkit::freshEmbeddedSpec(folder);
+        ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
         db::setSharedSpec(s);
         ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QString>
 #include <memory>
 #include <string>
@@ -36,12 +35,8 @@ public:
         db::setCurrentEngine(engine);
         if (engine == db::Engine::Embedded) {
             const QString folder = QString::fromStdString(pf.str());
-            if (!db::ensureEmbeddedTemplate(folder)) return fail(why, "no template");
-            const QString file = db::embeddedDataFile(folder);
-            QFile::remove(file);
-            if (!QFile::copy(db::embeddedTemplateFile(folder), file)) return fail(why, "copy failed");
-            db::ConnectionSpec s;
-            s.file = file;
+            const db::ConnectionSpec s = testkit::freshEmbeddedSpec(folder);
+            if (s.file.isEmpty()) return fail(why, "no data file from the template");
             if (!conn.open(s)) return fail(why, conn.lastError().toStdString());
             return true;
         }

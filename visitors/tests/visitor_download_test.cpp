@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QFile>
 #include <atomic>
 #include <mutex>
 
@@ -65,10 +64,8 @@ protected:
         texts::LoadPublicTexts();
         db::ConnectionSpec s;
         if (GetParam() == Engine::Embedded) {
-            ASSERT_TRUE(db::ensureEmbeddedTemplate(folder));
-            const QString file = db::embeddedDataFile(folder);
-            ASSERT_TRUE(QFile::copy(db::embeddedTemplateFile(folder), file));
-            s.file = file;
+            s = testkit::freshEmbeddedSpec(folder);
+            ASSERT_FALSE(s.file.isEmpty());
             ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
         } else {
             ASSERT_TRUE(testkit::mariadb()) << "MariaDB fixture is not running";
