@@ -2,7 +2,9 @@
 #include "testing/testkit.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,6 +68,32 @@ int freeTcpPort() {
         port = ntohs(a.sin_port);
     close(fd);
     return port;
+}
+
+void usePrivatePicturePorts() {
+    constexpr int kFirst = 10000, kBlock = 2000, kBlocks = 11;  // 10000..31999
+    static int held = -1;                                       // kept open while the process runs
+    static int base = 0;
+    if (held < 0) {
+        std::error_code ec;
+        const auto dir = std::filesystem::temp_directory_path(ec) / "vq-picture-ports";
+        std::filesystem::create_directories(dir, ec);
+        const int start = static_cast<int>(getpid() % kBlocks);
+        for (int i = 0; i < kBlocks && held < 0; ++i) {
+            const int k = (start + i) % kBlocks;
+            const auto file = dir / ("block" + std::to_string(k));
+            const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                held = fd;
+                base = kFirst + k * kBlock;
+            } else {
+                close(fd);
+            }
+        }
+    }
+    const int port = held >= 0 ? base : freeTcpPort();
+    setenv("DEVLINKA_PICTURE_PORT", std::to_string(port).c_str(), 1);
 }
 
 std::string readFile(const fs::path& p) {

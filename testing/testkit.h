@@ -48,6 +48,14 @@ std::string uniqueDatabaseName();
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freeTcpPort();
 
+// Points the device library's picture ports (DEVLINKA_PICTURE_PORT) at a
+// block of 2000 ports that no other test process uses while this one runs
+// (a lock file per block, below the kernel's ephemeral range); falls back to
+// freeTcpPort() when every block is taken. The library walks its ports one
+// after the other and gives a connection up after three taken ones in a row,
+// so two processes walking the same ports side by side fail each other.
+void usePrivatePicturePorts();
+
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& data);
 

@@ -44,7 +44,7 @@ protected:
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         ini::writeString(pf.ini().string(), "Device", "RetryPauseMs", "100");
         ini::writeString(pf.ini().string(), "Con", "ServerPort", std::to_string(testkit::freeTcpPort()));
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         app::terminalTable().clear();
         app::setMessageBoxResponder([](const QString&, const QString&, const QStringList&) { return 1; });
     }

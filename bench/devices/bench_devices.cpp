@@ -75,7 +75,7 @@ void BM_IdleCpu32Terminals(benchmark::State& state) {
     Program program;
     const int port = testkit::freeTcpPort();
     ini::writeString(program.pf.ini().string(), "Device", "CtrlPort", std::to_string(port));
-    setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+    testkit::usePrivatePicturePorts();
     std::vector<pid_t> children;
     std::vector<int> pipes;
     for (int i = 0; i < kTerminals; ++i) {

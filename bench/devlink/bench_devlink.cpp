@@ -27,7 +27,7 @@ namespace {
 
 void ensureInit() {
     static bool done = [] {
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         return Dvk_Init() == 0;
     }();
     (void)done;

@@ -58,7 +58,7 @@ protected:
         }
         setenv("DEVLINKA_UPLOAD_PORT", std::to_string(ports.uploadPort()).c_str(), 1);
         setenv("DEVLINKA_DOWNLOAD_PORT", std::to_string(ports.downloadPort()).c_str(), 1);
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
         std::uint8_t param[128] = {1};
         Dvk_SetSdkParam(param);

@@ -60,7 +60,7 @@ protected:
         }
         ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
         std::uint8_t param[128] = {1};
         Dvk_SetSdkParam(param);

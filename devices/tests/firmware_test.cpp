@@ -140,7 +140,7 @@ protected:
         ASSERT_NE(ports.uploadPort(), 0);
         setenv("DEVLINKA_UPLOAD_PORT", std::to_string(ports.uploadPort()).c_str(), 1);
         setenv("DEVLINKA_DOWNLOAD_PORT", std::to_string(ports.downloadPort()).c_str(), 1);
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)

@@ -21,7 +21,7 @@ namespace {
 using namespace devices;
 
 TEST(Maintenance, ClockAndRebootRecordsRoundTrip) {
-    setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+    testkit::usePrivatePicturePorts();
     ASSERT_EQ(Dvk_Init(), 0);
     devfixture::Terminal term;
     bool up = false;

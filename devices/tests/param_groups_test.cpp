@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         texts::CurrentLanguage = 0;
         texts::LoadPublicTexts();
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
         std::uint8_t param[128] = {1};
         Dvk_SetSdkParam(param);

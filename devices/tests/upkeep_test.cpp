@@ -74,7 +74,7 @@ protected:
         db::setSharedSpec(s);
         ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         dm = std::make_unique<TDM>();
         ASSERT_EQ(Dvk_Init(), 0);
         std::uint8_t param[128] = {1};

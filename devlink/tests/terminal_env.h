@@ -22,7 +22,7 @@ inline bool startTerminal(devfixture::Terminal& t) {
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
         if (std::getenv("DEVLINKA_LOG_FILE")) Dvk_EnableLog(1);   // for a post-mortem
         ASSERT_TRUE(startTerminal(term));

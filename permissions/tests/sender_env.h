@@ -23,7 +23,7 @@ namespace permtest {
 // Starts the device library once per process with UTF-8 texts.
 inline void initLibrary() {
     static const bool done = [] {
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         Dvk_Init();
         std::uint8_t param[128] = {1};
         Dvk_SetSdkParam(param);

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(pdb.open(db::Engine::Embedded, pf, &why)) << why;
-        setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+        testkit::usePrivatePicturePorts();
         bool started = false;
         for (int i = 0; i < 10 && !started; ++i)
             started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),

@@ -97,7 +97,7 @@ Site::~Site() {
 }
 
 bool Site::addTerminals(int n, int isCW) {
-    setenv("DEVLINKA_PICTURE_PORT", std::to_string(testkit::freeTcpPort()).c_str(), 1);
+    testkit::usePrivatePicturePorts();
     // One control port for all, each terminal on its own address.
     int port = 0;
     for (int attempt = 0; attempt < 10 && terms_.empty(); ++attempt) {
