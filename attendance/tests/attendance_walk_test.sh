@@ -107,7 +107,7 @@ sleep 0.5
 # Shift page: 新增, name and abbreviation, 保 存 (the form's other fields keep
 # the new-shift values: 08:00-18:00).
 at 260 121
-sleep 0.5
+wait_pixel 700 300 239,239,239 50 || fail "新增 opened no form"
 type_into 628 392 "Day"
 type_into 860 392 "D"
 at 1046 776
@@ -147,10 +147,11 @@ at 939 127  # >
 sleep 0.5
 cell_of 10
 at "$cell_x" "$cell_y"
-sleep 0.5
+# The day menu beside the cell (white over the grey cells).
 if [ "$cell_col" -le 4 ]; then menu_x=$((cell_x + cell_size / 2 + 48)); else menu_x=$((cell_x - cell_size / 2 - 48)); fi
+wait_pixel "$menu_x" $((cell_y + 59)) 255,255,255 50 || fail "no day menu"
 at "$menu_x" $((cell_y + 59))  # 周期排班选择
-sleep 0.5
+wait_pixel 1000 400 255,255,255 50 || fail "no cycle panel"
 at 938 152  # the cycle
 at 999 758  # 确定
 end=$(date -d "$month_start" +%Y)-12-31
