@@ -82,14 +82,21 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     RzBitBtn4 = button(Panel_List, "未排班", "Unscheduled");
     RzBitBtn5 = button(Panel_List, "删除", "Delete");
     Image_Sub = button(Panel_List, "含下级部门：关", "Sub-departments: off");
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox14, RzBitBtn8, RzBitBtn1, RzBitBtn4, RzBitBtn5, Image_Sub})
-        header->addWidget(w);
+    // Two rows, so that the page fits beside the hub's bar in a 1280-pixel window.
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox14, RzBitBtn8, RzBitBtn1, RzBitBtn4}) header->addWidget(w);
     list->addLayout(header);
+    auto* header2 = new QHBoxLayout();
+    header2->addWidget(RzBitBtn5);
+    header2->addWidget(Image_Sub);
+    header2->addStretch(1);
+    list->addLayout(header2);
     DBGridEh1 = new QTableWidget(0, 4, Panel_List);
     DBGridEh1->setHorizontalHeaderLabels({"", texts::InLanguage("序号", "No."), texts::InLanguage(st.columnZh, st.columnEn),
                                           texts::InLanguage("结束排班日期", "Schedule end")});
     DBGridEh1->verticalHeader()->hide();
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setColumnWidth(0, 38);
+    DBGridEh1->setColumnWidth(1, 40);
     list->addWidget(DBGridEh1);
     root->addWidget(Panel_List, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox14, RzBitBtn8, RzBitBtn1, RzBitBtn4, RzBitBtn5, DBGridEh1})
@@ -101,7 +108,7 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     Label_PerName->setStyleSheet("color: rgb(115,195,220);");
     cal->addWidget(Label_PerName);
     Calendar = new MonthCalendar(Panel_Calendar, today_);
-    Calendar->setMinimumSize(600, 560);
+    Calendar->setMinimumSize(490, 480);
     cal->addWidget(Calendar, 1);
     root->addWidget(Panel_Calendar, 3);
     Calendar->setDaySource([this](int first, int last) {
@@ -184,7 +191,37 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     connect(Calendar, &MonthCalendar::deleteNormalChosen, this, &Tfrmcwdepartment1::Label9Click);
     connect(Calendar, &MonthCalendar::cycleChosen, this, &Tfrmcwdepartment1::Label10Click);
     connect(Calendar, &MonthCalendar::deleteCycleChosen, this, &Tfrmcwdepartment1::Label11Click);
+    Timer_MaxMin = new QTimer(this);
+    Timer_MaxMin->setSingleShot(true);
+    Timer_MaxMin->setInterval(10);
+    connect(Timer_MaxMin, &QTimer::timeout, this, &Tfrmcwdepartment1::Timer_MaxMinTimer);
     CoountPersonArea();
+    frmcwdepartmentMaxMin();
+}
+
+void Tfrmcwdepartment1::frmcwdepartmentMaxMin() { Timer_MaxMin->start(); }
+
+void Tfrmcwdepartment1::Timer_MaxMinTimer() {
+    Timer_MaxMin->stop();
+    const int total = Panel_Tree->width() + Panel_List->width() + Panel_Calendar->width();
+    int list = 680, column = 300;
+    if (total < 1100) {
+        list = 320;
+        column = 120;
+    } else if (total <= 1700) {
+        list = (total - 1080) / 2 + 320;
+        column = (list - 80) / 2;
+    }
+    // Never wider than the page leaves beside the other panels' minimum
+    // widths: the page must not push the window wider.
+    Panel_List->setMinimumWidth(0);
+    Panel_List->setMaximumWidth(QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    const int own = Panel_List->minimumSizeHint().width();
+    const int others = layout()->minimumSize().width() - own;
+    Panel_List->setFixedWidth(std::min(list, std::max(own, width() - others)));
+    DBGridEh1->setColumnWidth(2, column);
+    DBGridEh1->setColumnWidth(3, column);
 }
 
 int Tfrmcwdepartment1::todayKey() const { return today_.year() * 10000 + today_.month() * 100 + today_.day(); }
@@ -552,7 +589,10 @@ void Tfrmcwdepartment1::Button_CYClick() {
     in.groups = markedGroups(c_, scene_);
     in.todayKey = todayKey();
     if (!db::hasSharedSpec()) db::setSharedSpec(c_.spec());
-    job_ = new GroupCycleThread(std::move(in), this);
+    // No parent: when the hub frees the page mid-run, the run still ends
+    // on its own and its signals to the page are cut.
+    job_ = new GroupCycleThread(std::move(in));
+    keepUntilFinished(job_);
     connect(job_, &GroupCycleThread::progress, this, &Tfrmcwdepartment1::onProgress);
     connect(job_, &QThread::finished, this, [this] { QTimer::singleShot(200, this, &Tfrmcwdepartment1::Timer_SHowCWTimer); });
     job_->start();
@@ -565,10 +605,7 @@ void Tfrmcwdepartment1::onProgress(const QString& label, int percent) {
 }
 
 void Tfrmcwdepartment1::Timer_SHowCWTimer() {
-    if (job_) {
-        job_->deleteLater();
-        job_.clear();
-    }
+    job_.clear();  // it deletes itself
     for (QWidget* w : std::initializer_list<QWidget*>{Panel_Tree, Panel_List, Panel_Calendar}) w->setEnabled(true);
     GroupBox19->hide();
     RzP_5->hide();
