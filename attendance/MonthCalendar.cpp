@@ -24,6 +24,14 @@ const QColor kFrame{192, 192, 192};
 
 const char* const kWeekZh[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
 const char* const kWeekEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
+int comboWidthFor(const QComboBox* like, const QString& widest) {
+    QComboBox probe;
+    probe.setFont(like->font());
+    probe.addItem(widest);
+    return probe.sizeHint().width();
+}
+
 }  // namespace
 
 QColor MonthCalendar::toneColour(DayCell::Tone tone) {
@@ -61,7 +69,11 @@ MonthCalendar::MonthCalendar(QWidget* parent, const QDate& today) : QWidget(pare
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(bar);
     outer->addStretch();
-    for (int m = 1; m <= 12; ++m) RzComboBox4->addItem(QString("%1月").arg(m, 2, 10, QChar('0')));
+    for (int m = 1; m <= 12; ++m)
+        RzComboBox4->addItem(texts::InLanguage("%1月", "%1").arg(m, 2, 10, QChar('0')));
+    // As wide as the Chinese items in every language, so the bar does not move.
+    RzComboBox3->setMinimumWidth(comboWidthFor(RzComboBox3, "0000年"));
+    RzComboBox4->setMinimumWidth(comboWidthFor(RzComboBox4, "00月"));
 
     RzPanel3 = new QFrame(this);
     RzPanel3->setFrameShape(QFrame::Box);
@@ -108,7 +120,8 @@ void MonthCalendar::applyTexts() {
 void MonthCalendar::fillYears() {
     filling_ = true;
     RzComboBox3->clear();
-    for (int y = today_.year() - 10; y <= today_.year() + 10; ++y) RzComboBox3->addItem(QString("%1年").arg(y));
+    for (int y = today_.year() - 10; y <= today_.year() + 10; ++y)
+        RzComboBox3->addItem(texts::InLanguage("%1年", "%1").arg(y));
     RzComboBox3->setCurrentIndex(10);
     RzComboBox4->setCurrentIndex(today_.month() - 1);
     filling_ = false;
@@ -128,7 +141,7 @@ YearMonth MonthCalendar::shown() const {
 
 void MonthCalendar::showMonth(int year, int month) {
     filling_ = true;
-    const int yi = RzComboBox3->findText(QString("%1年").arg(year));
+    const int yi = RzComboBox3->findText(texts::InLanguage("%1年", "%1").arg(year));
     if (yi >= 0) RzComboBox3->setCurrentIndex(yi);
     RzComboBox4->setCurrentIndex(month - 1);
     filling_ = false;

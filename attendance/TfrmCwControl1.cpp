@@ -24,18 +24,19 @@ db::Connection& programConnection() {
     return DM ? DM->ADOConn1 : *closed;
 }
 
-// The captions stand centred behind 13 blanks; they are the same in every language.
+// The captions stand centred behind 13 blanks.
 const QString kLead(13, QLatin1Char(' '));
 
-const char* captionOf(int group, int scene) {
+QString captionOf(int group, int scene) {
     switch (group) {
-        case 1: return "班次管理";
-        case 2: return "周期班次";
-        case 3: return scene == 1 ? "班组排班" : "部门排班";
-        case 4: return "人员排班";
-        case 5: return "补签管理";
-        case 6: return "统计报表";
-        default: return "";
+        case 1: return texts::InLanguage("班次管理", "Shifts");
+        case 2: return texts::InLanguage("周期班次", "Cycle shifts");
+        case 3: return scene == 1 ? texts::InLanguage("班组排班", "Team schedules")
+                                  : texts::InLanguage("部门排班", "Dept. schedules");
+        case 4: return texts::InLanguage("人员排班", "Staff schedules");
+        case 5: return texts::InLanguage("补签管理", "Re-sign");
+        case 6: return texts::InLanguage("统计报表", "Reports");
+        default: return {};
     }
 }
 
@@ -83,7 +84,7 @@ void TfrmCwControl1::build() {
     QFont font("微软雅黑");
     font.setPixelSize(15);
     for (int i = 0; i < 6; ++i) {
-        auto* b = new QPushButton(kLead + QString::fromUtf8(captionOf(i + 1, scene_)), gbarModule);
+        auto* b = new QPushButton(kLead + captionOf(i + 1, scene_), gbarModule);
         b->setObjectName(names[i]);
         b->setProperty("group", i + 1);
         b->setFixedHeight(40);
@@ -130,7 +131,7 @@ void TfrmCwControl1::ChangeCurrColor() {
 }
 
 void TfrmCwControl1::ShowScene() {
-    RzGroup2->setText(kLead + QString::fromUtf8(captionOf(3, scene_)));
+    RzGroup2->setText(kLead + captionOf(3, scene_));
 }
 
 QPushButton* TfrmCwControl1::group(int number) const {

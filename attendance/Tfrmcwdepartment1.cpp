@@ -30,6 +30,9 @@ using namespace attendance;
 
 namespace {
 
+// Marks the tree's "ungrouped" entry (its shown text depends on the language).
+constexpr int kUngroupedRole = Qt::UserRole + 1;
+
 struct SceneTexts {
     const char *columnZh, *columnEn, *searchZh, *searchEn, *rootZh, *rootEn;
 };
@@ -278,7 +281,8 @@ void Tfrmcwdepartment1::CoountPersonArea() {
                         break;
                     }
     }
-    new QTreeWidgetItem(TreeView1, QStringList{QStringLiteral("未分组")});
+    auto* none = new QTreeWidgetItem(TreeView1, QStringList{texts::InLanguage("未分组", "Ungrouped")});
+    none->setData(0, kUngroupedRole, true);
     TreeView1->expandAll();
     TreeView1->setCurrentItem(top);
 }
@@ -352,7 +356,7 @@ void Tfrmcwdepartment1::RzBitBtn8Click() {
         return;
     }
     GroupCondition c = nodeCondition(node);
-    if (scene_ != 1 && node->text(0) == QStringLiteral("未分组")) {
+    if (scene_ != 1 && node->data(0, kUngroupedRole).toBool()) {
         c.names.clear();
         c.ungrouped = true;
     }

@@ -215,26 +215,30 @@ TEST_P(Hub, MouseOnTheGroups) {
     EXPECT_STREQ(classOf(hub.embeddedPage()), "Tfrmcwdepartment1");
 }
 
-TEST_P(Hub, CaptionsAreFixedTextsAndGroup3FollowsTheScene) {
+TEST_P(Hub, CaptionsFollowTheLanguageAndGroup3TheScene) {
     SCHEDULE_DB(d, GetParam());
     Boxes boxes;
     struct Row {
         int scene;
-        const char* group3;
+        int language;
+        std::vector<const char*> captions;  // groups 1 to 6, top to bottom
     };
-    for (const Row& r : {Row{0, "部门排班"}, Row{1, "班组排班"}, Row{2, "部门排班"}, Row{4, "部门排班"}}) {
-        SCOPED_TRACE(r.scene);
-        for (const int language : {0, 1, 2}) {
-            texts::CurrentLanguage = language;
-            TfrmCwControl1 hub(d.conn(), r.scene);
-            EXPECT_EQ(hub.RzGroup4->text(), kLead + "班次管理");
-            EXPECT_EQ(hub.RzGroup5->text(), kLead + "周期班次");
-            EXPECT_EQ(hub.RzGroup2->text(), kLead + r.group3);
-            EXPECT_EQ(hub.RzGroup6->text(), kLead + "人员排班");
-            EXPECT_EQ(hub.RzGroup1->text(), kLead + "补签管理");
-            EXPECT_EQ(hub.RzGroup7->text(), kLead + "统计报表");
-            EXPECT_EQ(hub.gbarModule->width(), 200);
-        }
+    const std::vector<const char*> zh{"班次管理", "周期班次", "部门排班", "人员排班", "补签管理", "统计报表"};
+    const std::vector<const char*> tw{"班次管理", "週期班次", "部門排班", "人員排班", "補籤管理", "統計報表"};
+    const std::vector<const char*> en{"Shifts", "Cycle shifts", "Dept. schedules", "Staff schedules", "Re-sign", "Reports"};
+    auto team = [](std::vector<const char*> v, const char* caption) {
+        v[2] = caption;
+        return v;
+    };
+    for (const Row& r : {Row{0, 0, zh}, Row{0, 1, tw}, Row{0, 2, en}, Row{1, 0, team(zh, "班组排班")},
+                         Row{1, 1, team(tw, "班組排班")}, Row{1, 2, team(en, "Team schedules")}, Row{2, 0, zh},
+                         Row{2, 2, en}, Row{4, 0, zh}}) {
+        SCOPED_TRACE(testing::Message() << "scene " << r.scene << ", language " << r.language);
+        texts::CurrentLanguage = r.language;
+        TfrmCwControl1 hub(d.conn(), r.scene);
+        const QPushButton* groups[] = {hub.RzGroup4, hub.RzGroup5, hub.RzGroup2, hub.RzGroup6, hub.RzGroup1, hub.RzGroup7};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(groups[i]->text(), kLead + QString::fromUtf8(r.captions[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(hub.gbarModule->width(), 200);
     }
     texts::CurrentLanguage = 0;
 }
