@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "permissions/download_sender.h"
@@ -134,6 +135,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     CheckBox_Full->setEnabled(false);
     RzBmpBtn_AllCheck->setEnabled(false);
     ShowScene();
+    texts::applyPageCaptions(this);
 }
 
 int TfrmPersonPower1::scene() const { return texts::CurrentScene; }
@@ -296,7 +298,7 @@ void TfrmPersonPower1::openDeviceStep(bool grant) {
     DBGridEh2->setEnabled(false);
     RzBmpBtnSave1->setVisible(grant);
     RzBmpBtnSave2->setVisible(!grant);
-    RzBmpButton4->setText("取消");
+    RzBmpButton4->setText(texts::PageCaption("取消"));
     RzBmpButton4->show();
     GroupBox19->hide();
     Label1->hide();
@@ -347,10 +349,10 @@ void TfrmPersonPower1::RzBmpBtnSave1Click() {
                 emit lockMainWindow(true);
                 if (!ok) say("分配权限失败，请重新操作：\n" + error);
                 Label1->show();
-                Label3->setText("预计下发时间：" + estimate);
+                Label3->setText(texts::PageCaption("预计下发时间：") + estimate);
                 Label3->show();
                 RzBmpBtnSave1->hide();
-                RzBmpButton4->setText("确定");
+                RzBmpButton4->setText(texts::PageCaption("确定"));
                 perm::downloader().Timer_MyTh021();
                 emit grantFinished(ok);
             },

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 
 TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* parent)
@@ -44,7 +45,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
     DBGridEh3->verticalHeader()->hide();
     right->addWidget(DBGridEh3, 1);
     auto* foot = new QHBoxLayout;
-    RzPanel24 = new QLabel("   总数:0", this);
+    RzPanel24 = new QLabel(texts::PageCaption("   总数:%1").arg(0), this);
     pager = new perm::ui::Pager(this);
     foot->addWidget(RzPanel24);
     foot->addWidget(pager, 1);
@@ -65,6 +66,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
     });
     for (QLineEdit* e : {Edit_Name, Edit_ID}) connect(e, &QLineEdit::returnPressed, this, &TfrmPersonPowerSelect1::RzBmpButton1Click);
     ShowScene();
+    texts::applyPageCaptions(this);
 }
 
 int TfrmPersonPowerSelect1::scene() const { return texts::CurrentScene; }
@@ -128,7 +130,7 @@ void TfrmPersonPowerSelect1::run(const perm::Condition& c) {
     filter_ = c;
     const int total = perm::countPersonPower(conn_, scene(), filter_);
     if (total < 0) return;
-    RzPanel24->setText("   总数:" + QString::number(total));
+    RzPanel24->setText(texts::PageCaption("   总数:%1").arg(total));
     pager->setTotal(total, kPageSize);
     showPage(0);
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
@@ -104,6 +105,7 @@ TfrmPowerSet::TfrmPowerSet(db::Connection& conn, QWidget* parent)
     RzBBtn_Edit->setEnabled(false);
     RzBBtn_Del->setEnabled(false);
     CoountPM();
+    texts::applyPageCaptions(this);
 }
 
 void TfrmPowerSet::browse() {

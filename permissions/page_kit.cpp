@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QThread>
 
+#include "foundation/texts/texts.h"
 #include "db/connection.h"
 
 namespace perm::ui {
@@ -53,8 +54,8 @@ bool selectFirstContaining(QTreeWidget* w, const QString& text) {
 Pager::Pager(QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(4, 2, 4, 2);
-    Label_RecordT1 = new QLabel("共0条", this);
-    Label_PageTNum1 = new QLabel("共0页", this);
+    Label_RecordT1 = new QLabel(texts::PageCaption("共%1条").arg(0), this);
+    Label_PageTNum1 = new QLabel(texts::PageCaption("共%1页").arg(0), this);
     RzBBtn_First1 = new QPushButton("首页", this);
     RzBBtn_UP1 = new QPushButton("上一页", this);
     RzCbox_PageTNum1 = new QComboBox(this);
@@ -83,8 +84,8 @@ void Pager::setTotal(int total, int size) {
     for (int i = 1; i <= pages_; ++i) RzCbox_PageTNum1->addItem(QString::number(i));
     RzCbox_PageTNum1->setCurrentIndex(0);
     filling_ = false;
-    Label_PageTNum1->setText("共" + QString::number(pages_) + "页");
-    Label_RecordT1->setText("共" + QString::number(total) + "条");
+    Label_PageTNum1->setText(texts::PageCaption("共%1页").arg(pages_));
+    Label_RecordT1->setText(texts::PageCaption("共%1条").arg(total));
     updateButtons();
 }
 

@@ -32,6 +32,7 @@
 #include "foundation/data/TDM.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
+#include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
 #include "persons/organisation.h"
 #include "persons/photo.h"
@@ -198,14 +199,16 @@ void TfrmSelectInOut1::build() {
     gridBox->addWidget(DBGridEh1);
 
     auto* nav = new QHBoxLayout;
-    RzCBox_PageNum = combo({"10条/页", "15条/页", "25条/页", "50条/页"}, RzPanel2);
+    // The page size is read from the first two characters, in every language.
+    RzCBox_PageNum = new QComboBox(RzPanel2);
+    for (int n : {10, 15, 25, 50}) RzCBox_PageNum->addItem(texts::PageCaption("%1条/页").arg(n));
     RzBmpButton11 = new QPushButton("|<", RzPanel2);
     RzBBtn_UP = new QPushButton("<", RzPanel2);
     RzCbox_PageTNum = new QComboBox(RzPanel2);
     RzBBtn_Next = new QPushButton(">", RzPanel2);
     RzBmpButton12 = new QPushButton(">|", RzPanel2);
-    Label_PageTNum = new QLabel("共0页", RzPanel2);
-    Label_RecordT = new QLabel("共0条", RzPanel2);
+    Label_PageTNum = new QLabel(texts::PageCaption("共%1页").arg(0), RzPanel2);
+    Label_RecordT = new QLabel(texts::PageCaption("共%1条").arg(0), RzPanel2);
     RzBmpButton4 = new QPushButton("导出", RzPanel2);
     RzBBtn_PerReg = new QPushButton("陌生人注册", RzPanel2);
     RzBBtn_PerReg->hide();
@@ -351,6 +354,7 @@ void TfrmSelectInOut1::build() {
     DateTimePicker2->setTime(QTime(0, 0, 0));
     DateTimePicker3->setDate(today);
     DateTimePicker4->setTime(QTime(23, 59, 59));
+    texts::applyPageCaptions(this);
     startUp();
 }
 
@@ -401,12 +405,12 @@ void TfrmSelectInOut1::CoountPerArea1() {
 void TfrmSelectInOut1::ShowScene() {
     scene_ = app::basicSettings().scene;
     const SceneTexts& s = kScenes[(scene_ < 0 || scene_ > 4) ? 2 : scene_];
-    Label11->setText(s.label11);
-    Label13->setText(s.label13);
-    Label5->setText(s.label5);
-    Label6->setText(s.label6);
-    gridModel->horizontalHeaderItem(5)->setText(s.col5);
-    gridModel->horizontalHeaderItem(6)->setText(s.col6);
+    Label11->setText(texts::PageCaption(s.label11));
+    Label13->setText(texts::PageCaption(s.label13));
+    Label5->setText(texts::PageCaption(s.label5));
+    Label6->setText(texts::PageCaption(s.label6));
+    gridModel->horizontalHeaderItem(5)->setText(texts::PageCaption(s.col5));
+    gridModel->horizontalHeaderItem(6)->setText(texts::PageCaption(s.col6));
     DBGridEh1->setColumnWidth(5, scene_ == 1 ? 150 : 70);
     DBGridEh1->setColumnHidden(9, scene_ == 1);
     personWord_ = s.personWord;
@@ -429,7 +433,7 @@ void TfrmSelectInOut1::ShowScene() {
 
 void TfrmSelectInOut1::ShowTemperature() {
     const bool t = app::basicSettings().temperatureCheck;
-    gridModel->horizontalHeaderItem(10)->setText(t ? "人体温度" : "设备IP");
+    gridModel->horizontalHeaderItem(10)->setText(texts::PageCaption(t ? "人体温度" : "设备IP"));
     gridModel->horizontalHeaderItem(10)->setData(t ? "IO_Temperature" : "IO_DevIP", Qt::UserRole);
 }
 
@@ -535,8 +539,8 @@ void TfrmSelectInOut1::RzBmpButton1Click() {
 
 void TfrmSelectInOut1::showPageInfo(int total) {
     pc_ = records::countPages(total, pc_.size > 0 ? pc_.size : 10);
-    Label_PageTNum->setText(QString("共%1页").arg(pc_.pages));
-    Label_RecordT->setText(QString("共%1条").arg(pc_.count));
+    Label_PageTNum->setText(texts::PageCaption("共%1页").arg(pc_.pages));
+    Label_RecordT->setText(texts::PageCaption("共%1条").arg(pc_.count));
     RzCbox_PageTNum->clear();
     if (pc_.pages == 0) RzCbox_PageTNum->addItem("0");
     for (int i = 1; i <= pc_.pages; ++i) RzCbox_PageTNum->addItem(QString::number(i));
@@ -788,7 +792,7 @@ void TfrmSelectInOut1::RzBBtn_PerRegClick() {
     for (QLineEdit* e : {Edit_Name, Edit_IdNum, Edit_ID1, Edit_Phone, Edit_Ethnic, Edit_Address4, Edit_Address3,
                          Edit_Note, Edit_IssuingAuthority, Edit_Expiredate}) {
         e->clear();
-        e->setPlaceholderText("请输入");
+        e->setPlaceholderText(texts::PageCaption("请输入"));
     }
     CheckBox1->setChecked(false);
     RzDateTimePicker1->setDateTime(QDateTime::currentDateTime());

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRegularExpression>
@@ -17,6 +20,7 @@
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
+#include "permissions/TfrmAccessControl1.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/tile.h"
@@ -42,18 +46,43 @@ bool isData(QWidget* w) {
     return n == "Label_UserName" || n == "Label_UserName2" || n == "Label_UserType2" || n == "Label_UserTime2";
 }
 
+// A control by its name, or by its class under its parent's name.
+QString nameOf(QWidget* w) {
+    if (!w->objectName().isEmpty()) return w->objectName();
+    const QWidget* p = w->parentWidget();
+    while (p && p->objectName().isEmpty()) p = p->parentWidget();
+    return (p ? p->objectName() : QString()) + "/<" + w->metaObject()->className() + ">";
+}
+
 struct Finding {
     QString where;
     QString text;
 };
 
-// Every caption under `root` (visible or not) and every tab text.
+// Every caption under `root` (visible or not): labels, buttons, check
+// boxes, group boxes, tab texts, grid and tree column titles, the grey
+// texts of empty edits and the titles of windows of their own.
 void eachCaption(QWidget* root, const std::function<void(QWidget*, const QString&)>& f) {
-    for (QWidget* w : root->findChildren<QWidget*>()) {
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    for (QWidget* w : all) {
         const QString t = captionOf(w);
         if (!t.isEmpty() && !isData(w)) f(w, t);
         if (auto* tabs = qobject_cast<QTabWidget*>(w))
             for (int i = 0; i < tabs->count(); ++i) f(tabs, tabs->tabText(i));
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->placeholderText().isEmpty())
+            f(edit, edit->placeholderText());
+        if (w->isWindow() && !w->windowTitle().isEmpty()) f(w, w->windowTitle());
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view || !view->model()) continue;
+        const bool tree = qobject_cast<QTreeView*>(w) != nullptr;
+        if (tree && static_cast<QTreeView*>(w)->isHeaderHidden()) continue;
+        if (!tree && !qobject_cast<QTableView*>(w)) continue;
+        QAbstractItemModel* m = view->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!title.isEmpty()) f(w, title);
+        }
     }
 }
 
@@ -61,7 +90,7 @@ std::vector<Finding> wrongLanguage(QWidget* root, int language) {
     std::vector<Finding> out;
     eachCaption(root, [&](QWidget* w, const QString& t) {
         const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? texts::ToTraditionalChinese(t) != t : false;
-        if (wrong) out.push_back({root->objectName() + "/" + w->objectName(), t});
+        if (wrong) out.push_back({root->objectName() + "/" + nameOf(w), t});
     });
     return out;
 }
@@ -166,6 +195,59 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
             EXPECT_FALSE(line.endsWith("restar")) << "a word broken: " << line.toStdString();
     }
     keep(&box, "messagebox-" + tag);
+}
+
+// Every page the main window opens, with the pages hosted inside them, in
+// the scenes that show them: no caption is left in Simplified Chinese.
+struct PageToOpen {
+    PageKind kind;
+    int index;
+    int scene;
+};
+constexpr PageToOpen kPages[] = {
+    {PageKind::State, 1, 2},         {PageKind::DevManage, 2, 2},      {PageKind::Person, 3, 2},
+    {PageKind::Worker, 3, 1},        {PageKind::AccessControl, 4, 2},  {PageKind::VisitorManage, 5, 2},
+    {PageKind::RealTime, 7, 2},      {PageKind::RealTime, 7, 1},       {PageKind::Enterprise, 9, 2},
+    {PageKind::ProjectControl, 9, 1},
+    // Attendance (PageKind::CwControl) is translated with its own pages.
+};
+
+TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
+    const int language = GetParam();
+    const QString tag = QStringList{"zh", "tw", "en"}[language];
+    for (const PageToOpen& p : kPages) {
+        setKey("Basic", "Language", QString::number(language));
+        setKey("Basic", "Scene", QString::number(p.scene));
+        texts::CurrentLanguage = language;
+        texts::CurrentScene = p.scene;
+        texts::LoadPublicTexts();
+        TfrmFirstMain w;
+        w.resize(1280, 800);
+        w.show();
+        QCoreApplication::processEvents();
+        w.CreateTabSheet(p.kind, p.index);
+        app::ModulePage* page = w.openPage(p.kind);
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->className().toStdString() + " scene " + std::to_string(p.scene));
+        // The pages start on one-shot timers.
+        waitFor([] { return false; }, 400);
+        EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+        keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
+        if (auto* menu = qobject_cast<TfrmAccessControl1*>(page)) {
+            menu->Timer_ShowInitTimer();
+            for (int entry : {TfrmAccessControl1::kPassRecords, TfrmAccessControl1::kStatistics,
+                              TfrmAccessControl1::kPermissionQuery, TfrmAccessControl1::kTemplates,
+                              TfrmAccessControl1::kBatchGrant, TfrmAccessControl1::kCopy,
+                              TfrmAccessControl1::kDownload, TfrmAccessControl1::kTemperature}) {
+                menu->chooseEntry(entry);
+                waitFor([] { return false; }, 300);
+                ASSERT_NE(menu->openPage(), nullptr) << entry;
+                SCOPED_TRACE(menu->openPage()->className().toStdString());
+                EXPECT_TRUE(wrongLanguage(menu, language).empty()) << show(wrongLanguage(menu, language));
+                keep(&w, menu->openPage()->className() + "-" + tag);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThree, Languages, ::testing::Values(0, 1, 2),
