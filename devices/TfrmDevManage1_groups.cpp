@@ -97,7 +97,8 @@ void ParamGroupPages::build() {
     auto addCombo = [&](const char* name, const QString& cap, const QStringList& items, int def = 0) {
         auto* c = new QComboBox(f);
         c->setObjectName(name);
-        c->addItems(items);
+        // Every choice is read by its index, so the items follow the language.
+        for (const QString& item : items) c->addItem(texts::PageCaption(item));
         c->setCurrentIndex(def);
         labels_[QString(name) + ".caption"] = caption(cap);
         g->addWidget(c, row++, 1);

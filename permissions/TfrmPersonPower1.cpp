@@ -82,7 +82,8 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     mid->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     RzCBox_PageNum1 = new QComboBox(this);
-    RzCBox_PageNum1->addItems({"10条/页", "15条/页", "25条/页", "50条/页"});
+    // The page size is read from the first two characters, in every language.
+    for (int n : {10, 15, 25, 50}) RzCBox_PageNum1->addItem(texts::PageCaption("%1条/页").arg(n));
     pager = new perm::ui::Pager(this);
     foot->addWidget(RzCBox_PageNum1);
     foot->addWidget(pager, 1);
@@ -176,7 +177,7 @@ void TfrmPersonPower1::CoountDevArea() {
     perm::CoountDevArea(conn_, true, &devices_);
     perm::ui::fillTree(RzCheckTree1, devices_, true);
     RzCBox_Power->clear();
-    RzCBox_Power->addItem("所有设备", 0);
+    RzCBox_Power->addItem(texts::PageCaption("所有设备"), 0);
     for (const perm::TreeNode& n : devices_.nodes)
         if (n.kind == perm::NodeKind::Terminal) RzCBox_Power->addItem(n.text, n.devAutoId);   // the key, not the label
 }

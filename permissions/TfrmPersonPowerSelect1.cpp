@@ -28,7 +28,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
     Edit_ID = new QLineEdit(this);
     Edit_ID->setPlaceholderText("身份证/卡号");
     RzCBox_State = new QComboBox(this);
-    RzCBox_State->addItems({"所有状态", "成功", "待下载"});
+    for (const char* item : {"所有状态", "成功", "待下载"}) RzCBox_State->addItem(texts::PageCaption(item));
     RzCBox_PName1 = new QComboBox(this);
     RzCBox_TName1 = new QComboBox(this);
     RzBmpButton2 = new QPushButton("查询", this);

@@ -63,7 +63,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     Edit_IIP1->setPlaceholderText("所有设备IP");
     Edit_NameID = new QLineEdit(down);
     RzCBox_Power = new QComboBox(down);
-    RzCBox_Power->addItems({"所有状态", "下载成功", "待下载或下载失败"});
+    for (const char* item : {"所有状态", "下载成功", "待下载或下载失败"}) RzCBox_Power->addItem(texts::PageCaption(item));
     RzBmpButton7 = new QPushButton("查询", down);
     RzBmpButton13 = new QPushButton("重置", down);
     RzBmpButton9 = new QPushButton("详情", down);

@@ -515,6 +515,12 @@ void TfrmPerson1::Timer_InitFormTimer() {
                 if (!c.Title.isEmpty()) model->setTitle(persons::PersonModel::columnOf(c.FieldName), c.Title);
     model->setTitle(persons::PersonModel::columnOf("Per_Address1"), pageText(0));
     model->setTitle(persons::PersonModel::columnOf("Per_Address2"), pageText(1));
+    // Columns and controls that the person table leaves: the page caption table.
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (texts::hasPageCaption(title)) model->setTitle(c, texts::PageCaption(title));
+    }
+    texts::applyPageCaptions(this);
     persons::ensureDefaultPosition(conn(), texts::CurrentScene, pageText(14));
     const std::string ini = app::settingsPath().toStdString();
     cardRequired_ = ini::readString(ini, "Person", "ICNum", "") == "1";

@@ -93,14 +93,14 @@ void TfrmInOutStatistics1::CoountDevArea1() {
     if (!DM) return;
     areas_ = trees_->deviceAreas(DM->ADOConn1);
     RzCBox_DevArea->clear();
-    if (areas_.size() <= 1) RzCBox_DevArea->addItem("无");
+    if (areas_.size() <= 1) RzCBox_DevArea->addItem(texts::PageCaption("无"));
     for (const auto& a : areas_) RzCBox_DevArea->addItem(a.text);
     RzCBox_DevArea->setCurrentIndex(0);
 }
 
 void TfrmInOutStatistics1::RzCBox_DevAreaChange() {
     RzCBox_Dev->clear();
-    RzCBox_Dev->addItem("所有设备");
+    RzCBox_Dev->addItem(texts::PageCaption("所有设备"));
     const int i = RzCBox_DevArea->currentIndex() - (areas_.size() <= 1 ? 1 : 0);
     if (DM && i >= 0 && i < int(areas_.size()))
         RzCBox_Dev->addItems(records::terminalNames(DM->ADOConn1, areas_[size_t(i)].subtree));

@@ -126,7 +126,7 @@ void TfrmSelectInOut1::build() {
     auto* row1 = new QHBoxLayout;
     Edit_PerID = new QLineEdit(RzPanel1);
     Edit_PerID->setPlaceholderText(kPlaceholder);
-    RzComboBox6 = combo({"进出方向", "入口", "出口"}, RzPanel1);
+    RzComboBox6 = combo({texts::PageCaption("进出方向"), "入口", "出口"}, RzPanel1);
     DateTimePicker1 = new QDateEdit(RzPanel1);
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
     DateTimePicker1->setCalendarPopup(true);
@@ -150,23 +150,23 @@ void TfrmSelectInOut1::build() {
     RzPanelMore = new QWidget(RzPanel1);
     auto* row2 = new QHBoxLayout(RzPanelMore);
     row2->setContentsMargins(0, 0, 0, 0);
-    RzComboBox5 = combo({"所有类型", "职员", "无权限人员", "访客", kStranger}, RzPanelMore);
+    RzComboBox5 = combo({texts::PageCaption("所有类型"), "职员", "无权限人员", "访客", kStranger}, RzPanelMore);
     Label5 = new QLabel(RzPanelMore);
     RzCBox_Area = new QComboBox(RzPanelMore);
     Label6 = new QLabel(RzPanelMore);
-    RzComboBox2 = combo({"所有"}, RzPanelMore);
+    RzComboBox2 = combo({texts::PageCaption("所有")}, RzPanelMore);
     RzPanel35 = new QWidget(RzPanelMore);
     auto* site = new QHBoxLayout(RzPanel35);
     site->setContentsMargins(0, 0, 0, 0);
-    RzCBox_PName1 = combo({"所有参建单位"}, RzPanel35);
-    RzCBox_TName1 = combo({"所有班组"}, RzPanel35);
-    RzCBox_WorkType = combo({"所有工种"}, RzPanel35);
+    RzCBox_PName1 = combo({texts::PageCaption("所有参建单位")}, RzPanel35);
+    RzCBox_TName1 = combo({texts::PageCaption("所有班组")}, RzPanel35);
+    RzCBox_WorkType = combo({texts::PageCaption("所有工种")}, RzPanel35);
     for (QWidget* w : {static_cast<QWidget*>(RzCBox_PName1), static_cast<QWidget*>(RzCBox_TName1),
                        static_cast<QWidget*>(RzCBox_WorkType)})
         site->addWidget(w);
     RzPanel35->hide();
     RzCBox_DevArea10 = new QComboBox(RzPanelMore);
-    RzComboBox4 = combo({"所有IP"}, RzPanelMore);
+    RzComboBox4 = combo({texts::PageCaption("所有IP")}, RzPanelMore);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel("记录类型：", RzPanelMore), RzComboBox5, Label5,
                                                       RzCBox_Area, Label6, RzComboBox2, RzPanel35,
                                                       new QLabel("设备区域：", RzPanelMore), RzCBox_DevArea10,
@@ -265,6 +265,7 @@ void TfrmSelectInOut1::build() {
 
     // Registration panel.
     GroupBox4 = new QGroupBox("添加人员", this);
+    GroupBox4->setObjectName("GroupBox4");
     GroupBox4->setAutoFillBackground(true);
     auto* g = new QGridLayout(GroupBox4);
     Edit_PersonId = new QLineEdit(GroupBox4);
@@ -272,9 +273,12 @@ void TfrmSelectInOut1::build() {
     Edit_Name->setMaxLength(20);
     Label11 = new QLabel(GroupBox4);
     RzCBox_Area_1 = new QComboBox(GroupBox4);
+    RzCBox_Area_1->setObjectName("RzCBox_Area_1");
     Label13 = new QLabel(GroupBox4);
     RzComboBox3 = new QComboBox(GroupBox4);
+    RzComboBox3->setObjectName("RzComboBox3");
     RzCBox_Power = new QComboBox(GroupBox4);
+    RzCBox_Power->setObjectName("RzCBox_Power");
     RzComboBox7 = combo(persons::passModeTexts(), GroupBox4);
     Edit_IdNum = new QLineEdit(GroupBox4);
     Edit_IdNum->setMaxLength(10);
@@ -366,7 +370,7 @@ void TfrmSelectInOut1::startUp() {
     QStringList positions, templates;
     persons::loadPositions(DM->ADOConn1, &positions);
     RzComboBox2->clear();
-    RzComboBox2->addItem("所有");
+    RzComboBox2->addItem(texts::PageCaption("所有"));
     RzComboBox2->addItems(positions);
     RzComboBox3->clear();
     RzComboBox3->addItems(positions);
@@ -385,7 +389,7 @@ void TfrmSelectInOut1::CoountDevArea1() {
     if (!DM) return;
     areas_ = trees_->deviceAreas(DM->ADOConn1);
     RzCBox_DevArea10->clear();
-    if (areas_.size() <= 1) RzCBox_DevArea10->addItem("无");
+    if (areas_.size() <= 1) RzCBox_DevArea10->addItem(texts::PageCaption("无"));
     for (const auto& a : areas_) RzCBox_DevArea10->addItem(a.text);
 }
 
@@ -393,7 +397,7 @@ void TfrmSelectInOut1::CoountPerArea1() {
     if (!DM) return;
     departments_ = trees_->departments(DM->ADOConn1);
     RzCBox_Area->clear();
-    RzCBox_Area->addItem("所有部门");
+    RzCBox_Area->addItem(texts::PageCaption("所有部门"));
     RzCBox_Area_1->clear();
     if (departments_.size() <= 1) RzCBox_Area_1->addItem("无");
     for (const auto& d : departments_) {
@@ -421,11 +425,11 @@ void TfrmSelectInOut1::ShowScene() {
     RzPanel35->setVisible(site);
     if (site && DM) {
         RzCBox_PName1->clear();
-        RzCBox_PName1->addItem("所有参建单位");
+        RzCBox_PName1->addItem(texts::PageCaption("所有参建单位"));
         RzCBox_PName1->addItems(records::siteUnits(DM->ADOConn1));
         RzCBox_PName1Change();
         RzCBox_WorkType->clear();
-        RzCBox_WorkType->addItem("所有工种");
+        RzCBox_WorkType->addItem(texts::PageCaption("所有工种"));
         RzCBox_WorkType->addItems(records::siteWorkTypes(DM->ADOConn1));
     }
     CoountPerArea1();
@@ -493,13 +497,13 @@ void TfrmSelectInOut1::RzCBox_DevArea10Change() {
     QStringList names;
     if (i >= 0 && i < int(areas_.size())) names = areas_[size_t(i)].subtree;
     RzComboBox4->clear();
-    RzComboBox4->addItem("所有IP");
+    RzComboBox4->addItem(texts::PageCaption("所有IP"));
     if (!names.isEmpty()) RzComboBox4->addItems(records::terminalIps(DM->ADOConn1, names));
 }
 
 void TfrmSelectInOut1::RzCBox_PName1Change() {
     RzCBox_TName1->clear();
-    RzCBox_TName1->addItem("所有班组");
+    RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
     if (DM && RzCBox_PName1->currentIndex() > 0)
         RzCBox_TName1->addItems(records::siteTeams(DM->ADOConn1, RzCBox_PName1->currentText()));
 }

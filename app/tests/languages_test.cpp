@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
 #include "permissions/TfrmAccessControl1.h"
+#include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/tile.h"
@@ -54,6 +56,26 @@ QString nameOf(QWidget* w) {
     return (p ? p->objectName() : QString()) + "/<" + w->metaObject()->className() + ">";
 }
 
+// Words that are stored in the database and compared with it as they stand
+// (directions, pass types, gender, the state words), shown in every language
+// like the rest of the stored data.
+bool isStoredWord(const QString& t) {
+    static const QStringList kStored = {"入口", "出口", "业主", "职工", "职员", "无权限人员", "访客", "陌生人", "男", "女"};
+    return kStored.contains(t) || persons::passModeTexts().contains(t);
+}
+
+// Choices whose text is data: rows of the fresh database (the default
+// permission template), the languages each named in its own language, and
+// the "无" that the stranger registration stores as department, position
+// or template.
+bool isDataChoice(const QComboBox* box, const QString& t) {
+    static const QStringList kData = {"默认权限", "简体中文", "繁體中文"};
+    static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
+    return isStoredWord(t) || kData.contains(t) ||
+           (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
+            box->parentWidget()->objectName() == "GroupBox4");
+}
+
 struct Finding {
     QString where;
     QString text;
@@ -70,6 +92,9 @@ void eachCaption(QWidget* root, const std::function<void(QWidget*, const QString
         if (!t.isEmpty() && !isData(w)) f(w, t);
         if (auto* tabs = qobject_cast<QTabWidget*>(w))
             for (int i = 0; i < tabs->count(); ++i) f(tabs, tabs->tabText(i));
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i)
+                if (!isDataChoice(box, box->itemText(i))) f(box, box->itemText(i));
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->placeholderText().isEmpty())
             f(edit, edit->placeholderText());
         if (w->isWindow() && !w->windowTitle().isEmpty()) f(w, w->windowTitle());
@@ -86,10 +111,23 @@ void eachCaption(QWidget* root, const std::function<void(QWidget*, const QString
     }
 }
 
+// A text still holding Simplified characters: converting it again changes a
+// character. Characters that are written alike in both scripts and that the
+// conversion still changes by the words around them ("新喀里多尼亚" gives
+// "新喀裏多尼亞" once more) do not count.
+bool simplifiedLeft(const QString& t) {
+    static const QString kBothScripts = QString::fromUtf8("里干面只台系周准");
+    const QString again = texts::ToTraditionalChinese(t);
+    if (again.size() != t.size()) return again != t;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (again[i] != t[i] && !kBothScripts.contains(t[i])) return true;
+    return false;
+}
+
 std::vector<Finding> wrongLanguage(QWidget* root, int language) {
     std::vector<Finding> out;
     eachCaption(root, [&](QWidget* w, const QString& t) {
-        const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? texts::ToTraditionalChinese(t) != t : false;
+        const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : false;
         if (wrong) out.push_back({root->objectName() + "/" + nameOf(w), t});
     });
     return out;
