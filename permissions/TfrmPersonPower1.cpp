@@ -151,7 +151,7 @@ void TfrmPersonPower1::pageActivated(bool) { CheckBox_Full->setChecked(false); }
 
 void TfrmPersonPower1::ShowScene() {
     const SceneWords w = wordsOf(scene());
-    Edit_Address2->setPlaceholderText(w.longWord);
+    Edit_Address2->setPlaceholderText(texts::PageCaption(w.longWord));
     CoountDevArea();
     CoountDevArea1();
     const bool worker = scene() == 1;
@@ -165,12 +165,15 @@ void TfrmPersonPower1::ShowScene() {
         perm::CBox_Worker(conn_, &units);
         RzCBox_PName1->clear();
         RzCBox_PName1->addItems(units);
+        perm::ui::captionFirstItem(RzCBox_PName1);
         RzCBox_TName1->clear();
-        RzCBox_TName1->addItem("所有班组");
+        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
     }
     model->clear();
-    model->setHorizontalHeaderLabels(worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
-                                            : QStringList{"", "序号", "人员编号", "人员姓名", "卡片编号", "身份证号", "组织机构", "权限模板"});
+    QStringList titles = worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
+                                : QStringList{"", "序号", "人员编号", "人员姓名", "卡片编号", "身份证号", "组织机构", "权限模板"};
+    for (QString& t : titles) t = texts::PageCaption(t);
+    model->setHorizontalHeaderLabels(titles);
 }
 
 void TfrmPersonPower1::CoountDevArea() {
@@ -252,7 +255,7 @@ void TfrmPersonPower1::RzBmpButton13Click() {
     RzCBox_Power->setCurrentIndex(0);
     RzCBox_PName1->setCurrentIndex(0);
     RzCBox_TName1->clear();
-    RzCBox_TName1->addItem("所有班组");
+    RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
 }
 
 void TfrmPersonPower1::RzBmpButton9Click() {
@@ -265,6 +268,7 @@ void TfrmPersonPower1::RzCBox_PName1Change() {
     perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
     RzCBox_TName1->clear();
     RzCBox_TName1->addItems(teams);
+    perm::ui::captionFirstItem(RzCBox_TName1);
 }
 
 void TfrmPersonPower1::CheckBox_FullClick() {

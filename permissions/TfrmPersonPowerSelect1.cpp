@@ -63,6 +63,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
         perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
         RzCBox_TName1->clear();
         RzCBox_TName1->addItems(teams);
+        perm::ui::captionFirstItem(RzCBox_TName1);
     });
     for (QLineEdit* e : {Edit_Name, Edit_ID}) connect(e, &QLineEdit::returnPressed, this, &TfrmPersonPowerSelect1::RzBmpButton1Click);
     ShowScene();
@@ -79,8 +80,8 @@ void TfrmPersonPowerSelect1::ShowScene() {
     const bool worker = scene() == 1;
     const char* longWord = worker ? "班组名称" : scene() == 2 ? "企业名称" : scene() == 3 ? "班级/部门"
                          : (scene() == 4 || scene() == 5) ? "科室名称" : "楼栋单元";
-    Edit_Address2->setPlaceholderText(longWord);
-    Edit_Name->setPlaceholderText(worker ? "姓名/身份证号" : "姓名/编号");
+    Edit_Address2->setPlaceholderText(texts::PageCaption(longWord));
+    Edit_Name->setPlaceholderText(texts::PageCaption(worker ? "姓名/身份证号" : "姓名/编号"));
     Edit_ID->setVisible(!worker);
     RzCBox_State->setVisible(!worker);
     RzCBox_PName1->setVisible(worker);
@@ -92,8 +93,9 @@ void TfrmPersonPowerSelect1::ShowScene() {
         perm::CBox_Worker(conn_, &units);
         RzCBox_PName1->clear();
         RzCBox_PName1->addItems(units);
+        perm::ui::captionFirstItem(RzCBox_PName1);
         RzCBox_TName1->clear();
-        RzCBox_TName1->addItem("所有班组");
+        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
     } else {
         perm::CoountDevArea1(conn_, "所有" + QString(longWord).left(2), scene() == 2, &org_);
         perm::ui::fillTree(TreeView1, org_, false);

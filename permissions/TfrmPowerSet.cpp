@@ -117,7 +117,7 @@ void TfrmPowerSet::CoountPM(const QString& select) {
     std::vector<perm::TemplateRow> rows;
     perm::LoadTemplates(conn_, &rows);
     TreeView2->clear();
-    auto* root = new QTreeWidgetItem(TreeView2, QStringList{"所有权限模板"});
+    auto* root = new QTreeWidgetItem(TreeView2, QStringList{texts::PageCaption("所有权限模板")});
     for (const auto& r : rows) new QTreeWidgetItem(root, QStringList{r.name});
     TreeView2->expandAll();
     TreeView2->setCurrentItem(nullptr);

@@ -9,6 +9,10 @@
 
 namespace perm::ui {
 
+void captionFirstItem(QComboBox* box) {
+    if (box->count() > 0) box->setItemText(0, texts::PageCaption(box->itemText(0)));
+}
+
 void fillTree(QTreeWidget* w, const Tree& t, bool checkable) {
     w->setUpdatesEnabled(false);
     w->clear();
@@ -17,7 +21,10 @@ void fillTree(QTreeWidget* w, const Tree& t, bool checkable) {
         const TreeNode& n = t.nodes[i];
         QTreeWidgetItem* parent = n.parent >= 0 ? items[size_t(n.parent)] : nullptr;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
-        item->setText(0, n.text);
+        // The root, the ungrouped node and the note of an empty tree are
+        // captions; the node keeps the stored word.
+        const bool caption = n.kind == NodeKind::Root || n.kind == NodeKind::Ungrouped || n.kind == NodeKind::None;
+        item->setText(0, caption ? texts::PageCaption(n.text) : n.text);
         item->setData(0, kNodeRole, int(i));
         item->setData(0, kDevRole, n.kind == NodeKind::Terminal ? n.devAutoId : 0);
         item->setData(0, kIpRole, n.ip);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRegularExpression>
@@ -64,17 +65,29 @@ bool isStoredWord(const QString& t) {
     return kStored.contains(t) || persons::passModeTexts().contains(t);
 }
 
-// Choices whose text is data: rows of the fresh database (the default
-// permission template), the languages each named in its own language, and
-// the "无" that the stranger registration stores as department, position
-// or template.
+// Names stored in the database the pages show (the default rows of a fresh
+// database among them: permission templates, work types); the page test
+// reads them.
+QStringList& dataNames() {
+    static QStringList names;
+    return names;
+}
+
+// Choices whose text is data: names from the database, the languages each
+// named in its own language, and the "无" that the stranger registration
+// stores as department, position or template.
 bool isDataChoice(const QComboBox* box, const QString& t) {
-    static const QStringList kData = {"默认权限", "简体中文", "繁體中文"};
+    static const QStringList kData = {"简体中文", "繁體中文"};
     static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
-    return isStoredWord(t) || kData.contains(t) ||
+    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) ||
            (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
             box->parentWidget()->objectName() == "GroupBox4");
 }
+
+// Tree nodes that are data (names stored in the database), and the device
+// tree's root, which reads "设备区域" in every language by the device page's
+// table.
+bool isDataNode(const QString& t) { return t == QString::fromUtf8("设备区域") || dataNames().contains(t); }
 
 struct Finding {
     QString where;
@@ -98,6 +111,9 @@ void eachCaption(QWidget* root, const std::function<void(QWidget*, const QString
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->placeholderText().isEmpty())
             f(edit, edit->placeholderText());
         if (w->isWindow() && !w->windowTitle().isEmpty()) f(w, w->windowTitle());
+        if (auto* tree = qobject_cast<QTreeWidget*>(w))
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if (!isDataNode((*it)->text(0))) f(tree, (*it)->text(0));
         auto* view = qobject_cast<QAbstractItemView*>(w);
         if (!view || !view->model()) continue;
         const bool tree = qobject_cast<QTreeView*>(w) != nullptr;
@@ -244,7 +260,8 @@ struct PageToOpen {
 };
 constexpr PageToOpen kPages[] = {
     {PageKind::State, 1, 2},         {PageKind::DevManage, 2, 2},      {PageKind::Person, 3, 2},
-    {PageKind::Worker, 3, 1},        {PageKind::AccessControl, 4, 2},  {PageKind::VisitorManage, 5, 2},
+    {PageKind::Worker, 3, 1},        {PageKind::AccessControl, 4, 2},  {PageKind::AccessControl, 4, 1},
+    {PageKind::AccessControl, 4, 0}, {PageKind::State, 1, 1},          {PageKind::VisitorManage, 5, 2},
     {PageKind::RealTime, 7, 2},      {PageKind::RealTime, 7, 1},       {PageKind::Enterprise, 9, 2},
     {PageKind::ProjectControl, 9, 1},
     // Attendance (PageKind::CwControl) is translated with its own pages.
@@ -253,6 +270,16 @@ constexpr PageToOpen kPages[] = {
 TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
     const int language = GetParam();
     const QString tag = QStringList{"zh", "tw", "en"}[language];
+    // Names the start-up's default rows store (templates, work types).
+    auto readDataNames = [this] {
+        dataNames().clear();
+        for (const char* sql : {"SELECT PM_Name AS n FROM FC_PowerMode", "SELECT WM_Name AS n FROM FC_WordMode"}) {
+            db::Query q(dm->ADOConn1);
+            q.setSql(sql);
+            ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+            for (; !q.eof(); q.next()) dataNames() << q.fieldText("n");
+        }
+    };
     for (const PageToOpen& p : kPages) {
         setKey("Basic", "Language", QString::number(language));
         setKey("Basic", "Scene", QString::number(p.scene));
@@ -269,6 +296,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         SCOPED_TRACE(page->className().toStdString() + " scene " + std::to_string(p.scene));
         // The pages start on one-shot timers.
         waitFor([] { return false; }, 400);
+        readDataNames();
+        ASSERT_FALSE(dataNames().isEmpty());
         EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
         if (auto* menu = qobject_cast<TfrmAccessControl1*>(page)) {
@@ -281,8 +310,9 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 waitFor([] { return false; }, 300);
                 ASSERT_NE(menu->openPage(), nullptr) << entry;
                 SCOPED_TRACE(menu->openPage()->className().toStdString());
+                readDataNames();
                 EXPECT_TRUE(wrongLanguage(menu, language).empty()) << show(wrongLanguage(menu, language));
-                keep(&w, menu->openPage()->className() + "-" + tag);
+                keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
             }
         }
     }
