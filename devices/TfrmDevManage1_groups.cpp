@@ -197,7 +197,7 @@ void ParamGroupPages::build() {
         labels_[v->objectName()] = v;
         g->addWidget(v, row++, 2);
         connect(s, &QSlider::valueChanged, this, [s, v, i] {
-            v->setText(i == 3 ? QString::number(s->value()) + " 秒" : QString::number(s->value() / 2));
+            v->setText(i == 3 ? texts::PageCaption("%1 秒").arg(s->value()) : QString::number(s->value() / 2));
             s->setToolTip(v->text());
         });
     }

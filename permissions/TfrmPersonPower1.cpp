@@ -155,7 +155,7 @@ void TfrmPersonPower1::ShowScene() {
     CoountDevArea();
     CoountDevArea1();
     const bool worker = scene() == 1;
-    Edit_PersonID->setPlaceholderText(worker ? "姓名/身份证号" : "姓名/编号");
+    Edit_PersonID->setPlaceholderText(texts::PageCaption(worker ? "姓名/身份证号" : "姓名/编号"));
     Edit_Num->setVisible(!worker);
     RzCBox_Power->setVisible(!worker);
     RzCBox_PName1->setVisible(worker);
@@ -282,7 +282,7 @@ void TfrmPersonPower1::CheckBox_FullClick() {
 void TfrmPersonPower1::RzBmpBtn_AllCheckClick() {
     if (!queried_) return;
     CheckBox_ALL->setChecked(!CheckBox_ALL->isChecked());
-    RzBmpBtn_AllCheck->setText(CheckBox_ALL->isChecked() ? "取消全选" : "全选");
+    RzBmpBtn_AllCheck->setText(texts::PageCaption(CheckBox_ALL->isChecked() ? "取消全选" : "全选"));
     perm::markAll(conn_, scene(), filter_, CheckBox_ALL->isChecked());
     showPage(pager->page());
 }
@@ -297,7 +297,7 @@ void TfrmPersonPower1::markClicked(const QModelIndex& index) {
 
 void TfrmPersonPower1::openDeviceStep(bool grant) {
     RZP_2->show();
-    Label5->setText(grant ? "请选择分配权限的设备" : "请选择要取消权限的设备");
+    Label5->setText(texts::PageCaption(grant ? "请选择分配权限的设备" : "请选择要取消权限的设备"));
     RzPanel1->setEnabled(false);
     TreeView1->setEnabled(false);
     DBGridEh2->setEnabled(false);

@@ -163,7 +163,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     connect(RzBmpButton6, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton6Click);
     connect(pager1, &perm::ui::Pager::pageChosen, this, &TfrmUPDatePerson1::showSourcePage);
 
-    Edit_NameID->setPlaceholderText(scene() == 1 ? "姓名/身份证号" : "人员ID/姓名");
+    Edit_NameID->setPlaceholderText(texts::PageCaption(scene() == 1 ? "姓名/身份证号" : "人员ID/姓名"));
     CoountDevArea11();
     applyDetail();
     texts::applyPageCaptions(this);
@@ -220,9 +220,9 @@ void TfrmUPDatePerson1::RzBmpButton7Click() {
     showQueuePage(0);
     DBGridEh2->setEnabled(total > 0);
     if (total == 0)
-        footer2->setText(RzCBox_Power->currentIndex() == 0   ? "该设备尚未分配人员权限"
-                         : RzCBox_Power->currentIndex() == 1 ? "该设备尚未查询到下载成功的人员权限"
-                                                             : "该设备尚未查询到下载失败或是待下载的人员权限");
+        footer2->setText(texts::PageCaption(RzCBox_Power->currentIndex() == 0   ? "该设备尚未分配人员权限"
+                                            : RzCBox_Power->currentIndex() == 1 ? "该设备尚未查询到下载成功的人员权限"
+                                                                                : "该设备尚未查询到下载失败或是待下载的人员权限"));
 }
 
 void TfrmUPDatePerson1::showQueuePage(int page) {
