@@ -417,6 +417,7 @@ void TfrmSelectInOut1::ShowScene() {
     gridModel->horizontalHeaderItem(6)->setText(texts::PageCaption(s.col6));
     DBGridEh1->setColumnWidth(5, scene_ == 1 ? 150 : 70);
     DBGridEh1->setColumnHidden(9, scene_ == 1);
+    texts::fitColumnTitles(DBGridEh1);
     personWord_ = s.personWord;
     RzComboBox5->setItemText(1, personWord_);
     CheckBox_School->setVisible(scene_ == 3);
@@ -439,6 +440,7 @@ void TfrmSelectInOut1::ShowTemperature() {
     const bool t = app::basicSettings().temperatureCheck;
     gridModel->horizontalHeaderItem(10)->setText(texts::PageCaption(t ? "人体温度" : "设备IP"));
     gridModel->horizontalHeaderItem(10)->setData(t ? "IO_Temperature" : "IO_DevIP", Qt::UserRole);
+    texts::fitColumnTitles(DBGridEh1);
 }
 
 void TfrmSelectInOut1::InitInOutImage() {

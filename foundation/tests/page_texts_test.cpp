@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -456,6 +457,7 @@ TEST(PageCaptions, ApplyRelabelsCaptionsAndLeavesDataAndListChoices) {
             model.setHeaderData(1, Qt::Horizontal, QString::fromUtf8("进出时间"));
             model.setHeaderData(1, Qt::Horizontal, "IO_snaptime", Qt::UserRole);
             grid->setModel(&model);
+            grid->setColumnWidth(0, 40);
         }
     };
     const struct {
@@ -483,7 +485,13 @@ TEST(PageCaptions, ApplyRelabelsCaptionsAndLeavesDataAndListChoices) {
         // List entries may be stored words: they are the page's to translate.
         EXPECT_EQ(p.box->itemText(0), QString::fromUtf8("入口"));
         EXPECT_EQ(p.box->itemText(1), QString::fromUtf8("查询"));
-        if (r.language == 0) continue;
+        // The design width stands in Chinese; a longer title widens its column.
+        if (r.language == 0) {
+            EXPECT_EQ(p.grid->columnWidth(0), 40);
+            continue;
+        }
+        EXPECT_GE(p.grid->columnWidth(0), p.grid->horizontalHeader()->sectionSizeHint(0));
+        EXPECT_GT(p.grid->columnWidth(0), 40);
         // A column keeps its field key, so a grid table still finds it.
         EXPECT_EQ(p.model.headerData(0, Qt::Horizontal, Qt::UserRole).toString(), QString::fromUtf8("人员编号"));
         EXPECT_EQ(p.model.headerData(1, Qt::Horizontal, Qt::UserRole).toString(), "IO_snaptime");

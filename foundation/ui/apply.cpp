@@ -122,6 +122,14 @@ void applyGrids(QWidget* window, const std::vector<TML_DBGridEh>& table) {
     }
 }
 
+void fitColumnTitles(QTableView* grid) {
+    if (CurrentLanguage == 0) return;  // the design widths fit the Chinese titles
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+            header->resizeSection(c, header->sectionSizeHint(c));
+}
+
 void applyPageCaptions(QWidget* window) {
     if (CurrentLanguage == 0) return;  // the design texts are the Chinese ones
     auto relabel = [](const QString& t, const std::function<void(const QString&)>& set) {
@@ -150,6 +158,7 @@ void applyPageCaptions(QWidget* window) {
                 m->setHeaderData(c, Qt::Horizontal, title, Qt::UserRole);
             m->setHeaderData(c, Qt::Horizontal, PageCaption(title), Qt::DisplayRole);
         }
+        if (auto* table = qobject_cast<QTableView*>(view)) fitColumnTitles(table);
     }
 }
 

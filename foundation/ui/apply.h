@@ -12,6 +12,7 @@
 
 class QObject;
 class QWidget;
+class QTableView;
 class QTreeWidget;
 
 namespace texts {
@@ -44,6 +45,9 @@ void applyGrids(QWidget* window, const std::vector<TML_DBGridEh>& table);
 // text is a Chinese design caption of the page caption table takes that
 // caption in the current language. Other texts, data among them, stay.
 void applyPageCaptions(QWidget* window);
+// Outside Simplified Chinese, widens each shown column of `grid` whose title
+// is wider than the column, so that a longer title is not cut.
+void fitColumnTitles(QTableView* grid);
 
 // Builds a permission tree: level 1 roots, level 2 under the last root,
 // level 3 under the last level-2 node. Nodes are checkable and derive the
