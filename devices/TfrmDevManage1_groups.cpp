@@ -318,6 +318,7 @@ void ParamGroupPages::build() {
                         f);
     Panel1->setObjectName("Panel1");
     Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setWordWrap(true);  // the English note is longer than a line
     Panel1->setFixedSize(320, 180);
     Panel1->setStyleSheet("background: #202020; color: #E0E0E0;");
     g->addWidget(Panel1, row++, 1);

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
+#include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
@@ -300,6 +302,17 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         ASSERT_FALSE(dataNames().isEmpty());
         EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
+        // The device page's parameter groups, each shown once for a look.
+        if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
+            dev->ParamPanel->show();
+            dev->ParamPanel->raise();
+            for (int g = 0; g < dev->groupPanels->count(); ++g) {
+                dev->groupPanels->setCurrentIndex(g);
+                QCoreApplication::processEvents();
+                keep(&w, QString("TfrmDevManage1-group%1-").arg(g + 1) + tag);
+            }
+            dev->ParamPanel->hide();
+        }
         if (auto* menu = qobject_cast<TfrmAccessControl1*>(page)) {
             menu->Timer_ShowInitTimer();
             for (int entry : {TfrmAccessControl1::kPassRecords, TfrmAccessControl1::kStatistics,

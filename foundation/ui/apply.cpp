@@ -126,7 +126,8 @@ void fitColumnTitles(QTableView* grid) {
     if (CurrentLanguage == 0) return;  // the design widths fit the Chinese titles
     QHeaderView* header = grid->horizontalHeader();
     for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+        if (!header->isSectionHidden(c) && header->sectionSize(c) > 0 &&  // 0: a column kept out of sight
+            header->sectionSize(c) < header->sectionSizeHint(c))
             header->resizeSection(c, header->sectionSizeHint(c));
 }
 

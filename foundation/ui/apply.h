@@ -46,7 +46,8 @@ void applyGrids(QWidget* window, const std::vector<TML_DBGridEh>& table);
 // caption in the current language. Other texts, data among them, stay.
 void applyPageCaptions(QWidget* window);
 // Outside Simplified Chinese, widens each shown column of `grid` whose title
-// is wider than the column, so that a longer title is not cut.
+// is wider than the column, so that a longer title is not cut (columns of
+// width 0 stay out of sight).
 void fitColumnTitles(QTableView* grid);
 
 // Builds a permission tree: level 1 roots, level 2 under the last root,
