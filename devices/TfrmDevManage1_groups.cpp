@@ -45,7 +45,7 @@ int lang() { return texts::CurrentLanguage; }
 ParamGroupPages::ParamGroupPages(TfrmDevManage1& page) : page_(page) {
     choosePath = [this](const QString& kind) -> QString {
         if (kind == "folder") return QFileDialog::getExistingDirectory(&page_, texts::InLanguage("请选择文件夹", "Please choose a folder"));
-        if (kind == "png") return QFileDialog::getOpenFileName(&page_, QString(), QString(), "UI图片(只支持PNG格式) (*.PNG *.png)");
+        if (kind == "png") return QFileDialog::getOpenFileName(&page_, QString(), QString(), texts::PageCaption("UI图片(只支持PNG格式) (*.PNG *.png)"));
         return QFileDialog::getOpenFileName(&page_);
     };
     build();

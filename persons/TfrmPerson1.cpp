@@ -86,10 +86,10 @@ TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
     exportQuery_ = new db::Query(conn);
     choosePhotoFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QString::fromUtf8("人脸图片(支持JPG、BMP和PNG) (*.jpg *.bmp *.PNG *.png *.jpeg)"));
+                                            texts::PageCaption("人脸图片(支持JPG、BMP和PNG) (*.jpg *.bmp *.PNG *.png *.jpeg)"));
     };
     chooseCsvFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, QString(), proposed, QString::fromUtf8("CSV格式文档 (*.csv)"));
+        return QFileDialog::getSaveFileName(this, QString(), proposed, texts::PageCaption("CSV格式文档 (*.csv)"));
     };
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, texts::PublicText(0)); };
     buildUi();

@@ -98,9 +98,9 @@ TfrmSelectInOut1::TfrmSelectInOut1(bool temperaturePage, const QString& classNam
     : app::ModulePage(className, "进出记录查询", parent), temperaturePage_(temperaturePage),
       trees_(&records::defaultTreeSource()) {
     build();
-    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, "请选择人员导出文件夹"); };
+    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, texts::PageCaption("请选择人员导出文件夹")); };
     chooseSaveFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, QString(), proposed, "CSV格式文档 (*.csv)");
+        return QFileDialog::getSaveFileName(this, QString(), proposed, texts::PageCaption("CSV格式文档 (*.csv)"));
     };
 }
 

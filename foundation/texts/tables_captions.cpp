@@ -83,6 +83,8 @@ constexpr CaptionRow kCaptionRows[] = {
     {"所有设备", "All devices"},
     {"无", "None"},
     {"陌生人注册", "Register stranger"},
+    {"请选择人员导出文件夹", "Choose the folder to export to"},
+    {"CSV格式文档 (*.csv)", "CSV document (*.csv)"},
     {"选择导出信息", "Choose what to export"},
     {"人员信息", "Personnel information"},
     {"人员图片", "Personnel pictures"},
@@ -217,6 +219,10 @@ constexpr CaptionRow kCaptionRows[] = {
 
     // Person page.
     {"人员导入", "Personnel import"},
+    {"人脸图片(支持JPG、BMP和PNG) (*.jpg *.bmp *.PNG *.png *.jpeg)",
+     "Face photo (JPG, BMP and PNG) (*.jpg *.bmp *.PNG *.png *.jpeg)"},
+    {"人员信息导入文件 (*.CSV *.csv)", "Personnel import file (*.CSV *.csv)"},
+    {"文本文件 (*.txt)", "Text file (*.txt)"},
     {"人员姓别", "Gender"},
     {"图片路径", "Picture path"},
     {"备注", "Note"},
@@ -235,6 +241,7 @@ constexpr CaptionRow kCaptionRows[] = {
 
     // Device management and the device parameter pages.
     {"新增设备", "New Device"},
+    {"UI图片(只支持PNG格式) (*.PNG *.png)", "UI picture (PNG only) (*.PNG *.png)"},
     {"*设备区域", "*Device area"},
     {"*设备IP", "*Device IP"},
     {"*设备名称", "*Device name"},
