@@ -331,6 +331,37 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
     }
 }
 
+// The device form's first area entry is the no-area word in the language
+// shown; choosing it is refused in every language, and a real area is taken.
+TEST_P(Languages, TheDeviceFormsNoAreaEntryIsRefusedInEveryLanguage) {
+    const int language = GetParam();
+    setKey("Basic", "Language", QString::number(language));
+    texts::CurrentLanguage = language;
+    texts::LoadPublicTexts();
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (1, '北楼', 0)");
+    TfrmFirstMain w;
+    w.show();
+    QCoreApplication::processEvents();
+    w.CreateTabSheet(PageKind::DevManage, 2);
+    auto* page = qobject_cast<TfrmDevManage1*>(w.openPage(PageKind::DevManage));
+    ASSERT_NE(page, nullptr);
+    waitFor([] { return false; }, 400);
+    page->CoountDevArea1_1();
+    EXPECT_EQ(page->RzCBox_Area->itemText(0), QStringList({"无", "無", "None"})[language]);
+    page->RzBmpButton3Click();
+    page->Edit_IP->setText("127.0.0.9");
+    page->Edit_name->setText("东门");
+    page->RzCBox_Area->setCurrentIndex(0);
+    boxes.clear();
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_device"), 0);
+    page->RzCBox_Area->setCurrentIndex(page->RzCBox_Area->findText("北楼", Qt::MatchContains));
+    ASSERT_GT(page->RzCBox_Area->currentIndex(), 0);
+    page->AddDev();
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_device WHERE Dev_Area = '北楼'"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllThree, Languages, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == 0 ? "Simplified" : i.param == 1 ? "Traditional" : "English");
