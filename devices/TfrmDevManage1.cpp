@@ -331,6 +331,8 @@ void TfrmDevManage1::ChangeCurrColor() {
     placeholderName = texts::WindowTexts[2];
     rootText = texts::WindowTexts[6].isEmpty() ? QString("设备区域") : texts::WindowTexts[6];
     for (QLineEdit* e : {Edit_Address1, Edit_SelectIP, Edit_SelectName}) uikit::showPlaceholder(e, placeholderOf(e));
+    // Controls that the device tables leave, the parameter pages among them.
+    texts::applyPageCaptions(this);
 }
 
 QString TfrmDevManage1::placeholderOf(const QLineEdit* edit) const {
@@ -389,7 +391,7 @@ void TfrmDevManage1::CoountDevArea11() {
 
 void TfrmDevManage1::CoountDevArea1_1() {
     RzCBox_Area->clear();
-    RzCBox_Area->addItem(kNoArea);
+    RzCBox_Area->addItem(texts::PageCaption(kNoArea));  // the first entry: no area chosen
     for (const devices::AreaRow& a : areas) {
         const int indent = a.level <= 1 ? 0 : (a.level <= 6 ? a.level : 7);
         RzCBox_Area->addItem(QString(indent, ' ') + a.name);
@@ -707,7 +709,8 @@ devices::DeviceInput TfrmDevManage1::dialogInput() const {
     in.ip = textOf(Edit_IP);
     in.name = textOf(Edit_name);
     in.inOut = RzComboBox1->currentText();
-    in.area = RzCBox_Area->currentText().trimmed();
+    // The first entry is the no-area word, in the language shown.
+    in.area = RzCBox_Area->currentIndex() == 0 ? QString(kNoArea) : RzCBox_Area->currentText().trimmed();
     in.type = CBox_Type->currentText();
     in.sn = Edit_SN->text();
     in.port = Edit_Port->text();

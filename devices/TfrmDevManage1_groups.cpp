@@ -45,7 +45,7 @@ int lang() { return texts::CurrentLanguage; }
 ParamGroupPages::ParamGroupPages(TfrmDevManage1& page) : page_(page) {
     choosePath = [this](const QString& kind) -> QString {
         if (kind == "folder") return QFileDialog::getExistingDirectory(&page_, texts::InLanguage("请选择文件夹", "Please choose a folder"));
-        if (kind == "png") return QFileDialog::getOpenFileName(&page_, QString(), QString(), "UI图片(只支持PNG格式) (*.PNG *.png)");
+        if (kind == "png") return QFileDialog::getOpenFileName(&page_, QString(), QString(), texts::PageCaption("UI图片(只支持PNG格式) (*.PNG *.png)"));
         return QFileDialog::getOpenFileName(&page_);
     };
     build();
@@ -97,7 +97,8 @@ void ParamGroupPages::build() {
     auto addCombo = [&](const char* name, const QString& cap, const QStringList& items, int def = 0) {
         auto* c = new QComboBox(f);
         c->setObjectName(name);
-        c->addItems(items);
+        // Every choice is read by its index, so the items follow the language.
+        for (const QString& item : items) c->addItem(texts::PageCaption(item));
         c->setCurrentIndex(def);
         labels_[QString(name) + ".caption"] = caption(cap);
         g->addWidget(c, row++, 1);
@@ -196,7 +197,7 @@ void ParamGroupPages::build() {
         labels_[v->objectName()] = v;
         g->addWidget(v, row++, 2);
         connect(s, &QSlider::valueChanged, this, [s, v, i] {
-            v->setText(i == 3 ? QString::number(s->value()) + " 秒" : QString::number(s->value() / 2));
+            v->setText(i == 3 ? texts::PageCaption("%1 秒").arg(s->value()) : QString::number(s->value() / 2));
             s->setToolTip(v->text());
         });
     }
@@ -317,6 +318,7 @@ void ParamGroupPages::build() {
                         f);
     Panel1->setObjectName("Panel1");
     Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setWordWrap(true);  // the English note is longer than a line
     Panel1->setFixedSize(320, 180);
     Panel1->setStyleSheet("background: #202020; color: #E0E0E0;");
     g->addWidget(Panel1, row++, 1);

@@ -129,7 +129,8 @@ void TfrmDevManage1::buildParamPanel() {
     edit(Edit_DNS2, "Edit_DNS2", "DNS2：", "8.8.8.8", 4);
     RzBox_isDHCPMod = new QComboBox(form);
     RzBox_isDHCPMod->setObjectName("RzBox_isDHCPMod");
-    RzBox_isDHCPMod->addItems({"DHCP模式", "手动配置模式"});
+    // Chosen by index, so the items follow the language.
+    for (const char* item : {"DHCP模式", "手动配置模式"}) RzBox_isDHCPMod->addItem(texts::PageCaption(item));
     RzBox_isDHCPMod->setCurrentIndex(1);
     RzBox_isDHCPMod->setEnabled(false);
     grid->addWidget(new QLabel("IP获取模式：", form), 5, 0);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "permissions/download_sender.h"
@@ -81,7 +82,8 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     mid->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     RzCBox_PageNum1 = new QComboBox(this);
-    RzCBox_PageNum1->addItems({"10条/页", "15条/页", "25条/页", "50条/页"});
+    // The page size is read from the first two characters, in every language.
+    for (int n : {10, 15, 25, 50}) RzCBox_PageNum1->addItem(texts::PageCaption("%1条/页").arg(n));
     pager = new perm::ui::Pager(this);
     foot->addWidget(RzCBox_PageNum1);
     foot->addWidget(pager, 1);
@@ -134,6 +136,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     CheckBox_Full->setEnabled(false);
     RzBmpBtn_AllCheck->setEnabled(false);
     ShowScene();
+    texts::applyPageCaptions(this);
 }
 
 int TfrmPersonPower1::scene() const { return texts::CurrentScene; }
@@ -148,11 +151,11 @@ void TfrmPersonPower1::pageActivated(bool) { CheckBox_Full->setChecked(false); }
 
 void TfrmPersonPower1::ShowScene() {
     const SceneWords w = wordsOf(scene());
-    Edit_Address2->setPlaceholderText(w.longWord);
+    Edit_Address2->setPlaceholderText(texts::PageCaption(w.longWord));
     CoountDevArea();
     CoountDevArea1();
     const bool worker = scene() == 1;
-    Edit_PersonID->setPlaceholderText(worker ? "姓名/身份证号" : "姓名/编号");
+    Edit_PersonID->setPlaceholderText(texts::PageCaption(worker ? "姓名/身份证号" : "姓名/编号"));
     Edit_Num->setVisible(!worker);
     RzCBox_Power->setVisible(!worker);
     RzCBox_PName1->setVisible(worker);
@@ -162,19 +165,22 @@ void TfrmPersonPower1::ShowScene() {
         perm::CBox_Worker(conn_, &units);
         RzCBox_PName1->clear();
         RzCBox_PName1->addItems(units);
+        perm::ui::captionFirstItem(RzCBox_PName1);
         RzCBox_TName1->clear();
-        RzCBox_TName1->addItem("所有班组");
+        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
     }
     model->clear();
-    model->setHorizontalHeaderLabels(worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
-                                            : QStringList{"", "序号", "人员编号", "人员姓名", "卡片编号", "身份证号", "组织机构", "权限模板"});
+    QStringList titles = worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
+                                : QStringList{"", "序号", "人员编号", "人员姓名", "卡片编号", "身份证号", "组织机构", "权限模板"};
+    for (QString& t : titles) t = texts::PageCaption(t);
+    model->setHorizontalHeaderLabels(titles);
 }
 
 void TfrmPersonPower1::CoountDevArea() {
     perm::CoountDevArea(conn_, true, &devices_);
     perm::ui::fillTree(RzCheckTree1, devices_, true);
     RzCBox_Power->clear();
-    RzCBox_Power->addItem("所有设备", 0);
+    RzCBox_Power->addItem(texts::PageCaption("所有设备"), 0);
     for (const perm::TreeNode& n : devices_.nodes)
         if (n.kind == perm::NodeKind::Terminal) RzCBox_Power->addItem(n.text, n.devAutoId);   // the key, not the label
 }
@@ -249,7 +255,7 @@ void TfrmPersonPower1::RzBmpButton13Click() {
     RzCBox_Power->setCurrentIndex(0);
     RzCBox_PName1->setCurrentIndex(0);
     RzCBox_TName1->clear();
-    RzCBox_TName1->addItem("所有班组");
+    RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
 }
 
 void TfrmPersonPower1::RzBmpButton9Click() {
@@ -262,6 +268,7 @@ void TfrmPersonPower1::RzCBox_PName1Change() {
     perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
     RzCBox_TName1->clear();
     RzCBox_TName1->addItems(teams);
+    perm::ui::captionFirstItem(RzCBox_TName1);
 }
 
 void TfrmPersonPower1::CheckBox_FullClick() {
@@ -275,7 +282,7 @@ void TfrmPersonPower1::CheckBox_FullClick() {
 void TfrmPersonPower1::RzBmpBtn_AllCheckClick() {
     if (!queried_) return;
     CheckBox_ALL->setChecked(!CheckBox_ALL->isChecked());
-    RzBmpBtn_AllCheck->setText(CheckBox_ALL->isChecked() ? "取消全选" : "全选");
+    RzBmpBtn_AllCheck->setText(texts::PageCaption(CheckBox_ALL->isChecked() ? "取消全选" : "全选"));
     perm::markAll(conn_, scene(), filter_, CheckBox_ALL->isChecked());
     showPage(pager->page());
 }
@@ -290,13 +297,13 @@ void TfrmPersonPower1::markClicked(const QModelIndex& index) {
 
 void TfrmPersonPower1::openDeviceStep(bool grant) {
     RZP_2->show();
-    Label5->setText(grant ? "请选择分配权限的设备" : "请选择要取消权限的设备");
+    Label5->setText(texts::PageCaption(grant ? "请选择分配权限的设备" : "请选择要取消权限的设备"));
     RzPanel1->setEnabled(false);
     TreeView1->setEnabled(false);
     DBGridEh2->setEnabled(false);
     RzBmpBtnSave1->setVisible(grant);
     RzBmpBtnSave2->setVisible(!grant);
-    RzBmpButton4->setText("取消");
+    RzBmpButton4->setText(texts::PageCaption("取消"));
     RzBmpButton4->show();
     GroupBox19->hide();
     Label1->hide();
@@ -347,10 +354,10 @@ void TfrmPersonPower1::RzBmpBtnSave1Click() {
                 emit lockMainWindow(true);
                 if (!ok) say("分配权限失败，请重新操作：\n" + error);
                 Label1->show();
-                Label3->setText("预计下发时间：" + estimate);
+                Label3->setText(texts::PageCaption("预计下发时间：") + estimate);
                 Label3->show();
                 RzBmpBtnSave1->hide();
-                RzBmpButton4->setText("确定");
+                RzBmpButton4->setText(texts::PageCaption("确定"));
                 perm::downloader().Timer_MyTh021();
                 emit grantFinished(ok);
             },

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 
 TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* parent)
@@ -27,7 +28,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
     Edit_ID = new QLineEdit(this);
     Edit_ID->setPlaceholderText("身份证/卡号");
     RzCBox_State = new QComboBox(this);
-    RzCBox_State->addItems({"所有状态", "成功", "待下载"});
+    for (const char* item : {"所有状态", "成功", "待下载"}) RzCBox_State->addItem(texts::PageCaption(item));
     RzCBox_PName1 = new QComboBox(this);
     RzCBox_TName1 = new QComboBox(this);
     RzBmpButton2 = new QPushButton("查询", this);
@@ -44,7 +45,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
     DBGridEh3->verticalHeader()->hide();
     right->addWidget(DBGridEh3, 1);
     auto* foot = new QHBoxLayout;
-    RzPanel24 = new QLabel("   总数:0", this);
+    RzPanel24 = new QLabel(texts::PageCaption("   总数:%1").arg(0), this);
     pager = new perm::ui::Pager(this);
     foot->addWidget(RzPanel24);
     foot->addWidget(pager, 1);
@@ -62,9 +63,11 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
         perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
         RzCBox_TName1->clear();
         RzCBox_TName1->addItems(teams);
+        perm::ui::captionFirstItem(RzCBox_TName1);
     });
     for (QLineEdit* e : {Edit_Name, Edit_ID}) connect(e, &QLineEdit::returnPressed, this, &TfrmPersonPowerSelect1::RzBmpButton1Click);
     ShowScene();
+    texts::applyPageCaptions(this);
 }
 
 int TfrmPersonPowerSelect1::scene() const { return texts::CurrentScene; }
@@ -77,8 +80,8 @@ void TfrmPersonPowerSelect1::ShowScene() {
     const bool worker = scene() == 1;
     const char* longWord = worker ? "班组名称" : scene() == 2 ? "企业名称" : scene() == 3 ? "班级/部门"
                          : (scene() == 4 || scene() == 5) ? "科室名称" : "楼栋单元";
-    Edit_Address2->setPlaceholderText(longWord);
-    Edit_Name->setPlaceholderText(worker ? "姓名/身份证号" : "姓名/编号");
+    Edit_Address2->setPlaceholderText(texts::PageCaption(longWord));
+    Edit_Name->setPlaceholderText(texts::PageCaption(worker ? "姓名/身份证号" : "姓名/编号"));
     Edit_ID->setVisible(!worker);
     RzCBox_State->setVisible(!worker);
     RzCBox_PName1->setVisible(worker);
@@ -90,8 +93,9 @@ void TfrmPersonPowerSelect1::ShowScene() {
         perm::CBox_Worker(conn_, &units);
         RzCBox_PName1->clear();
         RzCBox_PName1->addItems(units);
+        perm::ui::captionFirstItem(RzCBox_PName1);
         RzCBox_TName1->clear();
-        RzCBox_TName1->addItem("所有班组");
+        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
     } else {
         perm::CoountDevArea1(conn_, "所有" + QString(longWord).left(2), scene() == 2, &org_);
         perm::ui::fillTree(TreeView1, org_, false);
@@ -128,7 +132,7 @@ void TfrmPersonPowerSelect1::run(const perm::Condition& c) {
     filter_ = c;
     const int total = perm::countPersonPower(conn_, scene(), filter_);
     if (total < 0) return;
-    RzPanel24->setText("   总数:" + QString::number(total));
+    RzPanel24->setText(texts::PageCaption("   总数:%1").arg(total));
     pager->setTotal(total, kPageSize);
     showPage(0);
 }

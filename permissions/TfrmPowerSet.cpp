@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
@@ -104,6 +105,7 @@ TfrmPowerSet::TfrmPowerSet(db::Connection& conn, QWidget* parent)
     RzBBtn_Edit->setEnabled(false);
     RzBBtn_Del->setEnabled(false);
     CoountPM();
+    texts::applyPageCaptions(this);
 }
 
 void TfrmPowerSet::browse() {
@@ -115,7 +117,7 @@ void TfrmPowerSet::CoountPM(const QString& select) {
     std::vector<perm::TemplateRow> rows;
     perm::LoadTemplates(conn_, &rows);
     TreeView2->clear();
-    auto* root = new QTreeWidgetItem(TreeView2, QStringList{"所有权限模板"});
+    auto* root = new QTreeWidgetItem(TreeView2, QStringList{texts::PageCaption("所有权限模板")});
     for (const auto& r : rows) new QTreeWidgetItem(root, QStringList{r.name});
     TreeView2->expandAll();
     TreeView2->setCurrentItem(nullptr);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "foundation/ui/apply.h"
 #include "devices/terminal_table.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -62,7 +63,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     Edit_IIP1->setPlaceholderText("所有设备IP");
     Edit_NameID = new QLineEdit(down);
     RzCBox_Power = new QComboBox(down);
-    RzCBox_Power->addItems({"所有状态", "下载成功", "待下载或下载失败"});
+    for (const char* item : {"所有状态", "下载成功", "待下载或下载失败"}) RzCBox_Power->addItem(texts::PageCaption(item));
     RzBmpButton7 = new QPushButton("查询", down);
     RzBmpButton13 = new QPushButton("重置", down);
     RzBmpButton9 = new QPushButton("详情", down);
@@ -79,7 +80,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     DBGridEh2 = grid(down, &model2);
     right->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
-    footer2 = new QLabel("   总数:0", down);
+    footer2 = new QLabel(texts::PageCaption("   总数:%1").arg(0), down);
     pager2 = new perm::ui::Pager(down);
     foot->addWidget(footer2);
     foot->addWidget(pager2, 1);
@@ -121,7 +122,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     DBGridEh1 = grid(copy, &model1);
     cr->addWidget(DBGridEh1, 1);
     auto* cfoot = new QHBoxLayout;
-    footer1 = new QLabel("   总数:0", copy);
+    footer1 = new QLabel(texts::PageCaption("   总数:%1").arg(0), copy);
     pager1 = new perm::ui::Pager(copy);
     cfoot->addWidget(footer1);
     cfoot->addWidget(pager1, 1);
@@ -162,9 +163,10 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     connect(RzBmpButton6, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton6Click);
     connect(pager1, &perm::ui::Pager::pageChosen, this, &TfrmUPDatePerson1::showSourcePage);
 
-    Edit_NameID->setPlaceholderText(scene() == 1 ? "姓名/身份证号" : "人员ID/姓名");
+    Edit_NameID->setPlaceholderText(texts::PageCaption(scene() == 1 ? "姓名/身份证号" : "人员ID/姓名"));
     CoountDevArea11();
     applyDetail();
+    texts::applyPageCaptions(this);
 }
 
 int TfrmUPDatePerson1::scene() const { return texts::CurrentScene; }
@@ -213,14 +215,14 @@ void TfrmUPDatePerson1::RzBmpButton7Click() {
     const int total = perm::countQueue(conn_, scene(), filter_);
     if (total < 0) return;   // the grid keeps its old contents
     queried_ = true;
-    footer2->setText("   总数:" + QString::number(total));
+    footer2->setText(texts::PageCaption("   总数:%1").arg(total));
     pager2->setTotal(total, kPageSize);
     showQueuePage(0);
     DBGridEh2->setEnabled(total > 0);
     if (total == 0)
-        footer2->setText(RzCBox_Power->currentIndex() == 0   ? "该设备尚未分配人员权限"
-                         : RzCBox_Power->currentIndex() == 1 ? "该设备尚未查询到下载成功的人员权限"
-                                                             : "该设备尚未查询到下载失败或是待下载的人员权限");
+        footer2->setText(texts::PageCaption(RzCBox_Power->currentIndex() == 0   ? "该设备尚未分配人员权限"
+                                            : RzCBox_Power->currentIndex() == 1 ? "该设备尚未查询到下载成功的人员权限"
+                                                                                : "该设备尚未查询到下载失败或是待下载的人员权限"));
 }
 
 void TfrmUPDatePerson1::showQueuePage(int page) {
@@ -284,7 +286,7 @@ void TfrmUPDatePerson1::RzBmpButton4Click() {
     running_ = true;
     progressGroup->show();
     progressBar->setValue(0);
-    statusLabel->setText("人员正在准下载中");
+    statusLabel->setText(texts::PageCaption("人员正在准下载中"));
     auto sig = perm::ui::makeRunSignals();
     connect(sig.get(), &perm::ui::RunSignals::progress, this, [this](int pc, const QString& st) {
         progressBar->setValue(pc);
@@ -333,7 +335,7 @@ void TfrmUPDatePerson1::RzBmpButton3Click() {
     if (!ask("您需要将所选的人员从设备中删除?，删除后这些人员将无权限进出！")) return;
     running_ = true;
     progressGroup->show();
-    statusLabel->setText("正在准备删除人员");
+    statusLabel->setText(texts::PageCaption("正在准备删除人员"));
     auto sig = perm::ui::makeRunSignals();
     connect(sig.get(), &perm::ui::RunSignals::progress, this, [this](int pc, const QString& st) {
         progressBar->setValue(pc);
@@ -393,7 +395,7 @@ void TfrmUPDatePerson1::TreeView2Click() {
     }
     Edit_IP3->setText(item->data(0, perm::ui::kIpRole).toString());
     const int total = perm::countRowsOfTerminal(conn_, sourceDev_);
-    footer1->setText("   总数:" + QString::number(std::max(total, 0)));
+    footer1->setText(texts::PageCaption("   总数:%1").arg(std::max(total, 0)));
     pager1->setTotal(std::max(total, 0), kPageSize);
     showSourcePage(0);
 }

@@ -4,9 +4,14 @@
 #include <QHBoxLayout>
 #include <QThread>
 
+#include "foundation/texts/texts.h"
 #include "db/connection.h"
 
 namespace perm::ui {
+
+void captionFirstItem(QComboBox* box) {
+    if (box->count() > 0) box->setItemText(0, texts::PageCaption(box->itemText(0)));
+}
 
 void fillTree(QTreeWidget* w, const Tree& t, bool checkable) {
     w->setUpdatesEnabled(false);
@@ -16,7 +21,10 @@ void fillTree(QTreeWidget* w, const Tree& t, bool checkable) {
         const TreeNode& n = t.nodes[i];
         QTreeWidgetItem* parent = n.parent >= 0 ? items[size_t(n.parent)] : nullptr;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
-        item->setText(0, n.text);
+        // The root, the ungrouped node and the note of an empty tree are
+        // captions; the node keeps the stored word.
+        const bool caption = n.kind == NodeKind::Root || n.kind == NodeKind::Ungrouped || n.kind == NodeKind::None;
+        item->setText(0, caption ? texts::PageCaption(n.text) : n.text);
         item->setData(0, kNodeRole, int(i));
         item->setData(0, kDevRole, n.kind == NodeKind::Terminal ? n.devAutoId : 0);
         item->setData(0, kIpRole, n.ip);
@@ -53,8 +61,8 @@ bool selectFirstContaining(QTreeWidget* w, const QString& text) {
 Pager::Pager(QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(4, 2, 4, 2);
-    Label_RecordT1 = new QLabel("共0条", this);
-    Label_PageTNum1 = new QLabel("共0页", this);
+    Label_RecordT1 = new QLabel(texts::PageCaption("共%1条").arg(0), this);
+    Label_PageTNum1 = new QLabel(texts::PageCaption("共%1页").arg(0), this);
     RzBBtn_First1 = new QPushButton("首页", this);
     RzBBtn_UP1 = new QPushButton("上一页", this);
     RzCbox_PageTNum1 = new QComboBox(this);
@@ -83,8 +91,8 @@ void Pager::setTotal(int total, int size) {
     for (int i = 1; i <= pages_; ++i) RzCbox_PageTNum1->addItem(QString::number(i));
     RzCbox_PageTNum1->setCurrentIndex(0);
     filling_ = false;
-    Label_PageTNum1->setText("共" + QString::number(pages_) + "页");
-    Label_RecordT1->setText("共" + QString::number(total) + "条");
+    Label_PageTNum1->setText(texts::PageCaption("共%1页").arg(pages_));
+    Label_RecordT1->setText(texts::PageCaption("共%1条").arg(total));
     updateButtons();
 }
 

@@ -26,6 +26,9 @@ inline constexpr int kIpRole = Qt::UserRole + 2;
 
 // Rebuilds `w` from `t`; checkable: tri-state check tree, every item unchecked.
 void fillTree(QTreeWidget* w, const Tree& t, bool checkable);
+// The first entry of a list filled by the core ("所有参建单位", "所有班组")
+// means no choice and is read by its index: it is shown in the language.
+void captionFirstItem(QComboBox* box);
 // Keys of the fully checked terminal items, in tree order.
 std::vector<int> checkedTerminals(QTreeWidget* w);
 int nodeOf(const QTreeWidgetItem* item);   // -1 for none

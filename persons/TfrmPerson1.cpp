@@ -86,10 +86,10 @@ TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
     exportQuery_ = new db::Query(conn);
     choosePhotoFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QString::fromUtf8("人脸图片(支持JPG、BMP和PNG) (*.jpg *.bmp *.PNG *.png *.jpeg)"));
+                                            texts::PageCaption("人脸图片(支持JPG、BMP和PNG) (*.jpg *.bmp *.PNG *.png *.jpeg)"));
     };
     chooseCsvFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, QString(), proposed, QString::fromUtf8("CSV格式文档 (*.csv)"));
+        return QFileDialog::getSaveFileName(this, QString(), proposed, texts::PageCaption("CSV格式文档 (*.csv)"));
     };
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, texts::PublicText(0)); };
     buildUi();
@@ -515,6 +515,12 @@ void TfrmPerson1::Timer_InitFormTimer() {
                 if (!c.Title.isEmpty()) model->setTitle(persons::PersonModel::columnOf(c.FieldName), c.Title);
     model->setTitle(persons::PersonModel::columnOf("Per_Address1"), pageText(0));
     model->setTitle(persons::PersonModel::columnOf("Per_Address2"), pageText(1));
+    // Columns and controls that the person table leaves: the page caption table.
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (texts::hasPageCaption(title)) model->setTitle(c, texts::PageCaption(title));
+    }
+    texts::applyPageCaptions(this);
     persons::ensureDefaultPosition(conn(), texts::CurrentScene, pageText(14));
     const std::string ini = app::settingsPath().toStdString();
     cardRequired_ = ini::readString(ini, "Person", "ICNum", "") == "1";

@@ -59,7 +59,7 @@ void TfrmPerson1::btnReadIDCClick() {
         tmr_autoReadIDC->start();
     } else {
         idcPolling_ = false;
-        btnReadIDC->setText(QString::fromUtf8("读取证件信息"));
+        btnReadIDC->setText(ui("读取证件信息", "Read ID information"));
         tmr_autoReadIDC->stop();
     }
 }
@@ -111,7 +111,7 @@ void TfrmPerson1::ShowIDCardPortrait(const QString& file) {
 void TfrmPerson1::RzBmpButton14Click() {
     idcPolling_ = false;
     tmr_autoReadIDC->stop();
-    btnReadIDC->setText(QString::fromUtf8("读取证件信息"));
+    btnReadIDC->setText(ui("读取证件信息", "Read ID information"));
     closeCapturePanels();
     RzBitBtn21Click();
 }
@@ -288,7 +288,7 @@ void TfrmPerson1::RzBBtnUrl_2Click() {
     videoHandle = -1;
     for (QPushButton* b : {RzBBtnUrl_2, RzBBtnUrl_3, RzBBtnUrl_4}) b->setEnabled(false);
     TreeView4->setEnabled(true);
-    RzP5_3->setText(QString::fromUtf8("视频显示区域"));
+    RzP5_3->setText(ui("视频显示区域", "Video area"));
 }
 
 void TfrmPerson1::RzBBtnUrl_3Click() {

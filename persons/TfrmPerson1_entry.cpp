@@ -532,7 +532,7 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
 void TfrmPerson1::RzBitBtn21Click() {
     idcPolling_ = false;
     tmr_autoReadIDC->stop();
-    btnReadIDC->setText(QString::fromUtf8("读取证件信息"));
+    btnReadIDC->setText(ui("读取证件信息", "Read ID information"));
     closeCapturePanels();
     GroupBox4->hide();
     Edit_PersonId->setReadOnly(false);

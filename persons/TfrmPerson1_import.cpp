@@ -271,10 +271,10 @@ void TfrmPerson1::buildPart2Ui() {
 
     chooseImportFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QString::fromUtf8("人员信息导入文件 (*.CSV *.csv)"));
+                                            texts::PageCaption("人员信息导入文件 (*.CSV *.csv)"));
     };
     chooseIssueFile = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), QString::fromUtf8("文本文件 (*.txt)"));
+        return QFileDialog::getSaveFileName(this, QString(), QString(), texts::PageCaption("文本文件 (*.txt)"));
     };
 }
 

@@ -16,6 +16,7 @@
 
 #include "foundation/data/TDM.h"
 #include "foundation/texts/texts.h"
+#include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
 
 namespace {
@@ -29,7 +30,8 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
     auto* top = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     RzComboBox1 = new QComboBox(this);
-    RzComboBox1->addItems({"按天统计", "按月统计", "按年统计"});
+    // Chosen by index only, so the items follow the language.
+    for (const char* item : {"按天统计", "按月统计", "按年统计"}) RzComboBox1->addItem(texts::PageCaption(item));
     RzCBox_DevArea = new QComboBox(this);
     RzCBox_Dev = new QComboBox(this);
     Label1 = new QLabel(this);
@@ -55,7 +57,7 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
     top->addLayout(bar);
 
     Chart4 = new QChart;
-    Chart4->setTitle("人员进出数据统计");
+    Chart4->setTitle(texts::PageCaption("人员进出数据统计"));
     Chart4->setBackgroundBrush(Qt::white);
     Chart4->legend()->setAlignment(Qt::AlignLeft);
     xAxis_ = new QBarCategoryAxis;
@@ -77,6 +79,7 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
     RzComboBox1Change();
     CoountDevArea1();
     RzCBox_DevAreaChange();
+    texts::applyPageCaptions(this);
 }
 
 void TfrmInOutStatistics1::refresh(app::PageRefresh what) {
@@ -90,14 +93,14 @@ void TfrmInOutStatistics1::CoountDevArea1() {
     if (!DM) return;
     areas_ = trees_->deviceAreas(DM->ADOConn1);
     RzCBox_DevArea->clear();
-    if (areas_.size() <= 1) RzCBox_DevArea->addItem("无");
+    if (areas_.size() <= 1) RzCBox_DevArea->addItem(texts::PageCaption("无"));
     for (const auto& a : areas_) RzCBox_DevArea->addItem(a.text);
     RzCBox_DevArea->setCurrentIndex(0);
 }
 
 void TfrmInOutStatistics1::RzCBox_DevAreaChange() {
     RzCBox_Dev->clear();
-    RzCBox_Dev->addItem("所有设备");
+    RzCBox_Dev->addItem(texts::PageCaption("所有设备"));
     const int i = RzCBox_DevArea->currentIndex() - (areas_.size() <= 1 ? 1 : 0);
     if (DM && i >= 0 && i < int(areas_.size()))
         RzCBox_Dev->addItems(records::terminalNames(DM->ADOConn1, areas_[size_t(i)].subtree));
@@ -112,18 +115,18 @@ void TfrmInOutStatistics1::RzComboBox1Change() {
     case 0:
         DateTimePicker1->setDate(today);
         DateTimePicker1->show();
-        Label1->setText("统计日期：");
+        Label1->setText(texts::PageCaption("统计日期："));
         break;
     case 1:
         for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, LabelTo, DateTimePicker3, Label7}) w->show();
-        Label1->setText("统计月份：");
+        Label1->setText(texts::PageCaption("统计月份："));
         DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
         DateTimePicker3->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
         break;
     default:
         RzComboBox2->show();
         RzComboBox2->setCurrentIndex(RzComboBox2->findText(QString::number(today.year())));
-        Label1->setText("统计年份：");
+        Label1->setText(texts::PageCaption("统计年份："));
         break;
     }
 }
@@ -140,7 +143,7 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
     switch (RzComboBox1->currentIndex()) {
     case 0:
         perPage_ = 25;
-        Chart4->setTitle("人员进出【" + DateTimePicker1->date().toString("yyyy-MM-dd") + "】数据统计");
+        Chart4->setTitle(texts::PageCaption("人员进出【%1】数据统计").arg(DateTimePicker1->date().toString("yyyy-MM-dd")));
         ranges = records::daySlots(DateTimePicker1->date());
         break;
     case 1: {
@@ -150,7 +153,8 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
             app::ShowMessageBoxEx("开始时间不能大于结束时间,\r请重新选择起始和结束时间", texts::CurrentLanguage);
             return;
         }
-        Chart4->setTitle("人员进出【" + from.toString("yyyy-MM-dd") + "至" + to.toString("yyyy-MM-dd") + "】数据统计");
+        Chart4->setTitle(texts::PageCaption("人员进出【%1】数据统计")
+                             .arg(from.toString("yyyy-MM-dd") + texts::PageCaption("至") + to.toString("yyyy-MM-dd")));
         ranges = records::rangeSlots(from, to);
         perPage_ = from == to ? 10 : int(ranges.size());
         range = true;
@@ -161,7 +165,7 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
         const int year = RzComboBox2->currentText().toInt(&ok);
         if (!ok) return;
         perPage_ = 13;
-        Chart4->setTitle("人员进出【" + QString::number(year) + "年" + "】数据统计");
+        Chart4->setTitle(texts::PageCaption("人员进出【%1】数据统计").arg(texts::PageCaption("%1年").arg(year)));
         ranges = records::yearSlots(year);
         break;
     }
@@ -183,8 +187,8 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
 void TfrmInOutStatistics1::draw() {
     Chart4->removeAllSeries();
     series_ = new QBarSeries;
-    inSet = new QBarSet("入场人数");
-    outSet = new QBarSet("出场人数");
+    inSet = new QBarSet(texts::PageCaption("入场人数"));
+    outSet = new QBarSet(texts::PageCaption("出场人数"));
     inSet->setColor(bgr(0xFFA13A));
     outSet->setColor(bgr(0x73CB4E));
     inSet->setBorderColor(Qt::transparent);

@@ -18,6 +18,7 @@
 #include "foundation/data/TDM.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
+#include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
 #include "records/record_export.h"
 
@@ -90,6 +91,7 @@ TfrmRealTime1::TfrmRealTime1(QWidget* parent) : app::ModulePage("TfrmRealTime1",
         c.box->setStyleSheet(QString("#GBox%1 { border: 1px solid silver; }").arg(n + 1));
         auto* g = new QGridLayout(c.box);
         c.title = new QLabel(kChannelTitles[n], c.box);
+        c.title->setObjectName(QString("Label%1_1").arg(n + 1));
         c.video = new QLabel(kNotConnected, c.box);
         c.video->setAlignment(Qt::AlignCenter);
         c.video->setStyleSheet("background:gray;color:white;");
@@ -103,9 +105,13 @@ TfrmRealTime1::TfrmRealTime1(QWidget* parent) : app::ModulePage("TfrmRealTime1",
             l->setFrameShape(QFrame::Box);
         }
         g->addWidget(c.title, 0, 0);
-        g->addWidget(new QLabel("抓拍图片", c.box), 0, 1, 1, 2);
-        g->addWidget(new QLabel("对比图片", c.box), 0, 3, 1, 2);
-        c.videoNote = new QLabel(kNoLiveVideo, c.box);
+        auto* snapCaption = new QLabel("抓拍图片", c.box);
+        snapCaption->setObjectName(QString("Label%1_2").arg(n + 1));
+        auto* faceCaption = new QLabel("对比图片", c.box);
+        faceCaption->setObjectName(QString("Label%1_3").arg(n + 1));
+        g->addWidget(snapCaption, 0, 1, 1, 2);
+        g->addWidget(faceCaption, 0, 3, 1, 2);
+        c.videoNote = new QLabel(texts::PageCaption(kNoLiveVideo), c.box);
         c.videoNote->setAlignment(Qt::AlignCenter);
         c.videoNote->hide();
         g->addWidget(c.video, 1, 0, 4, 1);
@@ -168,6 +174,23 @@ void TfrmRealTime1::InitSceneMarShow() {
         c.rows[2][2]->setVisible(temperature);
         c.rows[2][3]->setVisible(temperature);
     }
+    texts::LoadRealTimeTexts(s.scene);
+    ChangeCurrColor();
+}
+
+void TfrmRealTime1::ChangeCurrColor() {
+    texts::applyLabels(this, texts::WindowTable.Labels, texts::isLabel);
+    if (!texts::WindowTexts[0].isEmpty()) Edit_Address1->setPlaceholderText(texts::WindowTexts[0]);
+    notConnected_ = texts::WindowTexts[1].isEmpty() ? QString(kNotConnected) : texts::WindowTexts[1];
+    for (int n = 0; n < 4; ++n) {
+        channelTitles_[size_t(n)] = QString(kChannelTitles[n]);
+        for (const texts::TML_RzLabel& l : texts::WindowTable.Labels)
+            if (l.Name == QString("Label%1_1").arg(n + 1) && !l.Caption.isNull()) {
+                channelTitles_[size_t(n)] = l.Caption;
+                break;
+            }
+    }
+    texts::applyPageCaptions(this);
 }
 
 void TfrmRealTime1::CoountDevArea() {
@@ -235,9 +258,9 @@ void TfrmRealTime1::showChannelState(int i) {
     const records::TRealTimeVideoInfo& e = records::channelTable()[size_t(i)];
     Channel& c = channels[size_t(i)];
     if (!e.bound) {
-        c.title->setText(kChannelTitles[i]);
+        c.title->setText(channelTitles_[size_t(i)]);
         c.video->clear();
-        c.video->setText(kNotConnected);
+        c.video->setText(notConnected_);
         c.videoNote->hide();
         return;
     }
@@ -248,10 +271,10 @@ void TfrmRealTime1::showChannelState(int i) {
     QLabel probe;
     if (!snap.isEmpty() && loadJpeg(snap, &probe)) {
         c.video->setPixmap(probe.pixmap().scaled(c.video->size(), Qt::KeepAspectRatio));
-        c.video->setToolTip(kNoLiveVideo);
+        c.video->setToolTip(texts::PageCaption(kNoLiveVideo));
     } else {
         c.video->clear();
-        c.video->setText(kNoLiveVideo);
+        c.video->setText(texts::PageCaption(kNoLiveVideo));
     }
 }
 
@@ -311,7 +334,7 @@ void TfrmRealTime1::RzBmpButton1Click() {
             u.bind("ip", term.ip);
             if (!u.execSql()) pageLog("Error10027:" + u.lastError(), "ErrorLog.txt");
             channels[size_t(i)].video->clear();
-            channels[size_t(i)].video->setText(kNotConnected);
+            channels[size_t(i)].video->setText(notConnected_);
             channels[size_t(i)].videoNote->hide();
             break;
         }
@@ -379,6 +402,6 @@ void TfrmRealTime1::GBoxShowRecord(int channel, const QString& shownName, const 
     // The newest snapshot also stands in for the video.
     if (!c.snapshot->pixmap().isNull()) {
         c.video->setPixmap(c.snapshot->pixmap().scaled(c.video->size(), Qt::KeepAspectRatio));
-        c.video->setToolTip(kNoLiveVideo);
+        c.video->setToolTip(texts::PageCaption(kNoLiveVideo));
     }
 }

@@ -40,6 +40,8 @@ public:
                         const QString& direction, const QString& snapPath, const QString& facePath,
                         const QString& temperature);
     void InitSceneMarShow();
+    // Applies the page's caption table (loaded by InitSceneMarShow).
+    void ChangeCurrColor();
     void refresh(app::PageRefresh what) override;
     // The device wrapper of the shell (the page's own stateless one when unset).
     void setDeviceWrapper(TDemoFun_Unit* w) { demo_ = w; }
@@ -84,4 +86,7 @@ private:
     TDemoFun_Unit& demo();
     QObject* hub_ = nullptr;
     TDemoFun_Unit* demo_ = nullptr;
+    // Channel titles and the state of an unbound channel in the current language.
+    std::array<QString, 4> channelTitles_;
+    QString notConnected_;
 };

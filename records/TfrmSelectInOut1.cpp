@@ -32,6 +32,7 @@
 #include "foundation/data/TDM.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
+#include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
 #include "persons/organisation.h"
 #include "persons/photo.h"
@@ -97,9 +98,9 @@ TfrmSelectInOut1::TfrmSelectInOut1(bool temperaturePage, const QString& classNam
     : app::ModulePage(className, "进出记录查询", parent), temperaturePage_(temperaturePage),
       trees_(&records::defaultTreeSource()) {
     build();
-    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, "请选择人员导出文件夹"); };
+    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, texts::PageCaption("请选择人员导出文件夹")); };
     chooseSaveFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, QString(), proposed, "CSV格式文档 (*.csv)");
+        return QFileDialog::getSaveFileName(this, QString(), proposed, texts::PageCaption("CSV格式文档 (*.csv)"));
     };
 }
 
@@ -125,7 +126,7 @@ void TfrmSelectInOut1::build() {
     auto* row1 = new QHBoxLayout;
     Edit_PerID = new QLineEdit(RzPanel1);
     Edit_PerID->setPlaceholderText(kPlaceholder);
-    RzComboBox6 = combo({"进出方向", "入口", "出口"}, RzPanel1);
+    RzComboBox6 = combo({texts::PageCaption("进出方向"), "入口", "出口"}, RzPanel1);
     DateTimePicker1 = new QDateEdit(RzPanel1);
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
     DateTimePicker1->setCalendarPopup(true);
@@ -149,23 +150,23 @@ void TfrmSelectInOut1::build() {
     RzPanelMore = new QWidget(RzPanel1);
     auto* row2 = new QHBoxLayout(RzPanelMore);
     row2->setContentsMargins(0, 0, 0, 0);
-    RzComboBox5 = combo({"所有类型", "职员", "无权限人员", "访客", kStranger}, RzPanelMore);
+    RzComboBox5 = combo({texts::PageCaption("所有类型"), "职员", "无权限人员", "访客", kStranger}, RzPanelMore);
     Label5 = new QLabel(RzPanelMore);
     RzCBox_Area = new QComboBox(RzPanelMore);
     Label6 = new QLabel(RzPanelMore);
-    RzComboBox2 = combo({"所有"}, RzPanelMore);
+    RzComboBox2 = combo({texts::PageCaption("所有")}, RzPanelMore);
     RzPanel35 = new QWidget(RzPanelMore);
     auto* site = new QHBoxLayout(RzPanel35);
     site->setContentsMargins(0, 0, 0, 0);
-    RzCBox_PName1 = combo({"所有参建单位"}, RzPanel35);
-    RzCBox_TName1 = combo({"所有班组"}, RzPanel35);
-    RzCBox_WorkType = combo({"所有工种"}, RzPanel35);
+    RzCBox_PName1 = combo({texts::PageCaption("所有参建单位")}, RzPanel35);
+    RzCBox_TName1 = combo({texts::PageCaption("所有班组")}, RzPanel35);
+    RzCBox_WorkType = combo({texts::PageCaption("所有工种")}, RzPanel35);
     for (QWidget* w : {static_cast<QWidget*>(RzCBox_PName1), static_cast<QWidget*>(RzCBox_TName1),
                        static_cast<QWidget*>(RzCBox_WorkType)})
         site->addWidget(w);
     RzPanel35->hide();
     RzCBox_DevArea10 = new QComboBox(RzPanelMore);
-    RzComboBox4 = combo({"所有IP"}, RzPanelMore);
+    RzComboBox4 = combo({texts::PageCaption("所有IP")}, RzPanelMore);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel("记录类型：", RzPanelMore), RzComboBox5, Label5,
                                                       RzCBox_Area, Label6, RzComboBox2, RzPanel35,
                                                       new QLabel("设备区域：", RzPanelMore), RzCBox_DevArea10,
@@ -198,14 +199,16 @@ void TfrmSelectInOut1::build() {
     gridBox->addWidget(DBGridEh1);
 
     auto* nav = new QHBoxLayout;
-    RzCBox_PageNum = combo({"10条/页", "15条/页", "25条/页", "50条/页"}, RzPanel2);
+    // The page size is read from the first two characters, in every language.
+    RzCBox_PageNum = new QComboBox(RzPanel2);
+    for (int n : {10, 15, 25, 50}) RzCBox_PageNum->addItem(texts::PageCaption("%1条/页").arg(n));
     RzBmpButton11 = new QPushButton("|<", RzPanel2);
     RzBBtn_UP = new QPushButton("<", RzPanel2);
     RzCbox_PageTNum = new QComboBox(RzPanel2);
     RzBBtn_Next = new QPushButton(">", RzPanel2);
     RzBmpButton12 = new QPushButton(">|", RzPanel2);
-    Label_PageTNum = new QLabel("共0页", RzPanel2);
-    Label_RecordT = new QLabel("共0条", RzPanel2);
+    Label_PageTNum = new QLabel(texts::PageCaption("共%1页").arg(0), RzPanel2);
+    Label_RecordT = new QLabel(texts::PageCaption("共%1条").arg(0), RzPanel2);
     RzBmpButton4 = new QPushButton("导出", RzPanel2);
     RzBBtn_PerReg = new QPushButton("陌生人注册", RzPanel2);
     RzBBtn_PerReg->hide();
@@ -262,6 +265,7 @@ void TfrmSelectInOut1::build() {
 
     // Registration panel.
     GroupBox4 = new QGroupBox("添加人员", this);
+    GroupBox4->setObjectName("GroupBox4");
     GroupBox4->setAutoFillBackground(true);
     auto* g = new QGridLayout(GroupBox4);
     Edit_PersonId = new QLineEdit(GroupBox4);
@@ -269,9 +273,12 @@ void TfrmSelectInOut1::build() {
     Edit_Name->setMaxLength(20);
     Label11 = new QLabel(GroupBox4);
     RzCBox_Area_1 = new QComboBox(GroupBox4);
+    RzCBox_Area_1->setObjectName("RzCBox_Area_1");
     Label13 = new QLabel(GroupBox4);
     RzComboBox3 = new QComboBox(GroupBox4);
+    RzComboBox3->setObjectName("RzComboBox3");
     RzCBox_Power = new QComboBox(GroupBox4);
+    RzCBox_Power->setObjectName("RzCBox_Power");
     RzComboBox7 = combo(persons::passModeTexts(), GroupBox4);
     Edit_IdNum = new QLineEdit(GroupBox4);
     Edit_IdNum->setMaxLength(10);
@@ -351,6 +358,7 @@ void TfrmSelectInOut1::build() {
     DateTimePicker2->setTime(QTime(0, 0, 0));
     DateTimePicker3->setDate(today);
     DateTimePicker4->setTime(QTime(23, 59, 59));
+    texts::applyPageCaptions(this);
     startUp();
 }
 
@@ -362,7 +370,7 @@ void TfrmSelectInOut1::startUp() {
     QStringList positions, templates;
     persons::loadPositions(DM->ADOConn1, &positions);
     RzComboBox2->clear();
-    RzComboBox2->addItem("所有");
+    RzComboBox2->addItem(texts::PageCaption("所有"));
     RzComboBox2->addItems(positions);
     RzComboBox3->clear();
     RzComboBox3->addItems(positions);
@@ -381,7 +389,7 @@ void TfrmSelectInOut1::CoountDevArea1() {
     if (!DM) return;
     areas_ = trees_->deviceAreas(DM->ADOConn1);
     RzCBox_DevArea10->clear();
-    if (areas_.size() <= 1) RzCBox_DevArea10->addItem("无");
+    if (areas_.size() <= 1) RzCBox_DevArea10->addItem(texts::PageCaption("无"));
     for (const auto& a : areas_) RzCBox_DevArea10->addItem(a.text);
 }
 
@@ -389,7 +397,7 @@ void TfrmSelectInOut1::CoountPerArea1() {
     if (!DM) return;
     departments_ = trees_->departments(DM->ADOConn1);
     RzCBox_Area->clear();
-    RzCBox_Area->addItem("所有部门");
+    RzCBox_Area->addItem(texts::PageCaption("所有部门"));
     RzCBox_Area_1->clear();
     if (departments_.size() <= 1) RzCBox_Area_1->addItem("无");
     for (const auto& d : departments_) {
@@ -401,14 +409,15 @@ void TfrmSelectInOut1::CoountPerArea1() {
 void TfrmSelectInOut1::ShowScene() {
     scene_ = app::basicSettings().scene;
     const SceneTexts& s = kScenes[(scene_ < 0 || scene_ > 4) ? 2 : scene_];
-    Label11->setText(s.label11);
-    Label13->setText(s.label13);
-    Label5->setText(s.label5);
-    Label6->setText(s.label6);
-    gridModel->horizontalHeaderItem(5)->setText(s.col5);
-    gridModel->horizontalHeaderItem(6)->setText(s.col6);
+    Label11->setText(texts::PageCaption(s.label11));
+    Label13->setText(texts::PageCaption(s.label13));
+    Label5->setText(texts::PageCaption(s.label5));
+    Label6->setText(texts::PageCaption(s.label6));
+    gridModel->horizontalHeaderItem(5)->setText(texts::PageCaption(s.col5));
+    gridModel->horizontalHeaderItem(6)->setText(texts::PageCaption(s.col6));
     DBGridEh1->setColumnWidth(5, scene_ == 1 ? 150 : 70);
     DBGridEh1->setColumnHidden(9, scene_ == 1);
+    texts::fitColumnTitles(DBGridEh1);
     personWord_ = s.personWord;
     RzComboBox5->setItemText(1, personWord_);
     CheckBox_School->setVisible(scene_ == 3);
@@ -417,11 +426,11 @@ void TfrmSelectInOut1::ShowScene() {
     RzPanel35->setVisible(site);
     if (site && DM) {
         RzCBox_PName1->clear();
-        RzCBox_PName1->addItem("所有参建单位");
+        RzCBox_PName1->addItem(texts::PageCaption("所有参建单位"));
         RzCBox_PName1->addItems(records::siteUnits(DM->ADOConn1));
         RzCBox_PName1Change();
         RzCBox_WorkType->clear();
-        RzCBox_WorkType->addItem("所有工种");
+        RzCBox_WorkType->addItem(texts::PageCaption("所有工种"));
         RzCBox_WorkType->addItems(records::siteWorkTypes(DM->ADOConn1));
     }
     CoountPerArea1();
@@ -429,8 +438,9 @@ void TfrmSelectInOut1::ShowScene() {
 
 void TfrmSelectInOut1::ShowTemperature() {
     const bool t = app::basicSettings().temperatureCheck;
-    gridModel->horizontalHeaderItem(10)->setText(t ? "人体温度" : "设备IP");
+    gridModel->horizontalHeaderItem(10)->setText(texts::PageCaption(t ? "人体温度" : "设备IP"));
     gridModel->horizontalHeaderItem(10)->setData(t ? "IO_Temperature" : "IO_DevIP", Qt::UserRole);
+    texts::fitColumnTitles(DBGridEh1);
 }
 
 void TfrmSelectInOut1::InitInOutImage() {
@@ -489,13 +499,13 @@ void TfrmSelectInOut1::RzCBox_DevArea10Change() {
     QStringList names;
     if (i >= 0 && i < int(areas_.size())) names = areas_[size_t(i)].subtree;
     RzComboBox4->clear();
-    RzComboBox4->addItem("所有IP");
+    RzComboBox4->addItem(texts::PageCaption("所有IP"));
     if (!names.isEmpty()) RzComboBox4->addItems(records::terminalIps(DM->ADOConn1, names));
 }
 
 void TfrmSelectInOut1::RzCBox_PName1Change() {
     RzCBox_TName1->clear();
-    RzCBox_TName1->addItem("所有班组");
+    RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
     if (DM && RzCBox_PName1->currentIndex() > 0)
         RzCBox_TName1->addItems(records::siteTeams(DM->ADOConn1, RzCBox_PName1->currentText()));
 }
@@ -535,8 +545,8 @@ void TfrmSelectInOut1::RzBmpButton1Click() {
 
 void TfrmSelectInOut1::showPageInfo(int total) {
     pc_ = records::countPages(total, pc_.size > 0 ? pc_.size : 10);
-    Label_PageTNum->setText(QString("共%1页").arg(pc_.pages));
-    Label_RecordT->setText(QString("共%1条").arg(pc_.count));
+    Label_PageTNum->setText(texts::PageCaption("共%1页").arg(pc_.pages));
+    Label_RecordT->setText(texts::PageCaption("共%1条").arg(pc_.count));
     RzCbox_PageTNum->clear();
     if (pc_.pages == 0) RzCbox_PageTNum->addItem("0");
     for (int i = 1; i <= pc_.pages; ++i) RzCbox_PageTNum->addItem(QString::number(i));
@@ -788,7 +798,7 @@ void TfrmSelectInOut1::RzBBtn_PerRegClick() {
     for (QLineEdit* e : {Edit_Name, Edit_IdNum, Edit_ID1, Edit_Phone, Edit_Ethnic, Edit_Address4, Edit_Address3,
                          Edit_Note, Edit_IssuingAuthority, Edit_Expiredate}) {
         e->clear();
-        e->setPlaceholderText("请输入");
+        e->setPlaceholderText(texts::PageCaption("请输入"));
     }
     CheckBox1->setChecked(false);
     RzDateTimePicker1->setDateTime(QDateTime::currentDateTime());

@@ -8,8 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <functional>
@@ -17,6 +23,9 @@
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
+#include "devices/TfrmDevManage1.h"
+#include "permissions/TfrmAccessControl1.h"
+#include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/tile.h"
@@ -42,26 +51,102 @@ bool isData(QWidget* w) {
     return n == "Label_UserName" || n == "Label_UserName2" || n == "Label_UserType2" || n == "Label_UserTime2";
 }
 
+// A control by its name, or by its class under its parent's name.
+QString nameOf(QWidget* w) {
+    if (!w->objectName().isEmpty()) return w->objectName();
+    const QWidget* p = w->parentWidget();
+    while (p && p->objectName().isEmpty()) p = p->parentWidget();
+    return (p ? p->objectName() : QString()) + "/<" + w->metaObject()->className() + ">";
+}
+
+// Words that are stored in the database and compared with it as they stand
+// (directions, pass types, gender, the state words), shown in every language
+// like the rest of the stored data.
+bool isStoredWord(const QString& t) {
+    static const QStringList kStored = {"入口", "出口", "业主", "职工", "职员", "无权限人员", "访客", "陌生人", "男", "女"};
+    return kStored.contains(t) || persons::passModeTexts().contains(t);
+}
+
+// Names stored in the database the pages show (the default rows of a fresh
+// database among them: permission templates, work types); the page test
+// reads them.
+QStringList& dataNames() {
+    static QStringList names;
+    return names;
+}
+
+// Choices whose text is data: names from the database, the languages each
+// named in its own language, and the "无" that the stranger registration
+// stores as department, position or template.
+bool isDataChoice(const QComboBox* box, const QString& t) {
+    static const QStringList kData = {"简体中文", "繁體中文"};
+    static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
+    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) ||
+           (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
+            box->parentWidget()->objectName() == "GroupBox4");
+}
+
+// Tree nodes that are data (names stored in the database), and the device
+// tree's root, which reads "设备区域" in every language by the device page's
+// table.
+bool isDataNode(const QString& t) { return t == QString::fromUtf8("设备区域") || dataNames().contains(t); }
+
 struct Finding {
     QString where;
     QString text;
 };
 
-// Every caption under `root` (visible or not) and every tab text.
+// Every caption under `root` (visible or not): labels, buttons, check
+// boxes, group boxes, tab texts, grid and tree column titles, the grey
+// texts of empty edits and the titles of windows of their own.
 void eachCaption(QWidget* root, const std::function<void(QWidget*, const QString&)>& f) {
-    for (QWidget* w : root->findChildren<QWidget*>()) {
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    for (QWidget* w : all) {
         const QString t = captionOf(w);
         if (!t.isEmpty() && !isData(w)) f(w, t);
         if (auto* tabs = qobject_cast<QTabWidget*>(w))
             for (int i = 0; i < tabs->count(); ++i) f(tabs, tabs->tabText(i));
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i)
+                if (!isDataChoice(box, box->itemText(i))) f(box, box->itemText(i));
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->placeholderText().isEmpty())
+            f(edit, edit->placeholderText());
+        if (w->isWindow() && !w->windowTitle().isEmpty()) f(w, w->windowTitle());
+        if (auto* tree = qobject_cast<QTreeWidget*>(w))
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if (!isDataNode((*it)->text(0))) f(tree, (*it)->text(0));
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view || !view->model()) continue;
+        const bool tree = qobject_cast<QTreeView*>(w) != nullptr;
+        if (tree && static_cast<QTreeView*>(w)->isHeaderHidden()) continue;
+        if (!tree && !qobject_cast<QTableView*>(w)) continue;
+        QAbstractItemModel* m = view->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!title.isEmpty()) f(w, title);
+        }
     }
+}
+
+// A text still holding Simplified characters: converting it again changes a
+// character. Characters that are written alike in both scripts and that the
+// conversion still changes by the words around them ("新喀里多尼亚" gives
+// "新喀裏多尼亞" once more) do not count.
+bool simplifiedLeft(const QString& t) {
+    static const QString kBothScripts = QString::fromUtf8("里干面只台系周准");
+    const QString again = texts::ToTraditionalChinese(t);
+    if (again.size() != t.size()) return again != t;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (again[i] != t[i] && !kBothScripts.contains(t[i])) return true;
+    return false;
 }
 
 std::vector<Finding> wrongLanguage(QWidget* root, int language) {
     std::vector<Finding> out;
     eachCaption(root, [&](QWidget* w, const QString& t) {
-        const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? texts::ToTraditionalChinese(t) != t : false;
-        if (wrong) out.push_back({root->objectName() + "/" + w->objectName(), t});
+        const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : false;
+        if (wrong) out.push_back({root->objectName() + "/" + nameOf(w), t});
     });
     return out;
 }
@@ -166,6 +251,115 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
             EXPECT_FALSE(line.endsWith("restar")) << "a word broken: " << line.toStdString();
     }
     keep(&box, "messagebox-" + tag);
+}
+
+// Every page the main window opens, with the pages hosted inside them, in
+// the scenes that show them: no caption is left in Simplified Chinese.
+struct PageToOpen {
+    PageKind kind;
+    int index;
+    int scene;
+};
+constexpr PageToOpen kPages[] = {
+    {PageKind::State, 1, 2},         {PageKind::DevManage, 2, 2},      {PageKind::Person, 3, 2},
+    {PageKind::Worker, 3, 1},        {PageKind::AccessControl, 4, 2},  {PageKind::AccessControl, 4, 1},
+    {PageKind::AccessControl, 4, 0}, {PageKind::State, 1, 1},          {PageKind::VisitorManage, 5, 2},
+    {PageKind::RealTime, 7, 2},      {PageKind::RealTime, 7, 1},       {PageKind::Enterprise, 9, 2},
+    {PageKind::ProjectControl, 9, 1},
+    // Attendance (PageKind::CwControl) is translated with its own pages.
+};
+
+TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
+    const int language = GetParam();
+    const QString tag = QStringList{"zh", "tw", "en"}[language];
+    // Names the start-up's default rows store (templates, work types).
+    auto readDataNames = [this] {
+        dataNames().clear();
+        for (const char* sql : {"SELECT PM_Name AS n FROM FC_PowerMode", "SELECT WM_Name AS n FROM FC_WordMode"}) {
+            db::Query q(dm->ADOConn1);
+            q.setSql(sql);
+            ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+            for (; !q.eof(); q.next()) dataNames() << q.fieldText("n");
+        }
+    };
+    for (const PageToOpen& p : kPages) {
+        setKey("Basic", "Language", QString::number(language));
+        setKey("Basic", "Scene", QString::number(p.scene));
+        texts::CurrentLanguage = language;
+        texts::CurrentScene = p.scene;
+        texts::LoadPublicTexts();
+        TfrmFirstMain w;
+        w.resize(1280, 800);
+        w.show();
+        QCoreApplication::processEvents();
+        w.CreateTabSheet(p.kind, p.index);
+        app::ModulePage* page = w.openPage(p.kind);
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->className().toStdString() + " scene " + std::to_string(p.scene));
+        // The pages start on one-shot timers.
+        waitFor([] { return false; }, 400);
+        readDataNames();
+        ASSERT_FALSE(dataNames().isEmpty());
+        EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+        keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
+        // The device page's parameter groups, each shown once for a look.
+        if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
+            dev->ParamPanel->show();
+            dev->ParamPanel->raise();
+            for (int g = 0; g < dev->groupPanels->count(); ++g) {
+                dev->groupPanels->setCurrentIndex(g);
+                QCoreApplication::processEvents();
+                keep(&w, QString("TfrmDevManage1-group%1-").arg(g + 1) + tag);
+            }
+            dev->ParamPanel->hide();
+        }
+        if (auto* menu = qobject_cast<TfrmAccessControl1*>(page)) {
+            menu->Timer_ShowInitTimer();
+            for (int entry : {TfrmAccessControl1::kPassRecords, TfrmAccessControl1::kStatistics,
+                              TfrmAccessControl1::kPermissionQuery, TfrmAccessControl1::kTemplates,
+                              TfrmAccessControl1::kBatchGrant, TfrmAccessControl1::kCopy,
+                              TfrmAccessControl1::kDownload, TfrmAccessControl1::kTemperature}) {
+                menu->chooseEntry(entry);
+                waitFor([] { return false; }, 300);
+                ASSERT_NE(menu->openPage(), nullptr) << entry;
+                SCOPED_TRACE(menu->openPage()->className().toStdString());
+                readDataNames();
+                EXPECT_TRUE(wrongLanguage(menu, language).empty()) << show(wrongLanguage(menu, language));
+                keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
+            }
+        }
+    }
+}
+
+// The device form's first area entry is the no-area word in the language
+// shown; choosing it is refused in every language, and a real area is taken.
+TEST_P(Languages, TheDeviceFormsNoAreaEntryIsRefusedInEveryLanguage) {
+    const int language = GetParam();
+    setKey("Basic", "Language", QString::number(language));
+    texts::CurrentLanguage = language;
+    texts::LoadPublicTexts();
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (1, '北楼', 0)");
+    TfrmFirstMain w;
+    w.show();
+    QCoreApplication::processEvents();
+    w.CreateTabSheet(PageKind::DevManage, 2);
+    auto* page = qobject_cast<TfrmDevManage1*>(w.openPage(PageKind::DevManage));
+    ASSERT_NE(page, nullptr);
+    waitFor([] { return false; }, 400);
+    page->CoountDevArea1_1();
+    EXPECT_EQ(page->RzCBox_Area->itemText(0), QStringList({"无", "無", "None"})[language]);
+    page->RzBmpButton3Click();
+    page->Edit_IP->setText("127.0.0.9");
+    page->Edit_name->setText("东门");
+    page->RzCBox_Area->setCurrentIndex(0);
+    boxes.clear();
+    EXPECT_EQ(page->AddDev(), 0);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_device"), 0);
+    page->RzCBox_Area->setCurrentIndex(page->RzCBox_Area->findText("北楼", Qt::MatchContains));
+    ASSERT_GT(page->RzCBox_Area->currentIndex(), 0);
+    page->AddDev();
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_device WHERE Dev_Area = '北楼'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThree, Languages, ::testing::Values(0, 1, 2),

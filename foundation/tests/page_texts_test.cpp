@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -16,6 +19,7 @@
 
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
+#include "foundation/texts/texts_internal.h"
 
 namespace {
 
@@ -369,6 +373,129 @@ TEST(PageTexts, ApplyingTheDeviceTablesSetsNamedControls) {
     EXPECT_EQ(lowerCase->count(), 1);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Device version");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Dev_State");  // not a column of this page
+}
+
+// ---- captions of the pages without a table keyed by control name ----------
+
+bool hasHan(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+    return false;
+}
+
+TEST(PageCaptions, EveryRowInEveryLanguageOnceAndEnglishWithoutChinese) {
+    std::set<QString> seen;
+    for (const auto& r : texts::detail::kPageCaptions) {
+        const QString zh = QString::fromUtf8(r.zh);
+        SCOPED_TRACE(zh.toStdString());
+        EXPECT_TRUE(seen.insert(zh).second) << "a second row with this text is never used";
+        EXPECT_EQ(zh, zh.trimmed()) << "blanks around a caption are the page's, not the table's";
+        ASSERT_NE(r.en, nullptr);
+        const QString en = QString::fromUtf8(r.en);
+        EXPECT_FALSE(en.trimmed().isEmpty());
+        EXPECT_FALSE(hasHan(en));
+        EXPECT_EQ(zh.count("%1"), en.count("%1"));
+        {
+            LanguageGuard g(0);
+            EXPECT_EQ(texts::PageCaption(zh), zh);
+        }
+        {
+            LanguageGuard g(1);
+            EXPECT_EQ(texts::PageCaption(zh), texts::ToTraditionalChinese(zh));
+        }
+        {
+            LanguageGuard g(2);
+            EXPECT_EQ(texts::PageCaption(zh), en);
+        }
+    }
+}
+
+TEST(PageCaptions, BlanksNumbersAndUnknownTexts) {
+    const struct {
+        int language;
+        const char* in;
+        QString out;
+    } rows[] = {
+        {2, "   总数:%1", "   Total: %1"},
+        {2, " 查询 ", " Query "},
+        {2, "共%1页", "%1 pages"},
+        {1, "共%1页", QString::fromUtf8("共%1頁")},
+        {2, "张三", QString::fromUtf8("张三")},  // not a caption: a name stays as it is
+        {1, "张三", QString::fromUtf8("张三")},
+        {2, "", ""},
+        {3, "查询", QString::fromUtf8("查询")},  // an unknown language keeps the Chinese
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.in) + " in " + std::to_string(r.language));
+        LanguageGuard g(r.language);
+        EXPECT_EQ(texts::PageCaption(QString::fromUtf8(r.in)), r.out);
+    }
+    LanguageGuard g(2);
+    EXPECT_EQ(texts::PageCaption("共%1条").arg(23), "23 records");
+    EXPECT_TRUE(texts::hasPageCaption(" 查询"));
+    EXPECT_FALSE(texts::hasPageCaption("张三"));
+}
+
+TEST(PageCaptions, ApplyRelabelsCaptionsAndLeavesDataAndListChoices) {
+    struct Page {
+        QWidget w;
+        QLabel* caption = new QLabel(QString::fromUtf8("记录类型："), &w);
+        QLabel* data = new QLabel(QString::fromUtf8("张三"), &w);
+        QPushButton* button = new QPushButton(QString::fromUtf8("查询"), &w);
+        QCheckBox* check = new QCheckBox(QString::fromUtf8("启用"), &w);
+        QGroupBox* group = new QGroupBox(QString::fromUtf8("添加人员"), &w);
+        QLineEdit* edit = new QLineEdit(&w);
+        QComboBox* box = new QComboBox(&w);
+        QTabWidget* tabs = new QTabWidget(&w);
+        QTableView* grid = new QTableView(&w);
+        QStandardItemModel model{0, 2};
+        Page() {
+            edit->setPlaceholderText(QString::fromUtf8("搜索姓名/编号"));
+            box->addItems({QString::fromUtf8("入口"), QString::fromUtf8("查询")});
+            tabs->addTab(new QWidget, QString::fromUtf8("查询"));
+            model.setHeaderData(0, Qt::Horizontal, QString::fromUtf8("人员编号"));
+            model.setHeaderData(1, Qt::Horizontal, QString::fromUtf8("进出时间"));
+            model.setHeaderData(1, Qt::Horizontal, "IO_snaptime", Qt::UserRole);
+            grid->setModel(&model);
+            grid->setColumnWidth(0, 40);
+        }
+    };
+    const struct {
+        int language;
+        const char *caption, *button, *check, *group, *placeholder, *tab, *column0, *column1;
+    } rows[] = {
+        {0, "记录类型：", "查询", "启用", "添加人员", "搜索姓名/编号", "查询", "人员编号", "进出时间"},
+        {1, "記錄類型：", "查詢", "啓用", "添加人員", "搜索姓名/編號", "查詢", "人員編號", "進出時間"},
+        {2, "Record type：", "Query", "Enabled", "Add people", "Search name / ID", "Query", "Personnel ID", "I/O time"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        LanguageGuard g(r.language);
+        Page p;
+        texts::applyPageCaptions(&p.w);
+        EXPECT_EQ(p.caption->text(), QString::fromUtf8(r.caption));
+        EXPECT_EQ(p.data->text(), QString::fromUtf8("张三"));
+        EXPECT_EQ(p.button->text(), QString::fromUtf8(r.button));
+        EXPECT_EQ(p.check->text(), QString::fromUtf8(r.check));
+        EXPECT_EQ(p.group->title(), QString::fromUtf8(r.group));
+        EXPECT_EQ(p.edit->placeholderText(), QString::fromUtf8(r.placeholder));
+        EXPECT_EQ(p.tabs->tabText(0), QString::fromUtf8(r.tab));
+        EXPECT_EQ(p.model.headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(r.column0));
+        EXPECT_EQ(p.model.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8(r.column1));
+        // List entries may be stored words: they are the page's to translate.
+        EXPECT_EQ(p.box->itemText(0), QString::fromUtf8("入口"));
+        EXPECT_EQ(p.box->itemText(1), QString::fromUtf8("查询"));
+        // The design width stands in Chinese; a longer title widens its column.
+        if (r.language == 0) {
+            EXPECT_EQ(p.grid->columnWidth(0), 40);
+            continue;
+        }
+        EXPECT_GE(p.grid->columnWidth(0), p.grid->horizontalHeader()->sectionSizeHint(0));
+        EXPECT_GT(p.grid->columnWidth(0), 40);
+        // A column keeps its field key, so a grid table still finds it.
+        EXPECT_EQ(p.model.headerData(0, Qt::Horizontal, Qt::UserRole).toString(), QString::fromUtf8("人员编号"));
+        EXPECT_EQ(p.model.headerData(1, Qt::Horizontal, Qt::UserRole).toString(), "IO_snaptime");
+    }
 }
 
 }  // namespace

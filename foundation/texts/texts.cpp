@@ -2,6 +2,8 @@
 // numbered text sets, the message table and the scene lookups.
 #include <opencc/opencc.h>
 
+#include <QHash>
+
 #include <mutex>
 
 #include "base/inifile.h"
@@ -118,6 +120,40 @@ QString InLanguage(const char* zh, const char* en, int language) {
     if (language == 2) return detail::u8(en);
     if (language == 1) return ToTraditionalChinese(detail::u8(zh));
     return detail::u8(zh);
+}
+
+namespace {
+
+const QHash<QString, const detail::CaptionRow*>& captionIndex() {
+    static const QHash<QString, const detail::CaptionRow*> index = [] {
+        QHash<QString, const detail::CaptionRow*> h;
+        for (const auto& r : detail::kPageCaptions)
+            if (!h.contains(QString::fromUtf8(r.zh))) h.insert(QString::fromUtf8(r.zh), &r);
+        return h;
+    }();
+    return index;
+}
+
+const detail::CaptionRow* captionRow(const QString& trimmed) {
+    const auto& index = captionIndex();
+    auto it = index.constFind(trimmed);
+    return it == index.constEnd() ? nullptr : it.value();
+}
+
+}  // namespace
+
+bool hasPageCaption(const QString& zh) { return captionRow(zh.trimmed()) != nullptr; }
+
+QString PageCaption(const QString& zh) {
+    const QString core = zh.trimmed();
+    const detail::CaptionRow* r = captionRow(core);
+    if (!r && core != zh) r = captionRow(zh);  // a row that carries its own blanks
+    if (!r) return zh;
+    const bool whole = core == zh || QString::fromUtf8(r->zh) == zh;
+    const QString text = InLanguage(r->zh, r->en);
+    if (whole) return text;
+    const qsizetype lead = zh.indexOf(core);
+    return zh.left(lead) + text + zh.mid(lead + core.size());
 }
 
 std::shared_ptr<const TML_Public_const> PublicTexts() { return getSet(g_public); }

@@ -34,6 +34,13 @@ QString ToTraditionalChinese(const QString& text);
 // literal, its Traditional conversion for 1, the English literal for 2.
 QString InLanguage(const char* zh, const char* en, int language = -1);
 
+// Captions of the pages that have no table keyed by control name, looked up
+// by their Simplified Chinese design text (blanks around it are kept): the
+// text in the current language; a text the caption table does not hold
+// comes back unchanged. "%1" in a caption stands for a number.
+QString PageCaption(const QString& zh);
+bool hasPageCaption(const QString& zh);
+
 // ---- record types -------------------------------------------------------
 
 struct TML_RzLabel {

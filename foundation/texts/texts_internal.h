@@ -45,6 +45,10 @@ struct NumberedRow {
     const char* zh;  // nullptr: the English literal stands for every language
     const char* en;
 };
+struct CaptionRow {
+    const char* zh;
+    const char* en;
+};
 struct MessageRow {
     int key;
     const char* zhTitle;
@@ -71,6 +75,8 @@ extern const std::span<const Row> kSceneRows;
 extern const std::span<const Row> kPersonTypeRows;
 extern const std::span<const Row> kGroupCaptionRows;       // zh / en per scene 0-6
 extern const std::span<const Row> kIdentityCaptionRows;
+
+extern const std::span<const CaptionRow> kPageCaptions;  // by Chinese text
 
 extern const std::span<const Row> kMainLabels;
 extern const std::span<const HintedRow> kMainSideLabels;

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QMenu>
 #include <QTableView>
 #include <QTreeWidget>
@@ -117,6 +119,47 @@ void applyGrids(QWidget* window, const std::vector<TML_DBGridEh>& table) {
                 break;
             }
         }
+    }
+}
+
+void fitColumnTitles(QTableView* grid) {
+    if (CurrentLanguage == 0) return;  // the design widths fit the Chinese titles
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && header->sectionSize(c) > 0 &&  // 0: a column kept out of sight
+            header->sectionSize(c) < header->sectionSizeHint(c))
+            header->resizeSection(c, header->sectionSizeHint(c));
+}
+
+void applyPageCaptions(QWidget* window) {
+    if (CurrentLanguage == 0) return;  // the design texts are the Chinese ones
+    auto relabel = [](const QString& t, const std::function<void(const QString&)>& set) {
+        if (!t.isEmpty() && hasPageCaption(t)) set(PageCaption(t));
+    };
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (auto* l = qobject_cast<QLabel*>(w)) relabel(l->text(), [l](const QString& t) { l->setText(t); });
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) relabel(b->text(), [b](const QString& t) { b->setText(t); });
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) relabel(g->title(), [g](const QString& t) { g->setTitle(t); });
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            relabel(e->placeholderText(), [e](const QString& t) { e->setPlaceholderText(t); });
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                relabel(tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+        if (w->isWindow()) relabel(w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view || !view->model()) continue;
+        QAbstractItemModel* m = view->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (title.isEmpty() || !hasPageCaption(title)) continue;
+            // The design title stays the column's field key for later tables.
+            if (!m->headerData(c, Qt::Horizontal, Qt::UserRole).isValid())
+                m->setHeaderData(c, Qt::Horizontal, title, Qt::UserRole);
+            m->setHeaderData(c, Qt::Horizontal, PageCaption(title), Qt::DisplayRole);
+        }
+        if (auto* table = qobject_cast<QTableView*>(view)) fitColumnTitles(table);
     }
 }
 

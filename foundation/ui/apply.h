@@ -12,6 +12,7 @@
 
 class QObject;
 class QWidget;
+class QTableView;
 class QTreeWidget;
 
 namespace texts {
@@ -37,6 +38,17 @@ void applyComboBoxes(QWidget* window, const std::vector<TML_RzComboBox>& table);
 // gets the Title. The field name is the header's Qt::UserRole data, or the
 // header text when no field name was stored yet.
 void applyGrids(QWidget* window, const std::vector<TML_DBGridEh>& table);
+
+// Pages without a table keyed by control name: every caption (label,
+// button, check box, group box, tab text, grey text of an edit, grid and
+// tree column title, title of a window of its own) under `window` whose
+// text is a Chinese design caption of the page caption table takes that
+// caption in the current language. Other texts, data among them, stay.
+void applyPageCaptions(QWidget* window);
+// Outside Simplified Chinese, widens each shown column of `grid` whose title
+// is wider than the column, so that a longer title is not cut (columns of
+// width 0 stay out of sight).
+void fitColumnTitles(QTableView* grid);
 
 // Builds a permission tree: level 1 roots, level 2 under the last root,
 // level 3 under the last level-2 node. Nodes are checkable and derive the
