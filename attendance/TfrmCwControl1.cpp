@@ -174,8 +174,8 @@ QWidget* TfrmCwControl1::makePage(int group, QWidget* parent) {
         case 2: return new Tfrmcycle(conn_, parent);
         case 3: return new Tfrmcwdepartment1(conn_, scene_, parent);
         // The person scheduling and sign-in pages are not built yet: empty pages stand in.
-        case 4: return new app::ModulePage("Tfrmcwperson1", "人员排班", parent);
-        case 5: return new app::ModulePage("TfrmCWSign1", "补签管理", parent);
+        case 4: return new app::ModulePage("Tfrmcwperson1", captionOf(4, scene_), parent);
+        case 5: return new app::ModulePage("TfrmCWSign1", captionOf(5, scene_), parent);
         case 6: return new TfrmCWTotal1(conn_, scene_, parent);
         default: return nullptr;
     }

@@ -23,6 +23,8 @@
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
+#include "attendance/TfrmCwControl1.h"
+#include "attendance/reports/TfrmCWTotal1.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/person_store.h"
@@ -265,8 +267,7 @@ constexpr PageToOpen kPages[] = {
     {PageKind::Worker, 3, 1},        {PageKind::AccessControl, 4, 2},  {PageKind::AccessControl, 4, 1},
     {PageKind::AccessControl, 4, 0}, {PageKind::State, 1, 1},          {PageKind::VisitorManage, 5, 2},
     {PageKind::RealTime, 7, 2},      {PageKind::RealTime, 7, 1},       {PageKind::Enterprise, 9, 2},
-    {PageKind::ProjectControl, 9, 1},
-    // Attendance (PageKind::CwControl) is translated with its own pages.
+    {PageKind::ProjectControl, 9, 1}, {PageKind::CwControl, 10, 2},   {PageKind::CwControl, 10, 1},
 };
 
 TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
@@ -312,6 +313,29 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 keep(&w, QString("TfrmDevManage1-group%1-").arg(g + 1) + tag);
             }
             dev->ParamPanel->hide();
+        }
+        // The attendance hub's six groups, and the report menu's pages.
+        if (auto* hub = qobject_cast<TfrmCwControl1*>(page)) {
+            for (int group = 1; group <= 6; ++group) {
+                hub->Show_CW(group);
+                waitFor([] { return false; }, 300);
+                ASSERT_NE(hub->embeddedPage(), nullptr) << group;
+                SCOPED_TRACE("group " + std::to_string(group));
+                EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+                keep(&w, QString("TfrmCwControl1-group%1-%2-").arg(group).arg(p.scene) + tag);
+                auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
+                if (!reports) continue;
+                for (int tile = 1; tile <= 9; ++tile) {
+                    if (!reports->Images[static_cast<std::size_t>(tile - 1)]->isEnabled()) continue;
+                    reports->ImageClick(tile);
+                    waitFor([] { return false; }, 300);
+                    ASSERT_NE(reports->embedded(), nullptr) << tile;
+                    SCOPED_TRACE("report tile " + std::to_string(tile));
+                    EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+                    keep(&w, QString("TfrmCWTotal1-tile%1-%2-").arg(tile).arg(p.scene) + tag);
+                    reports->RzPShow();
+                }
+            }
         }
         if (auto* menu = qobject_cast<TfrmAccessControl1*>(page)) {
             menu->Timer_ShowInitTimer();
