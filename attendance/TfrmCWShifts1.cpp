@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "attendance/pageutil.h"
@@ -214,12 +215,28 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
     connect(DBGridEh1, &QTableWidget::cellClicked, this, [this](int r, int) {
         if (r >= 0 && r < rowCount()) markRow(r, !rows_[r].marked);
     });
+    Timer_MaxMin = new QTimer(this);
+    Timer_MaxMin->setSingleShot(true);
+    Timer_MaxMin->setInterval(10);
+    connect(Timer_MaxMin, &QTimer::timeout, this, &TfrmCWShifts1::Timer_MaxMinTimer);
     FormShow();
+}
+
+void TfrmCWShifts1::frmCWShiftsMaxMin() { Timer_MaxMin->start(); }
+
+void TfrmCWShifts1::Timer_MaxMinTimer() {
+    Timer_MaxMin->stop();
+    // Columns 2-11: their own widths up to a list of 1150 pixels, shared out above.
+    static constexpr int kWidths[] = {120, 80, 85, 85, 110, 110, 110, 110, 110, 110};
+    const int w = DBGridEh1->width();
+    for (int c = 2; c <= 11; ++c) DBGridEh1->setColumnWidth(c, w <= 1150 ? kWidths[c - 2] : (w - 80) / 10);
+    if (formOpen()) openForm();
 }
 
 void TfrmCWShifts1::FormShow() {
     ShowCWName();
     Panel_Edit->hide();
+    if (Timer_MaxMin) Timer_MaxMin->start();
 }
 
 int TfrmCWShifts1::rowCount() const { return static_cast<int>(rows_.size()); }

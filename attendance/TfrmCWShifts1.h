@@ -17,6 +17,7 @@ class QComboBox;
 class QRadioButton;
 class QTimeEdit;
 class QFrame;
+class QTimer;
 class QLabel;
 
 namespace db {
@@ -49,6 +50,9 @@ public:
     void EditChange(int n);  // Edit1Change ... Edit33Change
     void lableFontcolor();
     bool JudgeEffectiveness();
+    // Size change (the hub): column widths and the form's place after 10 ms.
+    void frmCWShiftsMaxMin();
+    void Timer_MaxMinTimer();
 
     attendance::ShiftForm readForm() const;
     void writeForm(const attendance::ShiftForm& f);
@@ -98,6 +102,7 @@ public:
     QCheckBox* CheckBox11 = nullptr;
     QPushButton* RzBitBtn_Save = nullptr;
     QPushButton* RzBBtn_Cancel = nullptr;
+    QTimer* Timer_MaxMin = nullptr;
 
 private:
     QLineEdit* field(QWidget* parent, int n, const char* text);

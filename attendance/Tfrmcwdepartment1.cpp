@@ -184,7 +184,30 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     connect(Calendar, &MonthCalendar::deleteNormalChosen, this, &Tfrmcwdepartment1::Label9Click);
     connect(Calendar, &MonthCalendar::cycleChosen, this, &Tfrmcwdepartment1::Label10Click);
     connect(Calendar, &MonthCalendar::deleteCycleChosen, this, &Tfrmcwdepartment1::Label11Click);
+    Timer_MaxMin = new QTimer(this);
+    Timer_MaxMin->setSingleShot(true);
+    Timer_MaxMin->setInterval(10);
+    connect(Timer_MaxMin, &QTimer::timeout, this, &Tfrmcwdepartment1::Timer_MaxMinTimer);
     CoountPersonArea();
+    frmcwdepartmentMaxMin();
+}
+
+void Tfrmcwdepartment1::frmcwdepartmentMaxMin() { Timer_MaxMin->start(); }
+
+void Tfrmcwdepartment1::Timer_MaxMinTimer() {
+    Timer_MaxMin->stop();
+    const int total = Panel_Tree->width() + Panel_List->width() + Panel_Calendar->width();
+    int list = 680, column = 300;
+    if (total < 1100) {
+        list = 320;
+        column = 120;
+    } else if (total <= 1700) {
+        list = (total - 1080) / 2 + 320;
+        column = (list - 80) / 2;
+    }
+    Panel_List->setFixedWidth(list);
+    DBGridEh1->setColumnWidth(2, column);
+    DBGridEh1->setColumnWidth(3, column);
 }
 
 int Tfrmcwdepartment1::todayKey() const { return today_.year() * 10000 + today_.month() * 100 + today_.day(); }
@@ -552,7 +575,10 @@ void Tfrmcwdepartment1::Button_CYClick() {
     in.groups = markedGroups(c_, scene_);
     in.todayKey = todayKey();
     if (!db::hasSharedSpec()) db::setSharedSpec(c_.spec());
-    job_ = new GroupCycleThread(std::move(in), this);
+    // No parent: when the hub frees the page mid-run, the run still ends
+    // on its own and its signals to the page are cut.
+    job_ = new GroupCycleThread(std::move(in));
+    keepUntilFinished(job_);
     connect(job_, &GroupCycleThread::progress, this, &Tfrmcwdepartment1::onProgress);
     connect(job_, &QThread::finished, this, [this] { QTimer::singleShot(200, this, &Tfrmcwdepartment1::Timer_SHowCWTimer); });
     job_->start();
@@ -565,10 +591,7 @@ void Tfrmcwdepartment1::onProgress(const QString& label, int percent) {
 }
 
 void Tfrmcwdepartment1::Timer_SHowCWTimer() {
-    if (job_) {
-        job_->deleteLater();
-        job_.clear();
-    }
+    job_.clear();  // it deletes itself
     for (QWidget* w : std::initializer_list<QWidget*>{Panel_Tree, Panel_List, Panel_Calendar}) w->setEnabled(true);
     GroupBox19->hide();
     RzP_5->hide();

@@ -66,6 +66,11 @@ public:
     void Button_CYClick();
     bool running() const;
 
+    // Size change (the hub): list panel and column widths after 10 ms.
+    void frmcwdepartmentMaxMin();
+    void Timer_MaxMinTimer();
+    QTimer* Timer_MaxMin = nullptr;
+
     QString shownOwner() const;
     bool subDepartments() const { return sub_; }
     const std::vector<attendance::GroupRow>& listed() const { return rows_; }

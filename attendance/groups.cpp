@@ -2,6 +2,8 @@
 // department, the schedule commands and the cycle run.
 #include "attendance/groups.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -299,6 +301,48 @@ void GroupCycleThread::run() {
         emit progress(label, percent);
     });
     db::releaseThreadConnection();
+}
+
+namespace {
+
+// Child of the application object: its end waits for the jobs left.
+class JobKeeper : public QObject {
+public:
+    using QObject::QObject;
+    ~JobKeeper() override {
+        for (const QPointer<QThread>& j : jobs)
+            if (j) {
+                j->wait();
+                delete j.data();
+            }
+    }
+    std::vector<QPointer<QThread>> jobs;
+};
+
+JobKeeper* keeper() {
+    static QPointer<JobKeeper> k;
+    if (!k && QCoreApplication::instance()) k = new JobKeeper(QCoreApplication::instance());
+    return k.data();
+}
+
+}  // namespace
+
+void keepUntilFinished(QThread* job) {
+    job->setParent(nullptr);
+    QObject::connect(job, &QThread::finished, job, &QObject::deleteLater);
+    if (JobKeeper* k = keeper()) {
+        std::erase_if(k->jobs, [](const QPointer<QThread>& j) { return j.isNull(); });
+        k->jobs.emplace_back(job);
+    }
+}
+
+int runningPageJobs() {
+    JobKeeper* k = keeper();
+    if (!k) return 0;
+    int n = 0;
+    for (const QPointer<QThread>& j : k->jobs)
+        if (j && !j->isFinished()) ++n;
+    return n;
 }
 
 }  // namespace attendance

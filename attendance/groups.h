@@ -128,4 +128,12 @@ private:
     std::atomic<int> rows_{0};
 };
 
+// A page job that may outlive the page that started it (the hub frees a page
+// at once on a switch): the job has no parent and deletes itself when it
+// ends; the ones still running when the application object goes are waited
+// for then. UI thread.
+void keepUntilFinished(QThread* job);
+// Page jobs started and not yet ended.
+int runningPageJobs();
+
 }  // namespace attendance
