@@ -16,13 +16,12 @@ cp -a "$program" "$folder"
 rm -rf "$folder/iniconfig" "$folder/Data" "$folder/LOG"
 mkdir -p "$shots" "$folder/iniconfig" "$folder/Data"
 
-display=""
-for n in $(seq 200 259); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The X server picks a free display itself and writes its number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "the X server did not start"; cat "$work/xvfb.log"; exit 1; }
+display=:$(head -1 "$work/display")
 vq=""
 cleanup() {
   [ -n "$vq" ] && kill "$vq" 2>/dev/null || true
@@ -98,7 +97,9 @@ done
 rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> ''")
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
 [ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || { echo "replay made $rows day rows and $drows department rows"; exit 1; }
-printf '[Basic]\r\nScene=0\r\n' >"$ini"
+# Scene 0 skips the scene panel; the watchdog probe listens on a free port.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
 # ---- helpers ----
@@ -138,6 +139,92 @@ click "$w" 240 177  # password field
 xdotool type --delay 20 "580947"
 xdotool key Return
 wait_for '[ "$(starts)" = 1 ]' || { report "the main window did not start"; exit 1; }
-sleep 3
-shot main
-echo "STOP HERE"; sleep 1000
+# The main window: 1280 x 800, the only window of that size.
+main_window() {
+  for w in $(xdotool search --onlyvisible --name '^Vardeliq$' 2>/dev/null); do
+    if xdotool getwindowgeometry "$w" | grep -q 'Geometry: 1280x800'; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+wait_for 'main=$(main_window)' || { report "no main window of 1280 x 800"; exit 1; }
+sleep 2
+click "$main" 829 559   # "我知道了" of the version notes (nothing there without them)
+click "$main" 1168 187  # "考勤向导"
+click "$main" 1215 165 1.5  # "统计报表": the hub's group 6, the report menu
+
+# ---- tile 2, the attendance detail ----
+sql() { sqlite3 -cmd ".timeout 5000" "$data" "$1"; }
+marked() { sql "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"; }
+# A mark left by an earlier session: the query clears it.
+sql "UPDATE FC_WorkRecord SET WR_Select = -1 WHERE WR_AutoId = (SELECT MIN(WR_AutoId) FROM FC_WorkRecord)"
+click "$main" 488 159 2     # tile "考勤明细"
+click "$main" 1154 161 2    # "查 询" (this month)
+wait_for '[ "$(marked)" = 0 ]' 100 || { report "the query did not clear the marks"; exit 1; }
+click "$main" 414 161 1     # page check "本页": the ten rows of page 1
+wait_for '[ "$(marked)" = 10 ]' 100 || { report "the page check marked $(marked) rows"; exit 1; }
+month="WR_Time >= ${month_start//-/} AND WR_Time <= $day AND WR_Pername <> ''"
+order="WR_Time DESC, WR_Address1 DESC, WR_Pername DESC, WR_AutoId DESC"
+first10=$(sql "SELECT COUNT(*) FROM (SELECT WR_AutoId, WR_Select FROM FC_WorkRecord WHERE $month ORDER BY $order LIMIT 10) WHERE WR_Select <> 0")
+[ "$first10" = 10 ] || { report "the marked rows are not those of page 1"; exit 1; }
+sleep 0.5
+shot report_walk_detail
+click "$main" 1125 786 1.5  # ">" page 2
+click "$main" 603 229 1     # a click on the name of its first row toggles it
+wait_for '[ "$(marked)" = 11 ]' 100 || { report "the row click left $(marked) marked rows"; exit 1; }
+
+# Export through the save dialog: a name without extension gets ".csv".
+click "$main" 1262 161 2    # "导出"
+dialog_window() {
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$w" != "$main" ] && xdotool getwindowname "$w" | grep -q . && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_for 'dlg=$(dialog_window)' 100 || { report "no save dialog"; exit 1; }
+# The dialog is Qt's own (624 x 408, no native one under a bare X server);
+# a click in its file name field gives that field the keyboard.
+sleep 0.5
+click "$dlg" 319 357 0.3
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/export"
+sleep 0.2
+xdotool key Return
+csv=$work/export.csv
+wait_for '[ -s "$csv" ]' 100 || { report "no file $csv"; exit 1; }
+sleep 1
+shot report_walk_exported
+sql "SELECT WR_PerCodeID FROM FC_WorkRecord WHERE WR_Select <> 0 AND $month ORDER BY $order" >"$work/marked.txt"
+xdotool key Return          # "确定" of "数据成功导出至："
+sleep 0.5
+if ls "$folder"/*.csv >/dev/null 2>&1; then report "a file was written into the program folder"; exit 1; fi
+python3 - "$csv" "$work/marked.txt" <<'PY' || { report "the exported file is wrong"; exit 1; }
+import csv, io, sys
+raw = open(sys.argv[1], "rb").read()
+want = open(sys.argv[2], encoding="utf-8").read().split()
+assert raw.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
+text = raw[3:].decode("utf-8")
+assert text.endswith("\r\n") and "\n" not in text.replace("\r\n", ""), "lines must end with CR LF"
+rows = list(csv.reader(io.StringIO(text, newline="")))
+head = rows[0]
+assert head[:4] == ["人员编号", "人员姓名", "楼栋单元", "身份"], head[:4]
+assert "假日加班天数" in head and "假日加班小时" in head, "titles not trimmed"
+assert len(head) == 37, len(head)  # columns 3 to 39, the hidden ones too
+body = rows[1:]
+assert [r[0] for r in body] == want, ([r[0] for r in body], want)
+assert all(len(r) == len(head) for r in body), "a row with a different number of cells"
+assert any(r[1] == '王"小,二' for r in body), "the name with a quote and a comma was not kept whole"
+print("csv: %d rows" % len(body))
+PY
+
+# ---- tile 8, the department daily report ----
+dmarked() { sql "SELECT COUNT(*) FROM FC_DepartmentWorkRecord WHERE DWR_Select <> 0"; }
+click "$main" 1251 84 1     # "返回": the tiles
+click "$main" 488 301 2     # tile "出勤日报"
+click "$main" 1154 161 2    # "查 询"
+click "$main" 414 161 1     # page check
+wait_for '[ "$(dmarked)" = 10 ]' 100 || { report "the daily page marked $(dmarked) rows"; exit 1; }
+sleep 0.5
+shot report_walk_daily
+kill "$vq"; wait "$vq" 2>/dev/null || true; vq=""
+echo "screenshots: $shots/report_walk_detail.png $shots/report_walk_daily.png"
+echo "1 passed, 0 failed"
