@@ -222,7 +222,8 @@ click "$main" 1251 84 1     # "返回": the tiles
 click "$main" 488 301 2     # tile "出勤日报"
 click "$main" 1154 161 2    # "查 询"
 click "$main" 414 161 1     # page check
-wait_for '[ "$(dmarked)" = 10 ]' 100 || { report "the daily page marked $(dmarked) rows"; exit 1; }
+page1=$(( drows < 10 ? drows : 10 ))  # early in a month the page holds fewer rows
+wait_for '[ "$(dmarked)" = "$page1" ]' 100 || { report "the daily page marked $(dmarked) rows"; exit 1; }
 sleep 0.5
 shot report_walk_daily
 kill "$vq"; wait "$vq" 2>/dev/null || true; vq=""
