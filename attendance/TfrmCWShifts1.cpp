@@ -76,6 +76,8 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
     DBGridEh1->verticalHeader()->hide();
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setColumnWidth(0, 40);
+    DBGridEh1->setColumnWidth(1, 40);
     root->addWidget(DBGridEh1, 1);
 
     // The form.

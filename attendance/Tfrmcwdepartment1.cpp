@@ -82,14 +82,21 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     RzBitBtn4 = button(Panel_List, "未排班", "Unscheduled");
     RzBitBtn5 = button(Panel_List, "删除", "Delete");
     Image_Sub = button(Panel_List, "含下级部门：关", "Sub-departments: off");
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox14, RzBitBtn8, RzBitBtn1, RzBitBtn4, RzBitBtn5, Image_Sub})
-        header->addWidget(w);
+    // Two rows, so that the page fits beside the hub's bar in a 1280-pixel window.
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox14, RzBitBtn8, RzBitBtn1, RzBitBtn4}) header->addWidget(w);
     list->addLayout(header);
+    auto* header2 = new QHBoxLayout();
+    header2->addWidget(RzBitBtn5);
+    header2->addWidget(Image_Sub);
+    header2->addStretch(1);
+    list->addLayout(header2);
     DBGridEh1 = new QTableWidget(0, 4, Panel_List);
     DBGridEh1->setHorizontalHeaderLabels({"", texts::InLanguage("序号", "No."), texts::InLanguage(st.columnZh, st.columnEn),
                                           texts::InLanguage("结束排班日期", "Schedule end")});
     DBGridEh1->verticalHeader()->hide();
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setColumnWidth(0, 38);
+    DBGridEh1->setColumnWidth(1, 40);
     list->addWidget(DBGridEh1);
     root->addWidget(Panel_List, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox14, RzBitBtn8, RzBitBtn1, RzBitBtn4, RzBitBtn5, DBGridEh1})
@@ -101,7 +108,7 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     Label_PerName->setStyleSheet("color: rgb(115,195,220);");
     cal->addWidget(Label_PerName);
     Calendar = new MonthCalendar(Panel_Calendar, today_);
-    Calendar->setMinimumSize(600, 560);
+    Calendar->setMinimumSize(490, 480);
     cal->addWidget(Calendar, 1);
     root->addWidget(Panel_Calendar, 3);
     Calendar->setDaySource([this](int first, int last) {
@@ -205,7 +212,14 @@ void Tfrmcwdepartment1::Timer_MaxMinTimer() {
         list = (total - 1080) / 2 + 320;
         column = (list - 80) / 2;
     }
-    Panel_List->setFixedWidth(list);
+    // Never wider than the page leaves beside the other panels' minimum
+    // widths: the page must not push the window wider.
+    Panel_List->setMinimumWidth(0);
+    Panel_List->setMaximumWidth(QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    const int own = Panel_List->minimumSizeHint().width();
+    const int others = layout()->minimumSize().width() - own;
+    Panel_List->setFixedWidth(std::min(list, std::max(own, width() - others)));
     DBGridEh1->setColumnWidth(2, column);
     DBGridEh1->setColumnWidth(3, column);
 }

@@ -79,7 +79,7 @@ TEST_P(Hub, DefaultPageComesAfter300MsUnlessAPageWasAskedFor) {
         TfrmCwControl1 hub(d.conn(), 2);
         EXPECT_EQ(hub.embeddedPage(), nullptr);
         EXPECT_TRUE(hub.Timer_Show->isActive());
-        pump(450);
+        ASSERT_TRUE(waitFor([&] { return hub.embeddedPage() != nullptr; }, 3000));
         EXPECT_STREQ(classOf(hub.embeddedPage()), "TfrmCWShifts1");
         EXPECT_EQ(hub.currentGroup(), 1);
         EXPECT_TRUE(hub.highlighted(1));

@@ -1,0 +1,94 @@
+# Helpers of the walks through the real Vardeliq under a private X server,
+# sourced by the walk scripts. The caller sets `program` (the program folder
+# as the build lays it out) and then calls xwalk_start; afterwards:
+#   $work    a private temporary folder, removed at exit
+#   $folder  the copy of the program folder (no iniconfig/, Data/ or LOG/)
+#   $ini     its settings file, $day today's log folder name
+#   $vq      the pid of the running program ("" when none)
+
+# Copies the program folder and starts Xvfb on a free display.
+xwalk_start() {
+  work=$(mktemp -d)
+  folder=$work/program
+  cp -a "$program" "$folder"
+  rm -rf "$folder/iniconfig" "$folder/Data" "$folder/LOG"
+  ini=$folder/iniconfig/DravikConfig.ini
+  day=$(date +%Y%m%d)
+  vq="" xvfb=""
+  trap xwalk_cleanup EXIT
+  # Xvfb picks a free display itself and writes its number: walks running
+  # side by side never share a server.
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+  local display=:$(head -1 "$work/display")
+  export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+xwalk_cleanup() {
+  [ -n "$vq" ] && kill "$vq" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# Number of program starts that reached the main window.
+starts() { grep -c "软件启动" "$folder/LOG/$day/InitSoft.txt" 2>/dev/null || true; }
+
+# The first visible window named Vardeliq with that geometry ("480x360").
+window_of_size() {
+  local size=$1 tries=${2:-400} w
+  for _ in $(seq "$tries"); do
+    for w in $(xdotool search --onlyvisible --name '^Vardeliq$' 2>/dev/null); do
+      if xdotool getwindowgeometry "$w" | grep -q "Geometry: $size"; then echo "$w"; return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# The login window: 480 x 360, the only window of that size.
+login_window() {
+  window_of_size 480x360 || { echo "login window did not appear" >&2; return 1; }
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# Runs the condition every 0.1 s until it holds or the tries are used up.
+wait_for() {
+  local tries=${2:-400}
+  for _ in $(seq "$tries"); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
+# What the program left behind, for a failure's report.
+report() {
+  echo "--- $1"
+  echo "settings:"; cat "$ini" 2>/dev/null
+  local f
+  for f in "$folder/LOG/$day"/*; do
+    [ -f "$f" ] || continue
+    echo "$(basename "$f"):"; tail -n 40 "$f"
+  done
+  echo "program output:"; cat "$work"/run*.log 2>/dev/null
+}
+log_in() {
+  local w=$1
+  sleep 2  # the login window connects the database first
+  click "$w" 240 177  # password field
+  xdotool type --delay 20 "580947"
+  xdotool key Return
+  sleep 0.5
+}
+# Starts the program from its folder; `name` names its output file.
+run_program() {
+  local name=$1
+  (cd "$folder" && exec ./Vardeliq) >"$work/run-$name.log" 2>&1 &
+  vq=$!
+}
+stop_program() {
+  [ -n "$vq" ] || return 0
+  kill "$vq" 2>/dev/null || true
+  wait "$vq" 2>/dev/null || true
+  vq=""
+  sleep 0.5
+}
