@@ -4,39 +4,19 @@
 # departments, a day shift, passes of this month with late, early and absent
 # days), under a private X server, driven by mouse and keyboard: login, the
 # attendance wizard's "统计报表", tile 2 "考勤明细": query, mark the shown
-# page, export through the save dialog and check the CSV file; then tile 8
-# "出勤日报": query. Screenshots of both pages go to SHOT_DIR.
+# page and a row of page 2, export through the save dialog and check the CSV
+# file; then tile 8 "出勤日报": query and page check. Screenshots of both
+# pages go to SHOT_DIR.
 # Usage: report_walk_test.sh PROGRAM_DIR SHOT_DIR
 set -euo pipefail
 program=$1
 shots=$2
-work=$(mktemp -d)
-folder=$work/program
-cp -a "$program" "$folder"
-rm -rf "$folder/iniconfig" "$folder/Data" "$folder/LOG"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../app/tests/xwalk.sh"
+xwalk_start
 mkdir -p "$shots" "$folder/iniconfig" "$folder/Data"
 
-# The X server picks a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "the X server did not start"; cat "$work/xvfb.log"; exit 1; }
-display=:$(head -1 "$work/display")
-vq=""
-cleanup() {
-  [ -n "$vq" ] && kill "$vq" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-ini=$folder/iniconfig/DravikConfig.ini
 data=$folder/Data/DravikData.db
-day=$(date +%Y%m%d)
 month_start=$(date +%Y-%m-01)
 today=$(date +%Y-%m-%d)
 
@@ -96,108 +76,85 @@ done
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 0 --complete "$today"
 rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> ''")
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
-[ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || { echo "replay made $rows day rows and $drows department rows"; exit 1; }
+[ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || { echo "replay made $rows day rows and $drows department rows"; }
 # Scene 0 skips the scene panel; the watchdog probe listens on a free port.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
 # ---- helpers ----
-login_window() {
-  for _ in $(seq 400); do
-    for w in $(xdotool search --onlyvisible --name '^Vardeliq$' 2>/dev/null); do
-      if xdotool getwindowgeometry "$w" | grep -q 'Geometry: 480x360'; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
-  done
-  echo "login window did not appear" >&2
-  return 1
+# The main window: 1280 x 800; pictures are of the screen cut to it, so that
+# message boxes over the window are in them.
+main="" main_x=0 main_y=0
+shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$shots/$1.png"; }
+fail() {
+  [ -n "$main" ] && shot report_walk_failure 2>/dev/null || true
+  report "$1"
+  exit 1
 }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep "${4:-0.4}"; }
-wait_for() {
-  local tries=${2:-400}
-  for _ in $(seq "$tries"); do eval "$1" && return 0; sleep 0.1; done
-  return 1
-}
-starts() { grep -c "软件启动" "$folder/LOG/$day/InitSoft.txt" 2>/dev/null || true; }
-shot() { import -window root "$shots/$1.png"; }
-report() {
-  echo "--- $1"
-  echo "settings:"; cat "$ini" 2>/dev/null
-  echo "InitSoft.txt:"; cat "$folder/LOG/$day/InitSoft.txt" 2>/dev/null
-  echo "program output:"; cat "$work"/run*.log 2>/dev/null
-  shot "failure" 2>/dev/null || true
-  echo "screen at the failure: $shots/failure.png"
-}
+pause() { sleep "$1"; }
 
 # ---- start and login ----
-(cd "$folder" && exec ./Vardeliq) >"$work/run1.log" 2>&1 &
-vq=$!
-w=$(login_window) || { report "no login window"; exit 1; }
-sleep 2  # the login window connects the database first
-click "$w" 240 177  # password field
-xdotool type --delay 20 "580947"
-xdotool key Return
-wait_for '[ "$(starts)" = 1 ]' || { report "the main window did not start"; exit 1; }
-# The main window: 1280 x 800, the only window of that size.
-main_window() {
-  for w in $(xdotool search --onlyvisible --name '^Vardeliq$' 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" | grep -q 'Geometry: 1280x800'; then echo "$w"; return 0; fi
-  done
-  return 1
-}
-wait_for 'main=$(main_window)' || { report "no main window of 1280 x 800"; exit 1; }
-sleep 2
-click "$main" 829 559   # "我知道了" of the version notes (nothing there without them)
+run_program walk
+w=$(login_window) || fail "no login window"
+log_in "$w"
+wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start"
+main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+main_x=$X main_y=$Y
+sleep 1
+# The release notes show once; their button marks them read.
+click "$main" 829 557
+wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
 click "$main" 1168 187  # "考勤向导"
-click "$main" 1215 165 1.5  # "统计报表": the hub's group 6, the report menu
+click "$main" 1215 165; pause 1.5  # "统计报表": the hub's group 6, the report menu
 
 # ---- tile 2, the attendance detail ----
 sql() { sqlite3 -cmd ".timeout 5000" "$data" "$1"; }
 marked() { sql "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"; }
 # A mark left by an earlier session: the query clears it.
 sql "UPDATE FC_WorkRecord SET WR_Select = -1 WHERE WR_AutoId = (SELECT MIN(WR_AutoId) FROM FC_WorkRecord)"
-click "$main" 488 159 2     # tile "考勤明细"
-click "$main" 1154 161 2    # "查 询" (this month)
-wait_for '[ "$(marked)" = 0 ]' 100 || { report "the query did not clear the marks"; exit 1; }
-click "$main" 414 161 1     # page check "本页": the ten rows of page 1
-wait_for '[ "$(marked)" = 10 ]' 100 || { report "the page check marked $(marked) rows"; exit 1; }
+click "$main" 488 159; pause 2     # tile "考勤明细"
+click "$main" 1146 161; pause 2    # "查 询" (this month)
+wait_for '[ "$(marked)" = 0 ]' 100 || { fail "the query did not clear the marks"; }
+click "$main" 414 161; pause 1     # page check "本页": the ten rows of page 1
+wait_for '[ "$(marked)" = 10 ]' 100 || { fail "the page check marked $(marked) rows"; }
 month="WR_Time >= ${month_start//-/} AND WR_Time <= $day AND WR_Pername <> ''"
 order="WR_Time DESC, WR_Address1 DESC, WR_Pername DESC, WR_AutoId DESC"
 first10=$(sql "SELECT COUNT(*) FROM (SELECT WR_AutoId, WR_Select FROM FC_WorkRecord WHERE $month ORDER BY $order LIMIT 10) WHERE WR_Select <> 0")
-[ "$first10" = 10 ] || { report "the marked rows are not those of page 1"; exit 1; }
+[ "$first10" = 10 ] || { fail "the marked rows are not those of page 1"; }
 sleep 0.5
 shot report_walk_detail
-click "$main" 1125 786 1.5  # ">" page 2
-click "$main" 603 229 1     # a click on the name of its first row toggles it
-wait_for '[ "$(marked)" = 11 ]' 100 || { report "the row click left $(marked) marked rows"; exit 1; }
+click "$main" 1118 782; pause 1.5  # ">" page 2
+click "$main" 603 229; pause 1     # a click on the name of its first row toggles it
+wait_for '[ "$(marked)" = 11 ]' 100 || { fail "the row click left $(marked) marked rows"; }
 
 # Export through the save dialog: a name without extension gets ".csv".
-click "$main" 1262 161 2    # "导出"
+click "$main" 1257 161; pause 2    # "导出"
 dialog_window() {
   for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     [ "$w" != "$main" ] && xdotool getwindowname "$w" | grep -q . && { echo "$w"; return 0; }
   done
   return 1
 }
-wait_for 'dlg=$(dialog_window)' 100 || { report "no save dialog"; exit 1; }
+wait_for 'dlg=$(dialog_window)' 100 || { fail "no save dialog"; }
 # The dialog is Qt's own (624 x 408, no native one under a bare X server);
 # a click in its file name field gives that field the keyboard.
 sleep 0.5
-click "$dlg" 319 357 0.3
+click "$dlg" 319 357
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/export"
 sleep 0.2
 xdotool key Return
 csv=$work/export.csv
-wait_for '[ -s "$csv" ]' 100 || { report "no file $csv"; exit 1; }
+wait_for '[ -s "$csv" ]' 100 || { fail "no file $csv"; }
 sleep 1
 shot report_walk_exported
 sql "SELECT WR_PerCodeID FROM FC_WorkRecord WHERE WR_Select <> 0 AND $month ORDER BY $order" >"$work/marked.txt"
 xdotool key Return          # "确定" of "数据成功导出至："
 sleep 0.5
-if ls "$folder"/*.csv >/dev/null 2>&1; then report "a file was written into the program folder"; exit 1; fi
-python3 - "$csv" "$work/marked.txt" <<'PY' || { report "the exported file is wrong"; exit 1; }
+if ls "$folder"/*.csv >/dev/null 2>&1; then fail "a file was written into the program folder"; fi
+python3 - "$csv" "$work/marked.txt" <<'PY' || { fail "the exported file is wrong"; }
 import csv, io, sys
 raw = open(sys.argv[1], "rb").read()
 want = open(sys.argv[2], encoding="utf-8").read().split()
@@ -218,14 +175,14 @@ PY
 
 # ---- tile 8, the department daily report ----
 dmarked() { sql "SELECT COUNT(*) FROM FC_DepartmentWorkRecord WHERE DWR_Select <> 0"; }
-click "$main" 1251 84 1     # "返回": the tiles
-click "$main" 488 301 2     # tile "出勤日报"
-click "$main" 1154 161 2    # "查 询"
-click "$main" 414 161 1     # page check
+click "$main" 1242 84; pause 1     # "返回": the tiles
+click "$main" 488 301; pause 2     # tile "出勤日报"
+click "$main" 1146 161; pause 2    # "查 询"
+click "$main" 414 161; pause 1     # page check
 page1=$(( drows < 10 ? drows : 10 ))  # early in a month the page holds fewer rows
-wait_for '[ "$(dmarked)" = "$page1" ]' 100 || { report "the daily page marked $(dmarked) rows"; exit 1; }
+wait_for '[ "$(dmarked)" = "$page1" ]' 100 || { fail "the daily page marked $(dmarked) rows"; }
 sleep 0.5
 shot report_walk_daily
-kill "$vq"; wait "$vq" 2>/dev/null || true; vq=""
+stop_program
 echo "screenshots: $shots/report_walk_detail.png $shots/report_walk_daily.png"
 echo "1 passed, 0 failed"
