@@ -20,6 +20,18 @@ data=$folder/Data/DravikData.db
 month_start=$(date +%Y-%m-01)
 today=$(date +%Y-%m-%d)
 
+# ---- helpers ----
+# The main window: 1280 x 800; pictures are of the screen cut to it, so that
+# message boxes over the window are in them.
+main="" main_x=0 main_y=0
+shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$shots/$1.png"; }
+fail() {
+  [ -n "$main" ] && shot report_walk_failure 2>/dev/null || true
+  report "$1"
+  exit 1
+}
+pause() { sleep "$1"; }
+
 # ---- data: schema by attendance_replay --init, rules and persons, passes ----
 "$folder/attendance_replay" --init "$data"
 depts=("研发部" "市场部")
@@ -76,23 +88,11 @@ done
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 0 --complete "$today"
 rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> ''")
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
-[ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || { echo "replay made $rows day rows and $drows department rows"; }
+[ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
 # Scene 0 skips the scene panel; the watchdog probe listens on a free port.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
-
-# ---- helpers ----
-# The main window: 1280 x 800; pictures are of the screen cut to it, so that
-# message boxes over the window are in them.
-main="" main_x=0 main_y=0
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$shots/$1.png"; }
-fail() {
-  [ -n "$main" ] && shot report_walk_failure 2>/dev/null || true
-  report "$1"
-  exit 1
-}
-pause() { sleep "$1"; }
 
 # ---- start and login ----
 run_program walk
