@@ -188,6 +188,8 @@ std::vector<Step> mainSteps() {
                                  addIndex(WR, {"WR_Select"}),
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Time", "DWR_Name", "DWR_AutoId"}),
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Select"})})});
+    // The detail report counts the day range, less the rows without a name.
+    s.push_back({175, 155, each({addIndex(WR, {"WR_Pername", "WR_Time"})})});
     return s;
 }
 

@@ -95,7 +95,9 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     model_.columns = std::move(columns);
     auto tr = [](const char* zh, const char* en) { return texts::InLanguage(zh, en); };
     auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
+    // A small right and bottom margin: embedded flush in the hub, the page's
+    // last buttons and the grid's border would touch the window's frame.
+    top->setContentsMargins(0, 0, 8, 4);
     auto* title = new QHBoxLayout;
     auto* reportsWord = new QLabel(tr("统计报表", "Reports") + "  >  ");
     Label4 = new QLabel(inLanguage(m.title));

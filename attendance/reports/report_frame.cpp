@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "foundation/texts/texts.h"
 
@@ -51,11 +52,30 @@ void Where::addGroup(const Where& other, const QString& joiner) {
     add(out, vals);
 }
 
+void Where::addMostly(const QString& cond, const QString& complement) {
+    mostly_.push_back(static_cast<int>(parts_.size()));
+    parts_ << cond;
+    complements_ << complement;
+}
+
 QString Where::sql() const {
     if (parts_.isEmpty()) return {};
     QStringList p;
     for (const QString& s : parts_) p << "(" + s + ")";
     return p.join(" AND ");
+}
+
+QString Where::sqlWithoutMostly() const {
+    QStringList p;
+    for (int i = 0; i < parts_.size(); ++i)
+        if (std::find(mostly_.begin(), mostly_.end(), i) == mostly_.end()) p << "(" + parts_[i] + ")";
+    return p.join(" AND ");
+}
+
+QString Where::complements() const {
+    QStringList p;
+    for (const QString& c : complements_) p << "(" + c + ")";
+    return p.join(" OR ");
 }
 
 void Where::bindTo(db::Query& q) const {
@@ -152,11 +172,18 @@ QString pageKeysSql(db::Engine e, const Member& m, const Where& w, int page, int
 }  // namespace
 
 QString clearMarksSql(const Member& m) {
-    return QString("UPDATE %1 SET %2 = 0 WHERE %2 <> 0").arg(m.table, m.mark);
+    // Two ranges rather than "<> 0", so that SQLite can use the mark's index.
+    return QString("UPDATE %1 SET %2 = 0 WHERE %2 < 0 OR %2 > 0").arg(m.table, m.mark);
 }
 
 QString countSql(const Member& m, const Where& w) {
-    return QString("SELECT COUNT(*) AS C FROM %1%2").arg(m.table, whereClause(w));
+    const QString none = w.complements();
+    if (none.isEmpty()) return QString("SELECT COUNT(*) AS C FROM %1%2").arg(m.table, whereClause(w));
+    // All rows under the other conditions minus the few of the complement.
+    const QString rest = w.sqlWithoutMostly();
+    return QString("SELECT (SELECT COUNT(*) FROM %1%2) - (SELECT COUNT(*) FROM %1 WHERE %3(%4)) AS C")
+        .arg(m.table, rest.isEmpty() ? QString() : " WHERE " + rest, rest.isEmpty() ? QString() : rest + " AND ",
+             none);
 }
 
 QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage, int total) {

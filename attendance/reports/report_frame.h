@@ -31,12 +31,21 @@ public:
     void add(const QString& cond, const QVariantList& values = {});
     // The conditions of `other`, renumbered, as one condition of this filter.
     void addGroup(const Where& other, const QString& joiner = " AND ");
+    // A condition without values that holds for nearly every row, with its
+    // exact complement (the rows where it is false or unknown). A count takes
+    // the rows under the other conditions minus those of the complement, so
+    // that a narrow index serves it.
+    void addMostly(const QString& cond, const QString& complement);
     QString sql() const;  // "" when empty, else "(a) AND (b)"
+    QString sqlWithoutMostly() const;
+    QString complements() const;  // "" without mostly conditions, else "(c1) OR (c2)"
     const std::vector<std::pair<QString, QVariant>>& values() const { return values_; }
     void bindTo(db::Query& q) const;
 
 private:
     QStringList parts_;
+    std::vector<int> mostly_;  // indexes into parts_
+    QStringList complements_;
     std::vector<std::pair<QString, QVariant>> values_;
 };
 
@@ -74,7 +83,7 @@ PageBar CountQY_1_ShowData(int count, int pageSize, int language = -1);
 void pageButtons(PageBar& bar, int page);
 
 // ---- statements ----
-QString clearMarksSql(const Member& m);  // UPDATE t SET mark = 0 WHERE mark <> 0
+QString clearMarksSql(const Member& m);  // every non-zero mark of the table to 0
 QString countSql(const Member& m, const Where& w);
 // Page k (0-based) of size n: LIMIT/OFFSET on SQLite and MariaDB, the
 // nested TOP form on SQL Server. With the row count `total` known, a page

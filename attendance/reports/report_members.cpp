@@ -36,7 +36,7 @@ const Member& departmentDayMember() {
 Where detailWhere(const QDate& start, const QDate& end, const QString& name, const StateBoxes& s) {
     Where w;
     w.add("WR_Time >= ? AND WR_Time <= ?", {dayNumber(start), dayNumber(end)});
-    w.add("WR_Pername <> ''");
+    w.addMostly("WR_Pername <> ''", "WR_Pername IS NULL OR WR_Pername = ''");
     if (!name.isEmpty()) {
         const QString p = containsPattern(name);
         w.add(QString("WR_PerCodeID LIKE ?%1 OR WR_Pername LIKE ?%1").arg(kLikeEscape), {p, p});

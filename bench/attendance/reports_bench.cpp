@@ -223,11 +223,17 @@ void BM_QueryMonthSqlite(benchmark::State& s) { query(s, false, true); }
 void BM_QueryMonthMariaDb(benchmark::State& s) { query(s, true, true); }
 void BM_QueryWholeTableSqlite(benchmark::State& s) { query(s, false, false); }
 void BM_QueryWholeTableMariaDb(benchmark::State& s) { query(s, true, false); }
+void BM_PartClearMarksSqlite(benchmark::State& s) { queryPart(s, false, 0); }
 void BM_PartClearMarksMariaDb(benchmark::State& s) { queryPart(s, true, 0); }
+void BM_PartCountSqlite(benchmark::State& s) { queryPart(s, false, 1); }
 void BM_PartCountMariaDb(benchmark::State& s) { queryPart(s, true, 1); }
+void BM_PartPage1Sqlite(benchmark::State& s) { queryPart(s, false, 2); }
 void BM_PartPage1MariaDb(benchmark::State& s) { queryPart(s, true, 2); }
+BENCHMARK(BM_PartClearMarksSqlite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartClearMarksMariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartCountSqlite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartCountMariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartPage1Sqlite)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartPage1MariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Page100Sqlite(benchmark::State& s) { pageAt(s, false, false); }
 void BM_Page100MariaDb(benchmark::State& s) { pageAt(s, true, false); }

@@ -70,7 +70,14 @@ TEST(ReportFrame, TopFormOfEngineOne) {
     EXPECT_EQ(pageSql(db::Engine::MySql, m, w, 2, 10, 1),
               "SELECT * FROM FC_WorkRecord WHERE (WR_Time >= :w0) ORDER BY WR_Time DESC, WR_Address1 DESC, WR_Pername "
               "DESC, WR_AutoId DESC LIMIT 10 OFFSET 20");
-    EXPECT_EQ(clearMarksSql(m), "UPDATE FC_WorkRecord SET WR_Select = 0 WHERE WR_Select <> 0");
+    EXPECT_EQ(clearMarksSql(m), "UPDATE FC_WorkRecord SET WR_Select = 0 WHERE WR_Select < 0 OR WR_Select > 0");
+    // The detail count: the day range less the rows without a name.
+    const Where dw = detailWhere(QDate(2025, 1, 1), QDate(2025, 1, 31), "", {});
+    EXPECT_EQ(countSql(m, dw),
+              "SELECT (SELECT COUNT(*) FROM FC_WorkRecord WHERE (WR_Time >= :w0 AND WR_Time <= :w1)) - (SELECT "
+              "COUNT(*) FROM FC_WorkRecord WHERE (WR_Time >= :w0 AND WR_Time <= :w1) AND ((WR_Pername IS NULL OR "
+              "WR_Pername = ''))) AS C");
+    EXPECT_EQ(countSql(m, w), "SELECT COUNT(*) AS C FROM FC_WorkRecord WHERE (WR_Time >= :w0)");
 }
 
 TEST(ReportFrame, LikePatternsEscapeWildcards) {
@@ -151,6 +158,71 @@ TEST_P(ReportFrameDb, PageCheckSelectAllAndClearing) {
     // One row toggled by its key.
     ASSERT_TRUE(run(q, markRowSql(m), {}, {{":mark", on}, {":key", page2[3]}}));
     EXPECT_EQ(d.count("SELECT WR_AutoId FROM FC_WorkRecord WHERE WR_Select <> 0"), page2[3]);
+}
+
+// The count of a filter with a mostly-true condition is the count of the
+// filter itself, whatever the names and the other conditions.
+TEST_P(ReportFrameDb, CountLessNamelessRowsEqualsTheFilteredCount) {
+    SCHEDULE_DB(d, GetParam());
+    struct Name {
+        const char* name;  // nullptr: NULL
+        int day, delay;
+    };
+    const Name names[] = {{"甲", 20250101, 0}, {"乙", 20250102, 1}, {"", 20250102, 0},   {nullptr, 20250103, 1},
+                          {"  ", 20250103, 0}, {"丙", 20250201, 0}, {"", 20250201, 1},   {nullptr, 20241231, 0},
+                          {"丁 ", 20250131, 1}, {"%", 20250115, 0}};
+    for (const Name& n : names) {
+        DayRow r;
+        r.day = n.day;
+        r.delay = n.delay;
+        reports_test::addDay(d, r);
+        d.exec("UPDATE FC_WorkRecord SET WR_Pername = ? WHERE WR_AutoId = (SELECT MAX(WR_AutoId) FROM FC_WorkRecord)",
+               {n.name ? QVariant(QString::fromUtf8(n.name)) : QVariant(QMetaType(QMetaType::QString))});
+    }
+    struct Case {
+        const char* name;
+        Where w;
+    };
+    StateBoxes late;
+    late.late = true;
+    const Case cases[] = {
+        {"january", detailWhere(QDate(2025, 1, 1), QDate(2025, 1, 31), "", {})},
+        {"wide", detailWhere(QDate(2000, 1, 1), QDate(2099, 12, 31), "", {})},
+        {"oneDay", detailWhere(QDate(2025, 1, 2), QDate(2025, 1, 2), "", {})},
+        {"emptyRange", detailWhere(QDate(2025, 3, 1), QDate(2025, 3, 31), "", {})},
+        {"late", detailWhere(QDate(2000, 1, 1), QDate(2099, 12, 31), "", late)},
+        {"nameText", detailWhere(QDate(2000, 1, 1), QDate(2099, 12, 31), "%", {})},
+    };
+    const Member& m = detailMember();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Query q(d.conn());
+        ASSERT_TRUE(run(q, countSql(m, c.w), c.w)) << q.lastError().toStdString();
+        const int got = q.field("C").toInt();
+        ASSERT_TRUE(run(q, "SELECT COUNT(*) AS C FROM FC_WorkRecord WHERE " + c.w.sql(), c.w));
+        EXPECT_EQ(got, q.field("C").toInt());
+    }
+    // Blank and trailing-blank names follow the engine's own comparison;
+    // January holds 甲, 乙, 丁 and %, and on SQLite the blank name too.
+    db::Query q(d.conn());
+    const Where jan = detailWhere(QDate(2025, 1, 1), QDate(2025, 1, 31), "", {});
+    ASSERT_TRUE(run(q, countSql(m, jan), jan));
+    EXPECT_EQ(q.field("C").toInt(), GetParam() == Backend::Sqlite ? 5 : 4);
+}
+
+// A new query clears every non-zero mark of the table, whoever set it.
+TEST_P(ReportFrameDb, ClearingTakesEveryNonZeroMark) {
+    SCHEDULE_DB(d, GetParam());
+    const QVariant marks[] = {-1, 1, 2, 0, QVariant(QMetaType(QMetaType::Int))};
+    for (const QVariant& v : marks) {
+        reports_test::addDay(d, DayRow{});
+        d.exec("UPDATE FC_WorkRecord SET WR_Select = ? WHERE WR_AutoId = (SELECT MAX(WR_AutoId) FROM FC_WorkRecord)",
+               {v});
+    }
+    db::Query q(d.conn());
+    ASSERT_TRUE(run(q, clearMarksSql(detailMember()), {})) << q.lastError().toStdString();
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select = 0"), 4);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select IS NULL"), 1);
 }
 
 struct StateRow {
