@@ -50,10 +50,21 @@ void runFma(const Operands& o, float* ws);
 namespace {
 
 constexpr int kMR = 6, kNR = 16, kTileFloats = kMR * kNR;
-constexpr int kBlock = 672, kDepth = 336;
+#ifndef VQ_KC
+#define VQ_KC 256
+#endif
+#ifndef VQ_MC
+#define VQ_MC 144
+#endif
+constexpr int kBlock = 672, kDepth = VQ_KC;
 // Rows of A kept in L2 while the B micro-panels of a block pass through L1.
-constexpr int kRowChunk = 144;
-constexpr size_t kAOffset = 0, kBOffset = 225792, kCOffset = 451584;
+constexpr int kRowChunk = VQ_MC;
+#ifndef VQ_NC
+#define VQ_NC 96
+#endif
+// Columns of B packed at a time (a multiple of 16 dividing the block).
+constexpr int kColChunk = VQ_NC;
+constexpr size_t kAOffset = 0, kBOffset = 225792, kCOffset = 451584, kAFloats = kBOffset - kAOffset;
 
 inline int rowPanels(int rows) { return (rows + kMR - 1) / kMR; }
 inline int colPanels(int cols) { return (cols + kNR - 1) / kNR; }
@@ -104,13 +115,24 @@ inline void scatterBRow(const float* src, int c, int d, int q, float* dst) {
     }
 }
 
+#ifndef VQ_PF
+#define VQ_PF 8
+#endif
+constexpr int kPrefetchRows = VQ_PF;
+
 // op(B) depth [k0, k0 + d) x columns [j0, j0 + c) into 16-column micro-panels.
 inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, int c, float* dst) {
     if (transB == 1) {
         // Row by row, so that each source row is read once from end to end.
         for (int q = 0; q < d; ++q) {
             const float* src = B + size_t(k0 + q) * ldb + j0;
-            if (q + 4 < d) __builtin_prefetch(src + size_t(4) * ldb);
+            if (q + kPrefetchRows < d) {
+                // The whole row a few rows ahead: the rows are far apart, so
+                // the hardware would only start on each one at its first miss.
+                const float* ahead = src + size_t(kPrefetchRows) * ldb;
+                for (int x = 0; x < c; x += 16) __builtin_prefetch(ahead + x);
+                __builtin_prefetch(ahead + c - 1);
+            }
             scatterBRow(src, c, d, q, dst);
         }
         return;
@@ -226,12 +248,23 @@ inline void driver(const Operands& o, float* ws) {
     const bool alphaOne = std::fabs(double(o.alpha - 1.0f)) < 1e-30;
     // Partial sums live in C itself when C is not read and not transposed.
     const bool direct = betaZero && !o.transposedC && o.K > 0;
+    // A produced source packs a whole block at once (its per-row work is
+    // then spread over more columns); a stored B goes chunk by chunk.
+    const int colChunk = o.source || o.bWhole ? kBlock : kColChunk;
+    const int chunkPanels = colChunk / kNR;
+    constexpr int rowChunkPanels = kRowChunk / kMR;
     float* const apack = ws + kAOffset;
     float* const bpack = ws + kBOffset;
     float* const cacc = ws + kCOffset;
     for (int i0 = 0; i0 < o.M; i0 += kBlock) {
         const int mb = o.M - i0 < kBlock ? o.M - i0 : kBlock;
         const int nrp = rowPanels(mb);
+        // A row block that fits the A area whole is packed once for all its
+        // column blocks, in the layout of a whole-packed operand.
+        const bool aOnce = !o.aWhole && o.N > kBlock && size_t(nrp) * kMR * size_t(o.K) <= kAFloats;
+        if (aOnce)
+            for (int k0 = 0; k0 < o.K; k0 += kDepth)
+                packA(o.transA, o.A, o.lda, i0, mb, k0, depthAt(o.K, k0), apack + wholeARegion(0, mb, o.K, k0));
         for (int j0 = 0; j0 < o.N; j0 += kBlock) {
             const int nb = o.N - j0 < kBlock ? o.N - j0 : kBlock;
             const int ncp = colPanels(nb);
@@ -239,28 +272,35 @@ inline void driver(const Operands& o, float* ws) {
             for (int k0 = 0; k0 < o.K; k0 += kDepth) {
                 const int d = depthAt(o.K, k0);
                 const bool first = k0 == 0, last = k0 + d == o.K;
-                const float* ap = apack;
-                const float* bp = bpack;
-                if (o.aWhole) ap = o.A + wholeARegion(i0, mb, o.K, k0);
-                else packA(o.transA, o.A, o.lda, i0, mb, k0, d, apack);
-                if (o.bWhole) bp = o.B + wholeBRegion(j0, nb, o.K, k0);
-                else if (o.source) o.source->pack(o.source->context, k0, d, j0, nb, bpack);
-                else packB(o.transB, o.B, o.ldb, k0, d, j0, nb, bpack);
                 const bool scale = direct && last && !alphaOne;
-                for (int ic = 0; ic < nrp; ic += kRowChunk / kMR) {
-                    const int icEnd = ic + kRowChunk / kMR < nrp ? ic + kRowChunk / kMR : nrp;
-                    for (int jp = 0; jp < ncp; ++jp) {
-                        const float* bpanel = bp + size_t(jp) * kNR * d;
-                        const int cols = nb - jp * kNR < kNR ? nb - jp * kNR : kNR;
-                        for (int ip = ic; ip < icEnd; ++ip) {
-                            const float* apanel = ap + size_t(ip) * kMR * d;
-                            if (direct) {
-                                const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
-                                float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
-                                tileRows<F>(R, d, apanel, bpanel, c, size_t(o.ldc), cols, !first, scale, o.alpha);
-                            } else {
-                                float* c = cacc + (size_t(ip) * ncp + jp) * kTileFloats;
-                                F::template tile<kMR>(d, apanel, bpanel, c, kNR, !first, false, 1.f);
+                const float* ap = apack;
+                if (o.aWhole) ap = o.A + wholeARegion(i0, mb, o.K, k0);
+                else if (aOnce) ap = apack + wholeARegion(0, mb, o.K, k0);
+                else packA(o.transA, o.A, o.lda, i0, mb, k0, d, apack);
+                // The block's columns chunk by chunk: each chunk is packed
+                // just before it is used, so it is still in L2.
+                for (int jc = 0; jc < ncp; jc += chunkPanels) {
+                    const int jcEnd = jc + chunkPanels < ncp ? jc + chunkPanels : ncp;
+                    const int cj0 = j0 + jc * kNR, cc = (j0 + nb < cj0 + colChunk ? j0 + nb : cj0 + colChunk) - cj0;
+                    const float* bp = bpack;
+                    if (o.bWhole) bp = o.B + wholeBRegion(j0, nb, o.K, k0) + size_t(jc) * kNR * d;
+                    else if (o.source) o.source->pack(o.source->context, k0, d, cj0, cc, bpack);
+                    else packB(o.transB, o.B, o.ldb, k0, d, cj0, cc, bpack);
+                    for (int ic = 0; ic < nrp; ic += rowChunkPanels) {
+                        const int icEnd = ic + rowChunkPanels < nrp ? ic + rowChunkPanels : nrp;
+                        for (int jp = jc; jp < jcEnd; ++jp) {
+                            const float* bpanel = bp + size_t(jp - jc) * kNR * d;
+                            const int cols = nb - jp * kNR < kNR ? nb - jp * kNR : kNR;
+                            for (int ip = ic; ip < icEnd; ++ip) {
+                                const float* apanel = ap + size_t(ip) * kMR * d;
+                                if (direct) {
+                                    const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
+                                    float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
+                                    tileRows<F>(R, d, apanel, bpanel, c, size_t(o.ldc), cols, !first, scale, o.alpha);
+                                } else {
+                                    float* c = cacc + (size_t(ip) * ncp + jp) * kTileFloats;
+                                    F::template tile<kMR>(d, apanel, bpanel, c, kNR, !first, false, 1.f);
+                                }
                             }
                         }
                     }
