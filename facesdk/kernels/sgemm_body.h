@@ -183,31 +183,29 @@ inline void writeBack(int rows, int cols, const float* tiles, float alpha, float
     const bool alphaOne = std::fabs(double(alpha - 1.0f)) < 1e-30;
     const bool betaZero = std::fabs(double(beta)) < 1e-30;
     const bool betaOne = std::fabs(double(beta - 1.0f)) < 1e-30;
-    const int ncp = colPanels(cols);
-    auto at = [&](int y, int x) {
-        return tiles[(size_t(y / kMR) * ncp + x / kNR) * kTileFloats + (y % kMR) * kNR + x % kNR];
-    };
     auto put = [&](float& o, float v) {
         if (alphaOne) o = betaZero ? v : betaOne ? o + v : beta * o + v;
         else o = betaZero ? alpha * v : betaOne ? alpha * v + o : alpha * v + beta * o;
     };
-    if (transposed) {
-        for (int x = 0; x < cols; ++x) {
-            float* dst = C + size_t(x) * ldc;
-            for (int y = 0; y < rows; ++y) put(dst[y], at(y, x));
-        }
-        return;
-    }
-    for (int y = 0; y < rows; ++y) {
-        float* dst = C + size_t(y) * ldc;
+    const int ncp = colPanels(cols);
+    for (int ip = 0; ip < rowPanels(rows); ++ip) {
+        const int R = rows - ip * kMR < kMR ? rows - ip * kMR : kMR;
         for (int jp = 0; jp < ncp; ++jp) {
-            const float* src = tiles + (size_t(y / kMR) * ncp + jp) * kTileFloats + (y % kMR) * kNR;
-            float* o = dst + jp * kNR;
+            const float* tile = tiles + (size_t(ip) * ncp + jp) * kTileFloats;
             const int n = cols - jp * kNR < kNR ? cols - jp * kNR : kNR;
-            if (alphaOne && betaZero) {
-                for (int x = 0; x < n; ++x) o[x] = src[x];
-            } else {
-                for (int x = 0; x < n; ++x) put(o[x], src[x]);
+            if (transposed) {
+                // Element (y, x) of the tile to C[x][y].
+                float* dst = C + size_t(jp * kNR) * ldc + ip * kMR;
+                for (int x = 0; x < n; ++x)
+                    for (int y = 0; y < R; ++y) put(dst[size_t(x) * ldc + y], tile[y * kNR + x]);
+                continue;
+            }
+            float* dst = C + size_t(ip * kMR) * ldc + jp * kNR;
+            for (int y = 0; y < R; ++y) {
+                const float* src = tile + y * kNR;
+                float* o = dst + size_t(y) * ldc;
+                if (alphaOne && betaZero) std::memcpy(o, src, sizeof(float) * size_t(n));
+                else for (int x = 0; x < n; ++x) put(o[x], src[x]);
             }
         }
     }
@@ -296,6 +294,18 @@ inline void driver(const Operands& o, float* ws) {
                                 if (direct) {
                                     const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
                                     float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
+                                    if (!first) {
+                                        // The sums of the next tile, read at its start: fetch them now.
+                                        const float* next = ip + 1 < icEnd ? c + size_t(kMR) * o.ldc
+                                                            : jp + 1 < jcEnd
+                                                                ? o.C + size_t(i0 + ic * kMR) * o.ldc + j0 + (jp + 1) * kNR
+                                                                : nullptr;
+                                        if (next)
+                                            for (int y = 0; y < kMR; ++y) {
+                                                __builtin_prefetch(next + size_t(y) * o.ldc);
+                                                __builtin_prefetch(next + size_t(y) * o.ldc + kNR - 1);
+                                            }
+                                    }
                                     tileRows<F>(R, d, apanel, bpanel, c, size_t(o.ldc), cols, !first, scale, o.alpha);
                                 } else {
                                     float* c = cacc + (size_t(ip) * ncp + jp) * kTileFloats;
