@@ -17,6 +17,8 @@
 // partial sums (beta not zero, transposed C, zero depth).
 #pragma once
 
+#include "facesdk/kernels/sgemm_try.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -119,6 +121,9 @@ inline void scatterBRow(const float* src, int c, int d, int q, float* dst) {
 #define VQ_PF 8
 #endif
 constexpr int kPrefetchRows = VQ_PF;
+#ifndef VQ_CPF
+#define VQ_CPF 1
+#endif
 
 // op(B) depth [k0, k0 + d) x columns [j0, j0 + c) into 16-column micro-panels.
 inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, int c, float* dst) {
@@ -248,7 +253,10 @@ inline void driver(const Operands& o, float* ws) {
     const bool direct = betaZero && !o.transposedC && o.K > 0;
     // A produced source packs a whole block at once (its per-row work is
     // then spread over more columns); a stored B goes chunk by chunk.
-    const int colChunk = o.source || o.bWhole ? kBlock : kColChunk;
+#ifndef VQ_SRCCHUNK
+#define VQ_SRCCHUNK 192
+#endif
+    const int colChunk = o.source || o.bWhole ? VQ_SRCCHUNK : kColChunk;
     const int chunkPanels = colChunk / kNR;
     constexpr int rowChunkPanels = kRowChunk / kMR;
     float* const apack = ws + kAOffset;
@@ -294,7 +302,7 @@ inline void driver(const Operands& o, float* ws) {
                                 if (direct) {
                                     const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
                                     float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
-                                    if (!first) {
+                                    if (VQ_CPF && !first) {
                                         // The sums of the next tile, read at its start: fetch them now.
                                         const float* next = ip + 1 < icEnd ? c + size_t(kMR) * o.ldc
                                                             : jp + 1 < jcEnd
