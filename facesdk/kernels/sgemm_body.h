@@ -3,7 +3,7 @@
 // layout helpers only, by im2col.cpp; the family type F supplies the
 // micro-kernel of one 6 x 16 tile of C.
 //
-// C is computed in blocks of 672 x 672, each over depth panels of kDepth.
+// C is computed in blocks of 672 x 672, each over depth panels of at most kDepth.
 // Within a panel, op(A) is packed in micro-panels of 6 rows (depth-major:
 // the 6 values of one depth step side by side, a short last panel padded with
 // zero rows) and op(B) in micro-panels of 16 columns (depth-major, padding
@@ -16,8 +16,6 @@
 // 6 x 16 tiles row panel by row panel), used when C itself cannot hold the
 // partial sums (beta not zero, transposed C, zero depth).
 #pragma once
-
-#include "facesdk/kernels/sgemm_try.h"
 
 #include <cmath>
 #include <cstddef>
@@ -53,7 +51,7 @@ namespace {
 
 constexpr int kMR = 6, kNR = 16, kTileFloats = kMR * kNR;
 #ifndef VQ_KC
-#define VQ_KC 256
+#define VQ_KC 336
 #endif
 #ifndef VQ_MC
 #define VQ_MC 144
@@ -70,7 +68,14 @@ constexpr size_t kAOffset = 0, kBOffset = 225792, kCOffset = 451584, kAFloats = 
 
 inline int rowPanels(int rows) { return (rows + kMR - 1) / kMR; }
 inline int colPanels(int cols) { return (cols + kNR - 1) / kNR; }
-inline int depthAt(int K, int k0) { return K - k0 < kDepth ? K - k0 : kDepth; }
+// Depth of the panels of a product of depth K: as even as the panels of at
+// most kDepth allow (576 gives two of 288, not 336 and 240), so that no
+// shallow last panel costs a whole pass over C.
+inline int depthStep(int K) {
+    const int panels = (K + kDepth - 1) / kDepth;
+    return panels > 0 ? (K + panels - 1) / panels : 1;
+}
+inline int depthAt(int K, int k0) { return K - k0 < depthStep(K) ? K - k0 : depthStep(K); }
 
 // op(A) rows [i0, i0 + r) x depth [k0, k0 + d) into 6-row micro-panels.
 inline void packA(int transA, const float* A, int lda, int i0, int r, int k0, int d, float* dst) {
@@ -169,7 +174,7 @@ inline size_t wholeBRegion(int j0, int nb, int K, int k0) {
 inline void packAWhole(int transA, const float* A, int lda, int M, int K, float* dst) {
     for (int i0 = 0; i0 < M; i0 += kBlock) {
         const int mb = M - i0 < kBlock ? M - i0 : kBlock;
-        for (int k0 = 0; k0 < K; k0 += kDepth)
+        for (int k0 = 0; k0 < K; k0 += depthStep(K))
             packA(transA, A, lda, i0, mb, k0, depthAt(K, k0), dst + wholeARegion(i0, mb, K, k0));
     }
 }
@@ -177,7 +182,7 @@ inline void packAWhole(int transA, const float* A, int lda, int M, int K, float*
 inline void packBWhole(int transB, const float* B, int ldb, int K, int N, float* dst) {
     for (int j0 = 0; j0 < N; j0 += kBlock) {
         const int nb = N - j0 < kBlock ? N - j0 : kBlock;
-        for (int k0 = 0; k0 < K; k0 += kDepth)
+        for (int k0 = 0; k0 < K; k0 += depthStep(K))
             packB(transB, B, ldb, k0, depthAt(K, k0), j0, nb, dst + wholeBRegion(j0, nb, K, k0));
     }
 }
@@ -269,13 +274,13 @@ inline void driver(const Operands& o, float* ws) {
         // column blocks, in the layout of a whole-packed operand.
         const bool aOnce = !o.aWhole && o.N > kBlock && size_t(nrp) * kMR * size_t(o.K) <= kAFloats;
         if (aOnce)
-            for (int k0 = 0; k0 < o.K; k0 += kDepth)
+            for (int k0 = 0; k0 < o.K; k0 += depthStep(o.K))
                 packA(o.transA, o.A, o.lda, i0, mb, k0, depthAt(o.K, k0), apack + wholeARegion(0, mb, o.K, k0));
         for (int j0 = 0; j0 < o.N; j0 += kBlock) {
             const int nb = o.N - j0 < kBlock ? o.N - j0 : kBlock;
             const int ncp = colPanels(nb);
             if (o.K == 0) std::memset(cacc, 0, sizeof(float) * size_t(nrp) * ncp * kTileFloats);
-            for (int k0 = 0; k0 < o.K; k0 += kDepth) {
+            for (int k0 = 0; k0 < o.K; k0 += depthStep(o.K)) {
                 const int d = depthAt(o.K, k0);
                 const bool first = k0 == 0, last = k0 + d == o.K;
                 const bool scale = direct && last && !alphaOne;
