@@ -304,8 +304,8 @@ inline void driver(const Operands& o, float* ws) {
                             const int cols = nb - jp * kNR < kNR ? nb - jp * kNR : kNR;
                             for (int ip = ic; ip < icEnd; ++ip) {
                                 const float* apanel = ap + size_t(ip) * kMR * d;
+                                const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
                                 if (direct) {
-                                    const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
                                     float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
                                     if (VQ_CPF && !first) {
                                         // The sums of the next tile, read at its start: fetch them now.
@@ -322,7 +322,8 @@ inline void driver(const Operands& o, float* ws) {
                                     tileRows<F>(R, d, apanel, bpanel, c, size_t(o.ldc), cols, !first, scale, o.alpha);
                                 } else {
                                     float* c = cacc + (size_t(ip) * ncp + jp) * kTileFloats;
-                                    F::template tile<kMR>(d, apanel, bpanel, c, kNR, !first, false, 1.f);
+                                    // Only the real rows: the write-back reads no others.
+                                    tileRows<F>(R, d, apanel, bpanel, c, kNR, kNR, !first, false, 1.f);
                                 }
                             }
                         }
