@@ -1,6 +1,6 @@
 // The blocked matrix product shared by the three kernel families. Included
 // by the ISA files (sgemm_sse.cpp, sgemm_avx.cpp, sgemm_fma.cpp) and, for the
-// layout helpers only, by im2col.cpp; the family type F supplies the
+// packing helpers only, by im2col.cpp; the family type F supplies the
 // micro-kernel of one 6 x 16 tile of C.
 //
 // C is computed in blocks of 672 x 672, each over depth panels of at most kDepth.
@@ -11,12 +11,18 @@
 // ascending depth order, starting from zero, whatever the blocking, so all
 // paths (and the SSE and AVX families) give the same bits.
 //
-// Workspace layout (floats): packed A block at 0 (672 x kDepth), packed B
-// block at 225792 (kDepth x 672), C accumulation tiles from 451584 (672 x 672,
-// 6 x 16 tiles row panel by row panel), used when C itself cannot hold the
-// partial sums (beta not zero, transposed C, zero depth).
+// Loops: row blocks, column blocks, depth panels; within a panel, chunks of
+// B columns, then rows of A in chunks of kRowChunk, then the 16-column
+// micro-panels of the chunk, then the 6-row micro-panels of the A chunk.
+//
+// Workspace layout (floats): packed A at 0 (a 672 x kDepth block, or a whole
+// row block of all depth panels when it fits), packed B chunk at 225792,
+// C accumulation tiles from 451584 (672 x 672, 6 x 16 tiles row panel by row
+// panel), used when C itself cannot hold the partial sums (beta not zero,
+// transposed C, zero depth).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -50,20 +56,14 @@ void runFma(const Operands& o, float* ws);
 namespace {
 
 constexpr int kMR = 6, kNR = 16, kTileFloats = kMR * kNR;
-#ifndef VQ_KC
-#define VQ_KC 336
-#endif
-#ifndef VQ_MC
-#define VQ_MC 144
-#endif
-constexpr int kBlock = 672, kDepth = VQ_KC;
+constexpr int kBlock = 672, kDepth = 336;
 // Rows of A kept in L2 while the B micro-panels of a block pass through L1.
-constexpr int kRowChunk = VQ_MC;
-#ifndef VQ_NC
-#define VQ_NC 96
-#endif
-// Columns of B packed at a time (a multiple of 16 dividing the block).
-constexpr int kColChunk = VQ_NC;
+constexpr int kRowChunk = 144;
+// Columns of B packed at a time (multiples of 16): a stored B in chunks of
+// 96, which stay in L2 while the next rows are fetched; a produced B (the
+// unfolded image) in chunks of 192, whose per-row work is spread over more
+// columns.
+constexpr int kColChunk = 96, kSourceChunk = 192;
 constexpr size_t kAOffset = 0, kBOffset = 225792, kCOffset = 451584, kAFloats = kBOffset - kAOffset;
 
 inline int rowPanels(int rows) { return (rows + kMR - 1) / kMR; }
@@ -122,13 +122,8 @@ inline void scatterBRow(const float* src, int c, int d, int q, float* dst) {
     }
 }
 
-#ifndef VQ_PF
-#define VQ_PF 8
-#endif
-constexpr int kPrefetchRows = VQ_PF;
-#ifndef VQ_CPF
-#define VQ_CPF 1
-#endif
+// Rows of a stored B fetched ahead while it is packed.
+constexpr int kPrefetchRows = 8;
 
 // op(B) depth [k0, k0 + d) x columns [j0, j0 + c) into 16-column micro-panels.
 inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, int c, float* dst) {
@@ -256,12 +251,7 @@ inline void driver(const Operands& o, float* ws) {
     const bool alphaOne = std::fabs(double(o.alpha - 1.0f)) < 1e-30;
     // Partial sums live in C itself when C is not read and not transposed.
     const bool direct = betaZero && !o.transposedC && o.K > 0;
-    // A produced source packs a whole block at once (its per-row work is
-    // then spread over more columns); a stored B goes chunk by chunk.
-#ifndef VQ_SRCCHUNK
-#define VQ_SRCCHUNK 192
-#endif
-    const int colChunk = o.source || o.bWhole ? VQ_SRCCHUNK : kColChunk;
+    const int colChunk = o.source || o.bWhole ? kSourceChunk : kColChunk;
     const int chunkPanels = colChunk / kNR;
     constexpr int rowChunkPanels = kRowChunk / kMR;
     float* const apack = ws + kAOffset;
@@ -289,7 +279,8 @@ inline void driver(const Operands& o, float* ws) {
                 else if (aOnce) ap = apack + wholeARegion(0, mb, o.K, k0);
                 else packA(o.transA, o.A, o.lda, i0, mb, k0, d, apack);
                 // The block's columns chunk by chunk: each chunk is packed
-                // just before it is used, so it is still in L2.
+                // just before it is used, so it is still in L2 (the chunks of
+                // a whole-packed B only set the order).
                 for (int jc = 0; jc < ncp; jc += chunkPanels) {
                     const int jcEnd = jc + chunkPanels < ncp ? jc + chunkPanels : ncp;
                     const int cj0 = j0 + jc * kNR, cc = (j0 + nb < cj0 + colChunk ? j0 + nb : cj0 + colChunk) - cj0;
@@ -307,17 +298,19 @@ inline void driver(const Operands& o, float* ws) {
                                 const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
                                 if (direct) {
                                     float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
-                                    if (VQ_CPF && !first) {
+                                    if (!first) {
                                         // The sums of the next tile, read at its start: fetch them now.
-                                        const float* next = ip + 1 < icEnd ? c + size_t(kMR) * o.ldc
-                                                            : jp + 1 < jcEnd
-                                                                ? o.C + size_t(i0 + ic * kMR) * o.ldc + j0 + (jp + 1) * kNR
-                                                                : nullptr;
-                                        if (next)
-                                            for (int y = 0; y < kMR; ++y) {
+                                        const int nextPanel = ip + 1 < icEnd ? ip + 1 : jp + 1 < jcEnd ? ic : -1;
+                                        if (nextPanel >= 0) {
+                                            const int nextJp = ip + 1 < icEnd ? jp : jp + 1;
+                                            const int rows = std::min(kMR, mb - nextPanel * kMR);
+                                            const float* next =
+                                                o.C + size_t(i0 + nextPanel * kMR) * o.ldc + j0 + nextJp * kNR;
+                                            for (int y = 0; y < rows; ++y) {
                                                 __builtin_prefetch(next + size_t(y) * o.ldc);
                                                 __builtin_prefetch(next + size_t(y) * o.ldc + kNR - 1);
                                             }
+                                        }
                                     }
                                     tileRows<F>(R, d, apanel, bpanel, c, size_t(o.ldc), cols, !first, scale, o.alpha);
                                 } else {
