@@ -24,6 +24,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
 #include <cstddef>
 #include <cstring>
 
@@ -86,7 +89,28 @@ inline void packA(int transA, const float* A, int lda, int i0, int r, int k0, in
             const float* src[kMR];
             for (int i = 0; i < kMR; ++i) src[i] = A + size_t(i0 + ip * kMR + (i < rows ? i : 0)) * lda + k0;
             if (rows == kMR) {
-                for (int k = 0; k < d; ++k) {
+                int k = 0;
+#ifdef __SSE2__
+                // Four depth steps at a time: a 4 x 4 transpose of rows 0-3
+                // and the pairs of rows 4 and 5.
+                for (; k + 4 <= d; k += 4) {
+                    __m128 r0 = _mm_loadu_ps(src[0] + k), r1 = _mm_loadu_ps(src[1] + k);
+                    __m128 r2 = _mm_loadu_ps(src[2] + k), r3 = _mm_loadu_ps(src[3] + k);
+                    const __m128 r4 = _mm_loadu_ps(src[4] + k), r5 = _mm_loadu_ps(src[5] + k);
+                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                    const __m128 lo = _mm_unpacklo_ps(r4, r5), hi = _mm_unpackhi_ps(r4, r5);
+                    float* o = panel + size_t(k) * kMR;
+                    _mm_storeu_ps(o, r0);
+                    _mm_storel_pi(reinterpret_cast<__m64*>(o + 4), lo);
+                    _mm_storeu_ps(o + 6, r1);
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(o + 10), lo);
+                    _mm_storeu_ps(o + 12, r2);
+                    _mm_storel_pi(reinterpret_cast<__m64*>(o + 16), hi);
+                    _mm_storeu_ps(o + 18, r3);
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(o + 22), hi);
+                }
+#endif
+                for (; k < d; ++k) {
                     float* o = panel + size_t(k) * kMR;
                     o[0] = src[0][k];
                     o[1] = src[1][k];
