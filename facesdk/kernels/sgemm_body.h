@@ -24,11 +24,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #ifdef __SSE2__
 #include <xmmintrin.h>
 #endif
-#include <cstddef>
-#include <cstring>
 
 #include "facesdk/kernels/kernels.h"
 
