@@ -50,11 +50,29 @@ double medianOf(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Median and best seconds of one call of f (3 warm-up calls, then 20 timed).
+struct Timing {
+    double median, best;
+};
+template <class F>
+Timing timeCalls(F&& f) {
+    std::vector<double> times;
+    for (int r = 0; r < 23; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const auto t1 = std::chrono::steady_clock::now();
+        if (r >= 3) times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    }
+    return {medianOf(times), *std::min_element(times.begin(), times.end())};
+}
+
 void benchSgemm(int level) {
+    // The convolutions behind each product (3x3, pad 1, stride 1) where there is one.
     struct Shape {
         int M, N, K;
+        int cin, side;   // input channels and output width = height of the convolution, 0 for none
     };
-    const Shape shapes[] = {{64, 5625, 576}, {128, 1444, 1152}, {1024, 1024, 1024}};
+    const Shape shapes[] = {{64, 5625, 576, 64, 75}, {128, 1444, 1152, 128, 38}, {1024, 1024, 1024, 0, 0}};
     void* ws = std::aligned_alloc(64, size_t(vexa::gemm_workspace_bytes()));
     // The peak is the best of several measurements: a neighbour on the core
     // only ever lowers it.
@@ -66,16 +84,37 @@ void benchSgemm(int level) {
         std::mt19937 rng(1);
         for (auto& x : A) x = float(rng() % 100) / 100.f;
         for (auto& x : B) x = float(rng() % 100) / 100.f;
-        std::vector<double> times;
-        for (int r = 0; r < 23; ++r) {
-            const auto t0 = std::chrono::steady_clock::now();
-            vexa::gemm(level, 1, 1, s.M, s.N, s.K, 1.f, A.data(), s.K, B.data(), s.N, 0.f, C.data(), s.N, ws);
-            const auto t1 = std::chrono::steady_clock::now();
-            if (r >= 3) times.push_back(std::chrono::duration<double>(t1 - t0).count());
+        const double flops = 2.0 * s.M * s.N * s.K;
+        // The median, and the best call (as for the peak, neighbours only slow a call down).
+        auto report = [&](const char* what, Timing t) {
+            const double gf = flops / t.median / 1e9, best = flops / t.best / 1e9;
+            std::printf("SGEMM level %d M=%d N=%d K=%d %-22s %.1f GFLOP/s (%.0f %% of peak), best %.1f (%.0f %%)\n",
+                        level, s.M, s.N, s.K, what, gf, 100.0 * gf / peak, best, 100.0 * best / peak);
+        };
+        report("plain:", timeCalls([&] {
+                   vexa::gemm(level, 1, 1, s.M, s.N, s.K, 1.f, A.data(), s.K, B.data(), s.N, 0.f, C.data(), s.N, ws);
+               }));
+        // As a convolution layer runs it: weights packed at load.
+        const int layout = vexa::gemm_weight_layout(s.M, s.N);
+        void* packed = std::aligned_alloc(64, (vexa::gemm_packed_weight_bytes(layout, s.M, s.K) + 63) / 64 * 64);
+        vexa::gemm_pack_weights(layout, s.M, s.K, A.data(), static_cast<float*>(packed));
+        report("packed weights:", timeCalls([&] {
+                   vexa::gemm_packed(level, layout, s.M, s.N, s.K, static_cast<const float*>(packed), B.data(), s.N,
+                                     C.data(), s.N, ws);
+               }));
+        if (s.cin > 0 && layout == vexa::kGemmWeightsLeft) {
+            // ... and with the image unfolded by the product's own packing.
+            std::vector<float> image(size_t(s.cin) * s.side * s.side);
+            for (auto& x : image) x = float(rng() % 100) / 100.f;
+            const vexa::Im2colGeometry g{s.cin, s.side, s.side, 3, 3, 1, 1, 1, 1, 1, 1, s.side, s.side,
+                                         image.data(), false};
+            report("packed weights+im2col:", timeCalls([&] {
+                       vexa::gemm_packed_source(level, s.M, s.N, s.K, static_cast<const float*>(packed),
+                                                vexa::GemmPanelSource{vexa::im2col_pack_panel, &g}, C.data(), s.N,
+                                                ws);
+                   }));
         }
-        const double gf = 2.0 * s.M * s.N * s.K / medianOf(times) / 1e9;
-        std::printf("SGEMM level %d M=%d N=%d K=%d: %.1f GFLOP/s (%.0f %% of peak)\n", level, s.M, s.N, s.K, gf,
-                    100.0 * gf / peak);
+        std::free(packed);
     }
     std::free(ws);
 }

@@ -120,42 +120,51 @@ void im2col_columns(int channels, int height, int width, int kernel_h, int kerne
 }
 
 void im2col_pack_panel(const void* geometry, int k0, int d, int j0, int c, float* tiles) {
-    using namespace sgemm;
     const Im2colGeometry& g = *static_cast<const Im2colGeometry*>(geometry);
-    const int ndt = tilesOf(d), nct = tilesOf(c), taps = g.kernel_h * g.kernel_w;
-    alignas(32) float row[kHalf];
-    for (int p = 0; p < ndt; ++p) {
-        const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
-        for (int q = 0; q < t; ++q) {
-            // One row of the im2col matrix over the panel's pixels, then into the column tiles.
-            const int k = k0 + p * kTile + q;
-            const int ci = k / taps, ky = k % taps / g.kernel_w, kx = k % g.kernel_w;
-            const float* plane = g.image + size_t(ci) * g.height * g.width;
-            float* out = row;
-            for (int pix = j0, last = j0 + c; pix < last;) {
-                const int oy = pix / g.out_w, ox0 = pix % g.out_w;
-                const int n = std::min(g.out_w - ox0, last - pix);
-                const int iy = -g.pad_h + ky * g.dilation_h + oy * g.stride_h;
-                const int ix = -g.pad_w + kx * g.dilation_w + ox0 * g.stride_w;
-                if (unsigned(iy) >= unsigned(g.height)) {
-                    for (int x = 0; x < n; ++x) out[x] = 0.f;
-                } else if (g.phased) {
-                    // Columns ix, ix + s, ... are consecutive in the row's phase ix mod s.
-                    const int s = g.stride_w, phase = (ix % s + s) % s;
-                    const int start = phase * ((g.width + s - 1) / s) - (phase > 0 ? phaseShortfall(g.width, s, phase) : 0);
-                    unfoldRow(out, plane + size_t(iy) * g.width + start, n, (ix - phase) / s, 1,
-                              (g.width - phase + s - 1) / s);
-                } else {
-                    unfoldRow(out, plane + size_t(iy) * g.width, n, ix, g.stride_w, g.width);
-                }
-                out += n;
-                pix += n;
+    // The chunk's pixels as runs along output rows, the same for every depth row.
+    struct Run {
+        int oy, ox0, n;
+    };
+    Run runs[sgemm::kBlock];
+    int nruns = 0;
+    for (int pix = j0, last = j0 + c; pix < last;) {
+        const int oy = pix / g.out_w, ox0 = pix % g.out_w;
+        const int n = std::min(g.out_w - ox0, last - pix);
+        runs[nruns++] = {oy, ox0, n};
+        pix += n;
+    }
+    const int taps = g.kernel_h * g.kernel_w;
+    int ci = k0 / taps, ky = k0 % taps / g.kernel_w, kx = k0 % g.kernel_w;
+    alignas(64) float row[sgemm::kBlock];
+    for (int q = 0; q < d; ++q) {
+        // One row of the im2col matrix over the chunk's pixels, then into the micro-panels.
+        const float* plane = g.image + size_t(ci) * g.height * g.width;
+        const int iy0 = -g.pad_h + ky * g.dilation_h, ix0 = -g.pad_w + kx * g.dilation_w;
+        float* out = row;
+        for (int r = 0; r < nruns; ++r) {
+            const int n = runs[r].n;
+            const int iy = iy0 + runs[r].oy * g.stride_h;
+            const int ix = ix0 + runs[r].ox0 * g.stride_w;
+            if (unsigned(iy) >= unsigned(g.height)) {
+                for (int x = 0; x < n; ++x) out[x] = 0.f;
+            } else if (g.phased) {
+                // Columns ix, ix + s, ... are consecutive in the row's phase ix mod s.
+                const int s = g.stride_w, phase = (ix % s + s) % s;
+                const int start = phase * ((g.width + s - 1) / s) - (phase > 0 ? phaseShortfall(g.width, s, phase) : 0);
+                unfoldRow(out, plane + size_t(iy) * g.width + start, n, (ix - phase) / s, 1,
+                          (g.width - phase + s - 1) / s);
+            } else {
+                unfoldRow(out, plane + size_t(iy) * g.width, n, ix, g.stride_w, g.width);
             }
-            for (int ct = 0; ct < nct; ++ct) {
-                const int w = tileWidth(c, ct), real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
-                float* dst = tiles + size_t(ct * ndt + p) * kSlot + q * w;
-                std::memcpy(dst, row + ct * kTile, sizeof(float) * size_t(real));
-                for (int x = real; x < w; ++x) dst[x] = 0.f;
+            out += n;
+        }
+        sgemm::scatterBRow(row, c, d, q, tiles);
+        // Next depth row: kernel column, then kernel row, then channel.
+        if (++kx == g.kernel_w) {
+            kx = 0;
+            if (++ky == g.kernel_h) {
+                ky = 0;
+                ++ci;
             }
         }
     }

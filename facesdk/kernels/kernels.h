@@ -37,8 +37,11 @@ int gemm_packed(int level, int layout, int M, int N, int K, const float* packed,
                 int ldc, void* workspace);
 
 // The right operand of a product produced panel by panel straight into the
-// product's tile layout: pack(context, k0, d, j0, c, tiles) writes depth rows
-// [k0, k0 + d) and columns [j0, j0 + c) as the product's own packer would.
+// product's packed layout: pack(context, k0, d, j0, c, tiles) writes depth
+// rows [k0, k0 + d) and columns [j0, j0 + c) as the product's own packer
+// would: micro-panels of 16 columns one after the other, each d rows of 16
+// floats (column j0 + 16 p + x of depth row k0 + q at tiles[(p d + q) 16 + x]),
+// the columns past c zero.
 struct GemmPanelSource {
     void (*pack)(const void* context, int k0, int d, int j0, int c, float* tiles);
     const void* context;
@@ -97,23 +100,8 @@ void ConvDirectFma(int W, int H, int cin, int kw, int kh, int Wo, int Ho, int co
 // Local wall clock: seconds, and milliseconds * 1000 as microseconds.
 int time_of_day(int32_t stamp[2], void* ignored);
 
-// Per-family entry points behind gemm/gemv (sgemm_sse.cpp, sgemm_avx.cpp, sgemm_fma.cpp, gemv_*.cpp).
+// Per-family entry points behind gemv (gemv_*.cpp).
 namespace detail {
-void gemm_sse(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
-              int ldb, float beta, float* C, int ldc, float* ws);
-void gemm_avx(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
-              int ldb, float beta, float* C, int ldc, float* ws);
-void gemm_fma(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda, const float* B,
-              int ldb, float beta, float* C, int ldc, float* ws);
-void gemm_packed_sse(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
-                     const GemmPanelSource* source, float* ws);
-void gemm_packed_avx(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
-                     const GemmPanelSource* source, float* ws);
-void gemm_packed_fma(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                     const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
-                     const GemmPanelSource* source, float* ws);
 void gemv_rows_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_rows_fma(int M, int N, float alpha, const float* A, const float* x, float beta, float* y);
 void gemv_cols_avx(int M, int N, float alpha, const float* A, const float* x, float beta, float* y, float* s);

@@ -1,332 +1,356 @@
 // The blocked matrix product shared by the three kernel families. Included
-// only by the ISA files (sgemm_sse.cpp, sgemm_avx.cpp, sgemm_fma.cpp); the
-// family type F supplies the micro-kernels and the row count of one step.
+// by the ISA files (sgemm_sse.cpp, sgemm_avx.cpp, sgemm_fma.cpp) and, for the
+// packing helpers only, by im2col.cpp; the family type F supplies the
+// micro-kernel of one 6 x 16 tile of C.
 //
-// Workspace layout (floats): packed A halves at 0 and 112896, packed B halves
-// at 225792 and 338688, C accumulation quadrants from 451584, each 112896.
-// Every tile occupies its own 2304-float slot.
+// C is computed in blocks of 672 x 672, each over depth panels of at most kDepth.
+// Within a panel, op(A) is packed in micro-panels of 6 rows (depth-major:
+// the 6 values of one depth step side by side, a short last panel padded with
+// zero rows) and op(B) in micro-panels of 16 columns (depth-major, padding
+// columns zero). Every element of C is one chain of products added in
+// ascending depth order, starting from zero, whatever the blocking, so all
+// paths (and the SSE and AVX families) give the same bits.
+//
+// Loops: row blocks, column blocks, depth panels; within a panel, chunks of
+// B columns, then rows of A in chunks of kRowChunk, then the 16-column
+// micro-panels of the chunk, then the 6-row micro-panels of the A chunk.
+//
+// Workspace layout (floats): packed A at 0 (a 672 x kDepth block, or a whole
+// row block of all depth panels when it fits), packed B chunk at 225792,
+// C accumulation tiles from 451584 (672 x 672, 6 x 16 tiles row panel by row
+// panel), used when C itself cannot hold the partial sums (beta not zero,
+// transposed C, zero depth).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
+
+#include "facesdk/kernels/kernels.h"
 
 namespace vexa::sgemm {
+
+// One product as the drivers take it.
+struct Operands {
+    int transA, transB, M, N, K;
+    float alpha;
+    const float* A;   // as stored, or packed whole when aWhole
+    int lda;
+    const float* B;   // as stored, or packed whole when bWhole
+    int ldb;
+    float beta;
+    float* C;
+    int ldc;
+    bool aWhole, bWhole;
+    const GemmPanelSource* source;   // the right operand, when given
+    bool transposedC;            // write C^T (element (i, j) to C[j * ldc + i])
+};
+
+// The driver of each family (sgemm_sse.cpp, sgemm_avx.cpp, sgemm_fma.cpp).
+void runSse(const Operands& o, float* ws);
+void runAvx(const Operands& o, float* ws);
+void runFma(const Operands& o, float* ws);
+
 // Internal linkage: each ISA file keeps its own copy built with its own flags.
 namespace {
 
-constexpr int kBlock = 672, kHalf = 336, kTile = 48, kSlot = 2304, kHalfFloats = 112896;
-constexpr int kAOffset = 0, kBOffset = 225792, kCOffset = 451584;
+constexpr int kMR = 6, kNR = 16, kTileFloats = kMR * kNR;
+constexpr int kBlock = 672, kDepth = 336;
+// Rows of A kept in L2 while the B micro-panels of a block pass through L1.
+constexpr int kRowChunk = 144;
+// Columns of B packed at a time (multiples of 16): a stored B in chunks of
+// 96, which stay in L2 while the next rows are fetched; a produced B (the
+// unfolded image) in chunks of 192, whose per-row work is spread over more
+// columns.
+constexpr int kColChunk = 96, kSourceChunk = 192;
+constexpr size_t kAOffset = 0, kBOffset = 225792, kCOffset = 451584, kAFloats = kBOffset - kAOffset;
 
-inline int tilesOf(int n) { return (n + kTile - 1) / kTile; }
-inline int roundUp8(int n) { return (n + 7) / 8 * 8; }
-inline int roundEven(int n) { return (n + 1) / 2 * 2; }
-inline int tileWidth(int cols, int ct) { int rem = cols - ct * kTile; return rem >= kTile ? kTile : roundUp8(rem); }
-inline int stripRows(int rows, int s) { int rem = rows - s * kTile; return rem >= kTile ? kTile : roundEven(rem); }
+inline int rowPanels(int rows) { return (rows + kMR - 1) / kMR; }
+inline int colPanels(int cols) { return (cols + kNR - 1) / kNR; }
+// Depth of the panels of a product of depth K: as even as the panels of at
+// most kDepth allow (576 gives two of 288, not 336 and 240), so that no
+// shallow last panel costs a whole pass over C.
+inline int depthStep(int K) {
+    const int panels = (K + kDepth - 1) / kDepth;
+    return panels > 0 ? (K + panels - 1) / panels : 1;
+}
+inline int depthAt(int K, int k0) { return K - k0 < depthStep(K) ? K - k0 : depthStep(K); }
 
-// op(A) rows [i0, i0+r) x depth [k0, k0+d) into tiles; odd strips get a zero row.
+// op(A) rows [i0, i0 + r) x depth [k0, k0 + d) into 6-row micro-panels.
 inline void packA(int transA, const float* A, int lda, int i0, int r, int k0, int d, float* dst) {
-    const int ndt = tilesOf(d);
-    for (int s = 0; s < tilesOf(r); ++s) {
-        const int rr = stripRows(r, s);
-        for (int p = 0; p < ndt; ++p) {
-            const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
-            float* tile = dst + size_t(s * ndt + p) * kSlot;
-            for (int y = 0; y < rr; ++y) {
-                const int i = s * kTile + y;
-                float* row = tile + y * t;
-                if (i >= r) {
-                    std::memset(row, 0, sizeof(float) * t);
-                } else if (transA == 1) {
-                    const float* src = A + size_t(i0 + i) * lda + k0 + p * kTile;
-                    if (t == kTile) std::memcpy(row, src, sizeof(float) * kTile);
-                    else std::memcpy(row, src, sizeof(float) * size_t(t));
-                } else {
-                    const float* src = A + size_t(k0 + p * kTile) * lda + i0 + i;
-                    for (int q = 0; q < t; ++q) row[q] = src[size_t(q) * lda];
+    for (int ip = 0; ip < rowPanels(r); ++ip) {
+        float* panel = dst + size_t(ip) * kMR * d;
+        const int rows = r - ip * kMR < kMR ? r - ip * kMR : kMR;
+        if (transA == 1) {
+            const float* src[kMR];
+            for (int i = 0; i < kMR; ++i) src[i] = A + size_t(i0 + ip * kMR + (i < rows ? i : 0)) * lda + k0;
+            if (rows == kMR) {
+                int k = 0;
+#ifdef __SSE2__
+                // Four depth steps at a time: a 4 x 4 transpose of rows 0-3
+                // and the pairs of rows 4 and 5.
+                for (; k + 4 <= d; k += 4) {
+                    __m128 r0 = _mm_loadu_ps(src[0] + k), r1 = _mm_loadu_ps(src[1] + k);
+                    __m128 r2 = _mm_loadu_ps(src[2] + k), r3 = _mm_loadu_ps(src[3] + k);
+                    const __m128 r4 = _mm_loadu_ps(src[4] + k), r5 = _mm_loadu_ps(src[5] + k);
+                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                    const __m128 lo = _mm_unpacklo_ps(r4, r5), hi = _mm_unpackhi_ps(r4, r5);
+                    float* o = panel + size_t(k) * kMR;
+                    _mm_storeu_ps(o, r0);
+                    _mm_storel_pi(reinterpret_cast<__m64*>(o + 4), lo);
+                    _mm_storeu_ps(o + 6, r1);
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(o + 10), lo);
+                    _mm_storeu_ps(o + 12, r2);
+                    _mm_storel_pi(reinterpret_cast<__m64*>(o + 16), hi);
+                    _mm_storeu_ps(o + 18, r3);
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(o + 22), hi);
                 }
+#endif
+                for (; k < d; ++k) {
+                    float* o = panel + size_t(k) * kMR;
+                    o[0] = src[0][k];
+                    o[1] = src[1][k];
+                    o[2] = src[2][k];
+                    o[3] = src[3][k];
+                    o[4] = src[4][k];
+                    o[5] = src[5][k];
+                }
+            } else {
+                for (int k = 0; k < d; ++k)
+                    for (int i = 0; i < kMR; ++i) panel[size_t(k) * kMR + i] = i < rows ? src[i][k] : 0.f;
+            }
+        } else {
+            const float* src = A + size_t(k0) * lda + i0 + ip * kMR;
+            for (int k = 0; k < d; ++k, src += lda) {
+                float* o = panel + size_t(k) * kMR;
+                for (int i = 0; i < kMR; ++i) o[i] = i < rows ? src[i] : 0.f;
             }
         }
     }
 }
 
-// op(B) depth [k0, k0+d) x columns [j0, j0+c) into tiles, padding columns zero.
+// One depth row of op(B) (c columns from src) into the 16-column micro-panels
+// of a panel of depth d; padding columns zero.
+inline void scatterBRow(const float* src, int c, int d, int q, float* dst) {
+    int jp = 0;
+    for (; (jp + 1) * kNR <= c; ++jp) std::memcpy(dst + (size_t(jp) * d + q) * kNR, src + jp * kNR, sizeof(float) * kNR);
+    if (jp * kNR < c) {
+        float* o = dst + (size_t(jp) * d + q) * kNR;
+        const int real = c - jp * kNR;
+        for (int x = 0; x < real; ++x) o[x] = src[jp * kNR + x];
+        for (int x = real; x < kNR; ++x) o[x] = 0.f;
+    }
+}
+
+// Rows of a stored B fetched ahead while it is packed.
+constexpr int kPrefetchRows = 8;
+
+// op(B) depth [k0, k0 + d) x columns [j0, j0 + c) into 16-column micro-panels.
 inline void packB(int transB, const float* B, int ldb, int k0, int d, int j0, int c, float* dst) {
-    const int ndt = tilesOf(d);
     if (transB == 1) {
-        // Row by row, so that each source row is read once from end to end
-        // (the prefetchers follow it) and spread over the column tiles.
-        const int nct = tilesOf(c);
-        for (int p = 0; p < ndt; ++p) {
-            const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
-            for (int q = 0; q < t; ++q) {
-                const float* src = B + size_t(k0 + p * kTile + q) * ldb + j0;
-                if (q + 4 < t) __builtin_prefetch(src + size_t(4) * ldb);
-                for (int ct = 0; ct < nct; ++ct) {
-                    const int w = tileWidth(c, ct);
-                    const int real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
-                    float* row = dst + size_t(ct * ndt + p) * kSlot + q * w;
-                    const float* from = src + ct * kTile;
-                    if (real == kTile) {
-                        std::memcpy(row, from, sizeof(float) * kTile);
-                    } else {
-                        for (int x = 0; x < real; ++x) row[x] = from[x];
-                        for (int x = real; x < w; ++x) row[x] = 0.f;
-                    }
-                }
+        // Row by row, so that each source row is read once from end to end.
+        for (int q = 0; q < d; ++q) {
+            const float* src = B + size_t(k0 + q) * ldb + j0;
+            if (q + kPrefetchRows < d) {
+                // The whole row a few rows ahead: the rows are far apart, so
+                // the hardware would only start on each one at its first miss.
+                const float* ahead = src + size_t(kPrefetchRows) * ldb;
+                for (int x = 0; x < c; x += 16) __builtin_prefetch(ahead + x);
+                __builtin_prefetch(ahead + c - 1);
             }
+            scatterBRow(src, c, d, q, dst);
         }
         return;
     }
-    for (int ct = 0; ct < tilesOf(c); ++ct) {
-        const int w = tileWidth(c, ct);
-        const int real = c - ct * kTile < kTile ? c - ct * kTile : kTile;
-        for (int p = 0; p < ndt; ++p) {
-            const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
-            float* tile = dst + size_t(ct * ndt + p) * kSlot;
-            if (transB == 1) {
-                for (int q = 0; q < t; ++q) {
-                    float* row = tile + q * w;
-                    const float* src = B + size_t(k0 + p * kTile + q) * ldb + j0 + ct * kTile;
-                    if (real == kTile) {
-                        // A full tile row: a fixed-length copy the compiler keeps inline.
-                        std::memcpy(row, src, sizeof(float) * kTile);
-                    } else {
-                        for (int x = 0; x < real; ++x) row[x] = src[x];
-                        for (int x = real; x < w; ++x) row[x] = 0.f;
-                    }
-                }
-            } else {
-                for (int q = 0; q < t; ++q) {
-                    float* row = tile + q * w;
-                    const float* src = B + size_t(j0 + ct * kTile) * ldb + k0 + p * kTile + q;
-                    for (int x = 0; x < real; ++x) row[x] = src[size_t(x) * ldb];
-                    for (int x = real; x < w; ++x) row[x] = 0.f;
-                }
-            }
+    for (int jp = 0; jp < colPanels(c); ++jp) {
+        float* panel = dst + size_t(jp) * kNR * d;
+        const int real = c - jp * kNR < kNR ? c - jp * kNR : kNR;
+        for (int x = 0; x < real; ++x) {
+            const float* src = B + size_t(j0 + jp * kNR + x) * ldb + k0;
+            for (int q = 0; q < d; ++q) panel[size_t(q) * kNR + x] = src[q];
         }
+        for (int x = real; x < kNR; ++x)
+            for (int q = 0; q < d; ++q) panel[size_t(q) * kNR + x] = 0.f;
     }
 }
 
-template <class F>
-inline void kernelFor(int R, int w, int t, const float* a, const float* b, float* c) {
-    switch (w) {
-    case 8: F::template kernel<8>(R, t, a, b, c); break;
-    case 16: F::template kernel<16>(R, t, a, b, c); break;
-    case 24: F::template kernel<24>(R, t, a, b, c); break;
-    case 32: F::template kernel<32>(R, t, a, b, c); break;
-    case 40: F::template kernel<40>(R, t, a, b, c); break;
-    default:
-        if (t == kTile) F::full(R, a, b, c);
-        else F::template kernel<48>(R, t, a, b, c);
-        break;
-    }
+// Operand packed whole, once: for every block of 672 rows (A) or columns (B)
+// and every depth panel, the micro-panels that packA / packB would write.
+// Blocks before the last are full, so a region's place follows from (b0, k0).
+inline size_t wholeAFloats(int M, int K) { return size_t(rowPanels(M)) * kMR * size_t(K); }
+inline size_t wholeBFloats(int N, int K) { return size_t(colPanels(N)) * kNR * size_t(K); }
+inline size_t wholeARegion(int i0, int mb, int K, int k0) {
+    return size_t(i0) * K + size_t(rowPanels(mb)) * kMR * size_t(k0);
 }
-
-template <class F>
-inline void quadrant(int r, int c, int d, const float* a, const float* b, float* cq) {
-    const int ndt = tilesOf(d), nct = tilesOf(c);
-    for (int s = 0; s < tilesOf(r); ++s) {
-        const int R = stripRows(r, s);
-        for (int ct = 0; ct < nct; ++ct) {
-            const int w = tileWidth(c, ct);
-            float* ctile = cq + size_t(s * nct + ct) * kSlot;
-            for (int p = 0; p < ndt; ++p) {
-                const int t = d - p * kTile < kTile ? d - p * kTile : kTile;
-                kernelFor<F>(R, w, t, a + size_t(s * ndt + p) * kSlot, b + size_t(ct * ndt + p) * kSlot, ctile);
-            }
-        }
-    }
-}
-
-// Write-back of one quadrant into C, or into C transposed (element (y, x)
-// of the quadrant to C[x * ldc + y]) for the transposed product.
-inline void writeBack(int r, int c, const float* cq, float alpha, float beta, float* C, int ldc,
-                      bool transposed = false) {
-    const bool alphaOne = std::fabs(double(alpha - 1.0f)) < 1e-30;
-    const bool betaZero = std::fabs(double(beta)) < 1e-30;
-    const bool betaOne = std::fabs(double(beta - 1.0f)) < 1e-30;
-    const int nct = tilesOf(c);
-    for (int s = 0; s < tilesOf(r); ++s) {
-        const int rr = r - s * kTile < kTile ? r - s * kTile : kTile;
-        for (int ct = 0; ct < nct; ++ct) {
-            const int w = tileWidth(c, ct);
-            const int cc = c - ct * kTile < kTile ? c - ct * kTile : kTile;
-            const float* tile = cq + size_t(s * nct + ct) * kSlot;
-            if (transposed) {
-                for (int x = 0; x < cc; ++x) {
-                    float* dst = C + size_t(ct * kTile + x) * ldc + s * kTile;
-                    const float* src = tile + x;
-                    for (int y = 0; y < rr; ++y) {
-                        const float v = src[y * w];
-                        float& o = dst[y];
-                        if (alphaOne) o = betaZero ? v : betaOne ? o + v : beta * o + v;
-                        else o = betaZero ? alpha * v : betaOne ? alpha * v + o : alpha * v + beta * o;
-                    }
-                }
-                continue;
-            }
-            for (int y = 0; y < rr; ++y) {
-                const float* src = tile + y * w;
-                float* dst = C + size_t(s * kTile + y) * ldc + ct * kTile;
-                if (alphaOne) {
-                    if (betaZero) for (int x = 0; x < cc; ++x) dst[x] = src[x];
-                    else if (betaOne) for (int x = 0; x < cc; ++x) dst[x] = dst[x] + src[x];
-                    else for (int x = 0; x < cc; ++x) dst[x] = beta * dst[x] + src[x];
-                } else {
-                    if (betaZero) for (int x = 0; x < cc; ++x) dst[x] = alpha * src[x];
-                    else if (betaOne) for (int x = 0; x < cc; ++x) dst[x] = alpha * src[x] + dst[x];
-                    else for (int x = 0; x < cc; ++x) dst[x] = alpha * src[x] + beta * dst[x];
-                }
-            }
-        }
-    }
-}
-
-template <class F>
-inline void driver(int transA, int transB, int M, int N, int K, float alpha, const float* A, int lda,
-                   const float* B, int ldb, float beta, float* C, int ldc, float* ws) {
-    float* apack[2] = {ws + kAOffset, ws + kAOffset + kHalfFloats};
-    float* bpack[2] = {ws + kBOffset, ws + kBOffset + kHalfFloats};
-    for (int i0 = 0; i0 < M; i0 += kBlock) {
-        const int mb = M - i0 < kBlock ? M - i0 : kBlock;
-        const int nrh = mb > kHalf ? 2 : 1;
-        const int rh[2] = {mb < kHalf ? mb : kHalf, mb - kHalf};
-        for (int j0 = 0; j0 < N; j0 += kBlock) {
-            const int nb = N - j0 < kBlock ? N - j0 : kBlock;
-            const int nch = nb > kHalf ? 2 : 1;
-            const int ch[2] = {nb < kHalf ? nb : kHalf, nb - kHalf};
-            float* quad[4];
-            for (int h = 0; h < nrh; ++h)
-                for (int g = 0; g < nch; ++g) {
-                    float* q = ws + kCOffset + size_t(h * nch + g) * kHalfFloats;
-                    quad[h * 2 + g] = q;
-                    std::memset(q, 0, sizeof(float) * size_t(tilesOf(rh[h]) * tilesOf(ch[g])) * kSlot);
-                }
-            for (int k0 = 0; k0 < K; k0 += kHalf) {
-                const int d = K - k0 < kHalf ? K - k0 : kHalf;
-                for (int h = 0; h < nrh; ++h) packA(transA, A, lda, i0 + h * kHalf, rh[h], k0, d, apack[h]);
-                for (int g = 0; g < nch; ++g) packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
-                for (int h = 0; h < nrh; ++h)
-                    for (int g = 0; g < nch; ++g) quadrant<F>(rh[h], ch[g], d, apack[h], bpack[g], quad[h * 2 + g]);
-            }
-            for (int h = 0; h < nrh; ++h)
-                for (int g = 0; g < nch; ++g)
-                    writeBack(rh[h], ch[g], quad[h * 2 + g], alpha, beta,
-                              C + size_t(i0 + h * kHalf) * ldc + j0 + g * kHalf, ldc);
-        }
-    }
-}
-
-// Floats of one packed A half (r rows, depth d) or B half (depth d, c columns).
-inline size_t halfFloats(int rowsOrCols, int d) { return size_t(tilesOf(rowsOrCols)) * size_t(tilesOf(d)) * kSlot; }
-
-// Packed operand of the driver kept whole: every (block, depth panel, half)
-// region of the driver, in the order the driver visits them, each as packA or
-// packB leaves it in the workspace. For A the blocks are row blocks, for B
-// column blocks.
-inline size_t wholeFloats(int MorN, int K) {
-    size_t n = 0;
-    for (int b0 = 0; b0 < MorN; b0 += kBlock) {
-        const int nb = MorN - b0 < kBlock ? MorN - b0 : kBlock;
-        for (int k0 = 0; k0 < K; k0 += kHalf) {
-            const int d = K - k0 < kHalf ? K - k0 : kHalf;
-            n += halfFloats(nb < kHalf ? nb : kHalf, d);
-            if (nb > kHalf) n += halfFloats(nb - kHalf, d);
-        }
-    }
-    return n;
+inline size_t wholeBRegion(int j0, int nb, int K, int k0) {
+    return size_t(j0) * K + size_t(colPanels(nb)) * kNR * size_t(k0);
 }
 
 inline void packAWhole(int transA, const float* A, int lda, int M, int K, float* dst) {
     for (int i0 = 0; i0 < M; i0 += kBlock) {
         const int mb = M - i0 < kBlock ? M - i0 : kBlock;
-        const int rh[2] = {mb < kHalf ? mb : kHalf, mb - kHalf};
-        for (int k0 = 0; k0 < K; k0 += kHalf) {
-            const int d = K - k0 < kHalf ? K - k0 : kHalf;
-            for (int h = 0; h < (mb > kHalf ? 2 : 1); ++h) {
-                packA(transA, A, lda, i0 + h * kHalf, rh[h], k0, d, dst);
-                dst += halfFloats(rh[h], d);
-            }
-        }
+        for (int k0 = 0; k0 < K; k0 += depthStep(K))
+            packA(transA, A, lda, i0, mb, k0, depthAt(K, k0), dst + wholeARegion(i0, mb, K, k0));
     }
 }
 
 inline void packBWhole(int transB, const float* B, int ldb, int K, int N, float* dst) {
     for (int j0 = 0; j0 < N; j0 += kBlock) {
         const int nb = N - j0 < kBlock ? N - j0 : kBlock;
-        const int ch[2] = {nb < kHalf ? nb : kHalf, nb - kHalf};
-        for (int k0 = 0; k0 < K; k0 += kHalf) {
-            const int d = K - k0 < kHalf ? K - k0 : kHalf;
-            for (int g = 0; g < (nb > kHalf ? 2 : 1); ++g) {
-                packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], dst);
-                dst += halfFloats(ch[g], d);
+        for (int k0 = 0; k0 < K; k0 += depthStep(K))
+            packB(transB, B, ldb, k0, depthAt(K, k0), j0, nb, dst + wholeBRegion(j0, nb, K, k0));
+    }
+}
+
+// Write-back of one block from the accumulation tiles, with alpha and beta.
+inline void writeBack(int rows, int cols, const float* tiles, float alpha, float beta, float* C, int ldc,
+                      bool transposed) {
+    const bool alphaOne = std::fabs(double(alpha - 1.0f)) < 1e-30;
+    const bool betaZero = std::fabs(double(beta)) < 1e-30;
+    const bool betaOne = std::fabs(double(beta - 1.0f)) < 1e-30;
+    auto put = [&](float& o, float v) {
+        if (alphaOne) o = betaZero ? v : betaOne ? o + v : beta * o + v;
+        else o = betaZero ? alpha * v : betaOne ? alpha * v + o : alpha * v + beta * o;
+    };
+    const int ncp = colPanels(cols);
+    for (int ip = 0; ip < rowPanels(rows); ++ip) {
+        const int R = rows - ip * kMR < kMR ? rows - ip * kMR : kMR;
+        for (int jp = 0; jp < ncp; ++jp) {
+            const float* tile = tiles + (size_t(ip) * ncp + jp) * kTileFloats;
+            const int n = cols - jp * kNR < kNR ? cols - jp * kNR : kNR;
+            if (transposed) {
+                // Element (y, x) of the tile to C[x][y].
+                float* dst = C + size_t(jp * kNR) * ldc + ip * kMR;
+                for (int x = 0; x < n; ++x)
+                    for (int y = 0; y < R; ++y) put(dst[size_t(x) * ldc + y], tile[y * kNR + x]);
+                continue;
+            }
+            float* dst = C + size_t(ip * kMR) * ldc + jp * kNR;
+            for (int y = 0; y < R; ++y) {
+                const float* src = tile + y * kNR;
+                float* o = dst + size_t(y) * ldc;
+                if (alphaOne && betaZero) std::memcpy(o, src, sizeof(float) * size_t(n));
+                else for (int x = 0; x < n; ++x) put(o[x], src[x]);
             }
         }
     }
 }
 
-// The driver with one operand already packed whole (packedA: op(A) from
-// packAWhole, B packed per block as usual, or by source when given; otherwise
-// op(B) from packBWhole and A packed per block). The sums run in the same order as in driver, so the
-// results are the same bits. With transposedC the block is written to C
-// transposed (C^T = op(A) * op(B), ldc the row stride of C).
+// One 6 x 16 tile (R real rows) of C: straight into C when it is whole,
+// through a small tile when columns are missing.
+template <class F, int R>
+inline void tileInto(int d, const float* a, const float* b, float* c, size_t ldc, int cols, bool load, bool scale,
+                     float alpha) {
+    if (cols == kNR) {
+        F::template tile<R>(d, a, b, c, ldc, load, scale, alpha);
+        return;
+    }
+    alignas(64) float t[kTileFloats];
+    if (load)
+        for (int y = 0; y < R; ++y) std::memcpy(t + y * kNR, c + y * ldc, sizeof(float) * size_t(cols));
+    F::template tile<R>(d, a, b, t, kNR, load, scale, alpha);
+    for (int y = 0; y < R; ++y) std::memcpy(c + y * ldc, t + y * kNR, sizeof(float) * size_t(cols));
+}
+
 template <class F>
-inline void driverPacked(bool packedA, int transA, int transB, int M, int N, int K, float alpha, const float* A,
-                         int lda, const float* B, int ldb, float beta, float* C, int ldc, bool transposedC,
-                         const GemmPanelSource* source, float* ws) {
-    float* apack[2] = {ws + kAOffset, ws + kAOffset + kHalfFloats};
-    float* bpack[2] = {ws + kBOffset, ws + kBOffset + kHalfFloats};
-    const float* aWhole = A;
-    for (int i0 = 0; i0 < M; i0 += kBlock) {
-        const int mb = M - i0 < kBlock ? M - i0 : kBlock;
-        const int nrh = mb > kHalf ? 2 : 1;
-        const int rh[2] = {mb < kHalf ? mb : kHalf, mb - kHalf};
-        const float* bWhole = B;
-        const float* aBlock = aWhole;
-        for (int j0 = 0; j0 < N; j0 += kBlock) {
-            const int nb = N - j0 < kBlock ? N - j0 : kBlock;
-            const int nch = nb > kHalf ? 2 : 1;
-            const int ch[2] = {nb < kHalf ? nb : kHalf, nb - kHalf};
-            float* quad[4];
-            for (int h = 0; h < nrh; ++h)
-                for (int g = 0; g < nch; ++g) {
-                    float* q = ws + kCOffset + size_t(h * nch + g) * kHalfFloats;
-                    quad[h * 2 + g] = q;
-                    std::memset(q, 0, sizeof(float) * size_t(tilesOf(rh[h]) * tilesOf(ch[g])) * kSlot);
-                }
-            aWhole = aBlock;
-            for (int k0 = 0; k0 < K; k0 += kHalf) {
-                const int d = K - k0 < kHalf ? K - k0 : kHalf;
-                const float* ap[2];
-                const float* bp[2];
-                for (int h = 0; h < nrh; ++h) {
-                    if (packedA) {
-                        ap[h] = aWhole;
-                        aWhole += halfFloats(rh[h], d);
-                    } else {
-                        packA(transA, A, lda, i0 + h * kHalf, rh[h], k0, d, apack[h]);
-                        ap[h] = apack[h];
+inline void tileRows(int R, int d, const float* a, const float* b, float* c, size_t ldc, int cols, bool load,
+                     bool scale, float alpha) {
+    switch (R) {
+    case 1: tileInto<F, 1>(d, a, b, c, ldc, cols, load, scale, alpha); break;
+    case 2: tileInto<F, 2>(d, a, b, c, ldc, cols, load, scale, alpha); break;
+    case 3: tileInto<F, 3>(d, a, b, c, ldc, cols, load, scale, alpha); break;
+    case 4: tileInto<F, 4>(d, a, b, c, ldc, cols, load, scale, alpha); break;
+    case 5: tileInto<F, 5>(d, a, b, c, ldc, cols, load, scale, alpha); break;
+    default: tileInto<F, 6>(d, a, b, c, ldc, cols, load, scale, alpha); break;
+    }
+}
+
+template <class F>
+inline void driver(const Operands& o, float* ws) {
+    const bool betaZero = std::fabs(double(o.beta)) < 1e-30;
+    const bool alphaOne = std::fabs(double(o.alpha - 1.0f)) < 1e-30;
+    // Partial sums live in C itself when C is not read and not transposed.
+    const bool direct = betaZero && !o.transposedC && o.K > 0;
+    const int colChunk = o.source || o.bWhole ? kSourceChunk : kColChunk;
+    const int chunkPanels = colChunk / kNR;
+    constexpr int rowChunkPanels = kRowChunk / kMR;
+    float* const apack = ws + kAOffset;
+    float* const bpack = ws + kBOffset;
+    float* const cacc = ws + kCOffset;
+    for (int i0 = 0; i0 < o.M; i0 += kBlock) {
+        const int mb = o.M - i0 < kBlock ? o.M - i0 : kBlock;
+        const int nrp = rowPanels(mb);
+        // A row block that fits the A area whole is packed once for all its
+        // column blocks, in the layout of a whole-packed operand.
+        const bool aOnce = !o.aWhole && o.N > kBlock && size_t(nrp) * kMR * size_t(o.K) <= kAFloats;
+        if (aOnce)
+            for (int k0 = 0; k0 < o.K; k0 += depthStep(o.K))
+                packA(o.transA, o.A, o.lda, i0, mb, k0, depthAt(o.K, k0), apack + wholeARegion(0, mb, o.K, k0));
+        for (int j0 = 0; j0 < o.N; j0 += kBlock) {
+            const int nb = o.N - j0 < kBlock ? o.N - j0 : kBlock;
+            const int ncp = colPanels(nb);
+            if (o.K == 0) std::memset(cacc, 0, sizeof(float) * size_t(nrp) * ncp * kTileFloats);
+            for (int k0 = 0; k0 < o.K; k0 += depthStep(o.K)) {
+                const int d = depthAt(o.K, k0);
+                const bool first = k0 == 0, last = k0 + d == o.K;
+                const bool scale = direct && last && !alphaOne;
+                const float* ap = apack;
+                if (o.aWhole) ap = o.A + wholeARegion(i0, mb, o.K, k0);
+                else if (aOnce) ap = apack + wholeARegion(0, mb, o.K, k0);
+                else packA(o.transA, o.A, o.lda, i0, mb, k0, d, apack);
+                // The block's columns chunk by chunk: each chunk is packed
+                // just before it is used, so it is still in L2 (the chunks of
+                // a whole-packed B only set the order).
+                for (int jc = 0; jc < ncp; jc += chunkPanels) {
+                    const int jcEnd = jc + chunkPanels < ncp ? jc + chunkPanels : ncp;
+                    const int cj0 = j0 + jc * kNR, cc = (j0 + nb < cj0 + colChunk ? j0 + nb : cj0 + colChunk) - cj0;
+                    const float* bp = bpack;
+                    if (o.bWhole) bp = o.B + wholeBRegion(j0, nb, o.K, k0) + size_t(jc) * kNR * d;
+                    else if (o.source) o.source->pack(o.source->context, k0, d, cj0, cc, bpack);
+                    else packB(o.transB, o.B, o.ldb, k0, d, cj0, cc, bpack);
+                    for (int ic = 0; ic < nrp; ic += rowChunkPanels) {
+                        const int icEnd = ic + rowChunkPanels < nrp ? ic + rowChunkPanels : nrp;
+                        for (int jp = jc; jp < jcEnd; ++jp) {
+                            const float* bpanel = bp + size_t(jp - jc) * kNR * d;
+                            const int cols = nb - jp * kNR < kNR ? nb - jp * kNR : kNR;
+                            for (int ip = ic; ip < icEnd; ++ip) {
+                                const float* apanel = ap + size_t(ip) * kMR * d;
+                                const int R = mb - ip * kMR < kMR ? mb - ip * kMR : kMR;
+                                if (direct) {
+                                    float* c = o.C + size_t(i0 + ip * kMR) * o.ldc + j0 + jp * kNR;
+                                    if (!first) {
+                                        // The sums of the next tile, read at its start: fetch them now.
+                                        const int nextPanel = ip + 1 < icEnd ? ip + 1 : jp + 1 < jcEnd ? ic : -1;
+                                        if (nextPanel >= 0) {
+                                            const int nextJp = ip + 1 < icEnd ? jp : jp + 1;
+                                            const int rows = std::min(kMR, mb - nextPanel * kMR);
+                                            const float* next =
+                                                o.C + size_t(i0 + nextPanel * kMR) * o.ldc + j0 + nextJp * kNR;
+                                            for (int y = 0; y < rows; ++y) {
+                                                __builtin_prefetch(next + size_t(y) * o.ldc);
+                                                __builtin_prefetch(next + size_t(y) * o.ldc + kNR - 1);
+                                            }
+                                        }
+                                    }
+                                    tileRows<F>(R, d, apanel, bpanel, c, size_t(o.ldc), cols, !first, scale, o.alpha);
+                                } else {
+                                    float* c = cacc + (size_t(ip) * ncp + jp) * kTileFloats;
+                                    // Only the real rows: the write-back reads no others.
+                                    tileRows<F>(R, d, apanel, bpanel, c, kNR, kNR, !first, false, 1.f);
+                                }
+                            }
+                        }
                     }
                 }
-                for (int g = 0; g < nch; ++g) {
-                    if (!packedA) {
-                        bp[g] = bWhole;
-                        bWhole += halfFloats(ch[g], d);
-                    } else {
-                        if (source) source->pack(source->context, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
-                        else packB(transB, B, ldb, k0, d, j0 + g * kHalf, ch[g], bpack[g]);
-                        bp[g] = bpack[g];
-                    }
-                }
-                for (int h = 0; h < nrh; ++h)
-                    for (int g = 0; g < nch; ++g) quadrant<F>(rh[h], ch[g], d, ap[h], bp[g], quad[h * 2 + g]);
             }
-            for (int h = 0; h < nrh; ++h)
-                for (int g = 0; g < nch; ++g) {
-                    const int r0 = i0 + h * kHalf, c0 = j0 + g * kHalf;
-                    float* dst = transposedC ? C + size_t(c0) * ldc + r0 : C + size_t(r0) * ldc + c0;
-                    writeBack(rh[h], ch[g], quad[h * 2 + g], alpha, beta, dst, ldc, transposedC);
-                }
+            if (!direct) {
+                float* dst = o.transposedC ? o.C + size_t(j0) * o.ldc + i0 : o.C + size_t(i0) * o.ldc + j0;
+                writeBack(mb, nb, cacc, o.alpha, o.beta, dst, o.ldc, o.transposedC);
+            }
         }
     }
 }

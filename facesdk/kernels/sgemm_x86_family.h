@@ -1,50 +1,58 @@
-// 256-bit micro-kernels of the matrix product, two rows per step; VQ_MADD
-// decides between a rounded product plus add (AVX) and a fused step (FMA).
-// Included only by sgemm_avx.cpp and sgemm_fma.cpp.
+// 256-bit micro-kernel of the matrix product: a tile of up to 6 rows x 16
+// columns of C in 12 vector sums, two B vectors and six broadcast A values
+// per depth step. VQ_MADD decides between a rounded product plus add (AVX)
+// and a fused step (FMA). Included only by sgemm_avx.cpp and sgemm_fma.cpp.
 #pragma once
 
 #include <immintrin.h>
+
+#include <cstddef>
 
 namespace vexa {
 namespace {
 
 struct X86Family {
-    template <int W>
-    static inline void body(int R, int t, const float* a, const float* b, float* c) {
-        constexpr int V = W / 8;
-        for (int y = 0; y < R; y += 2) {
-            const float* a0 = a + y * t;
-            const float* a1 = a0 + t;
-            float* c0 = c + y * W;
-            float* c1 = c0 + W;
-            __m256 acc0[V], acc1[V];
-            #pragma GCC unroll 16
-            for (int v = 0; v < V; ++v) {
-                acc0[v] = _mm256_load_ps(c0 + 8 * v);
-                acc1[v] = _mm256_load_ps(c1 + 8 * v);
-            }
-            #pragma GCC unroll 4
-            for (int q = 0; q < t; ++q) {
-                const __m256 v0 = _mm256_broadcast_ss(a0 + q);
-                const __m256 v1 = _mm256_broadcast_ss(a1 + q);
-                const float* br = b + q * W;
-                #pragma GCC unroll 16
-                for (int v = 0; v < V; ++v) {
-                    const __m256 bv = _mm256_load_ps(br + 8 * v);
-                    acc0[v] = VQ_MADD(v0, bv, acc0[v]);
-                    acc1[v] = VQ_MADD(v1, bv, acc1[v]);
-                }
-            }
-            #pragma GCC unroll 16
-            for (int v = 0; v < V; ++v) {
-                _mm256_store_ps(c0 + 8 * v, acc0[v]);
-                _mm256_store_ps(c1 + 8 * v, acc1[v]);
+    // R rows of C (row stride ldc) from a 6-row A micro-panel and a 16-column
+    // B micro-panel of depth d; load: continue the sums already in C; scale:
+    // multiply the finished sums by alpha before they are stored.
+    template <int R>
+    static inline void tile(int d, const float* a, const float* b, float* c, size_t ldc, bool load, bool scale,
+                            float alpha) {
+        __m256 s0[R], s1[R];
+        #pragma GCC unroll 6
+        for (int r = 0; r < R; ++r) {
+            if (load) {
+                s0[r] = _mm256_loadu_ps(c + r * ldc);
+                s1[r] = _mm256_loadu_ps(c + r * ldc + 8);
+            } else {
+                s0[r] = _mm256_setzero_ps();
+                s1[r] = _mm256_setzero_ps();
             }
         }
+        #pragma GCC unroll 4
+        for (int k = 0; k < d; ++k) {
+            const __m256 b0 = _mm256_load_ps(b + 16 * k), b1 = _mm256_load_ps(b + 16 * k + 8);
+            #pragma GCC unroll 6
+            for (int r = 0; r < R; ++r) {
+                const __m256 av = _mm256_broadcast_ss(a + 6 * k + r);
+                s0[r] = VQ_MADD(av, b0, s0[r]);
+                s1[r] = VQ_MADD(av, b1, s1[r]);
+            }
+        }
+        if (scale) {
+            const __m256 al = _mm256_set1_ps(alpha);
+            #pragma GCC unroll 6
+            for (int r = 0; r < R; ++r) {
+                s0[r] = _mm256_mul_ps(al, s0[r]);
+                s1[r] = _mm256_mul_ps(al, s1[r]);
+            }
+        }
+        #pragma GCC unroll 6
+        for (int r = 0; r < R; ++r) {
+            _mm256_storeu_ps(c + r * ldc, s0[r]);
+            _mm256_storeu_ps(c + r * ldc + 8, s1[r]);
+        }
     }
-    template <int W>
-    static void kernel(int R, int t, const float* a, const float* b, float* c) { body<W>(R, t, a, b, c); }
-    static void full(int R, const float* a, const float* b, float* c) { body<48>(R, 48, a, b, c); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "facesdk/kernels/kernels.h"
@@ -44,7 +45,7 @@ constexpr GemmCase kGemmCases[] = {
     {"one", 1, 1, 1},           {"oddSmall", 3, 5, 7},      {"columnTail", 13, 127, 9},
     {"rowTailOdd", 49, 50, 47}, {"tileEdge", 48, 48, 48},   {"halfEdge", 336, 337, 336},
     {"depthPanels", 20, 30, 700}, {"allRemainders", 673, 673, 337}, {"convShape", 64, 200, 27},
-    {"zeroDepth", 5, 6, 0},
+    {"zeroDepth", 5, 6, 0},     {"rowsFiveWide", 29, 700, 5}, {"deepAndWide", 70, 1000, 400},
 };
 
 void naiveGemm(int ta, int tb, int M, int N, int K, float alpha, const float* A, int lda, const float* B, int ldb,
@@ -72,21 +73,28 @@ TEST(FaceGemm, MatchesReferenceAtEveryLevelAndTransposePair) {
                     const auto A = randoms(size_t(ta == 1 ? c.M : c.K) * lda + 1, 1);
                     const auto B = randoms(size_t(tb == 1 ? c.K : c.N) * ldb + 1, 2);
                     const auto C0 = randoms(size_t(c.M) * ldc, 3);
-                    auto C = C0;
-                    std::vector<double> ref(C.size());
-                    const float alpha = 0.75f, beta = 0.5f;
-                    naiveGemm(ta, tb, c.M, c.N, c.K, alpha, A.data(), lda, B.data(), ldb, beta, C0, ref, ldc);
-                    gemm(level, ta, tb, c.M, c.N, c.K, alpha, A.data(), lda, B.data(), ldb, beta, C.data(), ldc, ws.p);
-                    double worst = 0;
-                    for (int i = 0; i < c.M; ++i)
-                        for (int j = 0; j < c.N; ++j) {
-                            const size_t at = size_t(i) * ldc + j;
-                            worst = std::max(worst, std::fabs(C[at] - ref[at]) / (1.0 + std::sqrt(double(c.K))));
-                        }
-                    EXPECT_LT(worst, 1e-5);
-                    // Padding between rows is never written.
-                    for (int i = 0; i < c.M; ++i)
-                        for (int j = c.N; j < ldc; ++j) EXPECT_EQ(C[size_t(i) * ldc + j], C0[size_t(i) * ldc + j]);
+                    // A beta of zero keeps the partial sums in C itself, any other
+                    // goes through the accumulation tiles.
+                    for (const float beta : {0.5f, 0.f}) {
+                        SCOPED_TRACE(testing::Message() << "beta=" << beta);
+                        auto C = C0;
+                        std::vector<double> ref(C.size());
+                        const float alpha = 0.75f;
+                        naiveGemm(ta, tb, c.M, c.N, c.K, alpha, A.data(), lda, B.data(), ldb, beta, C0, ref, ldc);
+                        gemm(level, ta, tb, c.M, c.N, c.K, alpha, A.data(), lda, B.data(), ldb, beta, C.data(), ldc,
+                             ws.p);
+                        double worst = 0;
+                        for (int i = 0; i < c.M; ++i)
+                            for (int j = 0; j < c.N; ++j) {
+                                const size_t at = size_t(i) * ldc + j;
+                                worst = std::max(worst, std::fabs(C[at] - ref[at]) / (1.0 + std::sqrt(double(c.K))));
+                            }
+                        EXPECT_LT(worst, 1e-5);
+                        // Padding between rows is never written.
+                        for (int i = 0; i < c.M; ++i)
+                            for (int j = c.N; j < ldc; ++j)
+                                EXPECT_EQ(C[size_t(i) * ldc + j], C0[size_t(i) * ldc + j]);
+                    }
                 }
     }
 }
@@ -96,10 +104,16 @@ TEST(FaceGemm, SseAndAvxFamiliesAreBitIdentical) {
     AlignedBuf ws{size_t(gemm_workspace_bytes())};
     const int M = 673, N = 421, K = 389;
     const auto A = randoms(size_t(M) * K, 4), B = randoms(size_t(K) * N, 5);
-    std::vector<float> c1(size_t(M) * N, 0.f), c2(c1);
-    gemm(kLevelSse, 1, 1, M, N, K, 1.f, A.data(), K, B.data(), N, 0.f, c1.data(), N, ws.p);
-    gemm(kLevelAvx, 1, 1, M, N, K, 1.f, A.data(), K, B.data(), N, 0.f, c2.data(), N, ws.p);
-    EXPECT_EQ(0, std::memcmp(c1.data(), c2.data(), c1.size() * sizeof(float)));
+    // Sums kept in C (beta 0, alpha applied at the end) and in the accumulation tiles.
+    const std::pair<float, float> scales[] = {{1.f, 0.f}, {0.75f, 0.f}, {0.75f, 0.5f}};
+    for (const auto& [alpha, beta] : scales) {
+        SCOPED_TRACE(testing::Message() << "alpha=" << alpha << " beta=" << beta);
+        const auto c0 = randoms(size_t(M) * N, 6);
+        std::vector<float> c1(c0), c2(c0);
+        gemm(kLevelSse, 1, 1, M, N, K, alpha, A.data(), K, B.data(), N, beta, c1.data(), N, ws.p);
+        gemm(kLevelAvx, 1, 1, M, N, K, alpha, A.data(), K, B.data(), N, beta, c2.data(), N, ws.p);
+        EXPECT_EQ(0, std::memcmp(c1.data(), c2.data(), c1.size() * sizeof(float)));
+    }
 }
 
 // Weights packed once, in either layout, give the bits of the plain product,

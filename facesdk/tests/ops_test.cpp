@@ -206,8 +206,8 @@ TEST(FaceConvShape, OutputSizesAndAlgorithm) {
     EXPECT_TRUE(p.is1x1);
     EXPECT_EQ(algo, kConvIm2colGemm);
     EXPECT_EQ(ws, 3612672u);
-    // The product weights are packed once: 8 rows (one strip), depth 3 (one tile).
-    EXPECT_EQ(w, 2304u * 4u);
+    // The product weights are packed once: 8 rows in two 6-row micro-panels, depth 3.
+    EXPECT_EQ(w, 2u * 6u * 3u * 4u);
     // Mismatching channels and a kernel beyond the padded input are refused.
     TensorDesc f2 = desc4(3, 3, 4, 8);
     EXPECT_EQ(ConvOutputShape(&p, &in, &f2, nullptr, &out), kDimensionMismatch);
