@@ -4,6 +4,7 @@
 #include <new>
 
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/layers/layers.h"
 
 namespace vexa {
 
@@ -133,6 +134,20 @@ void Net::Prepare() {
     }
     for (auto& l : layers_)
         if (l->NeedsWorkspace()) l->SetWorkspace(workspace_);
+    fusePrelus();
+}
+
+void Net::fusePrelus() {
+    // A PReLU that runs in place right after a convolution on its output is
+    // applied in the convolution's output pass where the convolution can.
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        auto* conv = dynamic_cast<ConvLayer*>(layers_[i].get());
+        if (!conv) continue;
+        PreluLayer* prelu = nullptr;
+        if (device_ == 0 && i + 1 < layers_.size() && runnable(i) && runnable(i + 1))
+            prelu = dynamic_cast<PreluLayer*>(layers_[i + 1].get());
+        conv->FusePrelu(prelu);
+    }
 }
 
 int64_t Net::WeightCount() const {

@@ -89,7 +89,8 @@ void ConvLayer::Reshape() {
         // a new shape wants the other layout (im2col + GEMM product tiles,
         // F(4x4,3x3) with tiles as rows or not).
         int layout = 0;
-        if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
+        if (algorithm_ == kConvIm2colGemm && param_->form == kConvFormTiles) layout = 3;
+        else if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
         else if (algorithm_ == kConvWinogradF4 && kernel_w_ == 3)
             layout = WinogradF43TilesAsRows(out.dims[0], out.dims[1], in->dims[2], cout_) ? 2 : 1;
         if (weightsLoaded_ && layout != packedLayout_) prepareWeights();
@@ -126,8 +127,25 @@ void ConvLayer::prepareWeights() {
     VQ_CHECK(ConvPrepareWeights(ctx_, param_, algorithm_, weight_.desc(), weight_.data(), transformed_));
 }
 
+bool ConvLayer::FusePrelu(PreluLayer* prelu) {
+    if (prelu_) prelu_->SetFused(false);
+    prelu_ = nullptr;
+    if (!prelu || !param_ || algorithm_ != kConvIm2colGemm || param_->form != kConvFormTiles) return false;
+    if (outputs_.empty() || prelu->InputCount() != 1 || prelu->OutputCount() != 1 ||
+        prelu->Input(0) != outputs_[0] || prelu->Output(0) != outputs_[0] ||
+        prelu->slopeCount() != (prelu->shared() ? 1 : cout_))
+        return false;
+    prelu_ = prelu;
+    prelu_->SetFused(true);
+    return true;
+}
+
 void ConvLayer::Forward() {
     if (!onHost() || inputs_.empty() || outputs_.empty() || workspaceBytes_ == 0) return;
+    if (param_) {
+        param_->slopes = prelu_ ? prelu_->slopes() : nullptr;
+        param_->sharedSlope = prelu_ && prelu_->shared();
+    }
     VQ_CHECK(ConvForward(ctx_, param_, algorithm_, inputs_[0]->desc(), inputs_[0]->data(), weight_.desc(),
                          weight_.data(), transformed_, bias_ ? biasT_.desc() : nullptr,
                          bias_ ? biasT_.data() : nullptr, outputs_[0]->desc(), outputs_[0]->data(), workspaceBytes_,

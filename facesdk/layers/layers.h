@@ -11,6 +11,7 @@
 namespace vexa {
 
 class LayerFactory;
+class PreluLayer;
 // Registers every layer type, in the fixed order, into the factory.
 void RegisterAllLayers(LayerFactory& factory);
 
@@ -27,6 +28,11 @@ public:
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
     int32_t algorithm() const { return algorithm_; }
+    // Whether algorithm 2 sums straight from the image (kConvFormTiles).
+    int32_t productForm() const { return param_ ? param_->form : kConvFormGemm; }
+    // Takes over the PReLU that follows in place on this layer's output, where
+    // the output pass can apply it (the tiles form); null gives it back.
+    bool FusePrelu(PreluLayer* prelu);
 
 private:
     int32_t kernel_h_ = 0, kernel_w_ = 0, cout_ = 0;
@@ -42,6 +48,7 @@ private:
     // Transformed (or packed) weights for the algorithm and the current
     // output shape, from the raw weights.
     void prepareWeights();
+    PreluLayer* prelu_ = nullptr;   // applied in the output pass
 };
 
 class PoolLayer : public Layer {
@@ -197,9 +204,16 @@ public:
     int64_t WeightCount() const override { return slope_.desc() ? slope_.desc()->count : 0; }
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+    // Set while the convolution before it applies the slopes in its output pass.
+    void SetFused(bool fused) { fused_ = fused; }
+    bool fused() const { return fused_; }
+    bool shared() const { return shared_; }
+    const float* slopes() const { return slope_.data(); }
+    int32_t slopeCount() const { return slope_.desc() ? slope_.desc()->count : 0; }
 
 private:
     bool shared_ = false;
+    bool fused_ = false;
     Tensor slope_;
 };
 

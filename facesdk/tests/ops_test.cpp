@@ -268,6 +268,84 @@ TEST(FaceConvForward, PackedGemmWeightsKeepTheBits) {
     }
 }
 
+// Algorithm 2 summed straight from the image in register tiles gives the bits
+// of its GEMM form, bias and PReLU included (the PReLU of the tiles form runs
+// in its output pass, the GEMM form's through the PReLU operator).
+TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
+    if (ProbeProcessorLevel() < 2) GTEST_SKIP() << "the tiles form needs AVX";
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, kw, kh, stride_w, stride_h, pad_w, pad_h;
+        bool bias;
+        int prelu;   // 0 none, 1 one slope per channel, 2 one shared slope
+    };
+    const Row rows[] = {
+        {"stride2pad1", 41, 37, 5, 24, 3, 3, 2, 2, 1, 1, true, 1},
+        {"stride2fewChannels", 75, 75, 3, 32, 3, 3, 2, 2, 1, 1, true, 1},
+        {"stride2OneByOne", 15, 13, 16, 32, 1, 1, 2, 2, 0, 0, true, 0},
+        {"oneChannel", 9, 8, 3, 1, 3, 3, 1, 1, 1, 1, true, 2},
+        {"fiveChannels", 11, 7, 4, 5, 3, 3, 2, 1, 0, 1, false, 1},
+        {"notMultipleOf8", 24, 24, 3, 28, 3, 3, 1, 1, 0, 0, true, 1},
+        {"fortyChannels", 13, 9, 6, 40, 3, 3, 1, 1, 1, 1, true, 0},
+        {"sevenVectors", 10, 10, 3, 56, 3, 3, 2, 2, 1, 1, false, 2},
+        {"kernel2x2", 4, 4, 48, 64, 2, 2, 1, 1, 0, 0, true, 1},
+        {"kernel5stride3", 23, 19, 3, 16, 5, 5, 3, 3, 2, 2, true, 1},
+        {"kernel7", 30, 26, 3, 24, 7, 7, 2, 2, 3, 3, true, 0},
+        {"rectangular", 17, 12, 4, 16, 3, 1, 1, 2, 1, 0, true, 1},
+        {"smallOutput", 7, 7, 64, 128, 3, 3, 1, 1, 1, 1, true, 1},
+        {"onePixel", 2, 2, 8, 24, 3, 3, 2, 2, 1, 1, true, 1},
+        {"deep", 12, 11, 80, 48, 3, 3, 1, 1, 0, 0, true, 1},
+        {"manyChunks", 60, 50, 2, 8, 3, 3, 1, 1, 1, 1, true, 1},
+    };
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, r.stride_w, r.stride_h, r.pad_w, r.pad_h, 1, 1);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(r.kw, r.kh, r.cin, r.cout);
+        TensorDesc b{}, out{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        ASSERT_TRUE(ConvTilesApply(2, &p));
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout)), slopes(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
+        for (int i = 0; i < r.cout; ++i) slopes[size_t(i)] = 0.05f + 0.013f * float(i);
+        TensorDesc sd{};
+        TensorDescSet1D(&sd, kFloatType, r.prelu == 2 ? 1 : r.cout);
+        for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            auto run = [&](int32_t form) {
+                p.form = form;
+                p.slopes = form == kConvFormTiles && r.prelu ? slopes.data() : nullptr;
+                p.sharedSlope = r.prelu == 2;
+                size_t tw = 0, ws = 0;
+                EXPECT_EQ(ConvBufferSizes(&p, kConvIm2colGemm, &in, &f, &out, &tw, &ws), 0);
+                void* work = nullptr;
+                void* trans = nullptr;
+                EXPECT_EQ(AlignedAlloc(&work, ws), 0);
+                EXPECT_EQ(AlignedAlloc(&trans, tw), 0);
+                EXPECT_EQ(ConvPrepareWeights(&ctx, &p, kConvIm2colGemm, &f, w.data(), static_cast<float*>(trans)), 0);
+                std::vector<float> y(size_t(out.count), 99.f);
+                EXPECT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(),
+                                      static_cast<float*>(trans), r.bias ? &b : nullptr,
+                                      r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                          0);
+                if (form == kConvFormGemm && r.prelu) {
+                    EXPECT_EQ(PreluForward(&ctx, r.prelu == 2, &out, y.data(), &sd, slopes.data(), &out, y.data()), 0);
+                }
+                AlignedFree(work);
+                AlignedFree(trans);
+                return y;
+            };
+            const std::vector<float> gemm = run(kConvFormGemm), tiles = run(kConvFormTiles);
+            size_t differing = 0;
+            for (size_t i = 0; i < gemm.size(); ++i) differing += std::memcmp(&gemm[i], &tiles[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 // Winograd tiles are independent, so a small map whose products run with the
 // tiles as rows gives the bits of the same map zero-extended to a size whose
 // products run as usual (the extension only replaces the zero padding).
