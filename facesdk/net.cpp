@@ -135,6 +135,25 @@ void Net::Prepare() {
     for (auto& l : layers_)
         if (l->NeedsWorkspace()) l->SetWorkspace(workspace_);
     fusePrelus();
+    shareSplits();
+}
+
+void Net::shareSplits() {
+    // A split whose input and outputs no later layer writes hands out the
+    // input's storage: every reader sees the same values as in a copy.
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        auto* split = dynamic_cast<SplitLayer*>(layers_[i].get());
+        if (!split) continue;
+        bool share = device_ == 0 && runnable(i) && split->InputCount() == 1;
+        for (size_t j = i + 1; share && j < layers_.size(); ++j)
+            for (size_t k = 0; share && k < layers_[j]->OutputCount(); ++k) {
+                const TensorPtr t = layers_[j]->Output(k);
+                if (t == split->Input(0)) share = false;
+                for (size_t o = 0; share && o < split->OutputCount(); ++o)
+                    if (t == split->Output(o)) share = false;
+            }
+        split->SetShared(share);
+    }
 }
 
 void Net::fusePrelus() {

@@ -19,14 +19,20 @@ namespace vexa {
 namespace {
 
 constexpr int kTileChunk = 96;   // output pixels per store pass (a multiple of every tile width)
+#ifndef VQ_TILE_WEIGHT_BYTES
+#define VQ_TILE_WEIGHT_BYTES 16384
+#endif
+constexpr size_t kTileWeightBytes = VQ_TILE_WEIGHT_BYTES;   // weights of one block and channel group
 
 // Pixels per register tile for a block of CV vectors.
 constexpr int tilePixels(int cv) { return cv == 4 ? 3 : cv == 3 ? 4 : 6; }
 
 // One tile: NP output pixels (their first taps at px[p]) times CV vectors of
 // channels; the sums go to scratch[p * 8CV + j].
+// The input channels [c0, c1): sums start from zero at c0 = 0 and from the
+// scratch otherwise, and end in the scratch.
 template <int CV, int KW>
-void convTile(const float* const* px, int cin, int kh, int kwRuntime, size_t plane, int Wp, const float* w,
+void convTile(const float* const* px, int c0, int c1, int kh, int kwRuntime, size_t plane, int Wp, const float* w,
               float* scratch) {
     constexpr int NP = tilePixels(CV), B = 8 * CV;
     const int kw = KW ? KW : kwRuntime;
@@ -38,8 +44,9 @@ void convTile(const float* const* px, int cin, int kh, int kwRuntime, size_t pla
     const float* p5 = px[NP > 5 ? 5 : 0];
     __m256 acc[CV][NP];
     for (int v = 0; v < CV; ++v)
-        for (int p = 0; p < NP; ++p) acc[v][p] = _mm256_setzero_ps();
-    for (int ci = 0; ci < cin; ++ci) {
+        for (int p = 0; p < NP; ++p)
+            acc[v][p] = c0 == 0 ? _mm256_setzero_ps() : _mm256_load_ps(scratch + p * B + 8 * v);
+    for (int ci = c0; ci < c1; ++ci) {
         size_t off = size_t(ci) * plane;
         for (int ky = 0; ky < kh; ++ky, off += size_t(Wp)) {
 #pragma GCC unroll 5
@@ -61,12 +68,13 @@ void convTile(const float* const* px, int cin, int kh, int kwRuntime, size_t pla
 }
 
 template <int CV>
-void convTileK(const float* const* px, int cin, int kh, int kw, size_t plane, int Wp, const float* w, float* s) {
+void convTileK(const float* const* px, int c0, int c1, int kh, int kw, size_t plane, int Wp, const float* w,
+               float* s) {
     switch (kw) {
-    case 1: convTile<CV, 1>(px, cin, kh, kw, plane, Wp, w, s); break;
-    case 2: convTile<CV, 2>(px, cin, kh, kw, plane, Wp, w, s); break;
-    case 3: convTile<CV, 3>(px, cin, kh, kw, plane, Wp, w, s); break;
-    default: convTile<CV, 0>(px, cin, kh, kw, plane, Wp, w, s); break;
+    case 1: convTile<CV, 1>(px, c0, c1, kh, kw, plane, Wp, w, s); break;
+    case 2: convTile<CV, 2>(px, c0, c1, kh, kw, plane, Wp, w, s); break;
+    case 3: convTile<CV, 3>(px, c0, c1, kh, kw, plane, Wp, w, s); break;
+    default: convTile<CV, 0>(px, c0, c1, kh, kw, plane, Wp, w, s); break;
     }
 }
 
@@ -161,21 +169,27 @@ void convTilesDriver(const ConvTilesShape& s, const float* in, const float* pack
         for (int v0 = 0; v0 < vectors;) {
             const int cv = ConvTilesBlockVectors(vectors - v0);
             const int np = tilePixels(cv), B = 8 * cv;
-            const float* w = packed + size_t(v0) * 8 * K;
-            for (int t = 0; t < n; t += np) {
-                const float* px[6];
-                for (int p = 0; p < np; ++p) {
-                    // The last tile repeats the last pixel where the chunk ends.
-                    const size_t q = q0 + size_t(std::min(t + p, n - 1));
-                    const size_t y = q / size_t(s.Wo), x = q % size_t(s.Wo);
-                    px[p] = src + y * size_t(s.strideh) * Wp + x * size_t(s.stridew);
-                }
-                float* st = scratch + size_t(t) * B;
-                switch (cv) {
-                case 4: convTileK<4>(px, s.cin, s.kh, s.kw, plane, Wp, w, st); break;
-                case 3: convTileK<3>(px, s.cin, s.kh, s.kw, plane, Wp, w, st); break;
-                case 2: convTileK<2>(px, s.cin, s.kh, s.kw, plane, Wp, w, st); break;
-                default: convTileK<1>(px, s.cin, s.kh, s.kw, plane, Wp, w, st); break;
+            // Input channels in groups whose weights stay in the first-level cache.
+            const size_t tapBytes = size_t(s.kh) * s.kw * B * sizeof(float);
+            const int group = int(std::max<size_t>(1, kTileWeightBytes / tapBytes));
+            for (int c0 = 0; c0 < s.cin; c0 += group) {
+                const int c1 = std::min(s.cin, c0 + group);
+                const float* w = packed + size_t(v0) * 8 * K + size_t(c0) * s.kh * s.kw * B;
+                for (int t = 0; t < n; t += np) {
+                    const float* px[6];
+                    for (int p = 0; p < np; ++p) {
+                        // The last tile repeats the last pixel where the chunk ends.
+                        const size_t q = q0 + size_t(std::min(t + p, n - 1));
+                        const size_t y = q / size_t(s.Wo), x = q % size_t(s.Wo);
+                        px[p] = src + y * size_t(s.strideh) * Wp + x * size_t(s.stridew);
+                    }
+                    float* st = scratch + size_t(t) * B;
+                    switch (cv) {
+                    case 4: convTileK<4>(px, c0, c1, s.kh, s.kw, plane, Wp, w, st); break;
+                    case 3: convTileK<3>(px, c0, c1, s.kh, s.kw, plane, Wp, w, st); break;
+                    case 2: convTileK<2>(px, c0, c1, s.kh, s.kw, plane, Wp, w, st); break;
+                    default: convTileK<1>(px, c0, c1, s.kh, s.kw, plane, Wp, w, st); break;
+                    }
                 }
             }
             storeTiles(B, v0 * 8, s.cout, P, q0, n, scratch, bias, s, out);

@@ -122,8 +122,13 @@ public:
     ~SplitLayer() override;
     void Reshape() override;
     void Forward() override;
+    // Set when no later layer writes the input or an output: the outputs then
+    // share the input's storage instead of copying it.
+    void SetShared(bool shared) { shared_ = shared; }
+    bool shared() const { return shared_; }
 
 private:
+    bool shared_ = false;
     std::vector<TensorDesc*> descs_;
     std::vector<float*> data_;
 };
