@@ -193,6 +193,25 @@ TEST(FaceGemv, MatchesReferenceForShapesAndStrides) {
             }
 }
 
+// Rows are summed in groups of eight, four or one; a row's result does not
+// depend on the group it falls in.
+TEST(FaceGemv, EveryRowHasTheBitsOfItsOwnProduct) {
+    for (const auto& [M, N] : {std::pair{21, 70}, std::pair{17, 8}, std::pair{9, 9}, std::pair{40, 1153}})
+        for (int level : levels()) {
+            SCOPED_TRACE(testing::Message() << M << "x" << N << " level=" << level);
+            const auto A = randoms(size_t(M) * N, 5);
+            const auto x = randoms(size_t(N), 6);
+            const auto y0 = randoms(size_t(M), 4);
+            auto y = y0;
+            gemv(level, 1, M, N, 1.25f, A.data(), N, x.data(), 1, 0.5f, y.data(), 1);
+            for (int i = 0; i < M; ++i) {
+                float one = y0[size_t(i)];
+                gemv(level, 1, 1, N, 1.25f, A.data() + size_t(i) * N, N, x.data(), 1, 0.5f, &one, 1);
+                EXPECT_EQ(std::memcmp(&one, &y[size_t(i)], sizeof one), 0) << "row " << i;
+            }
+        }
+}
+
 TEST(FaceGemv, BetaZeroStillReadsY) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> A(16 * 3, 1.f), x(16, 1.f);
