@@ -85,6 +85,10 @@ void prelu_avx(bool channel_shared, int num, int channels, int spatial, const fl
                float* output);
 void prelu_fma(bool channel_shared, int num, int channels, int spatial, const float* input, const float* slope,
                float* output);
+// Elements [begin, end) of one plane of `spatial` elements, each with the bits
+// prelu_avx / prelu_fma give it (so a plane may be done in pieces).
+void prelu_range_avx(int spatial, int begin, int end, const float* input, float slope, float* output);
+void prelu_range_fma(int spatial, int begin, int end, const float* input, float slope, float* output);
 
 // Direct 3x3 / 5x5 stride-1 convolution of one image (C_out a multiple of 8),
 // weights repacked by ConvDirectPackWeights; workspace 32-byte aligned.

@@ -130,7 +130,7 @@ void ConvLayer::prepareWeights() {
 bool ConvLayer::FusePrelu(PreluLayer* prelu) {
     if (prelu_) prelu_->SetFused(false);
     prelu_ = nullptr;
-    if (!prelu || !param_ || algorithm_ != kConvIm2colGemm || param_->form != kConvFormTiles) return false;
+    if (!prelu || !param_ || !ConvFusesPrelu(param_, algorithm_, weight_.desc())) return false;
     if (outputs_.empty() || prelu->InputCount() != 1 || prelu->OutputCount() != 1 ||
         prelu->Input(0) != outputs_[0] || prelu->Output(0) != outputs_[0] ||
         prelu->slopeCount() != (prelu->shared() ? 1 : cout_))

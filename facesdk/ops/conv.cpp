@@ -88,6 +88,12 @@ bool ConvTilesApply(int32_t level, const ConvParam* p) {
     return p && (level == 2 || level == 3) && p->dilation_w == 1 && p->dilation_h == 1 && !p->is1x1;
 }
 
+bool ConvFusesPrelu(const ConvParam* p, int32_t algorithm, const TensorDesc* filter) {
+    if (!p || !filter) return false;
+    return (algorithm == kConvIm2colGemm && p->form == kConvFormTiles) ||
+           (algorithm == kConvWinogradF4 && filter->dims[0] == 3);
+}
+
 int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc* in, const TensorDesc* filter,
                         const TensorDesc* out, size_t* weightBytes, size_t* workspaceBytes) {
     if (!p || !in || !filter || !out || !weightBytes || !workspaceBytes) return kNullPointer;
@@ -396,7 +402,7 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
                                workspace);
         else if (filterDesc->dims[0] == 3)
             WinogradF43Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace);
+                               workspace, p->slopes, p->sharedSlope);
         else
             WinogradF45Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
                                workspace);

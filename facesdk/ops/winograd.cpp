@@ -11,9 +11,11 @@ namespace vexa {
 
 namespace detail {
 void winogradF4Avx(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                   const float* in, const float* u, const float* bias, float* out, void* ws);
+                   const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
+                   bool sharedSlope);
 void winogradF4Fma(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                   const float* in, const float* u, const float* bias, float* out, void* ws);
+                   const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
+                   bool sharedSlope);
 }  // namespace detail
 
 bool WinogradF43TilesAsRows(int wout, int hout, int cin, int cout) {
@@ -61,15 +63,21 @@ void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout
 }
 
 void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* u, const float* bias, float* out, void* ws) {
-    if (level == kLevelFma) detail::winogradF4Fma(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
-    else detail::winogradF4Avx(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+                        const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
+                        bool sharedSlope) {
+    if (level == kLevelFma)
+        detail::winogradF4Fma(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, slopes,
+                              sharedSlope);
+    else
+        detail::winogradF4Avx(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, slopes,
+                              sharedSlope);
 }
 
 void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* u, const float* bias, float* out, void* ws) {
-    if (level == kLevelFma) detail::winogradF4Fma(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
-    else detail::winogradF4Avx(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+    if (level == kLevelFma)
+        detail::winogradF4Fma(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, nullptr, false);
+    else detail::winogradF4Avx(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, nullptr, false);
 }
 
 }  // namespace vexa

@@ -58,8 +58,11 @@ void WinogradF45Weights(int cin, int cout, const float* weights, float* transfor
 // One image; workspace: gemm scratch, transform scratch, region A, region B.
 void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+// With slopes, PReLU follows on each block of output rows while it is in
+// cache, with the bits of the PReLU kernel of the level.
 void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace,
+                        const float* slopes = nullptr, bool sharedSlope = false);
 void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* transformed, const float* bias, float* out, void* workspace);
 

@@ -316,7 +316,8 @@ TEST(FaceNet, PreluAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
     };
     const Row rows[] = {{"strided", 41, 5, 24, 3, 2, 1, true, false},  {"fewChannels", 30, 3, 28, 3, 2, 0, true, false},
                         {"sharedSlope", 25, 4, 16, 3, 2, 1, true, true}, {"separateTop", 33, 5, 24, 3, 2, 1, false, false},
-                        {"pointwiseStrided", 20, 16, 32, 1, 2, 0, true, false}};
+                        {"pointwiseStrided", 20, 16, 32, 1, 2, 0, true, false},
+                        {"stride1", 40, 16, 32, 3, 1, 1, true, false}, {"stride1Odd", 29, 8, 12, 3, 1, 1, true, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         auto builder = [&](bool withPrelu) {
@@ -345,8 +346,9 @@ TEST(FaceNet, PreluAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
         const auto* conv = dynamic_cast<const ConvLayer*>(net->Layers()[0].get());
         const auto* prelu = dynamic_cast<const PreluLayer*>(net->Layers()[1].get());
         ASSERT_TRUE(conv && prelu);
-        EXPECT_EQ(prelu->fused(), r.inPlace && conv->algorithm() == kConvIm2colGemm &&
-                                      conv->productForm() == kConvFormTiles);
+        EXPECT_EQ(prelu->fused(), r.inPlace && ((conv->algorithm() == kConvIm2colGemm &&
+                                                  conv->productForm() == kConvFormTiles) ||
+                                                 (conv->algorithm() == kConvWinogradF4 && r.k == 3)));
         // The reference: the convolution alone, then the PReLU operator.
         const TensorPtr y = plain->Outputs()[0];
         std::vector<float> expect(y->data(), y->data() + y->count());

@@ -346,6 +346,63 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
     }
 }
 
+// F(4x4,3x3) applies PReLU block by block of output rows in its output pass;
+// the result has the bits of the convolution followed by the PReLU operator.
+TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
+    if (ProbeProcessorLevel() < 2) GTEST_SKIP() << "F(4x4,3x3) needs AVX";
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, pad;
+        bool shared;
+    };
+    const Row rows[] = {{"manyBlocks", 70, 90, 24, 40, 1, false}, {"oddSizes", 13, 11, 5, 16, 1, false},
+                        {"tilesAsRows", 7, 7, 24, 40, 1, false},  {"sharedSlope", 30, 29, 8, 12, 1, true},
+                        {"noPad", 23, 19, 3, 10, 0, false},       {"wide", 200, 9, 4, 8, 1, false}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, 1, 1, r.pad, r.pad, 1, 1);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(3, 3, r.cin, r.cout);
+        TensorDesc b{}, out{}, sd{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        ASSERT_TRUE(ConvFusesPrelu(&p, kConvWinogradF4, &f));
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout)), slopes(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
+        for (int i = 0; i < r.cout; ++i) slopes[size_t(i)] = 0.05f + 0.013f * float(i);
+        TensorDescSet1D(&sd, kFloatType, r.shared ? 1 : r.cout);
+        for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvBufferSizes(&p, kConvWinogradF4, &in, &f, &out, &tw, &ws), 0);
+            void* work = nullptr;
+            void* trans = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
+            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, kConvWinogradF4, &f, w.data(), static_cast<float*>(trans)), 0);
+            std::vector<float> separate(size_t(out.count), 99.f), fused(size_t(out.count), 98.f);
+            p.slopes = nullptr;
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
+                                  bias.data(), &out, separate.data(), ws, work),
+                      0);
+            ASSERT_EQ(PreluForward(&ctx, r.shared, &out, separate.data(), &sd, slopes.data(), &out, separate.data()), 0);
+            p.slopes = slopes.data();
+            p.sharedSlope = r.shared;
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
+                                  bias.data(), &out, fused.data(), ws, work),
+                      0);
+            p.slopes = nullptr;
+            AlignedFree(work);
+            AlignedFree(trans);
+            size_t differing = 0;
+            for (size_t i = 0; i < fused.size(); ++i) differing += std::memcmp(&fused[i], &separate[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 // Winograd tiles are independent, so a small map whose products run with the
 // tiles as rows gives the bits of the same map zero-extended to a size whose
 // products run as usual (the extension only replaces the zero padding).
