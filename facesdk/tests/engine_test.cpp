@@ -370,13 +370,23 @@ TEST(FaceNet, PreluAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
 // input or one of its outputs; with an in-place writer on one output the
 // other output keeps the values of the input.
 TEST(FaceNet, SplitSharesItsInputOnlyWithoutLaterWriters) {
-    for (bool writer : {false, true}) {
-        SCOPED_TRACE(writer ? "in-place writer" : "readers only");
+    enum Case { kReaders, kInPlace, kInPlaceOnFlattened };
+    for (Case c : {kReaders, kInPlace, kInPlaceOnFlattened}) {
+        const bool writer = c != kReaders;
+        SCOPED_TRACE(c == kReaders ? "readers only" : c == kInPlace ? "in-place writer" : "writer behind a flatten");
         Net net(0, 0);
         net.AddInput("data", 5, 3, 2, 1);
         net.AddLayer("data", {"s0", "s1"}, new SplitLayer("split"));
-        if (writer) net.AddLayer("s0", {"s0"}, new ReluLayer);
-        else net.AddLayer("s0", {"r0"}, new ReluLayer);
+        if (c == kInPlace) {
+            net.AddLayer("s0", {"s0"}, new ReluLayer);
+        } else if (c == kInPlaceOnFlattened) {
+            // The flatten hands out the storage of s0; the in-place ReLU on it
+            // would write the split's input if the split shared it.
+            net.AddLayer("s0", {"f0"}, new FlattenLayer);
+            net.AddLayer("f0", {"f0"}, new ReluLayer);
+        } else {
+            net.AddLayer("s0", {"r0"}, new ReluLayer);
+        }
         net.AddLayer("s1", {"t1"}, new TanhLayer);
         net.Prepare();
         const TensorPtr data = net.TensorByName("data");
@@ -388,7 +398,8 @@ TEST(FaceNet, SplitSharesItsInputOnlyWithoutLaterWriters) {
         ASSERT_TRUE(split);
         EXPECT_EQ(split->shared(), !writer);
         const TensorPtr s0 = net.TensorByName("s0"), s1 = net.TensorByName("s1");
-        const TensorPtr r0 = net.TensorByName(writer ? "s0" : "r0"), t1 = net.TensorByName("t1");
+        const TensorPtr r0 = net.TensorByName(c == kInPlace ? "s0" : c == kReaders ? "r0" : "f0");
+        const TensorPtr t1 = net.TensorByName("t1");
         if (!writer) {
             EXPECT_EQ(s0->data(), data->data());
             EXPECT_EQ(s1->data(), data->data());
