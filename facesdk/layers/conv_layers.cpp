@@ -93,6 +93,11 @@ void ConvLayer::Reshape() {
         else if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
         else if (algorithm_ == kConvWinogradF4 && kernel_w_ == 3)
             layout = WinogradF43TilesAsRows(out.dims[0], out.dims[1], in->dims[2], cout_) ? 2 : 1;
+        else if (algorithm_ == kConvWinogradF2 || algorithm_ == kConvWinogradF4) {
+            // The planes are packed for the products of the map's tile count.
+            const int m = algorithm_ == kConvWinogradF2 ? 2 : 4;
+            layout = 10 + gemm_weight_layout(cout_, ((out.dims[0] + m - 1) / m) * ((out.dims[1] + m - 1) / m));
+        }
         if (weightsLoaded_ && layout != packedLayout_) prepareWeights();
         packedLayout_ = layout;
     }

@@ -129,7 +129,8 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
         const size_t P = We * He, T = P / 4, cin = size_t(in->dims[2]), cout = size_t(filter->dims[3]);
         const size_t padded = 4 * cin * (He + size_t(filter->dims[1]) - 1) * (We + size_t(filter->dims[0]) - 1);
         *workspaceBytes = std::max(64 * T * cout, padded) + G + 256 + std::max(64 * T * cin, 4 * P * cout);
-        *weightBytes = 64 * cin * cout;
+        // The 16 weight planes packed once for the products of this map.
+        *weightBytes = WinogradPackedPlanesBytes(16, int(cin), int(cout), int(T));
         return kSuccess;
     }
     case kConvWinogradF4: {
@@ -145,7 +146,7 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
         const size_t padded = 4 * cin * (H4 + size_t(filter->dims[1]) - 1) * (W4 + k - 1);
         const size_t paddedOut = 4 * cout * H4 * W4;
         *workspaceBytes = G + 1280 + std::max(256 * T * cout, padded) + std::max(256 * T * cin, paddedOut);
-        *weightBytes = 256 * cin * cout;
+        *weightBytes = WinogradPackedPlanesBytes(64, int(cin), int(cout), int(T));
         return kSuccess;
     }
     default:
@@ -298,13 +299,24 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
         ConvDirectPackWeights(filter->dims[0], filter->dims[1], cin, cout, weights, transformed);
         return kSuccess;
     }
-    if (algorithm == kConvWinogradF2) WinogradF23Weights(cin, cout, weights, transformed);
-    else if (filter->dims[0] == 3) {
+    if (algorithm == kConvWinogradF4 && filter->dims[0] == 3) {
         WinogradF43Weights(cin, cout, weights, transformed);
         if (p && WinogradF43TilesAsRows(p->out_w, p->out_h, cin, cout))
             WinogradF43WeightsTilesAsRows(cin, cout, transformed);
+        return kSuccess;
     }
-    else WinogradF45Weights(cin, cout, weights, transformed);
+    // F(2x2,3x3) and F(4x4,5x5): the planes packed for the products of the map.
+    if (!p) return kNullPointer;
+    const bool f23 = algorithm == kConvWinogradF2;
+    const int planes = f23 ? 16 : 64, m = f23 ? 2 : 4;
+    const int tiles = ((p->out_w + m - 1) / m) * ((p->out_h + m - 1) / m);
+    void* raw = nullptr;
+    const int32_t s = AlignedAlloc(&raw, sizeof(float) * size_t(planes) * size_t(cin) * size_t(cout));
+    if (s != kSuccess) return s;
+    if (f23) WinogradF23Weights(cin, cout, weights, static_cast<float*>(raw));
+    else WinogradF45Weights(cin, cout, weights, static_cast<float*>(raw));
+    WinogradPackPlanes(planes, cin, cout, tiles, static_cast<float*>(raw), transformed);
+    AlignedFree(raw);
     return kSuccess;
 }
 
@@ -399,13 +411,13 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
                           transformed, bias, y, workspace);
         else if (algorithm == kConvWinogradF2)
             WinogradF23Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace);
+                               workspace, true);
         else if (filterDesc->dims[0] == 3)
             WinogradF43Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
                                workspace, p->slopes, p->sharedSlope);
         else
             WinogradF45Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace);
+                               workspace, true);
     }
     return kSuccess;
 }

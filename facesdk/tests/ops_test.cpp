@@ -403,6 +403,63 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
     }
 }
 
+// F(2x2,3x3) and F(4x4,5x5) products read weight planes packed once (in the
+// layout the map's tile count picks); the result has the bits of the plain
+// planes.
+TEST(FaceConvForward, PackedWinogradPlanesKeepTheBits) {
+    struct Row {
+        const char* name;
+        int32_t algorithm;
+        int k, W, H, cin, cout;
+    };
+    const Row rows[] = {{"f23smallMap", kConvWinogradF2, 3, 7, 7, 64, 96},  {"f23largeMap", kConvWinogradF2, 3, 40, 33, 8, 24},
+                        {"f23oddSizes", kConvWinogradF2, 3, 13, 6, 5, 7},   {"f45smallMap", kConvWinogradF4, 5, 8, 8, 32, 48},
+                        {"f45largeMap", kConvWinogradF4, 5, 37, 29, 4, 16}, {"f23tiny", kConvWinogradF2, 3, 2, 1, 3, 8}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, 1, 1, r.k / 2, r.k / 2, 1, 1);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 1), f = desc4(r.k, r.k, r.cin, r.cout);
+        TensorDesc b{}, out{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
+        const bool f23 = r.algorithm == kConvWinogradF2;
+        for (int level = f23 ? 1 : 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvBufferSizes(&p, r.algorithm, &in, &f, &out, &tw, &ws), 0);
+            void* work = nullptr;
+            void* trans = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
+            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, r.algorithm, &f, w.data(), static_cast<float*>(trans)), 0);
+            std::vector<float> packed(size_t(out.count), 98.f), plain(size_t(out.count), 99.f);
+            ASSERT_EQ(ConvForward(&ctx, &p, r.algorithm, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
+                                  bias.data(), &out, packed.data(), ws, work),
+                      0);
+            std::vector<float> u(size_t(f23 ? 16 : 64) * r.cin * r.cout);
+            if (f23) {
+                WinogradF23Weights(r.cin, r.cout, w.data(), u.data());
+                WinogradF23Forward(level, r.W, r.H, r.cin, out.dims[0], out.dims[1], r.cout, p.pad_w, p.pad_h, x.data(),
+                                   u.data(), bias.data(), plain.data(), work);
+            } else {
+                WinogradF45Weights(r.cin, r.cout, w.data(), u.data());
+                WinogradF45Forward(level, r.W, r.H, r.cin, out.dims[0], out.dims[1], r.cout, p.pad_w, p.pad_h, x.data(),
+                                   u.data(), bias.data(), plain.data(), work);
+            }
+            AlignedFree(work);
+            AlignedFree(trans);
+            size_t differing = 0;
+            for (size_t i = 0; i < plain.size(); ++i) differing += std::memcmp(&plain[i], &packed[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 // Winograd tiles are independent, so a small map whose products run with the
 // tiles as rows gives the bits of the same map zero-extended to a size whose
 // products run as usual (the extension only replaces the zero padding).
