@@ -135,7 +135,7 @@ void Net::Prepare() {
     }
     for (auto& l : layers_)
         if (l->NeedsWorkspace()) l->SetWorkspace(workspace_);
-    fusePrelus();
+    fuseActivations();
     shareSplits();
 }
 
@@ -167,16 +167,15 @@ void Net::shareSplits() {
     }
 }
 
-void Net::fusePrelus() {
-    // A PReLU that runs in place right after a convolution on its output is
-    // applied in the convolution's output pass where the convolution can.
+void Net::fuseActivations() {
+    // A PReLU or ReLU that runs in place right after a convolution on its
+    // output is applied in the convolution's output pass where it can.
     for (size_t i = 0; i < layers_.size(); ++i) {
         auto* conv = dynamic_cast<ConvLayer*>(layers_[i].get());
         if (!conv) continue;
-        PreluLayer* prelu = nullptr;
-        if (device_ == 0 && i + 1 < layers_.size() && runnable(i) && runnable(i + 1))
-            prelu = dynamic_cast<PreluLayer*>(layers_[i + 1].get());
-        conv->FusePrelu(prelu);
+        Layer* next = nullptr;
+        if (device_ == 0 && i + 1 < layers_.size() && runnable(i) && runnable(i + 1)) next = layers_[i + 1].get();
+        conv->FuseActivation(next);
     }
 }
 

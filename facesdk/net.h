@@ -42,7 +42,7 @@ public:
 
 private:
     bool fixRange();
-    void fusePrelus();
+    void fuseActivations();
     void shareSplits();
     // A layer runs only when every bottom it declared reached a tensor.
     bool runnable(size_t i) const { return connected_[i] && layers_[i]->InputCount() > 0; }

@@ -109,8 +109,8 @@ inline float preluOne(float v, float s) {
 }
 
 // Channels [co, co + B) of pixels [q0, q0 + n) from the pixel-major scratch
-// into the channel planes, with bias and PReLU; channels from cout on are
-// padding and are dropped.
+// into the channel planes, with bias and PReLU or ReLU; channels from cout on
+// are padding and are dropped.
 void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float* scratch, const float* bias,
                 const ConvTilesShape& s, float* out) {
     const int real = std::min(B, cout - co);
@@ -125,6 +125,7 @@ void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float
                 __m256 x = r[j];
                 if (bias) x = _mm256_add_ps(x, _mm256_set1_ps(bias[c]));
                 if (s.slopes) x = preluVec(x, _mm256_set1_ps(s.slopes[s.sharedSlope ? 0 : c]));
+                if (s.relu) x = _mm256_max_ps(_mm256_setzero_ps(), x);   // 0 > x ? 0 : x
                 _mm256_storeu_ps(out + size_t(c) * P + q0 + size_t(i), x);
             }
         }
@@ -135,6 +136,7 @@ void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float
             float x = scratch[size_t(i) * B + j];
             if (bias) x += bias[c];
             if (s.slopes) x = preluOne(x, s.slopes[s.sharedSlope ? 0 : c]);
+            if (s.relu) x = x < 0.f ? 0.f : x;
             out[size_t(c) * P + q0 + size_t(i)] = x;
         }
 }

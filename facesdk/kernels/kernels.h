@@ -103,11 +103,12 @@ void ConvDirectFma(int W, int H, int cin, int kw, int kh, int Wo, int Ho, int co
 // to four vectors, summed in the order of the unfolded product, so that the
 // result has the bits of im2col + gemm at the same level (2 or 3) plus the
 // bias. With slopes set, PReLU follows in the same pass, with the bits of the
-// PReLU kernel of that level.
+// PReLU kernel of that level; with relu set, ReLU.
 struct ConvTilesShape {
     int W, H, cin, kw, kh, stridew, strideh, padw, padh, Wo, Ho, cout;
     const float* slopes;   // null: no PReLU
     bool sharedSlope;
+    bool relu;             // x < 0 ? 0 : x instead of PReLU
 };
 // Vectors of the next block when `remaining` vectors of 8 channels are left.
 inline int ConvTilesBlockVectors(int remaining) { return remaining == 5 ? 3 : remaining < 4 ? remaining : 4; }

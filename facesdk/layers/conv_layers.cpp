@@ -132,17 +132,27 @@ void ConvLayer::prepareWeights() {
     VQ_CHECK(ConvPrepareWeights(ctx_, param_, algorithm_, weight_.desc(), weight_.data(), transformed_));
 }
 
-bool ConvLayer::FusePrelu(PreluLayer* prelu) {
+bool ConvLayer::FuseActivation(Layer* next) {
     if (prelu_) prelu_->SetFused(false);
+    if (relu_) relu_->SetFused(false);
     prelu_ = nullptr;
-    if (!prelu || !param_ || !ConvFusesPrelu(param_, algorithm_, weight_.desc())) return false;
-    if (outputs_.empty() || prelu->InputCount() != 1 || prelu->OutputCount() != 1 ||
-        prelu->Input(0) != outputs_[0] || prelu->Output(0) != outputs_[0] ||
-        prelu->slopeCount() != (prelu->shared() ? 1 : cout_))
+    relu_ = nullptr;
+    if (!next || !param_ || !ConvFusesPrelu(param_, algorithm_, weight_.desc())) return false;
+    if (outputs_.empty() || next->InputCount() != 1 || next->OutputCount() != 1 || next->Input(0) != outputs_[0] ||
+        next->Output(0) != outputs_[0])
         return false;
-    prelu_ = prelu;
-    prelu_->SetFused(true);
-    return true;
+    if (auto* prelu = dynamic_cast<PreluLayer*>(next)) {
+        if (prelu->slopeCount() != (prelu->shared() ? 1 : cout_)) return false;
+        prelu_ = prelu;
+        prelu_->SetFused(true);
+        return true;
+    }
+    if (auto* relu = dynamic_cast<ReluLayer*>(next)) {
+        relu_ = relu;
+        relu_->SetFused(true);
+        return true;
+    }
+    return false;
 }
 
 void ConvLayer::Forward() {
@@ -150,6 +160,7 @@ void ConvLayer::Forward() {
     if (param_) {
         param_->slopes = prelu_ ? prelu_->slopes() : nullptr;
         param_->sharedSlope = prelu_ && prelu_->shared();
+        param_->relu = relu_ != nullptr;
     }
     VQ_CHECK(ConvForward(ctx_, param_, algorithm_, inputs_[0]->desc(), inputs_[0]->data(), weight_.desc(),
                          weight_.data(), transformed_, bias_ ? biasT_.desc() : nullptr,

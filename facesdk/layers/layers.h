@@ -12,6 +12,7 @@ namespace vexa {
 
 class LayerFactory;
 class PreluLayer;
+class ReluLayer;
 // Registers every layer type, in the fixed order, into the factory.
 void RegisterAllLayers(LayerFactory& factory);
 
@@ -30,9 +31,10 @@ public:
     int32_t algorithm() const { return algorithm_; }
     // Whether algorithm 2 sums straight from the image (kConvFormTiles).
     int32_t productForm() const { return param_ ? param_->form : kConvFormGemm; }
-    // Takes over the PReLU that follows in place on this layer's output, where
-    // the output pass can apply it (the tiles form); null gives it back.
-    bool FusePrelu(PreluLayer* prelu);
+    // Takes over the PReLU or ReLU that follows in place on this layer's
+    // output, where the output pass can apply it (ConvFusesPrelu); null gives
+    // it back.
+    bool FuseActivation(Layer* next);
 
 private:
     int32_t kernel_h_ = 0, kernel_w_ = 0, cout_ = 0;
@@ -49,6 +51,7 @@ private:
     // output shape, from the raw weights.
     void prepareWeights();
     PreluLayer* prelu_ = nullptr;   // applied in the output pass
+    ReluLayer* relu_ = nullptr;
 };
 
 class PoolLayer : public Layer {
@@ -173,9 +176,13 @@ public:
     void Reshape() override;
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+    // Set while the convolution before it applies it in its output pass.
+    void SetFused(bool fused) { fused_ = fused; }
+    bool fused() const { return fused_; }
 
 protected:
     int32_t kind_;
+    bool fused_ = false;
 };
 
 class ReluLayer : public ActivationLayer {

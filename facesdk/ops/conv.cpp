@@ -186,7 +186,9 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
     }
     Candidate best{kConvIm2colGemm, kConvFormGemm};
     const float* slopes = p->slopes;
-    p->slopes = nullptr;   // the trial runs have no PReLU
+    const bool relu = p->relu;
+    p->slopes = nullptr;   // the trial runs have no activation
+    p->relu = false;
     if (n > 1) {
         size_t maxW = 0, maxWs = 0;
         for (int i = 0; i < n; ++i) {
@@ -255,6 +257,7 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
     }
     p->form = best.form;
     p->slopes = slopes;
+    p->relu = relu;
     *algorithm = best.algorithm;
     return ConvBufferSizes(p, best.algorithm, in, filter, out, weightBytes, workspaceBytes);
 }
@@ -398,7 +401,7 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
         if (tiles) {
             const ConvTilesShape s{W,          H,          cin,        filterDesc->dims[0], filterDesc->dims[1],
                                    p->stride_w, p->stride_h, p->pad_w, p->pad_h,           Wo,
-                                   Ho,         cout,       p->slopes,  p->sharedSlope};
+                                   Ho,         cout,       p->slopes,  p->sharedSlope,      p->relu};
             if (ctx->level == kLevelAvx) ConvTilesAvx(s, x, transformed, bias, y, workspace);
             else ConvTilesFma(s, x, transformed, bias, y, workspace);
         } else if (algorithm == kConvIm2colGemm)
@@ -414,7 +417,7 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
                                workspace, true);
         else if (filterDesc->dims[0] == 3)
             WinogradF43Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace, p->slopes, p->sharedSlope);
+                               workspace, p->slopes, p->sharedSlope, p->relu);
         else
             WinogradF45Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
                                workspace, true);

@@ -30,12 +30,15 @@ struct ConvParam {
     // the PReLU that follows runs in place on its output.
     const float* slopes;
     bool sharedSlope;
+    // ReLU (x < 0 ? 0 : x) in the same output passes instead, when set.
+    bool relu;
 };
 
 enum ConvProductForm : int32_t { kConvFormGemm = 0, kConvFormTiles = 1 };
 // Whether the tiles form can serve algorithm 2 for this layer.
 bool ConvTilesApply(int32_t level, const ConvParam* p);
-// Whether the chosen algorithm (and form) applies p->slopes in its output pass.
+// Whether the chosen algorithm (and form) applies p->slopes or p->relu in its
+// output pass.
 bool ConvFusesPrelu(const ConvParam* p, int32_t algorithm, const TensorDesc* filter);
 
 enum ConvAlgorithm : int32_t { kConvUnset = -1, kConvIm2colGemm = 2, kConvDirect = 3, kConvWinogradF2 = 8, kConvWinogradF4 = 9 };

@@ -12,10 +12,10 @@ namespace vexa {
 namespace detail {
 void winogradF4Avx(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                    const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
-                   bool sharedSlope, bool packedPlanes);
+                   bool sharedSlope, bool relu, bool packedPlanes);
 void winogradF4Fma(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                    const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
-                   bool sharedSlope, bool packedPlanes);
+                   bool sharedSlope, bool relu, bool packedPlanes);
 }  // namespace detail
 
 bool WinogradF43TilesAsRows(int wout, int hout, int cin, int cout) {
@@ -75,23 +75,23 @@ void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout
 
 void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
-                        bool sharedSlope) {
+                        bool sharedSlope, bool relu) {
     if (level == kLevelFma)
         detail::winogradF4Fma(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, slopes,
-                              sharedSlope, false);
+                              sharedSlope, relu, false);
     else
         detail::winogradF4Avx(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, slopes,
-                              sharedSlope, false);
+                              sharedSlope, relu, false);
 }
 
 void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* u, const float* bias, float* out, void* ws, bool packedPlanes) {
     if (level == kLevelFma)
         detail::winogradF4Fma(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, nullptr, false,
-                              packedPlanes);
+                              false, packedPlanes);
     else
         detail::winogradF4Avx(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, nullptr, false,
-                              packedPlanes);
+                              false, packedPlanes);
 }
 
 }  // namespace vexa

@@ -67,10 +67,10 @@ void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout
                         const float* in, const float* transformed, const float* bias, float* out, void* workspace,
                         bool packedPlanes = false);
 // With slopes, PReLU follows on each block of output rows while it is in
-// cache, with the bits of the PReLU kernel of the level.
+// cache, with the bits of the PReLU kernel of the level; with relu, ReLU.
 void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* transformed, const float* bias, float* out, void* workspace,
-                        const float* slopes = nullptr, bool sharedSlope = false);
+                        const float* slopes = nullptr, bool sharedSlope = false, bool relu = false);
 void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
                         const float* in, const float* transformed, const float* bias, float* out, void* workspace,
                         bool packedPlanes = false);

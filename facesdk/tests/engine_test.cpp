@@ -304,28 +304,37 @@ TEST(FaceNet, WinogradConvolutionPreparesItsWeightsForANewShape) {
     AlignedFree(ws);
 }
 
-// A PReLU in place after a convolution runs in the convolution's output pass
-// when the convolution sums in register tiles; whether fused or not, in place
-// or not, the net gives the bits of the convolution followed by the PReLU
-// operator.
-TEST(FaceNet, PreluAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
+// A PReLU or ReLU in place after a convolution runs in the convolution's
+// output pass when the convolution sums in register tiles or by F(4x4,3x3);
+// whether fused or not, in place or not, the net gives the bits of the
+// convolution followed by the activation operator.
+TEST(FaceNet, ActivationAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
     struct Row {
         const char* name;
         int side, cin, cout, k, stride, pad;
-        bool inPlace, shared;
+        bool inPlace, shared, relu;
     };
-    const Row rows[] = {{"strided", 41, 5, 24, 3, 2, 1, true, false},  {"fewChannels", 30, 3, 28, 3, 2, 0, true, false},
-                        {"sharedSlope", 25, 4, 16, 3, 2, 1, true, true}, {"separateTop", 33, 5, 24, 3, 2, 1, false, false},
-                        {"pointwiseStrided", 20, 16, 32, 1, 2, 0, true, false},
-                        {"stride1", 40, 16, 32, 3, 1, 1, true, false}, {"stride1Odd", 29, 8, 12, 3, 1, 1, true, true}};
+    const Row rows[] = {{"strided", 41, 5, 24, 3, 2, 1, true, false, false},
+                        {"fewChannels", 30, 3, 28, 3, 2, 0, true, false, false},
+                        {"sharedSlope", 25, 4, 16, 3, 2, 1, true, true, false},
+                        {"separateTop", 33, 5, 24, 3, 2, 1, false, false, false},
+                        {"pointwiseStrided", 20, 16, 32, 1, 2, 0, true, false, false},
+                        {"stride1", 40, 16, 32, 3, 1, 1, true, false, false},
+                        {"stride1Odd", 29, 8, 12, 3, 1, 1, true, true, false},
+                        {"reluStrided", 41, 5, 24, 3, 2, 1, true, false, true},
+                        {"reluStride1", 40, 16, 32, 3, 1, 1, true, false, true},
+                        {"reluSeparateTop", 33, 5, 24, 3, 2, 1, false, false, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        auto builder = [&](bool withPrelu) {
+        auto builder = [&](bool withActivation) {
             facemodel::NetBuilder b("fused", 11);
             b.input("data", 1, r.cin, r.side, r.side);
             const std::string c = b.conv("conv", "data", r.cin, r.cout, r.k, r.stride, r.pad);
-            if (withPrelu) {
-                auto& l = b.layer("PReLU", "conv_prelu", {c}, {r.inPlace ? c : std::string("act")});
+            const std::string top = r.inPlace ? c : std::string("act");
+            if (withActivation && r.relu) {
+                b.layer("ReLU", "conv_act", {c}, {top});
+            } else if (withActivation) {
+                auto& l = b.layer("PReLU", "conv_act", {c}, {top});
                 l.mutable_prelu_param()->set_channel_shared(r.shared);
                 std::vector<float> slopes(size_t(r.shared ? 1 : r.cout));
                 for (size_t i = 0; i < slopes.size(); ++i) slopes[i] = 0.05f + 0.03f * float(i);
@@ -344,22 +353,34 @@ TEST(FaceNet, PreluAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
             n->Forward();
         }
         const auto* conv = dynamic_cast<const ConvLayer*>(net->Layers()[0].get());
-        const auto* prelu = dynamic_cast<const PreluLayer*>(net->Layers()[1].get());
-        ASSERT_TRUE(conv && prelu);
-        EXPECT_EQ(prelu->fused(), r.inPlace && ((conv->algorithm() == kConvIm2colGemm &&
-                                                  conv->productForm() == kConvFormTiles) ||
-                                                 (conv->algorithm() == kConvWinogradF4 && r.k == 3)));
-        // The reference: the convolution alone, then the PReLU operator.
+        ASSERT_TRUE(conv);
+        const bool fusable = (conv->algorithm() == kConvIm2colGemm && conv->productForm() == kConvFormTiles) ||
+                             (conv->algorithm() == kConvWinogradF4 && r.k == 3);
+        if (r.relu) {
+            const auto* relu = dynamic_cast<const ReluLayer*>(net->Layers()[1].get());
+            ASSERT_TRUE(relu);
+            EXPECT_EQ(relu->fused(), r.inPlace && fusable);
+        } else {
+            const auto* prelu = dynamic_cast<const PreluLayer*>(net->Layers()[1].get());
+            ASSERT_TRUE(prelu);
+            EXPECT_EQ(prelu->fused(), r.inPlace && fusable);
+        }
+        // The reference: the convolution alone, then the activation operator.
         const TensorPtr y = plain->Outputs()[0];
         std::vector<float> expect(y->data(), y->data() + y->count());
-        const caffe::NetParameter weights = full.weights();
-        const auto& slopeBlob = weights.layer(1).blobs(0);
-        std::vector<float> slopes(slopeBlob.data().begin(), slopeBlob.data().end());
-        TensorDesc sd{};
-        TensorDescSet1D(&sd, kFloatType, int32_t(slopes.size()));
         const ComputeContext ctx{0, net->context()->level};
-        ASSERT_EQ(PreluForward(&ctx, r.shared, y->desc(), expect.data(), &sd, slopes.data(), y->desc(), expect.data()),
-                  0);
+        if (r.relu) {
+            ASSERT_EQ(ActivationForward(&ctx, 1, 0.f, y->desc(), expect.data(), y->desc(), expect.data()), 0);
+        } else {
+            const caffe::NetParameter weights = full.weights();
+            const auto& slopeBlob = weights.layer(1).blobs(0);
+            std::vector<float> slopes(slopeBlob.data().begin(), slopeBlob.data().end());
+            TensorDesc sd{};
+            TensorDescSet1D(&sd, kFloatType, int32_t(slopes.size()));
+            ASSERT_EQ(PreluForward(&ctx, r.shared, y->desc(), expect.data(), &sd, slopes.data(), y->desc(),
+                                   expect.data()),
+                      0);
+        }
         const TensorPtr got = net->TensorByName(r.inPlace ? "conv" : "act");
         ASSERT_EQ(size_t(got->count()), expect.size());
         EXPECT_EQ(std::memcmp(got->data(), expect.data(), expect.size() * sizeof(float)), 0);

@@ -277,7 +277,7 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
         const char* name;
         int W, H, cin, cout, kw, kh, stride_w, stride_h, pad_w, pad_h;
         bool bias;
-        int prelu;   // 0 none, 1 one slope per channel, 2 one shared slope
+        int prelu;   // 0 none, 1 one slope per channel, 2 one shared slope, 3 ReLU
     };
     const Row rows[] = {
         {"stride2pad1", 41, 37, 5, 24, 3, 3, 2, 2, 1, 1, true, 1},
@@ -296,6 +296,8 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
         {"onePixel", 2, 2, 8, 24, 3, 3, 2, 2, 1, 1, true, 1},
         {"deep", 12, 11, 80, 48, 3, 3, 1, 1, 0, 0, true, 1},
         {"manyChunks", 60, 50, 2, 8, 3, 3, 1, 1, 1, 1, true, 1},
+        {"reluStrided", 41, 37, 5, 24, 3, 3, 2, 2, 1, 1, true, 3},
+        {"reluOddChannels", 13, 9, 3, 20, 3, 3, 1, 1, 1, 1, true, 3},
     };
     for (const Row& r : rows) {
         ConvParam p{};
@@ -317,8 +319,9 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
             const ComputeContext ctx = hostContext(level);
             auto run = [&](int32_t form) {
                 p.form = form;
-                p.slopes = form == kConvFormTiles && r.prelu ? slopes.data() : nullptr;
+                p.slopes = form == kConvFormTiles && (r.prelu == 1 || r.prelu == 2) ? slopes.data() : nullptr;
                 p.sharedSlope = r.prelu == 2;
+                p.relu = form == kConvFormTiles && r.prelu == 3;
                 size_t tw = 0, ws = 0;
                 EXPECT_EQ(ConvBufferSizes(&p, kConvIm2colGemm, &in, &f, &out, &tw, &ws), 0);
                 void* work = nullptr;
@@ -331,8 +334,11 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
                                       static_cast<float*>(trans), r.bias ? &b : nullptr,
                                       r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
                           0);
-                if (form == kConvFormGemm && r.prelu) {
+                if (form == kConvFormGemm && (r.prelu == 1 || r.prelu == 2)) {
                     EXPECT_EQ(PreluForward(&ctx, r.prelu == 2, &out, y.data(), &sd, slopes.data(), &out, y.data()), 0);
+                }
+                if (form == kConvFormGemm && r.prelu == 3) {
+                    EXPECT_EQ(ActivationForward(&ctx, 1, 0.f, &out, y.data(), &out, y.data()), 0);
                 }
                 AlignedFree(work);
                 AlignedFree(trans);
@@ -353,11 +359,12 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
     struct Row {
         const char* name;
         int W, H, cin, cout, pad;
-        bool shared;
+        bool shared, relu;
     };
-    const Row rows[] = {{"manyBlocks", 70, 90, 24, 40, 1, false}, {"oddSizes", 13, 11, 5, 16, 1, false},
-                        {"tilesAsRows", 7, 7, 24, 40, 1, false},  {"sharedSlope", 30, 29, 8, 12, 1, true},
-                        {"noPad", 23, 19, 3, 10, 0, false},       {"wide", 200, 9, 4, 8, 1, false}};
+    const Row rows[] = {{"manyBlocks", 70, 90, 24, 40, 1, false, false}, {"oddSizes", 13, 11, 5, 16, 1, false, false},
+                        {"tilesAsRows", 7, 7, 24, 40, 1, false, false},  {"sharedSlope", 30, 29, 8, 12, 1, true, false},
+                        {"noPad", 23, 19, 3, 10, 0, false, false},       {"wide", 200, 9, 4, 8, 1, false, false},
+                        {"reluManyBlocks", 70, 90, 24, 40, 1, false, true}, {"reluOdd", 13, 11, 5, 16, 1, false, true}};
     for (const Row& r : rows) {
         ConvParam p{};
         ConvParamSet(&p, 1, 1, r.pad, r.pad, 1, 1);
@@ -387,13 +394,20 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
             ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
                                   bias.data(), &out, separate.data(), ws, work),
                       0);
-            ASSERT_EQ(PreluForward(&ctx, r.shared, &out, separate.data(), &sd, slopes.data(), &out, separate.data()), 0);
-            p.slopes = slopes.data();
+            if (r.relu) {
+                ASSERT_EQ(ActivationForward(&ctx, 1, 0.f, &out, separate.data(), &out, separate.data()), 0);
+            } else {
+                ASSERT_EQ(PreluForward(&ctx, r.shared, &out, separate.data(), &sd, slopes.data(), &out, separate.data()),
+                          0);
+            }
+            p.slopes = r.relu ? nullptr : slopes.data();
             p.sharedSlope = r.shared;
+            p.relu = r.relu;
             ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
                                   bias.data(), &out, fused.data(), ws, work),
                       0);
             p.slopes = nullptr;
+            p.relu = false;
             AlignedFree(work);
             AlignedFree(trans);
             size_t differing = 0;
