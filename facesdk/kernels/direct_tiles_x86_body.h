@@ -110,9 +110,13 @@ inline float preluOne(float v, float s) {
 
 // Channels [co, co + B) of pixels [q0, q0 + n) from the pixel-major scratch
 // into the channel planes, with bias and PReLU or ReLU; channels from cout on
-// are padding and are dropped.
-void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float* scratch, const float* bias,
-                const ConvTilesShape& s, float* out) {
+// are padding and are dropped. Kept out of line: the tile loops of the driver
+// are compiled better without it.
+enum TileActivation { kTileNone, kTilePrelu, kTileRelu };
+
+template <int ACT>
+__attribute__((noinline)) void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float* scratch,
+                                          const float* bias, const ConvTilesShape& s, float* out) {
     const int real = std::min(B, cout - co);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -124,8 +128,8 @@ void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float
                 const int c = co + v * 8 + j;
                 __m256 x = r[j];
                 if (bias) x = _mm256_add_ps(x, _mm256_set1_ps(bias[c]));
-                if (s.slopes) x = preluVec(x, _mm256_set1_ps(s.slopes[s.sharedSlope ? 0 : c]));
-                if (s.relu) x = _mm256_max_ps(_mm256_setzero_ps(), x);   // 0 > x ? 0 : x
+                if (ACT == kTilePrelu) x = preluVec(x, _mm256_set1_ps(s.slopes[s.sharedSlope ? 0 : c]));
+                if (ACT == kTileRelu) x = _mm256_max_ps(_mm256_setzero_ps(), x);   // 0 > x ? 0 : x
                 _mm256_storeu_ps(out + size_t(c) * P + q0 + size_t(i), x);
             }
         }
@@ -135,8 +139,8 @@ void storeTiles(int B, int co, int cout, size_t P, size_t q0, int n, const float
             const int c = co + j;
             float x = scratch[size_t(i) * B + j];
             if (bias) x += bias[c];
-            if (s.slopes) x = preluOne(x, s.slopes[s.sharedSlope ? 0 : c]);
-            if (s.relu) x = x < 0.f ? 0.f : x;
+            if (ACT == kTilePrelu) x = preluOne(x, s.slopes[s.sharedSlope ? 0 : c]);
+            if (ACT == kTileRelu) x = x < 0.f ? 0.f : x;
             out[size_t(c) * P + q0 + size_t(i)] = x;
         }
 }
@@ -194,7 +198,9 @@ void convTilesDriver(const ConvTilesShape& s, const float* in, const float* pack
                     }
                 }
             }
-            storeTiles(B, v0 * 8, s.cout, P, q0, n, scratch, bias, s, out);
+            if (s.slopes) storeTiles<kTilePrelu>(B, v0 * 8, s.cout, P, q0, n, scratch, bias, s, out);
+            else if (s.relu) storeTiles<kTileRelu>(B, v0 * 8, s.cout, P, q0, n, scratch, bias, s, out);
+            else storeTiles<kTileNone>(B, v0 * 8, s.cout, P, q0, n, scratch, bias, s, out);
             v0 += cv;
         }
     }
