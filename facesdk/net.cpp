@@ -1,9 +1,11 @@
 // Net construction, preparation, weights and forward run.
 #include "facesdk/net.h"
 
+#include <algorithm>
 #include <new>
 
 #include "facesdk/kernels/kernels.h"
+#include "facesdk/layers/layers.h"
 
 namespace vexa {
 
@@ -133,6 +135,48 @@ void Net::Prepare() {
     }
     for (auto& l : layers_)
         if (l->NeedsWorkspace()) l->SetWorkspace(workspace_);
+    fuseActivations();
+    shareSplits();
+}
+
+void Net::shareSplits() {
+    // A split whose input and outputs no later layer writes hands out the
+    // input's storage: every reader sees the same values as in a copy. The
+    // tensors that may share that storage are followed through the layers
+    // that hand out their input's storage (flatten, reshape, split).
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        auto* split = dynamic_cast<SplitLayer*>(layers_[i].get());
+        if (!split) continue;
+        bool share = device_ == 0 && runnable(i) && split->InputCount() == 1;
+        std::vector<TensorPtr> aliases{split->Input(0)};
+        for (size_t o = 0; o < split->OutputCount(); ++o) aliases.push_back(split->Output(o));
+        auto aliased = [&](const TensorPtr& t) { return std::find(aliases.begin(), aliases.end(), t) != aliases.end(); };
+        for (size_t j = i + 1; share && j < layers_.size(); ++j) {
+            Layer* l = layers_[j].get();
+            const bool passesStorage = dynamic_cast<FlattenLayer*>(l) || dynamic_cast<ReshapeLayer*>(l) ||
+                                       dynamic_cast<SplitLayer*>(l);
+            bool readsAlias = false;
+            for (size_t k = 0; k < l->InputCount(); ++k) readsAlias = readsAlias || aliased(l->Input(k));
+            for (size_t k = 0; share && k < l->OutputCount(); ++k) {
+                const TensorPtr t = l->Output(k);
+                if (aliased(t)) share = false;
+                else if (passesStorage && readsAlias) aliases.push_back(t);
+            }
+        }
+        split->SetShared(share);
+    }
+}
+
+void Net::fuseActivations() {
+    // A PReLU or ReLU that runs in place right after a convolution on its
+    // output is applied in the convolution's output pass where it can.
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        auto* conv = dynamic_cast<ConvLayer*>(layers_[i].get());
+        if (!conv) continue;
+        Layer* next = nullptr;
+        if (device_ == 0 && i + 1 < layers_.size() && runnable(i) && runnable(i + 1)) next = layers_[i + 1].get();
+        conv->FuseActivation(next);
+    }
 }
 
 int64_t Net::WeightCount() const {

@@ -42,6 +42,8 @@ public:
 
 private:
     bool fixRange();
+    void fuseActivations();
+    void shareSplits();
     // A layer runs only when every bottom it declared reached a tensor.
     bool runnable(size_t i) const { return connected_[i] && layers_[i]->InputCount() > 0; }
 

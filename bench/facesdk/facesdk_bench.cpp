@@ -171,8 +171,9 @@ struct Model {
 };
 
 // The layers that take the most time in one forward run of ours
-// (VQ_BENCH_LAYERS=1), each the median of 20 runs.
-void printLayerTimes(vexa::Net& net) {
+// (VQ_BENCH_LAYERS=1; VQ_BENCH_LAYERS=all lists every layer), each the median
+// of 20 runs, and the time by layer type.
+void printLayerTimes(vexa::Net& net, bool all) {
     const auto& layers = net.Layers();
     std::vector<std::vector<double>> t(layers.size());
     for (int r = 0; r < 20; ++r)
@@ -188,7 +189,14 @@ void printLayerTimes(vexa::Net& net) {
         total += order.back().first;
     }
     std::sort(order.rbegin(), order.rend());
-    for (size_t j = 0; j < order.size() && j < 8; ++j) {
+    std::vector<std::pair<std::string, double>> byType;
+    for (size_t j = 0; j < order.size(); ++j) {
+        const std::string& type = layers[order[j].second]->type();
+        auto it = std::find_if(byType.begin(), byType.end(), [&](const auto& e) { return e.first == type; });
+        if (it == byType.end()) byType.emplace_back(type, order[j].first);
+        else it->second += order[j].first;
+    }
+    for (size_t j = 0; j < order.size() && (all || j < 8); ++j) {
         const auto& l = layers[order[j].second];
         auto shapeOf = [](const vexa::TensorPtr& t) {
             if (!t || !t->desc()) return std::string("?");
@@ -198,10 +206,14 @@ void printLayerTimes(vexa::Net& net) {
         const std::string in = l->InputCount() ? shapeOf(l->Input(0)) : "", out = l->OutputCount() ? shapeOf(l->Output(0)) : "";
         std::string type = l->type();
         if (const auto* conv = dynamic_cast<const vexa::ConvLayer*>(l.get()))
-            type += " a" + std::to_string(conv->algorithm());
+            type += " a" + std::to_string(conv->algorithm()) +
+                    (conv->algorithm() == vexa::kConvIm2colGemm && conv->productForm() == vexa::kConvFormTiles ? "t" : "");
         std::printf("    %-16s %-15s %14s -> %-14s %7.3f ms %4.1f %%\n", l->name().c_str(), type.c_str(), in.c_str(),
                     out.c_str(), order[j].first * 1e3, 100.0 * order[j].first / total);
     }
+    std::printf("   ");
+    for (const auto& [type, sum] : byType) std::printf(" %s %.3f ms", type.c_str(), sum * 1e3);
+    std::printf(" (layers %.3f ms)\n", total * 1e3);
 }
 
 void writeInput(const std::filesystem::path& p, const std::vector<int>& dims, const std::vector<float>& data) {
@@ -243,7 +255,8 @@ double benchModel(const Model& m, const std::filesystem::path& dir, const std::s
     const double a = medianOf(ours), b = medianOf(theirs);
     std::printf("%-13s %-9s %4dx%-4d ours %8.3f ms  OpenCV %8.3f ms  ratio ours/OpenCV %.2f\n", m.name, m.kind,
                 m.dims[3], m.dims[2], a * 1e3, b * 1e3, a / b);
-    if (const char* e = std::getenv("VQ_BENCH_LAYERS"); e && *e == '1') printLayerTimes(net);
+    if (const char* e = std::getenv("VQ_BENCH_LAYERS"); e && (*e == '1' || std::strcmp(e, "all") == 0))
+        printLayerTimes(net, std::strcmp(e, "all") == 0);
     std::fflush(stdout);
     return a / b;
 }

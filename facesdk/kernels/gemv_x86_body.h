@@ -26,8 +26,28 @@ inline float rowDot(int N, const float* a, const float* x) {
     return s;
 }
 
+// Eight rows at a time: eight independent sums keep the fused steps busy
+// where the weights come from cache. Each row sums as rowDot does.
+inline void rows8(int N, float alpha, const float* A, const float* x, float beta, float* y) {
+    __m256 s[8];
+    for (int r = 0; r < 8; ++r) s[r] = _mm256_setzero_ps();
+    int j = 0;
+    for (; j < N - 8; j += 8) {
+        const __m256 xv = _mm256_loadu_ps(x + j);
+        for (int r = 0; r < 8; ++r) s[r] = VQ_MADD(_mm256_loadu_ps(A + size_t(r) * N + j), xv, s[r]);
+    }
+    for (int r = 0; r < 8; ++r) {
+        const float b = beta * y[r];
+        const float* a = A + size_t(r) * N;
+        float v = laneSum(s[r]);
+        for (int k = j; k < N; ++k) v = v + a[k] * x[k];
+        y[r] = alpha * v + b;
+    }
+}
+
 inline void rowsBody(int M, int N, float alpha, const float* A, const float* x, float beta, float* y) {
     int i = 0;
+    for (; i < M - 8; i += 8) rows8(N, alpha, A + size_t(i) * N, x, beta, y + i);
     for (; i < M - 4; i += 4) {
         const float b0 = beta * y[i], b1 = beta * y[i + 1], b2 = beta * y[i + 2], b3 = beta * y[i + 3];
         const float* a0 = A + size_t(i) * N;

@@ -88,6 +88,10 @@ void prelu_avx(bool channel_shared, int num, int channels, int spatial, const fl
                float* output);
 void prelu_fma(bool channel_shared, int num, int channels, int spatial, const float* input, const float* slope,
                float* output);
+// Elements [begin, end) of one plane of `spatial` elements, each with the bits
+// prelu_avx / prelu_fma give it (so a plane may be done in pieces).
+void prelu_range_avx(int spatial, int begin, int end, const float* input, float slope, float* output);
+void prelu_range_fma(int spatial, int begin, int end, const float* input, float slope, float* output);
 
 // Direct 3x3 / 5x5 stride-1 convolution of one image (C_out a multiple of 8),
 // weights repacked by ConvDirectPackWeights; workspace 32-byte aligned.
@@ -96,6 +100,29 @@ void ConvDirectAvx(int W, int H, int cin, int kw, int kh, int Wo, int Ho, int co
                    const float* in, const float* packed, const float* bias, float* out, void* workspace);
 void ConvDirectFma(int W, int H, int cin, int kw, int kh, int Wo, int Ho, int cout, int padw, int padh,
                    const float* in, const float* packed, const float* bias, float* out, void* workspace);
+
+// Convolution of one image straight from the image for any kernel size,
+// stride and padding (dilation 1): output channels in register blocks of one
+// to four vectors, summed in the order of the unfolded product, so that the
+// result has the bits of im2col + gemm at the same level (2 or 3) plus the
+// bias. With slopes set, PReLU follows in the same pass, with the bits of the
+// PReLU kernel of that level; with relu set, ReLU.
+struct ConvTilesShape {
+    int W, H, cin, kw, kh, stridew, strideh, padw, padh, Wo, Ho, cout;
+    const float* slopes;   // null: no PReLU
+    bool sharedSlope;
+    bool relu;             // x < 0 ? 0 : x instead of PReLU
+};
+// Vectors of the next block when `remaining` vectors of 8 channels are left.
+inline int ConvTilesBlockVectors(int remaining) { return remaining == 5 ? 3 : remaining < 4 ? remaining : 4; }
+// Floats of the packed weights: the output channels rounded up to 8.
+size_t ConvTilesPackedFloats(int kw, int kh, int cin, int cout);
+void ConvTilesPackWeights(int kw, int kh, int cin, int cout, const float* raw, float* packed);
+size_t ConvTilesWorkspaceBytes(int W, int H, int cin, int padw, int padh);
+void ConvTilesAvx(const ConvTilesShape& s, const float* in, const float* packed, const float* bias, float* out,
+                  void* workspace);
+void ConvTilesFma(const ConvTilesShape& s, const float* in, const float* packed, const float* bias, float* out,
+                  void* workspace);
 
 // Local wall clock: seconds, and milliseconds * 1000 as microseconds.
 int time_of_day(int32_t stamp[2], void* ignored);

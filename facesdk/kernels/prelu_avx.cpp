@@ -7,4 +7,7 @@ namespace vexa {
 void prelu_avx(bool shared, int num, int channels, int spatial, const float* in, const float* slope, float* out) {
     preluBody(shared, num, channels, spatial, in, slope, out);
 }
+void prelu_range_avx(int spatial, int begin, int end, const float* in, float slope, float* out) {
+    preluRangeBody(spatial, begin, end, in, slope, out);
+}
 }  // namespace vexa

@@ -28,7 +28,7 @@ void ActivationLayer::Reshape() {
 }
 
 void ActivationLayer::Forward() {
-    if (!onHost() || inputs_.empty() || outputs_.empty()) return;
+    if (!onHost() || inputs_.empty() || outputs_.empty() || fused_) return;
     if (outputs_[0]->count() < inputs_[0]->desc()->count) return;
     VQ_CHECK(ActivationForward(ctx_, kind_, 0.f, inputs_[0]->desc(), inputs_[0]->data(), outputs_[0]->desc(),
                                outputs_[0]->data()));
@@ -79,7 +79,7 @@ void PreluLayer::SetWeights(const float* w) {
 }
 
 void PreluLayer::Forward() {
-    if (!onHost() || inputs_.empty() || outputs_.empty()) return;
+    if (!onHost() || inputs_.empty() || outputs_.empty() || fused_) return;
     if (outputs_[0]->count() < inputs_[0]->desc()->count) return;
     VQ_CHECK(PreluForward(ctx_, shared_, inputs_[0]->desc(), inputs_[0]->data(), slope_.desc(), slope_.data(),
                           outputs_[0]->desc(), outputs_[0]->data()));

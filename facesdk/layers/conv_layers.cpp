@@ -89,9 +89,15 @@ void ConvLayer::Reshape() {
         // a new shape wants the other layout (im2col + GEMM product tiles,
         // F(4x4,3x3) with tiles as rows or not).
         int layout = 0;
-        if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
+        if (algorithm_ == kConvIm2colGemm && param_->form == kConvFormTiles) layout = 3;
+        else if (algorithm_ == kConvIm2colGemm) layout = gemm_weight_layout(cout_, out.dims[0] * out.dims[1]);
         else if (algorithm_ == kConvWinogradF4 && kernel_w_ == 3)
             layout = WinogradF43TilesAsRows(out.dims[0], out.dims[1], in->dims[2], cout_) ? 2 : 1;
+        else if (algorithm_ == kConvWinogradF2 || algorithm_ == kConvWinogradF4) {
+            // The planes are packed for the products of the map's tile count.
+            const int m = algorithm_ == kConvWinogradF2 ? 2 : 4;
+            layout = 10 + gemm_weight_layout(cout_, ((out.dims[0] + m - 1) / m) * ((out.dims[1] + m - 1) / m));
+        }
         if (weightsLoaded_ && layout != packedLayout_) prepareWeights();
         packedLayout_ = layout;
     }
@@ -126,8 +132,36 @@ void ConvLayer::prepareWeights() {
     VQ_CHECK(ConvPrepareWeights(ctx_, param_, algorithm_, weight_.desc(), weight_.data(), transformed_));
 }
 
+bool ConvLayer::FuseActivation(Layer* next) {
+    if (prelu_) prelu_->SetFused(false);
+    if (relu_) relu_->SetFused(false);
+    prelu_ = nullptr;
+    relu_ = nullptr;
+    if (!next || !param_ || !ConvFusesPrelu(param_, algorithm_, weight_.desc())) return false;
+    if (outputs_.empty() || next->InputCount() != 1 || next->OutputCount() != 1 || next->Input(0) != outputs_[0] ||
+        next->Output(0) != outputs_[0])
+        return false;
+    if (auto* prelu = dynamic_cast<PreluLayer*>(next)) {
+        if (prelu->slopeCount() != (prelu->shared() ? 1 : cout_)) return false;
+        prelu_ = prelu;
+        prelu_->SetFused(true);
+        return true;
+    }
+    if (auto* relu = dynamic_cast<ReluLayer*>(next)) {
+        relu_ = relu;
+        relu_->SetFused(true);
+        return true;
+    }
+    return false;
+}
+
 void ConvLayer::Forward() {
     if (!onHost() || inputs_.empty() || outputs_.empty() || workspaceBytes_ == 0) return;
+    if (param_) {
+        param_->slopes = prelu_ ? prelu_->slopes() : nullptr;
+        param_->sharedSlope = prelu_ && prelu_->shared();
+        param_->relu = relu_ != nullptr;
+    }
     VQ_CHECK(ConvForward(ctx_, param_, algorithm_, inputs_[0]->desc(), inputs_[0]->data(), weight_.desc(),
                          weight_.data(), transformed_, bias_ ? biasT_.desc() : nullptr,
                          bias_ ? biasT_.data() : nullptr, outputs_[0]->desc(), outputs_[0]->data(), workspaceBytes_,

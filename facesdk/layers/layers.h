@@ -11,6 +11,8 @@
 namespace vexa {
 
 class LayerFactory;
+class PreluLayer;
+class ReluLayer;
 // Registers every layer type, in the fixed order, into the factory.
 void RegisterAllLayers(LayerFactory& factory);
 
@@ -27,6 +29,12 @@ public:
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
     int32_t algorithm() const { return algorithm_; }
+    // Whether algorithm 2 sums straight from the image (kConvFormTiles).
+    int32_t productForm() const { return param_ ? param_->form : kConvFormGemm; }
+    // Takes over the PReLU or ReLU that follows in place on this layer's
+    // output, where the output pass can apply it (ConvFusesPrelu); null gives
+    // it back.
+    bool FuseActivation(Layer* next);
 
 private:
     int32_t kernel_h_ = 0, kernel_w_ = 0, cout_ = 0;
@@ -42,6 +50,8 @@ private:
     // Transformed (or packed) weights for the algorithm and the current
     // output shape, from the raw weights.
     void prepareWeights();
+    PreluLayer* prelu_ = nullptr;   // applied in the output pass
+    ReluLayer* relu_ = nullptr;
 };
 
 class PoolLayer : public Layer {
@@ -115,8 +125,13 @@ public:
     ~SplitLayer() override;
     void Reshape() override;
     void Forward() override;
+    // Set when no later layer writes the input or an output: the outputs then
+    // share the input's storage instead of copying it.
+    void SetShared(bool shared) { shared_ = shared; }
+    bool shared() const { return shared_; }
 
 private:
+    bool shared_ = false;
     std::vector<TensorDesc*> descs_;
     std::vector<float*> data_;
 };
@@ -161,9 +176,13 @@ public:
     void Reshape() override;
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+    // Set while the convolution before it applies it in its output pass.
+    void SetFused(bool fused) { fused_ = fused; }
+    bool fused() const { return fused_; }
 
 protected:
     int32_t kind_;
+    bool fused_ = false;
 };
 
 class ReluLayer : public ActivationLayer {
@@ -197,9 +216,16 @@ public:
     int64_t WeightCount() const override { return slope_.desc() ? slope_.desc()->count : 0; }
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
+    // Set while the convolution before it applies the slopes in its output pass.
+    void SetFused(bool fused) { fused_ = fused; }
+    bool fused() const { return fused_; }
+    bool shared() const { return shared_; }
+    const float* slopes() const { return slope_.data(); }
+    int32_t slopeCount() const { return slope_.desc() ? slope_.desc()->count : 0; }
 
 private:
     bool shared_ = false;
+    bool fused_ = false;
     Tensor slope_;
 };
 

@@ -145,6 +145,14 @@ void SplitLayer::Reshape() {
 
 void SplitLayer::Forward() {
     if (!onHost() || inputs_.empty() || outputs_.empty()) return;
+    if (shared_) {
+        bool same = true;
+        for (const auto& out : outputs_) same = same && out->count() == inputs_[0]->count();
+        if (same) {
+            for (const auto& out : outputs_) out->ShareData(inputs_[0]->data());
+            return;
+        }
+    }
     for (size_t i = 0; i < outputs_.size(); ++i) data_[i] = outputs_[i]->data();
     VQ_CHECK(SplitForward(ctx_, inputs_[0]->desc(), inputs_[0]->data(), int32_t(outputs_.size()), descs_.data(),
                           data_.data()));

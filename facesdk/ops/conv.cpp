@@ -83,12 +83,28 @@ bool ConvAlgorithmApplies(int32_t level, const ConvParam* p, int32_t algorithm, 
     }
 }
 
+bool ConvTilesApply(int32_t level, const ConvParam* p) {
+    // The unpadded 1 x 1 stride-1 product reads the input as it is already.
+    return p && (level == 2 || level == 3) && p->dilation_w == 1 && p->dilation_h == 1 && !p->is1x1;
+}
+
+bool ConvFusesPrelu(const ConvParam* p, int32_t algorithm, const TensorDesc* filter) {
+    if (!p || !filter) return false;
+    return (algorithm == kConvIm2colGemm && p->form == kConvFormTiles) ||
+           (algorithm == kConvWinogradF4 && filter->dims[0] == 3);
+}
+
 int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc* in, const TensorDesc* filter,
                         const TensorDesc* out, size_t* weightBytes, size_t* workspaceBytes) {
     if (!p || !in || !filter || !out || !weightBytes || !workspaceBytes) return kNullPointer;
     const size_t G = size_t(gemm_workspace_bytes());
     switch (algorithm) {
     case kConvIm2colGemm: {
+        if (p->form == kConvFormTiles) {
+            *weightBytes = 4 * ConvTilesPackedFloats(filter->dims[0], filter->dims[1], filter->dims[2], filter->dims[3]);
+            *workspaceBytes = ConvTilesWorkspaceBytes(in->dims[0], in->dims[1], in->dims[2], p->pad_w, p->pad_h);
+            return kSuccess;
+        }
         // The weights are packed once for the product (layout by output
         // channels and output pixels).
         const int cout = filter->dims[3], pixels = out->dims[0] * out->dims[1];
@@ -113,7 +129,8 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
         const size_t P = We * He, T = P / 4, cin = size_t(in->dims[2]), cout = size_t(filter->dims[3]);
         const size_t padded = 4 * cin * (He + size_t(filter->dims[1]) - 1) * (We + size_t(filter->dims[0]) - 1);
         *workspaceBytes = std::max(64 * T * cout, padded) + G + 256 + std::max(64 * T * cin, 4 * P * cout);
-        *weightBytes = 64 * cin * cout;
+        // The 16 weight planes packed once for the products of this map.
+        *weightBytes = WinogradPackedPlanesBytes(16, int(cin), int(cout), int(T));
         return kSuccess;
     }
     case kConvWinogradF4: {
@@ -129,7 +146,7 @@ int32_t ConvBufferSizes(const ConvParam* p, int32_t algorithm, const TensorDesc*
         const size_t padded = 4 * cin * (H4 + size_t(filter->dims[1]) - 1) * (W4 + k - 1);
         const size_t paddedOut = 4 * cout * H4 * W4;
         *workspaceBytes = G + 1280 + std::max(256 * T * cout, padded) + std::max(256 * T * cin, paddedOut);
-        *weightBytes = 256 * cin * cout;
+        *weightBytes = WinogradPackedPlanesBytes(64, int(cin), int(cout), int(T));
         return kSuccess;
     }
     default:
@@ -151,16 +168,33 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
                             const TensorDesc* bias, const TensorDesc* out, int32_t* algorithm, size_t* weightBytes,
                             size_t* workspaceBytes) {
     if (!ctx || !algorithm) return kNullPointer;
-    int32_t candidates[4];
+    if (!p) {
+        *algorithm = kConvIm2colGemm;
+        return kNullPointer;
+    }
+    // Candidates in the order 2, 3, 8, 9; algorithm 2 in its GEMM form and,
+    // where it applies, its tiles form.
+    struct Candidate {
+        int32_t algorithm, form;
+    };
+    Candidate candidates[5];
     int n = 0;
-    for (int32_t a : {kConvIm2colGemm, kConvDirect, kConvWinogradF2, kConvWinogradF4})
-        if (ConvAlgorithmApplies(ctx->level, p, a, in, filter)) candidates[n++] = a;
-    int32_t best = kConvIm2colGemm;
+    for (int32_t a : {kConvIm2colGemm, kConvDirect, kConvWinogradF2, kConvWinogradF4}) {
+        if (!ConvAlgorithmApplies(ctx->level, p, a, in, filter)) continue;
+        candidates[n++] = {a, kConvFormGemm};
+        if (a == kConvIm2colGemm && ConvTilesApply(ctx->level, p)) candidates[n++] = {a, kConvFormTiles};
+    }
+    Candidate best{kConvIm2colGemm, kConvFormGemm};
+    const float* slopes = p->slopes;
+    const bool relu = p->relu;
+    p->slopes = nullptr;   // the trial runs have no activation
+    p->relu = false;
     if (n > 1) {
         size_t maxW = 0, maxWs = 0;
         for (int i = 0; i < n; ++i) {
             size_t w = 0, ws = 0;
-            if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess) {
+            p->form = candidates[i].form;
+            if (ConvBufferSizes(p, candidates[i].algorithm, in, filter, out, &w, &ws) == kSuccess) {
                 maxW = w > maxW ? w : maxW;
                 maxWs = ws > maxWs ? ws : maxWs;
             }
@@ -181,8 +215,9 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
             std::memset(bout, 0, size_t(out->byteSize));
             std::memset(bws, 0, maxWs);
             if (btw) std::memset(btw, 0, maxW);
-            auto run = [&](int32_t a) {
-                ConvForward(ctx, p, a, in, static_cast<float*>(bin), filter, static_cast<float*>(bw),
+            auto run = [&](const Candidate& c) {
+                p->form = c.form;
+                ConvForward(ctx, p, c.algorithm, in, static_cast<float*>(bin), filter, static_cast<float*>(bw),
                             static_cast<float*>(btw), bias, static_cast<float*>(bb), out, static_cast<float*>(bout),
                             maxWs, bws);
             };
@@ -202,7 +237,7 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
                 // other layers evict them, so each candidate also pays for
                 // reading its prepared weights from memory once.
                 size_t w = 0, ws = 0;
-                if (ConvBufferSizes(p, candidates[i], in, filter, out, &w, &ws) == kSuccess) {
+                if (ConvBufferSizes(p, candidates[i].algorithm, in, filter, out, &w, &ws) == kSuccess) {
                     const size_t bytes = std::max(w, size_t(filter->byteSize));
                     if (bytes > kCachedWeightBytes)
                         fastest += double(bytes - kCachedWeightBytes) / kWeightReadBytesPerSecond;
@@ -220,8 +255,11 @@ int32_t ConvSelectAlgorithm(const ComputeContext* ctx, ConvParam* p, const Tenso
         AlignedFree(bws);
         AlignedFree(btw);
     }
-    *algorithm = best;
-    return ConvBufferSizes(p, best, in, filter, out, weightBytes, workspaceBytes);
+    p->form = best.form;
+    p->slopes = slopes;
+    p->relu = relu;
+    *algorithm = best.algorithm;
+    return ConvBufferSizes(p, best.algorithm, in, filter, out, weightBytes, workspaceBytes);
 }
 
 int32_t ConvShape(const ComputeContext* ctx, ConvParam* p, int32_t, const TensorDesc* in, const TensorDesc* filter,
@@ -251,6 +289,11 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
     const int cin = filter->dims[2], cout = filter->dims[3];
     if (algorithm == kConvIm2colGemm) {
         if (!p) return kNullPointer;
+        if (p->form == kConvFormTiles) {
+            if (!ConvTilesApply(ctx->level, p)) return kNotSupported;
+            ConvTilesPackWeights(filter->dims[0], filter->dims[1], cin, cout, weights, transformed);
+            return kSuccess;
+        }
         const int depth = filter->dims[0] * filter->dims[1] * cin;
         gemm_pack_weights(gemm_weight_layout(cout, p->pixels), cout, depth, weights, transformed);
         return kSuccess;
@@ -259,13 +302,24 @@ int32_t ConvPrepareWeights(const ComputeContext* ctx, const ConvParam* p, int32_
         ConvDirectPackWeights(filter->dims[0], filter->dims[1], cin, cout, weights, transformed);
         return kSuccess;
     }
-    if (algorithm == kConvWinogradF2) WinogradF23Weights(cin, cout, weights, transformed);
-    else if (filter->dims[0] == 3) {
+    if (algorithm == kConvWinogradF4 && filter->dims[0] == 3) {
         WinogradF43Weights(cin, cout, weights, transformed);
         if (p && WinogradF43TilesAsRows(p->out_w, p->out_h, cin, cout))
             WinogradF43WeightsTilesAsRows(cin, cout, transformed);
+        return kSuccess;
     }
-    else WinogradF45Weights(cin, cout, weights, transformed);
+    // F(2x2,3x3) and F(4x4,5x5): the planes packed for the products of the map.
+    if (!p) return kNullPointer;
+    const bool f23 = algorithm == kConvWinogradF2;
+    const int planes = f23 ? 16 : 64, m = f23 ? 2 : 4;
+    const int tiles = ((p->out_w + m - 1) / m) * ((p->out_h + m - 1) / m);
+    void* raw = nullptr;
+    const int32_t s = AlignedAlloc(&raw, sizeof(float) * size_t(planes) * size_t(cin) * size_t(cout));
+    if (s != kSuccess) return s;
+    if (f23) WinogradF23Weights(cin, cout, weights, static_cast<float*>(raw));
+    else WinogradF45Weights(cin, cout, weights, static_cast<float*>(raw));
+    WinogradPackPlanes(planes, cin, cout, tiles, static_cast<float*>(raw), transformed);
+    AlignedFree(raw);
     return kSuccess;
 }
 
@@ -330,7 +384,9 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
         algorithm != kConvWinogradF4)
         return kNotSupported;
     if (!ConvAlgorithmApplies(ctx->level, p, algorithm, inDesc, filterDesc)) return kNotSupported;
-    if (algorithm != kConvIm2colGemm && !transformed) return kNullPointer;
+    const bool tiles = algorithm == kConvIm2colGemm && p->form == kConvFormTiles;
+    if (tiles && !ConvTilesApply(ctx->level, p)) return kNotSupported;
+    if ((algorithm != kConvIm2colGemm || tiles) && !transformed) return kNullPointer;
     size_t needW = 0, needWs = 0;
     if (!workspace || ConvBufferSizes(p, algorithm, inDesc, filterDesc, outDesc, &needW, &needWs) != kSuccess ||
         workspaceBytes < needWs)
@@ -342,7 +398,13 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
     for (int n = 0; n < inDesc->dims[3]; ++n) {
         const float* x = in + n * inStep;
         float* y = out + n * outStep;
-        if (algorithm == kConvIm2colGemm)
+        if (tiles) {
+            const ConvTilesShape s{W,          H,          cin,        filterDesc->dims[0], filterDesc->dims[1],
+                                   p->stride_w, p->stride_h, p->pad_w, p->pad_h,           Wo,
+                                   Ho,         cout,       p->slopes,  p->sharedSlope,      p->relu};
+            if (ctx->level == kLevelAvx) ConvTilesAvx(s, x, transformed, bias, y, workspace);
+            else ConvTilesFma(s, x, transformed, bias, y, workspace);
+        } else if (algorithm == kConvIm2colGemm)
             im2colGemm(ctx, p, inDesc, x, filterDesc, weights, transformed, bias, outDesc, y, workspace);
         else if (algorithm == kConvDirect && ctx->level == kLevelAvx)
             ConvDirectAvx(W, H, cin, filterDesc->dims[0], filterDesc->dims[1], Wo, Ho, cout, p->pad_w, p->pad_h, x,
@@ -352,13 +414,13 @@ int32_t ConvForward(const ComputeContext* ctx, const ConvParam* p, int32_t algor
                           transformed, bias, y, workspace);
         else if (algorithm == kConvWinogradF2)
             WinogradF23Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace);
+                               workspace, true);
         else if (filterDesc->dims[0] == 3)
             WinogradF43Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace);
+                               workspace, p->slopes, p->sharedSlope, p->relu);
         else
             WinogradF45Forward(ctx->level, W, H, cin, Wo, Ho, cout, p->pad_w, p->pad_h, x, transformed, bias, y,
-                               workspace);
+                               workspace, true);
     }
     return kSuccess;
 }

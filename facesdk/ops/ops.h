@@ -20,7 +20,26 @@ struct ConvParam {
     int32_t pixels;
     // The last output size: it decides the layout of the F(4x4,3x3) weights.
     int32_t out_w, out_h;
+    // How algorithm 2 forms its product, chosen with the algorithm:
+    // kConvFormGemm unfolds the image for the matrix product; kConvFormTiles
+    // (levels 2 and 3, dilation 1) sums straight from the image in register
+    // tiles, with the same bits.
+    int32_t form;
+    // PReLU slopes applied in the output pass of the tiles form and of
+    // F(4x4,3x3) (null: none; see ConvFusesPrelu); the layer sets them when
+    // the PReLU that follows runs in place on its output.
+    const float* slopes;
+    bool sharedSlope;
+    // ReLU (x < 0 ? 0 : x) in the same output passes instead, when set.
+    bool relu;
 };
+
+enum ConvProductForm : int32_t { kConvFormGemm = 0, kConvFormTiles = 1 };
+// Whether the tiles form can serve algorithm 2 for this layer.
+bool ConvTilesApply(int32_t level, const ConvParam* p);
+// Whether the chosen algorithm (and form) applies p->slopes or p->relu in its
+// output pass.
+bool ConvFusesPrelu(const ConvParam* p, int32_t algorithm, const TensorDesc* filter);
 
 enum ConvAlgorithm : int32_t { kConvUnset = -1, kConvIm2colGemm = 2, kConvDirect = 3, kConvWinogradF2 = 8, kConvWinogradF4 = 9 };
 

@@ -105,10 +105,10 @@ void max3x3Row(const float* r0, const float* r1, const float* r2, int n, float* 
     int ox = 0;
 #ifdef __SSE2__
     const __m128 lowest = _mm_set1_ps(-3.4028235e38f);
-    for (; ox + 4 <= n; ox += 4) {
+    auto group = [&](int at) {
         __m128 v = lowest;
         for (const float* r : {r0, r1, r2}) {
-            const float* c = r + 2 * ox;
+            const float* c = r + 2 * at;
             const __m128 a0 = _mm_loadu_ps(c), a1 = _mm_loadu_ps(c + 4), a2 = _mm_load_ss(c + 8);
             const __m128 even = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));   // columns 0 2 4 6
             const __m128 odd = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));    // 1 3 5 7
@@ -118,7 +118,13 @@ void max3x3Row(const float* r0, const float* r1, const float* r2, int n, float* 
             v = _mm_max_ps(odd, v);
             v = _mm_max_ps(next, v);
         }
-        _mm_storeu_ps(y + ox, v);
+        _mm_storeu_ps(y + at, v);
+    };
+    for (; ox + 4 <= n; ox += 4) group(ox);
+    // The last outputs as the group ending at n; the overlap gets the same values again.
+    if (ox < n && n >= 4) {
+        group(n - 4);
+        ox = n;
     }
 #endif
     for (; ox < n; ++ox) {
@@ -140,11 +146,15 @@ void poolPlane(const PoolParam* p, const float* x, int W, int H, float* y, int W
         const int he = std::min(hs + p->kernel_h, H);
         hs = std::max(hs, 0);
         int ox = 0;
-        if (max3x3 && he - hs == 3) {
-            // Whole windows; the ceil-mode last column takes the general path.
+        if (max3x3 && he > hs) {
+            // Whole columns of windows; the ceil-mode last column takes the
+            // general path. A window cut by the bottom takes its last row again:
+            // the repeated steps change nothing.
             ox = std::min(Wo, (W - 1) / 2);
             const float* r0 = x + size_t(hs) * W;
-            max3x3Row(r0, r0 + W, r0 + 2 * size_t(W), ox, y + size_t(oy) * Wo);
+            const float* r1 = x + size_t(std::min(hs + 1, he - 1)) * W;
+            const float* r2 = x + size_t(std::min(hs + 2, he - 1)) * W;
+            max3x3Row(r0, r1, r2, ox, y + size_t(oy) * Wo);
         }
         if (max2x2 && he > hs) {
             // A one-row window (the last, ceil-mode) takes its row twice: the

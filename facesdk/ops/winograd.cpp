@@ -11,9 +11,11 @@ namespace vexa {
 
 namespace detail {
 void winogradF4Avx(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                   const float* in, const float* u, const float* bias, float* out, void* ws);
+                   const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
+                   bool sharedSlope, bool relu, bool packedPlanes);
 void winogradF4Fma(bool fiveByFive, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                   const float* in, const float* u, const float* bias, float* out, void* ws);
+                   const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
+                   bool sharedSlope, bool relu, bool packedPlanes);
 }  // namespace detail
 
 bool WinogradF43TilesAsRows(int wout, int hout, int cin, int cout) {
@@ -55,21 +57,41 @@ void WinogradF23Weights(int cin, int cout, const float* w, float* u) { weights(k
 void WinogradF43Weights(int cin, int cout, const float* w, float* u) { weights(kF43, cin, cout, w, u); }
 void WinogradF45Weights(int cin, int cout, const float* w, float* u) { weights(kF45, cin, cout, w, u); }
 
+size_t WinogradPackedPlanesBytes(int planes, int cin, int cout, int tiles) {
+    return size_t(planes) * gemm_packed_weight_bytes(gemm_weight_layout(cout, tiles), cout, cin);
+}
+
+void WinogradPackPlanes(int planes, int cin, int cout, int tiles, const float* u, float* packed) {
+    const int layout = gemm_weight_layout(cout, tiles);
+    const size_t plane = gemm_packed_weight_bytes(layout, cout, cin) / sizeof(float);
+    for (int k = 0; k < planes; ++k)
+        gemm_pack_weights(layout, cout, cin, u + size_t(k) * cout * cin, packed + size_t(k) * plane);
+}
+
 void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* u, const float* bias, float* out, void* ws) {
-    forward(kF23, level, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+                        const float* in, const float* u, const float* bias, float* out, void* ws, bool packedPlanes) {
+    forward(kF23, level, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, packedPlanes);
 }
 
 void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* u, const float* bias, float* out, void* ws) {
-    if (level == kLevelFma) detail::winogradF4Fma(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
-    else detail::winogradF4Avx(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+                        const float* in, const float* u, const float* bias, float* out, void* ws, const float* slopes,
+                        bool sharedSlope, bool relu) {
+    if (level == kLevelFma)
+        detail::winogradF4Fma(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, slopes,
+                              sharedSlope, relu, false);
+    else
+        detail::winogradF4Avx(false, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, slopes,
+                              sharedSlope, relu, false);
 }
 
 void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* u, const float* bias, float* out, void* ws) {
-    if (level == kLevelFma) detail::winogradF4Fma(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
-    else detail::winogradF4Avx(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws);
+                        const float* in, const float* u, const float* bias, float* out, void* ws, bool packedPlanes) {
+    if (level == kLevelFma)
+        detail::winogradF4Fma(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, nullptr, false,
+                              false, packedPlanes);
+    else
+        detail::winogradF4Avx(true, win, hin, cin, wout, hout, cout, padw, padh, in, u, bias, out, ws, nullptr, false,
+                              false, packedPlanes);
 }
 
 }  // namespace vexa

@@ -55,12 +55,24 @@ void WinogradF23Weights(int cin, int cout, const float* weights, float* transfor
 void WinogradF43Weights(int cin, int cout, const float* weights, float* transformed);
 void WinogradF45Weights(int cin, int cout, const float* weights, float* transformed);
 
+// The planes of F(2x2,3x3) or F(4x4,5x5) weights (planes x cout x cin) packed
+// once for the products of a map of `tiles` tiles, in the layout
+// gemm_weight_layout(cout, tiles) picks.
+size_t WinogradPackedPlanesBytes(int planes, int cin, int cout, int tiles);
+void WinogradPackPlanes(int planes, int cin, int cout, int tiles, const float* transformed, float* packed);
+
 // One image; workspace: gemm scratch, transform scratch, region A, region B.
+// With packedPlanes the weights are those of WinogradPackPlanes.
 void WinogradF23Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace,
+                        bool packedPlanes = false);
+// With slopes, PReLU follows on each block of output rows while it is in
+// cache, with the bits of the PReLU kernel of the level; with relu, ReLU.
 void WinogradF43Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace,
+                        const float* slopes = nullptr, bool sharedSlope = false, bool relu = false);
 void WinogradF45Forward(int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                        const float* in, const float* transformed, const float* bias, float* out, void* workspace);
+                        const float* in, const float* transformed, const float* bias, float* out, void* workspace,
+                        bool packedPlanes = false);
 
 }  // namespace vexa

@@ -134,8 +134,18 @@ inline void positionProductTilesAsRows(int rows, int K, int cols, const float* A
     }
 }
 
+// PReLU after each block of output rows (no slopes: none), by the range
+// kernel of the level.
+struct WinogradPrelu {
+    const float* slopes;
+    bool shared;
+    bool relu;   // ReLU instead
+    void (*range)(int spatial, int begin, int end, const float* in, float slope, float* out);
+};
+
 void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-                const float* in, const float* U, const float* bias, float* out, void* workspace) {
+                const float* in, const float* U, const float* bias, float* out, void* workspace,
+                const WinogradPrelu& prelu) {
     const int tx = (wout + 3) / 4, ty = (hout + 3) / 4;
     const int bands = WinogradF43BandsPerBlock(tx, ty, cin, cout), t8 = (bands * tx + 7) / 8 * 8;
     const int wp = 4 * tx + 2;
@@ -307,6 +317,22 @@ void forwardF43(int win, int hin, int cin, int wout, int hout, int cout, int pad
                             for (int j = 0; j < wout - x; ++j) dst[j] = tmp[j];
                         }
                     }
+                }
+            }
+        }
+        if (prelu.slopes || prelu.relu) {
+            // The block's output rows, while they are in cache.
+            const int P = wout * hout;
+            const int begin = std::min(P, 4 * b0 * wout), end = std::min(P, 4 * (b0 + nb) * wout);
+            for (int oc = 0; oc < cout; ++oc) {
+                float* plane = out + size_t(oc) * P;
+                if (prelu.slopes) {
+                    prelu.range(P, begin, end, plane, prelu.slopes[prelu.shared ? 0 : oc], plane);
+                } else {
+                    int i = begin;
+                    for (; i + 8 <= end; i += 8)   // 0 > x ? 0 : x, as x < 0 ? 0 : x
+                        _mm256_storeu_ps(plane + i, _mm256_max_ps(_mm256_setzero_ps(), _mm256_loadu_ps(plane + i)));
+                    for (; i < end; ++i) plane[i] = plane[i] < 0.f ? 0.f : plane[i];
                 }
             }
         }

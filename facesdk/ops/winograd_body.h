@@ -116,8 +116,11 @@ void sandwichLanes(const float* L, int rows, int n, const float (*X)[kLanes], fl
         }
 }
 
+// packedPlanes: U holds the alpha^2 planes packed for the products by
+// WinogradPackPlanes (the same bits as the planes as they are).
 void forward(const Spec& s, int level, int win, int hin, int cin, int wout, int hout, int cout, int padw, int padh,
-             const float* in, const float* U, const float* bias, float* out, void* workspace) {
+             const float* in, const float* U, const float* bias, float* out, void* workspace,
+             bool packedPlanes = false) {
     const int a = s.alpha, m = s.m, aa = a * a;
     const int tx = (wout + m - 1) / m, ty = (hout + m - 1) / m, tiles = tx * ty;
     const int wt = m * tx, ht = m * ty, wp = wt + s.r - 1, hp = ht + s.r - 1;
@@ -154,9 +157,17 @@ void forward(const Spec& s, int level, int win, int hin, int cin, int wout, int 
             }
         }
     // alpha^2 products into region A.
-    for (int k = 0; k < aa; ++k)
-        gemm(level, 1, 1, cout, tiles, cin, 1.f, U + size_t(k) * cout * cin, cin, B + size_t(k) * planeV, tiles, 0.f,
-             A + size_t(k) * cout * tiles, tiles, workspace);
+    if (packedPlanes) {
+        const int layout = gemm_weight_layout(cout, tiles);
+        const size_t planeU = gemm_packed_weight_bytes(layout, cout, cin) / sizeof(float);
+        for (int k = 0; k < aa; ++k)
+            gemm_packed(level, layout, cout, tiles, cin, U + size_t(k) * planeU, B + size_t(k) * planeV, tiles,
+                        A + size_t(k) * cout * tiles, tiles, workspace);
+    } else {
+        for (int k = 0; k < aa; ++k)
+            gemm(level, 1, 1, cout, tiles, cin, 1.f, U + size_t(k) * cout * cin, cin, B + size_t(k) * planeV, tiles,
+                 0.f, A + size_t(k) * cout * tiles, tiles, workspace);
+    }
     // Output transform into region B (padded output planes), eight tiles at a time.
     const size_t planeP = size_t(cout) * tiles;
     float p[64][kLanes], o[16][kLanes];

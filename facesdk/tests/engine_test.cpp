@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "facesdk/caffe_model_parser.h"
 #include "facesdk/layers/layers.h"
 #include "facesdk/net.h"
+#include "facesdk/ops/ops.h"
 
 namespace {
 
@@ -299,6 +302,136 @@ TEST(FaceNet, WinogradConvolutionPreparesItsWeightsForANewShape) {
     ASSERT_EQ(a->count(), b->count());
     EXPECT_EQ(std::memcmp(a->data(), b->data(), size_t(a->count()) * sizeof(float)), 0);
     AlignedFree(ws);
+}
+
+// A PReLU or ReLU in place after a convolution runs in the convolution's
+// output pass when the convolution sums in register tiles or by F(4x4,3x3);
+// whether fused or not, in place or not, the net gives the bits of the
+// convolution followed by the activation operator.
+TEST(FaceNet, ActivationAfterAConvolutionKeepsTheBitsOfTheSeparatePass) {
+    struct Row {
+        const char* name;
+        int side, cin, cout, k, stride, pad;
+        bool inPlace, shared, relu;
+    };
+    const Row rows[] = {{"strided", 41, 5, 24, 3, 2, 1, true, false, false},
+                        {"fewChannels", 30, 3, 28, 3, 2, 0, true, false, false},
+                        {"sharedSlope", 25, 4, 16, 3, 2, 1, true, true, false},
+                        {"separateTop", 33, 5, 24, 3, 2, 1, false, false, false},
+                        {"pointwiseStrided", 20, 16, 32, 1, 2, 0, true, false, false},
+                        {"stride1", 40, 16, 32, 3, 1, 1, true, false, false},
+                        {"stride1Odd", 29, 8, 12, 3, 1, 1, true, true, false},
+                        {"reluStrided", 41, 5, 24, 3, 2, 1, true, false, true},
+                        {"reluStride1", 40, 16, 32, 3, 1, 1, true, false, true},
+                        {"reluSeparateTop", 33, 5, 24, 3, 2, 1, false, false, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto builder = [&](bool withActivation) {
+            facemodel::NetBuilder b("fused", 11);
+            b.input("data", 1, r.cin, r.side, r.side);
+            const std::string c = b.conv("conv", "data", r.cin, r.cout, r.k, r.stride, r.pad);
+            const std::string top = r.inPlace ? c : std::string("act");
+            if (withActivation && r.relu) {
+                b.layer("ReLU", "conv_act", {c}, {top});
+            } else if (withActivation) {
+                auto& l = b.layer("PReLU", "conv_act", {c}, {top});
+                l.mutable_prelu_param()->set_channel_shared(r.shared);
+                std::vector<float> slopes(size_t(r.shared ? 1 : r.cout));
+                for (size_t i = 0; i < slopes.size(); ++i) slopes[i] = 0.05f + 0.03f * float(i);
+                b.blob(l, {int64_t(slopes.size())}, slopes);
+            }
+            return b;
+        };
+        const facemodel::NetBuilder full = builder(true);
+        auto net = buildNet(full);
+        auto plain = buildNet(builder(false));
+        ASSERT_TRUE(net && plain);
+        std::vector<float> x(size_t(r.side) * r.side * r.cin);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (Net* n : {net.get(), plain.get()}) {
+            std::copy(x.begin(), x.end(), n->Inputs()[0]->data());
+            n->Forward();
+        }
+        const auto* conv = dynamic_cast<const ConvLayer*>(net->Layers()[0].get());
+        ASSERT_TRUE(conv);
+        const bool fusable = (conv->algorithm() == kConvIm2colGemm && conv->productForm() == kConvFormTiles) ||
+                             (conv->algorithm() == kConvWinogradF4 && r.k == 3);
+        if (r.relu) {
+            const auto* relu = dynamic_cast<const ReluLayer*>(net->Layers()[1].get());
+            ASSERT_TRUE(relu);
+            EXPECT_EQ(relu->fused(), r.inPlace && fusable);
+        } else {
+            const auto* prelu = dynamic_cast<const PreluLayer*>(net->Layers()[1].get());
+            ASSERT_TRUE(prelu);
+            EXPECT_EQ(prelu->fused(), r.inPlace && fusable);
+        }
+        // The reference: the convolution alone, then the activation operator.
+        const TensorPtr y = plain->Outputs()[0];
+        std::vector<float> expect(y->data(), y->data() + y->count());
+        const ComputeContext ctx{0, net->context()->level};
+        if (r.relu) {
+            ASSERT_EQ(ActivationForward(&ctx, 1, 0.f, y->desc(), expect.data(), y->desc(), expect.data()), 0);
+        } else {
+            const caffe::NetParameter weights = full.weights();
+            const auto& slopeBlob = weights.layer(1).blobs(0);
+            std::vector<float> slopes(slopeBlob.data().begin(), slopeBlob.data().end());
+            TensorDesc sd{};
+            TensorDescSet1D(&sd, kFloatType, int32_t(slopes.size()));
+            ASSERT_EQ(PreluForward(&ctx, r.shared, y->desc(), expect.data(), &sd, slopes.data(), y->desc(),
+                                   expect.data()),
+                      0);
+        }
+        const TensorPtr got = net->TensorByName(r.inPlace ? "conv" : "act");
+        ASSERT_EQ(size_t(got->count()), expect.size());
+        EXPECT_EQ(std::memcmp(got->data(), expect.data(), expect.size() * sizeof(float)), 0);
+    }
+}
+
+// A split hands out its input's storage only when no later layer writes the
+// input or one of its outputs; with an in-place writer on one output the
+// other output keeps the values of the input.
+TEST(FaceNet, SplitSharesItsInputOnlyWithoutLaterWriters) {
+    enum Case { kReaders, kInPlace, kInPlaceOnFlattened };
+    for (Case c : {kReaders, kInPlace, kInPlaceOnFlattened}) {
+        const bool writer = c != kReaders;
+        SCOPED_TRACE(c == kReaders ? "readers only" : c == kInPlace ? "in-place writer" : "writer behind a flatten");
+        Net net(0, 0);
+        net.AddInput("data", 5, 3, 2, 1);
+        net.AddLayer("data", {"s0", "s1"}, new SplitLayer("split"));
+        if (c == kInPlace) {
+            net.AddLayer("s0", {"s0"}, new ReluLayer);
+        } else if (c == kInPlaceOnFlattened) {
+            // The flatten hands out the storage of s0; the in-place ReLU on it
+            // would write the split's input if the split shared it.
+            net.AddLayer("s0", {"f0"}, new FlattenLayer);
+            net.AddLayer("f0", {"f0"}, new ReluLayer);
+        } else {
+            net.AddLayer("s0", {"r0"}, new ReluLayer);
+        }
+        net.AddLayer("s1", {"t1"}, new TanhLayer);
+        net.Prepare();
+        const TensorPtr data = net.TensorByName("data");
+        std::vector<float> x(size_t(data->count()));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float(i % 7) - 3.f;
+        std::copy(x.begin(), x.end(), data->data());
+        net.Forward();
+        const auto* split = dynamic_cast<const SplitLayer*>(net.Layers()[0].get());
+        ASSERT_TRUE(split);
+        EXPECT_EQ(split->shared(), !writer);
+        const TensorPtr s0 = net.TensorByName("s0"), s1 = net.TensorByName("s1");
+        const TensorPtr r0 = net.TensorByName(c == kInPlace ? "s0" : c == kReaders ? "r0" : "f0");
+        const TensorPtr t1 = net.TensorByName("t1");
+        if (!writer) {
+            EXPECT_EQ(s0->data(), data->data());
+            EXPECT_EQ(s1->data(), data->data());
+        }
+        for (size_t i = 0; i < x.size(); ++i) {
+            EXPECT_EQ(data->data()[i], x[i]) << i;
+            EXPECT_EQ(s1->data()[i], x[i]) << i;
+            EXPECT_EQ(r0->data()[i], std::max(x[i], 0.f)) << i;
+            EXPECT_FLOAT_EQ(t1->data()[i], std::tanh(x[i])) << i;
+        }
+    }
 }
 
 TEST(FaceNet, ReportsDuplicatesAndMissingNames) {

@@ -1,6 +1,7 @@
 // Kernels against naive double-precision references at every level the machine offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -205,6 +206,45 @@ TEST(FaceGemv, MatchesReferenceForShapesAndStrides) {
                     EXPECT_NEAR(y[size_t(i) * r.incy], 1.5 * s + 0.25 * y0[size_t(i) * r.incy], 1e-4);
                 }
             }
+}
+
+// Rows are summed in groups of eight, four or one; a row's result does not
+// depend on the group it falls in.
+TEST(FaceGemv, EveryRowHasTheBitsOfItsOwnProduct) {
+    for (const auto& [M, N] : {std::pair{21, 70}, std::pair{17, 8}, std::pair{9, 9}, std::pair{40, 1153}})
+        for (int level : levels()) {
+            SCOPED_TRACE(testing::Message() << M << "x" << N << " level=" << level);
+            const auto A = randoms(size_t(M) * N, 5);
+            const auto x = randoms(size_t(N), 6);
+            const auto y0 = randoms(size_t(M), 4);
+            auto y = y0;
+            gemv(level, 1, M, N, 1.25f, A.data(), N, x.data(), 1, 0.5f, y.data(), 1);
+            for (int i = 0; i < M; ++i) {
+                float one = y0[size_t(i)];
+                gemv(level, 1, 1, N, 1.25f, A.data() + size_t(i) * N, N, x.data(), 1, 0.5f, &one, 1);
+                EXPECT_EQ(std::memcmp(&one, &y[size_t(i)], sizeof one), 0) << "row " << i;
+            }
+        }
+}
+
+// PReLU over a plane in pieces gives the bits of the whole-plane kernel,
+// the vector part and the one-at-a-time tail included.
+TEST(FacePrelu, RangesHaveTheBitsOfTheWholePlane) {
+    if (ProbeProcessorLevel() < 2) GTEST_SKIP() << "needs AVX";
+    for (int spatial : {1, 7, 8, 29, 100}) {
+        auto x = randoms(size_t(spatial), 3);
+        for (size_t i = 0; i < x.size(); i += 3) x[i] = -x[i];
+        const float slope = 0.37f;
+        for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << spatial << " level=" << level);
+            std::vector<float> whole(x.size()), pieces(x.size(), 99.f);
+            (level == 2 ? prelu_avx : prelu_fma)(false, 1, 1, spatial, x.data(), &slope, whole.data());
+            const auto range = level == 2 ? prelu_range_avx : prelu_range_fma;
+            for (int begin = 0; begin < spatial; begin += 5)
+                range(spatial, begin, std::min(spatial, begin + 5), x.data(), slope, pieces.data());
+            EXPECT_EQ(std::memcmp(whole.data(), pieces.data(), x.size() * sizeof(float)), 0);
+        }
+    }
 }
 
 TEST(FaceGemv, BetaZeroStillReadsY) {

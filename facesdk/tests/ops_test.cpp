@@ -268,6 +268,212 @@ TEST(FaceConvForward, PackedGemmWeightsKeepTheBits) {
     }
 }
 
+// Algorithm 2 summed straight from the image in register tiles gives the bits
+// of its GEMM form, bias and PReLU included (the PReLU of the tiles form runs
+// in its output pass, the GEMM form's through the PReLU operator).
+TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
+    if (ProbeProcessorLevel() < 2) GTEST_SKIP() << "the tiles form needs AVX";
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, kw, kh, stride_w, stride_h, pad_w, pad_h;
+        bool bias;
+        int prelu;   // 0 none, 1 one slope per channel, 2 one shared slope, 3 ReLU
+    };
+    const Row rows[] = {
+        {"stride2pad1", 41, 37, 5, 24, 3, 3, 2, 2, 1, 1, true, 1},
+        {"stride2fewChannels", 75, 75, 3, 32, 3, 3, 2, 2, 1, 1, true, 1},
+        {"stride2OneByOne", 15, 13, 16, 32, 1, 1, 2, 2, 0, 0, true, 0},
+        {"oneChannel", 9, 8, 3, 1, 3, 3, 1, 1, 1, 1, true, 2},
+        {"fiveChannels", 11, 7, 4, 5, 3, 3, 2, 1, 0, 1, false, 1},
+        {"notMultipleOf8", 24, 24, 3, 28, 3, 3, 1, 1, 0, 0, true, 1},
+        {"fortyChannels", 13, 9, 6, 40, 3, 3, 1, 1, 1, 1, true, 0},
+        {"sevenVectors", 10, 10, 3, 56, 3, 3, 2, 2, 1, 1, false, 2},
+        {"kernel2x2", 4, 4, 48, 64, 2, 2, 1, 1, 0, 0, true, 1},
+        {"kernel5stride3", 23, 19, 3, 16, 5, 5, 3, 3, 2, 2, true, 1},
+        {"kernel7", 30, 26, 3, 24, 7, 7, 2, 2, 3, 3, true, 0},
+        {"rectangular", 17, 12, 4, 16, 3, 1, 1, 2, 1, 0, true, 1},
+        {"smallOutput", 7, 7, 64, 128, 3, 3, 1, 1, 1, 1, true, 1},
+        {"onePixel", 2, 2, 8, 24, 3, 3, 2, 2, 1, 1, true, 1},
+        {"deep", 12, 11, 80, 48, 3, 3, 1, 1, 0, 0, true, 1},
+        {"manyChunks", 60, 50, 2, 8, 3, 3, 1, 1, 1, 1, true, 1},
+        {"reluStrided", 41, 37, 5, 24, 3, 3, 2, 2, 1, 1, true, 3},
+        {"reluOddChannels", 13, 9, 3, 20, 3, 3, 1, 1, 1, 1, true, 3},
+    };
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, r.stride_w, r.stride_h, r.pad_w, r.pad_h, 1, 1);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(r.kw, r.kh, r.cin, r.cout);
+        TensorDesc b{}, out{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        ASSERT_TRUE(ConvTilesApply(2, &p));
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout)), slopes(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
+        for (int i = 0; i < r.cout; ++i) slopes[size_t(i)] = 0.05f + 0.013f * float(i);
+        TensorDesc sd{};
+        TensorDescSet1D(&sd, kFloatType, r.prelu == 2 ? 1 : r.cout);
+        for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            auto run = [&](int32_t form) {
+                p.form = form;
+                p.slopes = form == kConvFormTiles && (r.prelu == 1 || r.prelu == 2) ? slopes.data() : nullptr;
+                p.sharedSlope = r.prelu == 2;
+                p.relu = form == kConvFormTiles && r.prelu == 3;
+                size_t tw = 0, ws = 0;
+                EXPECT_EQ(ConvBufferSizes(&p, kConvIm2colGemm, &in, &f, &out, &tw, &ws), 0);
+                void* work = nullptr;
+                void* trans = nullptr;
+                EXPECT_EQ(AlignedAlloc(&work, ws), 0);
+                EXPECT_EQ(AlignedAlloc(&trans, tw), 0);
+                EXPECT_EQ(ConvPrepareWeights(&ctx, &p, kConvIm2colGemm, &f, w.data(), static_cast<float*>(trans)), 0);
+                std::vector<float> y(size_t(out.count), 99.f);
+                EXPECT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(),
+                                      static_cast<float*>(trans), r.bias ? &b : nullptr,
+                                      r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                          0);
+                if (form == kConvFormGemm && (r.prelu == 1 || r.prelu == 2)) {
+                    EXPECT_EQ(PreluForward(&ctx, r.prelu == 2, &out, y.data(), &sd, slopes.data(), &out, y.data()), 0);
+                }
+                if (form == kConvFormGemm && r.prelu == 3) {
+                    EXPECT_EQ(ActivationForward(&ctx, 1, 0.f, &out, y.data(), &out, y.data()), 0);
+                }
+                AlignedFree(work);
+                AlignedFree(trans);
+                return y;
+            };
+            const std::vector<float> gemm = run(kConvFormGemm), tiles = run(kConvFormTiles);
+            size_t differing = 0;
+            for (size_t i = 0; i < gemm.size(); ++i) differing += std::memcmp(&gemm[i], &tiles[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+// F(4x4,3x3) applies PReLU block by block of output rows in its output pass;
+// the result has the bits of the convolution followed by the PReLU operator.
+TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
+    if (ProbeProcessorLevel() < 2) GTEST_SKIP() << "F(4x4,3x3) needs AVX";
+    struct Row {
+        const char* name;
+        int W, H, cin, cout, pad;
+        bool shared, relu;
+    };
+    const Row rows[] = {{"manyBlocks", 70, 90, 24, 40, 1, false, false}, {"oddSizes", 13, 11, 5, 16, 1, false, false},
+                        {"tilesAsRows", 7, 7, 24, 40, 1, false, false},  {"sharedSlope", 30, 29, 8, 12, 1, true, false},
+                        {"noPad", 23, 19, 3, 10, 0, false, false},       {"wide", 200, 9, 4, 8, 1, false, false},
+                        {"reluManyBlocks", 70, 90, 24, 40, 1, false, true}, {"reluOdd", 13, 11, 5, 16, 1, false, true}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, 1, 1, r.pad, r.pad, 1, 1);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 2), f = desc4(3, 3, r.cin, r.cout);
+        TensorDesc b{}, out{}, sd{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        ASSERT_TRUE(ConvFusesPrelu(&p, kConvWinogradF4, &f));
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout)), slopes(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
+        for (int i = 0; i < r.cout; ++i) slopes[size_t(i)] = 0.05f + 0.013f * float(i);
+        TensorDescSet1D(&sd, kFloatType, r.shared ? 1 : r.cout);
+        for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvBufferSizes(&p, kConvWinogradF4, &in, &f, &out, &tw, &ws), 0);
+            void* work = nullptr;
+            void* trans = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
+            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, kConvWinogradF4, &f, w.data(), static_cast<float*>(trans)), 0);
+            std::vector<float> separate(size_t(out.count), 99.f), fused(size_t(out.count), 98.f);
+            p.slopes = nullptr;
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
+                                  bias.data(), &out, separate.data(), ws, work),
+                      0);
+            if (r.relu) {
+                ASSERT_EQ(ActivationForward(&ctx, 1, 0.f, &out, separate.data(), &out, separate.data()), 0);
+            } else {
+                ASSERT_EQ(PreluForward(&ctx, r.shared, &out, separate.data(), &sd, slopes.data(), &out, separate.data()),
+                          0);
+            }
+            p.slopes = r.relu ? nullptr : slopes.data();
+            p.sharedSlope = r.shared;
+            p.relu = r.relu;
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
+                                  bias.data(), &out, fused.data(), ws, work),
+                      0);
+            p.slopes = nullptr;
+            p.relu = false;
+            AlignedFree(work);
+            AlignedFree(trans);
+            size_t differing = 0;
+            for (size_t i = 0; i < fused.size(); ++i) differing += std::memcmp(&fused[i], &separate[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+// F(2x2,3x3) and F(4x4,5x5) products read weight planes packed once (in the
+// layout the map's tile count picks); the result has the bits of the plain
+// planes.
+TEST(FaceConvForward, PackedWinogradPlanesKeepTheBits) {
+    struct Row {
+        const char* name;
+        int32_t algorithm;
+        int k, W, H, cin, cout;
+    };
+    const Row rows[] = {{"f23smallMap", kConvWinogradF2, 3, 7, 7, 64, 96},  {"f23largeMap", kConvWinogradF2, 3, 40, 33, 8, 24},
+                        {"f23oddSizes", kConvWinogradF2, 3, 13, 6, 5, 7},   {"f45smallMap", kConvWinogradF4, 5, 8, 8, 32, 48},
+                        {"f45largeMap", kConvWinogradF4, 5, 37, 29, 4, 16}, {"f23tiny", kConvWinogradF2, 3, 2, 1, 3, 8}};
+    for (const Row& r : rows) {
+        ConvParam p{};
+        ConvParamSet(&p, 1, 1, r.k / 2, r.k / 2, 1, 1);
+        const TensorDesc in = desc4(r.W, r.H, r.cin, 1), f = desc4(r.k, r.k, r.cin, r.cout);
+        TensorDesc b{}, out{};
+        TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
+        ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
+        std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
+        const bool f23 = r.algorithm == kConvWinogradF2;
+        for (int level = f23 ? 1 : 2; level <= ProbeProcessorLevel(); ++level) {
+            SCOPED_TRACE(testing::Message() << r.name << " level " << level);
+            const ComputeContext ctx = hostContext(level);
+            size_t tw = 0, ws = 0;
+            ASSERT_EQ(ConvBufferSizes(&p, r.algorithm, &in, &f, &out, &tw, &ws), 0);
+            void* work = nullptr;
+            void* trans = nullptr;
+            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
+            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
+            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, r.algorithm, &f, w.data(), static_cast<float*>(trans)), 0);
+            std::vector<float> packed(size_t(out.count), 98.f), plain(size_t(out.count), 99.f);
+            ASSERT_EQ(ConvForward(&ctx, &p, r.algorithm, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
+                                  bias.data(), &out, packed.data(), ws, work),
+                      0);
+            std::vector<float> u(size_t(f23 ? 16 : 64) * r.cin * r.cout);
+            if (f23) {
+                WinogradF23Weights(r.cin, r.cout, w.data(), u.data());
+                WinogradF23Forward(level, r.W, r.H, r.cin, out.dims[0], out.dims[1], r.cout, p.pad_w, p.pad_h, x.data(),
+                                   u.data(), bias.data(), plain.data(), work);
+            } else {
+                WinogradF45Weights(r.cin, r.cout, w.data(), u.data());
+                WinogradF45Forward(level, r.W, r.H, r.cin, out.dims[0], out.dims[1], r.cout, p.pad_w, p.pad_h, x.data(),
+                                   u.data(), bias.data(), plain.data(), work);
+            }
+            AlignedFree(work);
+            AlignedFree(trans);
+            size_t differing = 0;
+            for (size_t i = 0; i < plain.size(); ++i) differing += std::memcmp(&plain[i], &packed[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 // Winograd tiles are independent, so a small map whose products run with the
 // tiles as rows gives the bits of the same map zero-extended to a size whose
 // products run as usual (the extension only replaces the zero padding).
