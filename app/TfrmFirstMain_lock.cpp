@@ -46,6 +46,13 @@ const char* const kReleaseNotes =
     "- 数据库备份支持自动备份与手动备份\n"
     "V3.0.4\n"
     "- 系统维护页面按账户权限显示配置项\n";
+const char* const kReleaseNotesEn =
+    "V3.0.5\n"
+    "- The lock screen is unlocked with the current account's password\n"
+    "- The database settings install and initialise a MySQL database on this computer\n"
+    "- The database backup runs automatically or by hand\n"
+    "V3.0.4\n"
+    "- System maintenance shows the settings the account has rights to\n";
 
 }  // namespace
 
@@ -147,7 +154,7 @@ void TfrmFirstMain::setupLockAndTray() {
     Label30 = new QLabel("版本更新说明", RzPanel_Vision);
     Label30->setObjectName("Label30");
     v->addWidget(Label30);
-    Memo_Vision = new QPlainTextEdit(QString::fromUtf8(kReleaseNotes), RzPanel_Vision);
+    Memo_Vision = new QPlainTextEdit(texts::InLanguage(kReleaseNotes, kReleaseNotesEn), RzPanel_Vision);
     Memo_Vision->setObjectName("Memo_Vision");
     Memo_Vision->setReadOnly(true);
     v->addWidget(Memo_Vision, 1);
