@@ -256,6 +256,7 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
 }
 
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
+    // Read by position: the four leading columns, then kMergedColumns in order.
     static const QString sql = [] {
         QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_NoWorkMinute", "WR_IsHolidayDay"};
         for (const char* n : kMergedColumns) cols << n;
@@ -271,34 +272,42 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
     *rowId = 0;
     if (q.eof()) return r;
     r.exists = true;
-    *rowId = q.field("WR_AutoId").toLongLong();
-    for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
-        r.UTime[i] = q.fieldText("WR_UTime" + n);
-        r.DTime[i] = q.fieldText("WR_DTime" + n);
-        r.UOK[i] = q.fieldInt("WR_UOK" + n);
-        r.UNum[i] = q.fieldInt("WR_UNum" + n);
-        r.DOK[i] = q.fieldInt("WR_DOK" + n);
-        r.DNum[i] = q.fieldInt("WR_DNum" + n);
-        r.WorkHourP[i] = real(q, "WR_WorkHour" + n);
-        r.WorkdayP[i] = real(q, "WR_Workday" + n);
-    }
-    r.WorkHour = real(q, "WR_WorkHour");
-    r.Workday = real(q, "WR_Workday");
-    r.IsWorkDay = real(q, "WR_IsWorkDay");
-    r.OvertimeNum = q.fieldInt("WR_OvertimeNum");
-    r.OvertimeHour = real(q, "WR_OvertimeHour");
-    r.DelayNum = q.fieldInt("WR_DelayNum");
-    r.DelayMinute = q.fieldInt("WR_DelayMinute");
-    r.LeaveearlyNum = q.fieldInt("WR_LeaveearlyNum");
-    r.LeaveearlyMinute = q.fieldInt("WR_LeaveearlyMinute");
-    r.NoWorkNum = q.fieldInt("WR_NoWorkNum");
-    r.NoWorkMinute = q.fieldInt("WR_NoWorkMinute");
-    r.NoWorkHour = real(q, "WR_NoWorkHour");
-    r.HolidayWorkDay = real(q, "WR_HolidayWorkDay");
-    r.HolidayWorkHour = real(q, "WR_HolidayWorkHour");
-    r.HolidayWorkNum = q.fieldInt("WR_HolidayWorkNum");
-    r.IsHolidayDay = q.fieldInt("WR_IsHolidayDay");
+    int k = 0;
+    auto text = [&] {
+        const QVariant v = q.value(k++);
+        return v.isNull() ? QString() : v.toString();
+    };
+    auto integer = [&] {
+        bool ok = false;
+        const int v = q.value(k++).toInt(&ok);
+        return ok ? v : 0;
+    };
+    auto number = [&] { return q.value(k++).toDouble(); };
+    *rowId = q.value(k++).toLongLong();
+    r.IsWorkDay = number();
+    r.NoWorkMinute = integer();
+    r.IsHolidayDay = integer();
+    for (QString& t : r.UTime) t = text();
+    for (QString& t : r.DTime) t = text();
+    for (double& v : r.WorkHourP) v = number();
+    for (double& v : r.WorkdayP) v = number();
+    for (int& v : r.UOK) v = integer();
+    for (int& v : r.UNum) v = integer();
+    for (int& v : r.DOK) v = integer();
+    for (int& v : r.DNum) v = integer();
+    r.WorkHour = number();
+    r.Workday = number();
+    r.DelayNum = integer();
+    r.DelayMinute = integer();
+    r.LeaveearlyNum = integer();
+    r.LeaveearlyMinute = integer();
+    r.OvertimeNum = integer();
+    r.OvertimeHour = number();
+    r.HolidayWorkDay = number();
+    r.HolidayWorkHour = number();
+    r.HolidayWorkNum = integer();
+    r.NoWorkHour = number();
+    r.NoWorkNum = integer();
     return r;
 }
 
