@@ -60,30 +60,43 @@ const char* const kMergedColumns[] = {
     "WR_NoWorkHour", "WR_NoWorkNum"};
 
 void bindMerged(db::Query& q, const DayRow& r) {
-    for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
-        q.bind("WR_UTime" + n, r.UTime[i]);
-        q.bind("WR_DTime" + n, r.DTime[i]);
-        q.bind("WR_WorkHour" + n, round2(r.WorkHourP[i]));
-        q.bind("WR_Workday" + n, round2(r.WorkdayP[i]));
-        q.bind("WR_UOK" + n, r.UOK[i]);
-        q.bind("WR_UNum" + n, r.UNum[i]);
-        q.bind("WR_DOK" + n, r.DOK[i]);
-        q.bind("WR_DNum" + n, r.DNum[i]);
+    // The parameter names of one period, made once.
+    struct PeriodNames {
+        QString UTime, DTime, WorkHour, Workday, UOK, UNum, DOK, DNum;
+    };
+    static const std::array<PeriodNames, 3> names = [] {
+        std::array<PeriodNames, 3> a;
+        for (int i = 0; i < 3; ++i) {
+            const QString n = QString::number(i + 1);
+            a[static_cast<std::size_t>(i)] = {":WR_UTime" + n, ":WR_DTime" + n, ":WR_WorkHour" + n, ":WR_Workday" + n,
+                                              ":WR_UOK" + n,   ":WR_UNum" + n,  ":WR_DOK" + n,      ":WR_DNum" + n};
+        }
+        return a;
+    }();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const PeriodNames& n = names[i];
+        q.bind(n.UTime, r.UTime[i]);
+        q.bind(n.DTime, r.DTime[i]);
+        q.bind(n.WorkHour, round2(r.WorkHourP[i]));
+        q.bind(n.Workday, round2(r.WorkdayP[i]));
+        q.bind(n.UOK, r.UOK[i]);
+        q.bind(n.UNum, r.UNum[i]);
+        q.bind(n.DOK, r.DOK[i]);
+        q.bind(n.DNum, r.DNum[i]);
     }
-    q.bind("WR_WorkHour", round2(r.WorkHour));
-    q.bind("WR_Workday", round2(r.Workday));
-    q.bind("WR_DelayNum", r.DelayNum);
-    q.bind("WR_DelayMinute", r.DelayMinute);
-    q.bind("WR_LeaveearlyNum", r.LeaveearlyNum);
-    q.bind("WR_LeaveearlyMinute", r.LeaveearlyMinute);
-    q.bind("WR_OvertimeNum", r.OvertimeNum);
-    q.bind("WR_OvertimeHour", round2(r.OvertimeHour));
-    q.bind("WR_HolidayWorkDay", round2(r.HolidayWorkDay));
-    q.bind("WR_HolidayWorkHour", round2(r.HolidayWorkHour));
-    q.bind("WR_HolidayWorkNum", r.HolidayWorkNum);
-    q.bind("WR_NoWorkHour", round2(r.NoWorkHour));
-    q.bind("WR_NoWorkNum", r.NoWorkNum);
+    q.bind(QStringLiteral(":WR_WorkHour"), round2(r.WorkHour));
+    q.bind(QStringLiteral(":WR_Workday"), round2(r.Workday));
+    q.bind(QStringLiteral(":WR_DelayNum"), r.DelayNum);
+    q.bind(QStringLiteral(":WR_DelayMinute"), r.DelayMinute);
+    q.bind(QStringLiteral(":WR_LeaveearlyNum"), r.LeaveearlyNum);
+    q.bind(QStringLiteral(":WR_LeaveearlyMinute"), r.LeaveearlyMinute);
+    q.bind(QStringLiteral(":WR_OvertimeNum"), r.OvertimeNum);
+    q.bind(QStringLiteral(":WR_OvertimeHour"), round2(r.OvertimeHour));
+    q.bind(QStringLiteral(":WR_HolidayWorkDay"), round2(r.HolidayWorkDay));
+    q.bind(QStringLiteral(":WR_HolidayWorkHour"), round2(r.HolidayWorkHour));
+    q.bind(QStringLiteral(":WR_HolidayWorkNum"), r.HolidayWorkNum);
+    q.bind(QStringLiteral(":WR_NoWorkHour"), round2(r.NoWorkHour));
+    q.bind(QStringLiteral(":WR_NoWorkNum"), r.NoWorkNum);
 }
 
 QString mergedInsertColumns() {
