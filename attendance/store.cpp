@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 
 #include "base/log.h"
 
@@ -126,28 +127,31 @@ QString concatSql(db::Engine e, const QString& a, const QString& b) {
     return QString("(COALESCE(%1, '') || COALESCE(%2, ''))").arg(a, b);
 }
 
+// Rows of "SELECT Per_AutoId, Per_PersonCode, Per_PersonId, Per_Name,
+// Per_Address1, Per_Address2", read by position.
 Member memberFromPerson(const db::Query& q) {
     Member m;
-    m.who.autoId = q.fieldInt("Per_AutoId");
-    m.who.code = q.fieldText("Per_PersonCode");
-    m.who.personId = q.fieldText("Per_PersonId");
-    m.who.name = q.fieldText("Per_Name");
-    m.who.address1 = q.fieldText("Per_Address1");
-    m.who.address2 = q.fieldText("Per_Address2");
+    m.who.autoId = q.value(0).toInt();
+    m.who.code = q.value(1).toString();
+    m.who.personId = q.value(2).toString();
+    m.who.name = q.value(3).toString();
+    m.who.address1 = q.value(4).toString();
+    m.who.address2 = q.value(5).toString();
     return m;
 }
 
+// Rows of "SELECT WI_AutoId, WI_Name, WI_PName, WI_TName, WI_WorkType".
 Member memberFromWorker(const db::Query& q) {
     Member m;
-    const QString id = q.fieldText("WI_AutoId");
-    m.who.autoId = q.fieldInt("WI_AutoId");
+    const QString id = q.value(0).toString();
+    m.who.autoId = q.value(0).toInt();
     m.who.code = id;
     m.who.personId = id;
-    m.who.name = q.fieldText("WI_Name");
-    m.unit = q.fieldText("WI_PName");
-    m.team = q.fieldText("WI_TName");
+    m.who.name = q.value(1).toString();
+    m.unit = q.value(2).toString();
+    m.team = q.value(3).toString();
     m.who.address1 = m.unit + m.team;
-    m.who.address2 = q.fieldText("WI_WorkType");
+    m.who.address2 = q.value(4).toString();
     return m;
 }
 
@@ -235,9 +239,11 @@ std::vector<ShiftRule> loadRules(db::Connection& c) {
 
 std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey, const QString& groupKey,
                                      const QDate& day, std::array<bool, 3>* groupRows) {
+    // IN lists (not OR) let the engine seek the (WT_Name, WT_Time) index
+    // directly; the rows are put in key order here.
     Stmt st(c,
-            "SELECT WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
-            "WHERE (WT_Name = :p OR WT_Name = :g) AND WT_Time IN (:d0, :d1, :d2) ORDER BY WT_AutoId");
+            "SELECT WT_AutoId, WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
+            "WHERE WT_Name IN (:p, :g) AND WT_Time IN (:d0, :d1, :d2)");
     db::Query& q = *st;
     q.bind("p", keyOrNull(personKey));
     q.bind("g", keyOrNull(groupKey));
@@ -246,17 +252,29 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
     q.bind("d1", keys[1]);
     q.bind("d2", keys[2]);
     open(q);
+    struct Row {
+        qint64 id;
+        int time, type;
+        QString name, shift;
+    };
+    std::vector<Row> rows;
+    for (; !q.eof(); q.next()) {
+        const QString w1 = q.value(3).toString();
+        // An unset WT_TypeNum reads 0: either kind.
+        rows.push_back({q.value(0).toLongLong(), q.value(4).toInt(), q.value(5).toInt(), q.value(1).toString(),
+                        w1.isEmpty() ? q.value(2).toString() : w1});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
     std::array<QString, 3> out;
     bool personal[3] = {false, false, false};
     if (groupRows) *groupRows = {false, false, false};
-    for (; !q.eof(); q.next()) {
-        const int t = q.fieldInt("WT_Time");
+    for (const Row& row : rows) {
+        const int t = row.time;
         const int i = t == keys[0] ? 0 : t == keys[1] ? 1 : 2;
-        const QString name = q.fieldText("WT_Name");
-        const int type = q.fieldInt("WT_TypeNum");  // unset reads 0: either kind
+        const QString& name = row.name;
+        const int type = row.type;
         if (groupRows && !groupKey.isEmpty() && name == groupKey && type != 2) (*groupRows)[i] = true;
-        const QString w1 = q.fieldText("WT_WorkName1");
-        const QString shift = w1.isEmpty() ? q.fieldText("WT_WorkName") : w1;
+        const QString& shift = row.shift;
         if (shift.isEmpty() || personal[i]) continue;  // a row without shifts schedules nothing
         if (!personKey.isEmpty() && name == personKey && type != 1) {
             out[i] = shift;
