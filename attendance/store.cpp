@@ -239,17 +239,19 @@ std::vector<ShiftRule> loadRules(db::Connection& c) {
 
 std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey, const QString& groupKey,
                                      const QDate& day, std::array<bool, 3>* groupRows) {
-    // IN lists (not OR) let the engine seek the (WT_Name, WT_Time) index
-    // directly; the rows are put in key order here.
+    // Two range scans of the (WT_Name, WT_Time) index; between the day before
+    // and the day after lie no other real days (yyyymmdd keys), and the rows
+    // are put in key order here, each once (the two keys may be one).
     Stmt st(c,
             "SELECT WT_AutoId, WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
-            "WHERE WT_Name IN (:p, :g) AND WT_Time IN (:d0, :d1, :d2)");
+            "WHERE WT_Name = :p AND WT_Time >= :d0 AND WT_Time <= :d2 UNION ALL "
+            "SELECT WT_AutoId, WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
+            "WHERE WT_Name = :g AND WT_Time >= :d0 AND WT_Time <= :d2");
     db::Query& q = *st;
     q.bind("p", keyOrNull(personKey));
     q.bind("g", keyOrNull(groupKey));
     const int keys[3] = {dayKey(day.addDays(-1)), dayKey(day), dayKey(day.addDays(1))};
     q.bind("d0", keys[0]);
-    q.bind("d1", keys[1]);
     q.bind("d2", keys[2]);
     open(q);
     struct Row {
@@ -259,12 +261,16 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
     };
     std::vector<Row> rows;
     for (; !q.eof(); q.next()) {
+        const int t = q.value(4).toInt();
+        if (t != keys[0] && t != keys[1] && t != keys[2]) continue;  // not a real day
         const QString w1 = q.value(3).toString();
         // An unset WT_TypeNum reads 0: either kind.
         rows.push_back({q.value(0).toLongLong(), q.value(4).toInt(), q.value(5).toInt(), q.value(1).toString(),
                         w1.isEmpty() ? q.value(2).toString() : w1});
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id == b.id; }),
+               rows.end());
     std::array<QString, 3> out;
     bool personal[3] = {false, false, false};
     if (groupRows) *groupRows = {false, false, false};
