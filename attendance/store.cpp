@@ -530,49 +530,70 @@ DepartmentSums departmentSums(db::Connection& c, const QDate& day, const QString
 
 void writeDepartmentRow(db::Connection& c, const QDate& day, const QString& name, const DepartmentSums& s,
                         const DepartmentAverages& a) {
-    qint64 id = 0;
-    {
-        Stmt q(c, "SELECT DWR_AutoId FROM FC_DepartmentWorkRecord WHERE DWR_Name = :n AND DWR_Time = :t ORDER BY DWR_AutoId");
-        q->bind("n", name);
-        q->bind("t", dayKey(day));
-        open(*q);
-        id = q->eof() ? 0 : q->field("DWR_AutoId").toLongLong();
-    }
     static const QStringList cols = [] {
         QStringList c = {"DWR_PerNum", "DWR_PerNum1", "DWR_AverageDay", "DWR_AverageHour"};
         for (const char* n : kSumColumns) c << QString("DWR_%1").arg(n);
         return c;
     }();
-    static const QString updateSql = [] {
+    static const QString setList = [] {
         QStringList set;
         for (const QString& col : cols) set << QString("%1 = :%1").arg(col);
-        return "UPDATE FC_DepartmentWorkRecord SET " + set.join(", ") + " WHERE DWR_AutoId = :id";
+        return set.join(", ");
     }();
+    static const QString updateByIdSql = "UPDATE FC_DepartmentWorkRecord SET " + setList + " WHERE DWR_AutoId = :id";
+    static const QString updateByDaySql =
+        "UPDATE FC_DepartmentWorkRecord SET " + setList + " WHERE DWR_Name = :n AND DWR_Time = :t";
     static const QString insertSql = [] {
         QStringList vals;
         for (const QString& col : cols) vals << ":" + col;
         return "INSERT INTO FC_DepartmentWorkRecord (OS_AutoId, DWR_Name, DWR_Time, DWR_Stime, " + cols.join(", ") +
                ") VALUES (0, :n, :t, :st, " + vals.join(", ") + ")";
     }();
-    Stmt st(c, id != 0 ? updateSql : insertSql);
-    db::Query& q = *st;
-    if (id != 0) {
-        q.bind("id", id);
+    auto bindValues = [&](db::Query& q) {
+        q.bind("DWR_PerNum", a.perNum);
+        q.bind("DWR_PerNum1", s.counts.present);
+        q.bind("DWR_AverageDay", a.averageDay);
+        q.bind("DWR_AverageHour", a.averageHour);
+        for (int i = 0; i < 14; ++i) {
+            const QString& col = cols[4 + i];
+            if (isCountColumn(i)) q.bind(col, static_cast<qint64>(std::llround(s.sums[i])));
+            else q.bind(col, round2(s.sums[i]));
+        }
+    };
+    if (c.engine() == db::Engine::Embedded) {
+        // The embedded engine counts the rows an UPDATE matched: one statement
+        // tells whether the row is there.
+        Stmt st(c, updateByDaySql);
+        st->bind("n", name);
+        st->bind("t", dayKey(day));
+        bindValues(*st);
+        exec(*st);
+        if (st->rowsAffected() > 0) return;
     } else {
-        q.bind("n", name);
-        q.bind("t", dayKey(day));
-        q.bind("st", dayText(day));
+        // MySQL counts changed rows only: look the row up first.
+        qint64 id = 0;
+        {
+            Stmt q(c, "SELECT DWR_AutoId FROM FC_DepartmentWorkRecord WHERE DWR_Name = :n AND DWR_Time = :t ORDER BY "
+                      "DWR_AutoId");
+            q->bind("n", name);
+            q->bind("t", dayKey(day));
+            open(*q);
+            id = q->eof() ? 0 : q->field("DWR_AutoId").toLongLong();
+        }
+        if (id != 0) {
+            Stmt st(c, updateByIdSql);
+            st->bind("id", id);
+            bindValues(*st);
+            exec(*st);
+            return;
+        }
     }
-    q.bind("DWR_PerNum", a.perNum);
-    q.bind("DWR_PerNum1", s.counts.present);
-    q.bind("DWR_AverageDay", a.averageDay);
-    q.bind("DWR_AverageHour", a.averageHour);
-    for (int i = 0; i < 14; ++i) {
-        const QString& col = cols[4 + i];
-        if (isCountColumn(i)) q.bind(col, static_cast<qint64>(std::llround(s.sums[i])));
-        else q.bind(col, round2(s.sums[i]));
-    }
-    exec(q);
+    Stmt st(c, insertSql);
+    st->bind("n", name);
+    st->bind("t", dayKey(day));
+    st->bind("st", dayText(day));
+    bindValues(*st);
+    exec(*st);
 }
 
 std::vector<ScheduleRow> unmarkedScheduleRows(db::Connection& c, int beforeDayKey) {
