@@ -2,6 +2,7 @@
 #include "app/records_hooks.h"
 
 #include <memory>
+#include <optional>
 
 #include "attendance/attendance.h"
 #include "base/log.h"
@@ -16,11 +17,12 @@ namespace {
 
 // The attendance engine behind the record handler's seam: the person's
 // context is looked up again on the intake thread's own connection and the
-// pass is merged into the day rows.
+// pass is merged into the day rows. The handler has logged the pass's
+// "开始考勤" line already.
 class EngineAttendanceSink : public records::AttendanceSink {
 public:
     void TimeWorkRecord(const records::AttendanceContext& c) override {
-        db::Connection* conn = db::threadConnection("intake");
+        db::Connection* conn = db::threadConnection("ThreadDevImageCB");
         if (!conn) return;
         attendance::PassContext context;
         QString error;
@@ -29,11 +31,33 @@ public:
             WriteDayLog("考勤人员查询失败:" + c.personId + "," + error, "ErrorCW.txt");
             return;
         }
-        attendance::attendanceForPass(*conn, context, c.personId, c.devIp, c.passTime);
+        if (context.Per_AutoID < 0) {  // gone since the handler found it
+            WriteDayLog("personId：" + c.personId + "未在数据库中", "CheckWorkdata.txt");
+            return;
+        }
+        attendance::TimeWorkRecord(*conn, context, c.personId, context.WR_Address1, c.passTime);
     }
 };
 
+// The seam's batch hook: every batch the intake thread drained reaches the
+// engine as one unit, so that each department day its passes touched is
+// recomputed once, when the batch is done (the same rows as pass by pass).
+class BatchedRecordHandler : public devices::RecordHandler {
+public:
+    explicit BatchedRecordHandler(devices::RecordHandler& inner) : inner_(inner) {}
+    void handleRecords(std::vector<app::TDevImageCB>& batch, bool realtime) override {
+        std::optional<attendance::DepartmentDayBatch> unit;
+        if (!batch.empty())
+            if (db::Connection* c = db::threadConnection("ThreadDevImageCB")) unit.emplace(*c);
+        inner_.handleRecords(batch, realtime);
+    }
+
+private:
+    devices::RecordHandler& inner_;
+};
+
 std::unique_ptr<records::PassIntake> g_intake;
+std::unique_ptr<BatchedRecordHandler> g_handler;  // wraps g_intake
 std::unique_ptr<records::RecordQueueService> g_queue;
 
 }  // namespace
@@ -50,7 +74,8 @@ void startPassRecords(QObject* owner) {
     if (g_intake) return;
     g_intake = std::make_unique<records::PassIntake>(records::passHub());
     g_intake->setAttendanceSink(std::make_shared<EngineAttendanceSink>());
-    devices::setRecordHandler(g_intake.get());
+    g_handler = std::make_unique<BatchedRecordHandler>(*g_intake);
+    devices::setRecordHandler(g_handler.get());
     g_queue = std::make_unique<records::RecordQueueService>(records::passHub());
     g_queue->start();
 }
@@ -58,6 +83,7 @@ void startPassRecords(QObject* owner) {
 void stopPassRecords() {
     devices::setRecordHandler(nullptr);
     g_queue.reset();
+    g_handler.reset();
     g_intake.reset();
 }
 

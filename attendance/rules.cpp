@@ -17,7 +17,39 @@ int outBase(int i) { return 20 + 20 * i; }  // 20, 40, 60
 
 bool within(int v, int lo, int hi) { return lo <= v && v <= hi; }
 
+// Exactly "yyyy-MM-dd hh:mm:ss", a real date and time, read without the
+// local-time work of QDateTime::fromString (the texts are wall-clock times).
+// False for anything else: the callers then ask QDateTime, which gives the
+// same answer for these texts and its own for the rest.
+bool readStamp(QStringView t, QDate* date, int* secondOfDay) {
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return false;
+    auto number = [&](int from, int n, int* out) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t ch = t[i].unicode();
+            if (ch < u'0' || ch > u'9') return false;
+            v = v * 10 + (ch - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (!number(0, 4, &y) || !number(5, 2, &mo) || !number(8, 2, &d) || !number(11, 2, &h) ||
+        !number(14, 2, &mi) || !number(17, 2, &sec))
+        return false;
+    const QDate day(y, mo, d);
+    if (!day.isValid() || h > 23 || mi > 59 || sec > 59) return false;
+    *date = day;
+    *secondOfDay = h * 3600 + mi * 60 + sec;
+    return true;
+}
+
 qint64 storedSecondsOf(const QString& text) {
+    QDate day;
+    int second = 0;
+    if (readStamp(text, &day, &second))
+        return (day.toJulianDay() - 2440588) * 86400 + second - 28800;  // 2440588: 1970-01-01
     const QDateTime local = QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss");
     if (!local.isValid()) return 0;
     const QDateTime utc(local.date(), local.time(), Qt::UTC);
@@ -138,6 +170,12 @@ double round2(double v) {
 }
 
 bool positionOf(const QString& text, const QDate& recordDay, int* position) {
+    QDate day;
+    int second = 0;
+    if (readStamp(text, &day, &second)) {
+        *position = static_cast<int>(recordDay.daysTo(day)) * kDay + second / 60;
+        return true;
+    }
     QString t = text.trimmed();
     t.replace('/', '-');
     const QDateTime dt = QDateTime::fromString(t, "yyyy-MM-dd hh:mm:ss");

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 
 #include "base/log.h"
 
@@ -60,30 +61,43 @@ const char* const kMergedColumns[] = {
     "WR_NoWorkHour", "WR_NoWorkNum"};
 
 void bindMerged(db::Query& q, const DayRow& r) {
-    for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
-        q.bind("WR_UTime" + n, r.UTime[i]);
-        q.bind("WR_DTime" + n, r.DTime[i]);
-        q.bind("WR_WorkHour" + n, round2(r.WorkHourP[i]));
-        q.bind("WR_Workday" + n, round2(r.WorkdayP[i]));
-        q.bind("WR_UOK" + n, r.UOK[i]);
-        q.bind("WR_UNum" + n, r.UNum[i]);
-        q.bind("WR_DOK" + n, r.DOK[i]);
-        q.bind("WR_DNum" + n, r.DNum[i]);
+    // The parameter names of one period, made once.
+    struct PeriodNames {
+        QString UTime, DTime, WorkHour, Workday, UOK, UNum, DOK, DNum;
+    };
+    static const std::array<PeriodNames, 3> names = [] {
+        std::array<PeriodNames, 3> a;
+        for (int i = 0; i < 3; ++i) {
+            const QString n = QString::number(i + 1);
+            a[static_cast<std::size_t>(i)] = {":WR_UTime" + n, ":WR_DTime" + n, ":WR_WorkHour" + n, ":WR_Workday" + n,
+                                              ":WR_UOK" + n,   ":WR_UNum" + n,  ":WR_DOK" + n,      ":WR_DNum" + n};
+        }
+        return a;
+    }();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const PeriodNames& n = names[i];
+        q.bind(n.UTime, r.UTime[i]);
+        q.bind(n.DTime, r.DTime[i]);
+        q.bind(n.WorkHour, round2(r.WorkHourP[i]));
+        q.bind(n.Workday, round2(r.WorkdayP[i]));
+        q.bind(n.UOK, r.UOK[i]);
+        q.bind(n.UNum, r.UNum[i]);
+        q.bind(n.DOK, r.DOK[i]);
+        q.bind(n.DNum, r.DNum[i]);
     }
-    q.bind("WR_WorkHour", round2(r.WorkHour));
-    q.bind("WR_Workday", round2(r.Workday));
-    q.bind("WR_DelayNum", r.DelayNum);
-    q.bind("WR_DelayMinute", r.DelayMinute);
-    q.bind("WR_LeaveearlyNum", r.LeaveearlyNum);
-    q.bind("WR_LeaveearlyMinute", r.LeaveearlyMinute);
-    q.bind("WR_OvertimeNum", r.OvertimeNum);
-    q.bind("WR_OvertimeHour", round2(r.OvertimeHour));
-    q.bind("WR_HolidayWorkDay", round2(r.HolidayWorkDay));
-    q.bind("WR_HolidayWorkHour", round2(r.HolidayWorkHour));
-    q.bind("WR_HolidayWorkNum", r.HolidayWorkNum);
-    q.bind("WR_NoWorkHour", round2(r.NoWorkHour));
-    q.bind("WR_NoWorkNum", r.NoWorkNum);
+    q.bind(QStringLiteral(":WR_WorkHour"), round2(r.WorkHour));
+    q.bind(QStringLiteral(":WR_Workday"), round2(r.Workday));
+    q.bind(QStringLiteral(":WR_DelayNum"), r.DelayNum);
+    q.bind(QStringLiteral(":WR_DelayMinute"), r.DelayMinute);
+    q.bind(QStringLiteral(":WR_LeaveearlyNum"), r.LeaveearlyNum);
+    q.bind(QStringLiteral(":WR_LeaveearlyMinute"), r.LeaveearlyMinute);
+    q.bind(QStringLiteral(":WR_OvertimeNum"), r.OvertimeNum);
+    q.bind(QStringLiteral(":WR_OvertimeHour"), round2(r.OvertimeHour));
+    q.bind(QStringLiteral(":WR_HolidayWorkDay"), round2(r.HolidayWorkDay));
+    q.bind(QStringLiteral(":WR_HolidayWorkHour"), round2(r.HolidayWorkHour));
+    q.bind(QStringLiteral(":WR_HolidayWorkNum"), r.HolidayWorkNum);
+    q.bind(QStringLiteral(":WR_NoWorkHour"), round2(r.NoWorkHour));
+    q.bind(QStringLiteral(":WR_NoWorkNum"), r.NoWorkNum);
 }
 
 QString mergedInsertColumns() {
@@ -113,28 +127,31 @@ QString concatSql(db::Engine e, const QString& a, const QString& b) {
     return QString("(COALESCE(%1, '') || COALESCE(%2, ''))").arg(a, b);
 }
 
+// Rows of "SELECT Per_AutoId, Per_PersonCode, Per_PersonId, Per_Name,
+// Per_Address1, Per_Address2", read by position.
 Member memberFromPerson(const db::Query& q) {
     Member m;
-    m.who.autoId = q.fieldInt("Per_AutoId");
-    m.who.code = q.fieldText("Per_PersonCode");
-    m.who.personId = q.fieldText("Per_PersonId");
-    m.who.name = q.fieldText("Per_Name");
-    m.who.address1 = q.fieldText("Per_Address1");
-    m.who.address2 = q.fieldText("Per_Address2");
+    m.who.autoId = q.value(0).toInt();
+    m.who.code = q.value(1).toString();
+    m.who.personId = q.value(2).toString();
+    m.who.name = q.value(3).toString();
+    m.who.address1 = q.value(4).toString();
+    m.who.address2 = q.value(5).toString();
     return m;
 }
 
+// Rows of "SELECT WI_AutoId, WI_Name, WI_PName, WI_TName, WI_WorkType".
 Member memberFromWorker(const db::Query& q) {
     Member m;
-    const QString id = q.fieldText("WI_AutoId");
-    m.who.autoId = q.fieldInt("WI_AutoId");
+    const QString id = q.value(0).toString();
+    m.who.autoId = q.value(0).toInt();
     m.who.code = id;
     m.who.personId = id;
-    m.who.name = q.fieldText("WI_Name");
-    m.unit = q.fieldText("WI_PName");
-    m.team = q.fieldText("WI_TName");
+    m.who.name = q.value(1).toString();
+    m.unit = q.value(2).toString();
+    m.team = q.value(3).toString();
     m.who.address1 = m.unit + m.team;
-    m.who.address2 = q.fieldText("WI_WorkType");
+    m.who.address2 = q.value(4).toString();
     return m;
 }
 
@@ -222,28 +239,48 @@ std::vector<ShiftRule> loadRules(db::Connection& c) {
 
 std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey, const QString& groupKey,
                                      const QDate& day, std::array<bool, 3>* groupRows) {
+    // Two range scans of the (WT_Name, WT_Time) index; between the day before
+    // and the day after lie no other real days (yyyymmdd keys), and the rows
+    // are put in key order here, each once (the two keys may be one).
     Stmt st(c,
-            "SELECT WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
-            "WHERE (WT_Name = :p OR WT_Name = :g) AND WT_Time IN (:d0, :d1, :d2) ORDER BY WT_AutoId");
+            "SELECT WT_AutoId, WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
+            "WHERE WT_Name = :p AND WT_Time >= :d0 AND WT_Time <= :d2 UNION ALL "
+            "SELECT WT_AutoId, WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_TypeNum FROM FC_WorkTime "
+            "WHERE WT_Name = :g AND WT_Time >= :d0 AND WT_Time <= :d2");
     db::Query& q = *st;
     q.bind("p", keyOrNull(personKey));
     q.bind("g", keyOrNull(groupKey));
     const int keys[3] = {dayKey(day.addDays(-1)), dayKey(day), dayKey(day.addDays(1))};
     q.bind("d0", keys[0]);
-    q.bind("d1", keys[1]);
     q.bind("d2", keys[2]);
     open(q);
+    struct Row {
+        qint64 id;
+        int time, type;
+        QString name, shift;
+    };
+    std::vector<Row> rows;
+    for (; !q.eof(); q.next()) {
+        const int t = q.value(4).toInt();
+        if (t != keys[0] && t != keys[1] && t != keys[2]) continue;  // not a real day
+        const QString w1 = q.value(3).toString();
+        // An unset WT_TypeNum reads 0: either kind.
+        rows.push_back({q.value(0).toLongLong(), q.value(4).toInt(), q.value(5).toInt(), q.value(1).toString(),
+                        w1.isEmpty() ? q.value(2).toString() : w1});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id == b.id; }),
+               rows.end());
     std::array<QString, 3> out;
     bool personal[3] = {false, false, false};
     if (groupRows) *groupRows = {false, false, false};
-    for (; !q.eof(); q.next()) {
-        const int t = q.fieldInt("WT_Time");
+    for (const Row& row : rows) {
+        const int t = row.time;
         const int i = t == keys[0] ? 0 : t == keys[1] ? 1 : 2;
-        const QString name = q.fieldText("WT_Name");
-        const int type = q.fieldInt("WT_TypeNum");  // unset reads 0: either kind
+        const QString& name = row.name;
+        const int type = row.type;
         if (groupRows && !groupKey.isEmpty() && name == groupKey && type != 2) (*groupRows)[i] = true;
-        const QString w1 = q.fieldText("WT_WorkName1");
-        const QString shift = w1.isEmpty() ? q.fieldText("WT_WorkName") : w1;
+        const QString& shift = row.shift;
         if (shift.isEmpty() || personal[i]) continue;  // a row without shifts schedules nothing
         if (!personKey.isEmpty() && name == personKey && type != 1) {
             out[i] = shift;
@@ -256,6 +293,7 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
 }
 
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
+    // Read by position: the four leading columns, then kMergedColumns in order.
     static const QString sql = [] {
         QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_NoWorkMinute", "WR_IsHolidayDay"};
         for (const char* n : kMergedColumns) cols << n;
@@ -271,34 +309,42 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
     *rowId = 0;
     if (q.eof()) return r;
     r.exists = true;
-    *rowId = q.field("WR_AutoId").toLongLong();
-    for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
-        r.UTime[i] = q.fieldText("WR_UTime" + n);
-        r.DTime[i] = q.fieldText("WR_DTime" + n);
-        r.UOK[i] = q.fieldInt("WR_UOK" + n);
-        r.UNum[i] = q.fieldInt("WR_UNum" + n);
-        r.DOK[i] = q.fieldInt("WR_DOK" + n);
-        r.DNum[i] = q.fieldInt("WR_DNum" + n);
-        r.WorkHourP[i] = real(q, "WR_WorkHour" + n);
-        r.WorkdayP[i] = real(q, "WR_Workday" + n);
-    }
-    r.WorkHour = real(q, "WR_WorkHour");
-    r.Workday = real(q, "WR_Workday");
-    r.IsWorkDay = real(q, "WR_IsWorkDay");
-    r.OvertimeNum = q.fieldInt("WR_OvertimeNum");
-    r.OvertimeHour = real(q, "WR_OvertimeHour");
-    r.DelayNum = q.fieldInt("WR_DelayNum");
-    r.DelayMinute = q.fieldInt("WR_DelayMinute");
-    r.LeaveearlyNum = q.fieldInt("WR_LeaveearlyNum");
-    r.LeaveearlyMinute = q.fieldInt("WR_LeaveearlyMinute");
-    r.NoWorkNum = q.fieldInt("WR_NoWorkNum");
-    r.NoWorkMinute = q.fieldInt("WR_NoWorkMinute");
-    r.NoWorkHour = real(q, "WR_NoWorkHour");
-    r.HolidayWorkDay = real(q, "WR_HolidayWorkDay");
-    r.HolidayWorkHour = real(q, "WR_HolidayWorkHour");
-    r.HolidayWorkNum = q.fieldInt("WR_HolidayWorkNum");
-    r.IsHolidayDay = q.fieldInt("WR_IsHolidayDay");
+    int k = 0;
+    auto text = [&] {
+        const QVariant v = q.value(k++);
+        return v.isNull() ? QString() : v.toString();
+    };
+    auto integer = [&] {
+        bool ok = false;
+        const int v = q.value(k++).toInt(&ok);
+        return ok ? v : 0;
+    };
+    auto number = [&] { return q.value(k++).toDouble(); };
+    *rowId = q.value(k++).toLongLong();
+    r.IsWorkDay = number();
+    r.NoWorkMinute = integer();
+    r.IsHolidayDay = integer();
+    for (QString& t : r.UTime) t = text();
+    for (QString& t : r.DTime) t = text();
+    for (double& v : r.WorkHourP) v = number();
+    for (double& v : r.WorkdayP) v = number();
+    for (int& v : r.UOK) v = integer();
+    for (int& v : r.UNum) v = integer();
+    for (int& v : r.DOK) v = integer();
+    for (int& v : r.DNum) v = integer();
+    r.WorkHour = number();
+    r.Workday = number();
+    r.DelayNum = integer();
+    r.DelayMinute = integer();
+    r.LeaveearlyNum = integer();
+    r.LeaveearlyMinute = integer();
+    r.OvertimeNum = integer();
+    r.OvertimeHour = number();
+    r.HolidayWorkDay = number();
+    r.HolidayWorkHour = number();
+    r.HolidayWorkNum = integer();
+    r.NoWorkHour = number();
+    r.NoWorkNum = integer();
     return r;
 }
 
@@ -484,49 +530,70 @@ DepartmentSums departmentSums(db::Connection& c, const QDate& day, const QString
 
 void writeDepartmentRow(db::Connection& c, const QDate& day, const QString& name, const DepartmentSums& s,
                         const DepartmentAverages& a) {
-    qint64 id = 0;
-    {
-        Stmt q(c, "SELECT DWR_AutoId FROM FC_DepartmentWorkRecord WHERE DWR_Name = :n AND DWR_Time = :t ORDER BY DWR_AutoId");
-        q->bind("n", name);
-        q->bind("t", dayKey(day));
-        open(*q);
-        id = q->eof() ? 0 : q->field("DWR_AutoId").toLongLong();
-    }
     static const QStringList cols = [] {
         QStringList c = {"DWR_PerNum", "DWR_PerNum1", "DWR_AverageDay", "DWR_AverageHour"};
         for (const char* n : kSumColumns) c << QString("DWR_%1").arg(n);
         return c;
     }();
-    static const QString updateSql = [] {
+    static const QString setList = [] {
         QStringList set;
         for (const QString& col : cols) set << QString("%1 = :%1").arg(col);
-        return "UPDATE FC_DepartmentWorkRecord SET " + set.join(", ") + " WHERE DWR_AutoId = :id";
+        return set.join(", ");
     }();
+    static const QString updateByIdSql = "UPDATE FC_DepartmentWorkRecord SET " + setList + " WHERE DWR_AutoId = :id";
+    static const QString updateByDaySql =
+        "UPDATE FC_DepartmentWorkRecord SET " + setList + " WHERE DWR_Name = :n AND DWR_Time = :t";
     static const QString insertSql = [] {
         QStringList vals;
         for (const QString& col : cols) vals << ":" + col;
         return "INSERT INTO FC_DepartmentWorkRecord (OS_AutoId, DWR_Name, DWR_Time, DWR_Stime, " + cols.join(", ") +
                ") VALUES (0, :n, :t, :st, " + vals.join(", ") + ")";
     }();
-    Stmt st(c, id != 0 ? updateSql : insertSql);
-    db::Query& q = *st;
-    if (id != 0) {
-        q.bind("id", id);
+    auto bindValues = [&](db::Query& q) {
+        q.bind("DWR_PerNum", a.perNum);
+        q.bind("DWR_PerNum1", s.counts.present);
+        q.bind("DWR_AverageDay", a.averageDay);
+        q.bind("DWR_AverageHour", a.averageHour);
+        for (int i = 0; i < 14; ++i) {
+            const QString& col = cols[4 + i];
+            if (isCountColumn(i)) q.bind(col, static_cast<qint64>(std::llround(s.sums[i])));
+            else q.bind(col, round2(s.sums[i]));
+        }
+    };
+    if (c.engine() == db::Engine::Embedded) {
+        // The embedded engine counts the rows an UPDATE matched: one statement
+        // tells whether the row is there.
+        Stmt st(c, updateByDaySql);
+        st->bind("n", name);
+        st->bind("t", dayKey(day));
+        bindValues(*st);
+        exec(*st);
+        if (st->rowsAffected() > 0) return;
     } else {
-        q.bind("n", name);
-        q.bind("t", dayKey(day));
-        q.bind("st", dayText(day));
+        // MySQL counts changed rows only: look the row up first.
+        qint64 id = 0;
+        {
+            Stmt q(c, "SELECT DWR_AutoId FROM FC_DepartmentWorkRecord WHERE DWR_Name = :n AND DWR_Time = :t ORDER BY "
+                      "DWR_AutoId");
+            q->bind("n", name);
+            q->bind("t", dayKey(day));
+            open(*q);
+            id = q->eof() ? 0 : q->field("DWR_AutoId").toLongLong();
+        }
+        if (id != 0) {
+            Stmt st(c, updateByIdSql);
+            st->bind("id", id);
+            bindValues(*st);
+            exec(*st);
+            return;
+        }
     }
-    q.bind("DWR_PerNum", a.perNum);
-    q.bind("DWR_PerNum1", s.counts.present);
-    q.bind("DWR_AverageDay", a.averageDay);
-    q.bind("DWR_AverageHour", a.averageHour);
-    for (int i = 0; i < 14; ++i) {
-        const QString& col = cols[4 + i];
-        if (isCountColumn(i)) q.bind(col, static_cast<qint64>(std::llround(s.sums[i])));
-        else q.bind(col, round2(s.sums[i]));
-    }
-    exec(q);
+    Stmt st(c, insertSql);
+    st->bind("n", name);
+    st->bind("t", dayKey(day));
+    st->bind("st", dayText(day));
+    bindValues(*st);
+    exec(*st);
 }
 
 std::vector<ScheduleRow> unmarkedScheduleRows(db::Connection& c, int beforeDayKey) {

@@ -7,7 +7,11 @@
 
 #include <QDateTime>
 #include <cerrno>
+#include <ctime>
+#include <limits>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/inifile.h"
 #include "base/paths.h"
@@ -15,7 +19,44 @@
 namespace app {
 namespace {
 
-std::mutex g_logMutex;  // serialises appends within the process
+// The clock of the logs, read as whole seconds: the texts of one second are
+// made once (the local-time conversion costs far more than a line).
+struct Now {
+    QString stamp;  // "yyyy-MM-dd hh:mm:ss", local
+    QDate date;
+    int msec = 0;
+};
+
+Now now() {
+    static std::mutex m;
+    static qint64 second = std::numeric_limits<qint64>::min();  // guarded by m, with the two below
+    static QString stamp;
+    static QDate date;
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const int msec = static_cast<int>(ts.tv_nsec / 1000000);
+    std::lock_guard lock(m);
+    if (ts.tv_sec != second) {
+        const QDateTime t = QDateTime::fromSecsSinceEpoch(ts.tv_sec);
+        second = ts.tv_sec;
+        stamp = t.toString("yyyy-MM-dd hh:mm:ss");
+        date = t.date();
+    }
+    return {stamp, date, msec};
+}
+
+std::mutex g_logMutex;  // serialises appends within the process, guards the two below
+
+// Log files kept open, by full path. All of them are of the day in g_openDay
+// (a new day closes them); a file found deleted (no links left) is opened
+// again, so that a removed folder comes back at the next line.
+struct OpenFile {
+    QString path;
+    int fd = -1;
+};
+std::vector<OpenFile> g_open;
+QDate g_openDay;
+constexpr std::size_t kMaxOpen = 32;  // past this, the oldest is closed
 
 // Logs are the owner's only unless [Basic] LogFilesShared=1 (then readable by
 // every local user, folders 0755, files 0644). Read once per settings file.
@@ -30,19 +71,44 @@ bool logFilesShared() {
     return shared;
 }
 
-void appendLine(const QString& fileName, const QString& line) {
-    const QDate today = QDate::currentDate();
-    const QString root = ProgramFolder() + "LOG";
-    const QString day = root + "/" + today.toString("yyyyMMdd");
-    const QByteArray path = (day + "/" + fileName).toUtf8();
-    QByteArray bytes = line.toUtf8();
-    bytes += "\r\n";
-    std::lock_guard lock(g_logMutex);
+void closeAt(std::size_t i) {
+    ::close(g_open[i].fd);
+    g_open.erase(g_open.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// The open file of `path` (with its folders made), or -1.
+int fileFor(const QString& root, const QString& day, const QString& path) {
+    for (std::size_t i = 0; i < g_open.size(); ++i) {
+        if (g_open[i].path != path) continue;
+        struct stat st {};
+        if (::fstat(g_open[i].fd, &st) == 0 && st.st_nlink > 0) return g_open[i].fd;
+        closeAt(i);
+        break;
+    }
     const bool shared = logFilesShared();
     ::mkdir(root.toUtf8().constData(), shared ? 0755 : 0700);
     ::mkdir(day.toUtf8().constData(), shared ? 0755 : 0700);
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, shared ? 0644 : 0600);
+    const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, shared ? 0644 : 0600);
+    if (fd < 0) return -1;
+    if (g_open.size() >= kMaxOpen) closeAt(0);
+    g_open.push_back({path, fd});
+    return fd;
+}
+
+void appendLine(const QDate& today, const QString& fileName, const QString& line) {
+    const QString root = ProgramFolder() + "LOG";
+    const QString day = root + "/" + today.toString("yyyyMMdd");
+    const QString path = day + "/" + fileName;
+    QByteArray bytes = line.toUtf8();
+    bytes += "\r\n";
+    std::lock_guard lock(g_logMutex);
+    if (today != g_openDay) {
+        while (!g_open.empty()) closeAt(g_open.size() - 1);
+        g_openDay = today;
+    }
+    const int fd = fileFor(root, day, path);
     if (fd < 0) return;
+    // One write per line (O_APPEND): lines of other processes never interleave inside it.
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -54,39 +120,44 @@ void appendLine(const QString& fileName, const QString& line) {
         p += n;
         left -= n;
     }
-    ::close(fd);
 }
 
 }  // namespace
 
-QString logTimeStamp() { return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"); }
+QString logTimeStamp() { return now().stamp; }
 
-QString todayLogFolder() { return ProgramFolder() + "LOG/" + QDate::currentDate().toString("yyyyMMdd"); }
+QString todayLogFolder() { return ProgramFolder() + "LOG/" + now().date.toString("yyyyMMdd"); }
 
 void WriteLogFile(const QString& text, const QString& fileName) {
-    appendLine(fileName, logTimeStamp() + "::" + text);
+    const Now n = now();
+    appendLine(n.date, fileName, n.stamp + "::" + text);
 }
 
 void WriteDayLog(const QString& text, const QString& fileName) { WriteLogFile(text, fileName); }
 
 void WriteSDKDataLog(const QString& text) {
-    appendLine(QDate::currentDate().toString("yyyy-MM-dd") + "SDKData.txt", logTimeStamp() + ":" + text);
+    const Now n = now();
+    appendLine(n.date, n.date.toString("yyyy-MM-dd") + "SDKData.txt", n.stamp + ":" + text);
 }
 
 void WriteSystemOpLog(const QString& text) {
-    appendLine(QDate::currentDate().toString("yyyyMMdd") + "SystemOpLog.txt", logTimeStamp() + ":" + text);
+    const Now n = now();
+    appendLine(n.date, n.date.toString("yyyyMMdd") + "SystemOpLog.txt", n.stamp + ":" + text);
 }
 
 void WriteColonLog(const QString& text, const QString& fileName) {
-    appendLine(fileName, logTimeStamp() + ":" + text);
+    const Now n = now();
+    appendLine(n.date, fileName, n.stamp + ":" + text);
 }
 
 void WriteDatedNameLog(const QString& text, const QString& fileName) {
-    appendLine(QDate::currentDate().toString("yyyyMMdd") + fileName, logTimeStamp() + ":" + text);
+    const Now n = now();
+    appendLine(n.date, n.date.toString("yyyyMMdd") + fileName, n.stamp + ":" + text);
 }
 
 int WriteDbLog(const QString& text) {
-    appendLine("DBLog.txt", QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss:zzz") + "-- " + text);
+    const Now n = now();
+    appendLine(n.date, "DBLog.txt", n.stamp + ":" + QString("%1").arg(n.msec, 3, 10, QChar('0')) + "-- " + text);
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // Dated log files: LOG/yyyymmdd/<file> below the program folder, one line
-// per call, each call opening and closing its file. Safe to call from any
-// thread; lines from several threads are never torn. Failures are swallowed.
+// per call, written at once (one write, no buffer). The day's files stay
+// open until the day changes; a file or folder removed meanwhile is made
+// again at the next line. Safe to call from any thread; lines from several
+// threads are never torn. Failures are swallowed.
 #pragma once
 
 #include <QString>

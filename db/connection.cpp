@@ -177,6 +177,7 @@ Query& Connection::cachedQuery(const QString& sql) {
     if (it == cache_.end()) {
         auto q = std::make_unique<Query>(*this);
         q->setSql(sql);
+        q->setForwardOnly(true);
         it = cache_.emplace(sql, std::move(q)).first;
     }
     return *it->second;
@@ -207,6 +208,12 @@ void Query::bind(const QString& name, const QVariant& value) {
 
 void Query::clearBindings() { bindings_.clear(); }
 
+void Query::setForwardOnly(bool on) {
+    if (on == forwardOnly_) return;
+    forwardOnly_ = on;
+    close();
+}
+
 bool Query::prepareAndRun() {
     eof_ = true;
     record_.clear();
@@ -219,6 +226,7 @@ bool Query::prepareAndRun() {
     }
     if (!q_ || !prepared_ || preparedGeneration_ != conn_.generation()) {
         q_ = std::make_unique<QSqlQuery>(conn_.database());
+        q_->setForwardOnly(forwardOnly_);
         prepared_ = false;
         if (!q_->prepare(sql_)) {
             lastError_ = errorText(q_->lastError());
@@ -284,6 +292,11 @@ QVariant Query::field(const QString& name) const {
     if (!q_ || eof_) return {};
     const int i = record_.indexOf(name);
     return i < 0 ? QVariant() : q_->value(i);
+}
+
+QVariant Query::value(int column) const {
+    if (!q_ || eof_ || column < 0 || column >= record_.count()) return {};
+    return q_->value(column);
 }
 
 QString Query::fieldText(const QString& name) const {

@@ -48,6 +48,7 @@ public:
     // A query object of this connection kept for `sql` and prepared once, so
     // that a statement run again and again is parsed only once. Bind every
     // parameter before each run. Valid until the connection closes.
+    // Forward-only: its rows are read from the first on with next().
     Query& cachedQuery(const QString& sql);
     // Counts the opens; a query prepared under another count prepares again.
     unsigned generation() const { return generation_; }
@@ -74,6 +75,10 @@ public:
     // Binds ":name" (the colon may be left out).
     void bind(const QString& name, const QVariant& value);
     void clearBindings();
+    // Rows read once from the first on (next() only, no first() after
+    // next(), no recordCount()): the driver keeps no copy of earlier rows.
+    // Takes effect at the next prepare.
+    void setForwardOnly(bool on);
 
     // Runs a SELECT and stands on its first row. False on error.
     bool open();
@@ -90,6 +95,9 @@ public:
     void first();
     int recordCount();
     QVariant field(const QString& name) const;
+    // The value of the current row's column at `column` (0 = the first of
+    // the SELECT list); null when out of range or at eof.
+    QVariant value(int column) const;
     QString fieldText(const QString& name) const;
     int fieldInt(const QString& name, int def = 0) const;
 
@@ -106,6 +114,7 @@ private:
     std::unique_ptr<QSqlQuery> q_;
     QSqlRecord record_;  // columns of the open result, for fields by name
     bool prepared_ = false;           // q_ holds sql_ prepared
+    bool forwardOnly_ = false;
     unsigned preparedGeneration_ = 0; // the connection's generation then
     bool eof_ = true;
     QString lastError_;

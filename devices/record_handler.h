@@ -17,7 +17,9 @@ public:
     // Called on the intake thread only, with the records drained in one wake
     // in ring order; `realtime` tells which ring they came from. The handler
     // uses its own database connection (db::threadConnection) and touches no
-    // widget.
+    // widget. A batch is one unit of work: the shell's handler lets the
+    // attendance engine recompute each department day it touched once, after
+    // the batch.
     virtual void handleRecords(std::vector<app::TDevImageCB>& batch, bool realtime) = 0;
 };
 

@@ -1,11 +1,13 @@
 // Passes of 200 persons fed from four threads, with the rules reloaded
-// meanwhile, leave the same rows as the same passes fed in order.
+// meanwhile, or fed in batches (as the record intake drains its rings),
+// leave the same rows as the same passes fed in order, one by one.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -132,6 +134,48 @@ TEST_P(Concurrency, FourThreadsMatchTheOrderedFeed) {
     EXPECT_EQ(table(ordered, dept), table(threaded, dept));
     EXPECT_EQ(threaded.count("SELECT COUNT(*) FROM FC_DepartmentWorkRecord"), 12);  // 4 departments, 3 scheduled days
     EXPECT_TRUE(threaded.log("ErrorCW.txt").isEmpty()) << threaded.log("ErrorCW.txt").toStdString();
+}
+
+// Each batch in one DepartmentDayBatch: the department rows are recomputed
+// once per department and day at its end, from the same member rows.
+TEST_P(Concurrency, BatchesMatchOneByOne) {
+    const auto all = passes();
+    World single(GetParam());
+    if (!single.ok()) GTEST_SKIP();
+    setUp(single);
+    QString error;
+    for (const auto& p : all) ASSERT_TRUE(attendance_replay::feedPass(single.conn(), p, 2, &error)) << error.toStdString();
+    const QString work = "SELECT * FROM FC_WorkRecord";
+    const QString sign = "SELECT * FROM FC_SupplementarySign";
+    const QString dept = "SELECT * FROM FC_DepartmentWorkRecord";
+    const QStringList rows[] = {table(single, work), table(single, sign), table(single, dept)};
+    ASSERT_EQ(rows[2].size(), 12);  // 4 departments, 3 scheduled days
+
+    struct Case {
+        const char* name;
+        std::size_t size;  // passes per batch; 0 = all in one
+    };
+    const Case cases[] = {{"SevenAtATime", 7}, {"AsTheIntakeDrains", 64}, {"AllInOne", 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World batched(GetParam(), 1);
+        ASSERT_TRUE(batched.ok());
+        setUp(batched);
+        const std::size_t size = k.size == 0 ? all.size() : k.size;
+        for (std::size_t from = 0; from < all.size(); from += size) {
+            attendance::DepartmentDayBatch batch(batched.conn());
+            for (std::size_t i = from; i < std::min(all.size(), from + size); ++i)
+                ASSERT_TRUE(attendance_replay::feedPass(batched.conn(), all[i], 2, &error)) << error.toStdString();
+            // Nothing of the department rows is written before the first batch ends.
+            if (from == 0) {
+                EXPECT_EQ(batched.count("SELECT COUNT(*) FROM FC_DepartmentWorkRecord"), 0);
+            }
+        }
+        EXPECT_EQ(table(batched, work), rows[0]);
+        EXPECT_EQ(table(batched, sign), rows[1]);
+        EXPECT_EQ(table(batched, dept), rows[2]);
+        EXPECT_TRUE(batched.log("ErrorCW.txt").isEmpty()) << batched.log("ErrorCW.txt").toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Concurrency, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

@@ -72,6 +72,38 @@ TEST(Rounding, TwoDecimalsHalfAwayFromZero) {
     }
 }
 
+// Stored punch texts on the time line of the record day: the common form,
+// forms only the general parser reads, and texts that are no date-time.
+TEST(PunchPosition, StoredTextsOnTheRecordDaysLine) {
+    struct Row {
+        const char* name;
+        const char* text;
+        bool ok;
+        int position;
+    };
+    const Row rows[] = {{"sameDay", "2024-03-05 08:20:59", true, 500},
+                        {"midnight", "2024-03-05 00:00:00", true, 0},
+                        {"nextDay", "2024-03-06 00:10:00", true, 1450},
+                        {"dayBefore", "2024-03-04 23:50:00", true, -10},
+                        {"leapDay", "2024-02-29 12:00:00", true, -5 * 1440 + 720},
+                        {"slashes", "2024/03/05 08:20:00", true, 500},
+                        {"blanksAround", " 2024-03-05 08:20:00 ", true, 500},
+                        {"noLeapDay", "2023-02-29 08:00:00", false, 0},
+                        {"hour24", "2024-03-05 24:00:00", false, 0},
+                        {"minute60", "2024-03-05 08:60:00", false, 0},
+                        {"letters", "2024-03-0a 08:20:00", false, 0},
+                        {"dateOnly", "2024-03-05", false, 0},
+                        {"empty", "", false, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int pos = -99999;
+        EXPECT_EQ(positionOf(r.text, QDate(2024, 3, 5), &pos), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(pos, r.position);
+        }
+    }
+}
+
 TEST(Classifier, OnePeriodTable) {
     struct Row {
         const char* name;

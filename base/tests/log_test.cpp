@@ -62,6 +62,29 @@ TEST_F(LogTest, AppendsAndRecreatesADeletedLogRoot) {
     EXPECT_TRUE(lines("a.txt")[0].endsWith("::three"));
 }
 
+// More files than stay open at once, written in turn: every line lands in
+// its own file, in order, whichever files were closed meanwhile.
+TEST_F(LogTest, ManyFilesInTurnEachKeepTheirLines) {
+    constexpr int kFiles = 80, kRounds = 3;
+    for (int r = 0; r < kRounds; ++r)
+        for (int f = 0; f < kFiles; ++f) app::WriteLogFile(QString("round %1").arg(r), QString("f%1.txt").arg(f));
+    for (int f = 0; f < kFiles; ++f) {
+        SCOPED_TRACE(f);
+        const QStringList l = lines(QString("f%1.txt").arg(f).toStdString());
+        ASSERT_EQ(l.size(), kRounds);
+        for (int r = 0; r < kRounds; ++r) EXPECT_TRUE(l[r].endsWith(QString("::round %1").arg(r))) << l[r].toStdString();
+    }
+}
+
+// A file removed between two lines (not its folder) is made again.
+TEST_F(LogTest, ARemovedFileIsMadeAgain) {
+    app::WriteLogFile("one", "b.txt");
+    std::filesystem::remove(day() / "b.txt");
+    app::WriteLogFile("two", "b.txt");
+    ASSERT_EQ(lines("b.txt").size(), 1);
+    EXPECT_TRUE(lines("b.txt")[0].endsWith("::two"));
+}
+
 TEST_F(LogTest, ManyThreadsWriteWholeLinesAndLoseNone) {
     constexpr int kThreads = 8, kLines = 500;
     std::vector<std::thread> ts;
