@@ -27,7 +27,7 @@ public:
         attendance::PassContext context;
         QString error;
         if (!attendance::contextForPass(*conn, c.personId, c.devIp, c.passTime, basicSettings().scene, &context,
-                                        &error)) {
+                                        &error, c.snapPath)) {
             WriteDayLog("考勤人员查询失败:" + c.personId + "," + error, "ErrorCW.txt");
             return;
         }

@@ -299,7 +299,7 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
     }
     v.ioAutoId = q.lastInsertId().toLongLong();
     o.state = PassOutcome::State::Stored;
-    o.attendance = AttendanceContext{personId, v.address1, *when, v.name, ip, personNumber};
+    o.attendance = AttendanceContext{personId, v.address1, *when, v.name, ip, personNumber, v.snapPath};
     return o;
 }
 

@@ -60,6 +60,7 @@ struct AttendanceContext {
     QString name;
     QString devIp;
     int personNumber = -1;  // Per_AutoId or WI_AutoId
+    QString snapPath;       // the row's IO_snapPicPath, relative; "" when none
 };
 
 // Receives the passes of known persons and workers at attendance terminals.

@@ -74,6 +74,11 @@ TEST(PassRecordHandler, ADrainedBatchReachesTheEngineAsOneUnit) {
             s.record.personId = QString("P%1").arg(i);
             s.record.snapTime = t;
             s.record.personType = 1;
+            // Person P0's passes come with a snapshot.
+            if (i == 0) {
+                s.record.snapPath = QString::fromStdString((pf.path() / ("snap" + std::string(t + 11, 2) + ".jpg")).string());
+                testkit::writeFile(s.record.snapPath.toStdString(), "\xFF\xD8\xFF\xD9");
+            }
             batch.push_back(s);
         }
     QObject owner;
@@ -88,6 +93,11 @@ TEST(PassRecordHandler, ADrainedBatchReachesTheEngineAsOneUnit) {
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FC_InOut"), 12);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_WorkHour1 = 4 AND WR_UOK1 = 1 AND WR_DOK1 = 1"), 6);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FC_SupplementarySign"), 12);
+    // The punch detail rows carry the snapshot their pass stored.
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FC_InOut WHERE IO_snapPicPath <> ''"), 2);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FC_SupplementarySign s JOIN FC_InOut i ON i.IO_snapPicPath = s.SS_PathPic1 "
+                       "WHERE s.SS_PathPic1 <> ''"),
+              2);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FC_DepartmentWorkRecord WHERE DWR_Time = 20240305 AND DWR_PerNum = 3 "
                        "AND DWR_PerNum1 = 3 AND DWR_WorkHour = 12"),
               2);
