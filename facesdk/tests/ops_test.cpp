@@ -20,6 +20,13 @@
 
 namespace {
 
+// How many elements of two equally long results differ in their bits.
+size_t differingFloats(const std::vector<float>& a, const std::vector<float>& b) {
+    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += std::memcmp(&a[i], &b[i], sizeof(float)) != 0;
+    return n;
+}
+
 using namespace vexa;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -345,9 +352,7 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
                 return y;
             };
             const std::vector<float> gemm = run(kConvFormGemm), tiles = run(kConvFormTiles);
-            size_t differing = 0;
-            for (size_t i = 0; i < gemm.size(); ++i) differing += std::memcmp(&gemm[i], &tiles[i], sizeof(float)) != 0;
-            EXPECT_EQ(differing, 0u);
+            EXPECT_EQ(differingFloats(gemm, tiles), 0u);
         }
     }
 }
@@ -410,9 +415,7 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
             p.relu = false;
             AlignedFree(work);
             AlignedFree(trans);
-            size_t differing = 0;
-            for (size_t i = 0; i < fused.size(); ++i) differing += std::memcmp(&fused[i], &separate[i], sizeof(float)) != 0;
-            EXPECT_EQ(differing, 0u);
+            EXPECT_EQ(differingFloats(fused, separate), 0u);
         }
     }
 }
@@ -467,9 +470,7 @@ TEST(FaceConvForward, PackedWinogradPlanesKeepTheBits) {
             }
             AlignedFree(work);
             AlignedFree(trans);
-            size_t differing = 0;
-            for (size_t i = 0; i < plain.size(); ++i) differing += std::memcmp(&plain[i], &packed[i], sizeof(float)) != 0;
-            EXPECT_EQ(differing, 0u);
+            EXPECT_EQ(differingFloats(plain, packed), 0u);
         }
     }
 }
