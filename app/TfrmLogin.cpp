@@ -188,7 +188,7 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmLogin::FormShow() {
-    texts::loadCurrentLanguage();
+    texts::installQtTranslations(texts::loadCurrentLanguage());
     sceneChoice_ = 0;
     chooseScene(0);
     // Title centred between its two rule lines.

@@ -2,6 +2,7 @@
 // the text sets and the scene lookups.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -339,3 +340,19 @@ TEST(ApplyTable, PermissionTreeHasTheSameShapeInEveryLanguage) {
 }
 
 }  // namespace
+
+// Qt's own texts (standard dialogs, edit menus) follow the language too.
+TEST(QtTranslations, FollowTheLanguage) {
+    struct Row {
+        int language;
+        const char* cancel;
+    };
+    for (const Row& r : {Row{0, "取消"}, Row{1, "取消"}, Row{2, "Cancel"}, Row{0, "取消"}}) {
+        SCOPED_TRACE(r.language);
+        ASSERT_TRUE(texts::installQtTranslations(r.language));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(r.cancel));
+    }
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+    ASSERT_TRUE(texts::installQtTranslations(2));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+}

@@ -2,7 +2,10 @@
 // numbered text sets, the message table and the scene lookups.
 #include <opencc/opencc.h>
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <mutex>
 
@@ -60,6 +63,26 @@ std::shared_ptr<const TML_SysConst> numberedSet(std::span<const detail::Numbered
 
 int readLanguageSetting() {
     return ini::readInt(app::settingsPath().toStdString(), "Basic", "Language", 0);
+}
+
+bool installQtTranslations(int language) {
+    static QTranslator* installed = nullptr;
+    if (!QCoreApplication::instance()) return false;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (language == 2) return true;
+    auto* t = new QTranslator;
+    const QString name = language == 1 ? "qtbase_zh_TW" : "qtbase_zh_CN";
+    if (!t->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
 }
 
 int loadCurrentLanguage() {

@@ -26,6 +26,10 @@ extern int CurrentScene;
 int readLanguageSetting();
 // Reads the language into CurrentLanguage and returns it.
 int loadCurrentLanguage();
+// Qt's own texts (standard dialogs, edit menus) in the language: its
+// Simplified or Traditional Chinese translations, none for English.
+// False when they cannot be loaded (Qt's texts stay English).
+bool installQtTranslations(int language);
 
 // Traditional Chinese of a Simplified Chinese text; ASCII passes unchanged.
 // Keeps the input when the conversion fails.
