@@ -94,6 +94,17 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
         if (!key.isEmpty()) labels_[key] = l;
         return l;
     };
+    // A field followed by its unit ("分钟", "小时", ...).
+    auto withUnit = [&](QLineEdit* e, const char* zh, const char* en) {
+        auto* box = new QWidget(e->parentWidget());
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        e->setParent(box);
+        h->addWidget(e);
+        h->addWidget(new QLabel(tr2(zh, en), box));
+        h->addStretch(1);
+        return box;
+    };
     form->addWidget(label("name", "班次名称：", "Name:"), row, 0);
     form->addWidget(field(Panel_Edit, 6, ""), row, 1);
     Edit[6]->setMaximumWidth(200);
@@ -114,15 +125,15 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
     RzCBox_Area->addItems({tr2("一班制", "One period"), tr2("两班制", "Two periods"), tr2("三班制", "Three periods")});
     form->addWidget(RzCBox_Area, row++, 6);
     form->addWidget(label("allowLate", "允许迟到", "Late allowed"), row, 0);
-    form->addWidget(field(Panel_Edit, 1, "5"), row, 1);
+    form->addWidget(withUnit(field(Panel_Edit, 1, "5"), "分钟", "min"), row, 1);
     form->addWidget(label("leaveEarly", "允许早退", "Early allowed"), row, 2);
-    form->addWidget(field(Panel_Edit, 2, "5"), row, 3);
+    form->addWidget(withUnit(field(Panel_Edit, 2, "5"), "分钟", "min"), row, 3);
     form->addWidget(label("hourNum", "记出勤", "Counted"), row, 4);
-    form->addWidget(field(Panel_Edit, 4, "8.0"), row, 5);
+    form->addWidget(withUnit(field(Panel_Edit, 4, "8.0"), "小时", "hours"), row, 5);
     form->addWidget(label("dayNum", "记出勤", "Counted"), row, 6);
-    form->addWidget(field(Panel_Edit, 3, "1.0"), row++, 7);
+    form->addWidget(withUnit(field(Panel_Edit, 3, "1.0"), "天", "days"), row++, 7);
     form->addWidget(label("overtime", "下班", "After work"), row, 0);
-    form->addWidget(field(Panel_Edit, 5, "60"), row, 1);
+    form->addWidget(withUnit(field(Panel_Edit, 5, "60"), "分钟后记加班", "min on: overtime"), row, 1);
     CheckBox1 = new QCheckBox(tr2("签退记加班", "Overtime by sign-out"), Panel_Edit);
     CheckBox2 = new QCheckBox(tr2("忽略打卡方向", "Ignore direction"), Panel_Edit);
     CheckBox2->setChecked(true);
@@ -167,7 +178,7 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
         for (int j = 0; j < 6; ++j) p.edits[j] = editNumbers[k][j];
         for (int j = 0; j < 4; ++j) {
             g->addWidget(label(QString("p%1.%2").arg(k + 1).arg(names[j]), caps[j][0], caps[j][1]), 1, 2 * j);
-            g->addWidget(field(p.panel, editNumbers[k][j], "60"), 1, 2 * j + 1);
+            g->addWidget(withUnit(field(p.panel, editNumbers[k][j], "60"), "分钟内签到有效", "min: a pass counts"), 1, 2 * j + 1);
         }
         field(p.panel, editNumbers[k][4], "4.0")->hide();
         field(p.panel, editNumbers[k][5], "0.5")->hide();

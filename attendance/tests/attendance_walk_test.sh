@@ -107,10 +107,10 @@ sleep 0.5
 # Shift page: 新增, name and abbreviation, 保 存 (the form's other fields keep
 # the new-shift values: 08:00-18:00).
 at 260 121
-wait_pixel 700 300 239,239,239 50 || fail "新增 opened no form"
-type_into 628 392 "Day"
-type_into 860 392 "D"
-at 1046 776
+wait_pixel 700 240 239,239,239 50 || fail "新增 opened no form"
+type_into 578 301 "Day"
+type_into 758 301 "D"
+at 980 776
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_CheckWork WHERE CW_Name = '"'Day'"' AND CW_Abbreviation = '"'D'"'")" = 1 ]' 50 ||
   fail "the shift was not saved: $(sql 'SELECT CW_Name, CW_Abbreviation FROM FC_CheckWork')"
 [ "$(sql "SELECT CW_StartTime1 || '-' || CW_EndTime1 FROM FC_CheckWork")" = "08:00:00-18:00:00" ] ||
