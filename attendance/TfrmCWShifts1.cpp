@@ -132,8 +132,8 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
     form->addWidget(withUnit(field(Panel_Edit, 4, "8.0"), "小时", "hours"), row, 5);
     form->addWidget(label("dayNum", "记出勤", "Counted"), row, 6);
     form->addWidget(withUnit(field(Panel_Edit, 3, "1.0"), "天", "days"), row++, 7);
-    form->addWidget(label("overtime", "下班", "After work"), row, 0);
-    form->addWidget(withUnit(field(Panel_Edit, 5, "60"), "分钟后记加班", "min on: overtime"), row, 1);
+    form->addWidget(label("overtime", "下班", "Overtime after"), row, 0);
+    form->addWidget(withUnit(field(Panel_Edit, 5, "60"), "分钟后记加班", "min"), row, 1);
     CheckBox1 = new QCheckBox(tr2("签退记加班", "Overtime by sign-out"), Panel_Edit);
     CheckBox2 = new QCheckBox(tr2("忽略打卡方向", "Ignore direction"), Panel_Edit);
     CheckBox2->setChecked(true);
@@ -178,7 +178,7 @@ TfrmCWShifts1::TfrmCWShifts1(db::Connection& connection, QWidget* parent) : QWid
         for (int j = 0; j < 6; ++j) p.edits[j] = editNumbers[k][j];
         for (int j = 0; j < 4; ++j) {
             g->addWidget(label(QString("p%1.%2").arg(k + 1).arg(names[j]), caps[j][0], caps[j][1]), 1, 2 * j);
-            g->addWidget(withUnit(field(p.panel, editNumbers[k][j], "60"), "分钟内签到有效", "min: a pass counts"), 1, 2 * j + 1);
+            g->addWidget(withUnit(field(p.panel, editNumbers[k][j], "60"), "分钟内签到有效", "min"), 1, 2 * j + 1);
         }
         field(p.panel, editNumbers[k][4], "4.0")->hide();
         field(p.panel, editNumbers[k][5], "0.5")->hide();
