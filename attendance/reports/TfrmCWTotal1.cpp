@@ -19,14 +19,14 @@ ReportPageRegistry& reportPages() {
 namespace {
 struct Tile {
     const char* zh;
-    const char* en;
+    const char* en;  // broken into lines that fit the tile
     bool built;  // pages of the second part of the reports stay disabled
 };
-const Tile kTiles[9] = {{"签到明细", "Sign-in detail", false},   {"考勤明细", "Attendance detail", true},
-                        {"考勤统计", "Attendance totals", false}, {"出勤工时", "Work hours", false},
+const Tile kTiles[9] = {{"签到明细", "Sign-in\ndetail", false},  {"考勤明细", "Attendance\ndetail", true},
+                        {"考勤统计", "Attendance\ntotals", false}, {"出勤工时", "Work hours", false},
                         {"出勤时间", "Work times", false},        {"出勤符号", "Work symbols", false},
                         {"出勤人数", "Head count", true},         {"出勤日报", "Daily report", true},
-                        {"出勤月报", "Monthly report", false}};
+                        {"出勤月报", "Monthly\nreport", false}};
 }  // namespace
 
 TfrmCWTotal1::TfrmCWTotal1(db::Connection& c, int scene, QWidget* parent)
@@ -67,7 +67,8 @@ void TfrmCWTotal1::FormShow() {
 void TfrmCWTotal1::InitCWTotalColor() {
     setStyleSheet("TfrmCWTotal1 { background: white; }"
                   "QPushButton { background: #F5F5F5; color: #73C3DC; border: none; }"
-                  "QPushButton:hover { background: #E5E4E3; }");
+                  "QPushButton:hover { background: #E5E4E3; }"
+                  "QPushButton:disabled { color: #B8B8B8; }");
     for (QLabel* l : {Label1, Label2}) {
         QFont f("微软雅黑");
         f.setPixelSize(13);
