@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Private MariaDB server for the tests: mariadb-fixture.sh start|stop DIR
+# Private MariaDB server for the tests: mariadb-fixture.sh start|stop DIR [OWNER]
 # start: initialises a data folder under DIR, starts mariadbd on a free port
-# of 127.0.0.1, creates a password user for TCP and writes DIR/info.
+# of 127.0.0.1, creates a password user for TCP and writes DIR/info. With
+# OWNER (a process id), the server is stopped and DIR removed once that
+# process has ended, however it ended.
 # stop: ends the server started under DIR.
 # Nothing here depends on the host name resolving: the data folder is made
 # with --force (no resolveip check), the server runs with --skip-name-resolve
@@ -10,6 +12,7 @@ set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
 dir=$(realpath -m "$dir")
+owner=${3:-}
 
 find_bin() { command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true; }
 
@@ -91,6 +94,10 @@ start)
     FLUSH PRIVILEGES;"
   printf 'host 127.0.0.1\nport %s\nuser vqtest\npassword %s\nsocket %s\nclient %s\n' \
       "$port" "$pass" "$sock" "$client" >"$dir/info"
+  if [[ "$owner" =~ ^[0-9]+$ ]]; then
+    setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; bash "$2" stop "$3"; rm -rf "$3"' \
+        _ "$owner" "$(realpath "$0")" "$dir" </dev/null >/dev/null 2>&1 &
+  fi
   echo "mariadb fixture on 127.0.0.1:$port"
   ;;
 stop)

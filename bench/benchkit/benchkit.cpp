@@ -2,6 +2,8 @@
 #include "benchkit.h"
 
 #include <QTemporaryDir>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -30,8 +32,11 @@ std::unique_ptr<QTemporaryDir> g_ownDir;  // set while our own server runs
 std::optional<MariaServer> g_server;
 bool g_looked = false;
 
+// The server is tied to this process: it stops even when a run is killed.
 QString fixtureCommand(const char* verb) {
-    return QString("bash '%1' %2 '%3' >/dev/null 2>&1").arg(VQ_MARIADB_FIXTURE_SCRIPT, verb, g_ownDir->path() + "/mariadb");
+    return QString("bash '%1' %2 '%3' %4 >/dev/null 2>&1")
+        .arg(VQ_MARIADB_FIXTURE_SCRIPT, verb, g_ownDir->path() + "/mariadb")
+        .arg(getpid());
 }
 
 }  // namespace
