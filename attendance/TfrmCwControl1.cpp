@@ -173,9 +173,13 @@ QWidget* TfrmCwControl1::makePage(int group, QWidget* parent) {
         case 1: return new TfrmCWShifts1(conn_, parent);
         case 2: return new Tfrmcycle(conn_, parent);
         case 3: return new Tfrmcwdepartment1(conn_, scene_, parent);
-        // The person scheduling and sign-in pages are not built yet: empty pages stand in.
-        case 4: return new app::ModulePage("Tfrmcwperson1", captionOf(4, scene_), parent);
-        case 5: return new app::ModulePage("TfrmCWSign1", captionOf(5, scene_), parent);
+        // Person scheduling and re-sign are not provided: a page saying so stands in.
+        case 4:
+        case 5: {
+            auto* page = new app::ModulePage(group == 4 ? "Tfrmcwperson1" : "TfrmCWSign1", captionOf(group, scene_), parent);
+            page->showNotAvailable();
+            return page;
+        }
         case 6: return new TfrmCWTotal1(conn_, scene_, parent);
         default: return nullptr;
     }

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "foundation/ui/apply.h"
+#include "foundation/ui/modulepage.h"
 #include "foundation/texts/texts.h"
 #include "foundation/texts/texts_internal.h"
 
@@ -499,3 +500,20 @@ TEST(PageCaptions, ApplyRelabelsCaptionsAndLeavesDataAndListChoices) {
 }
 
 }  // namespace
+
+// A page this version does not provide says so, in the current language.
+TEST(NotAvailablePage, SaysSoInEveryLanguage) {
+    const struct { int language; const char* text; } cases[] = {
+        {0, "本版本尚未提供此页面"},
+        {1, "本版本尚未提供此頁面"},
+        {2, "This page is not available in this version"},
+    };
+    for (const auto& c : cases) {
+        LanguageGuard language(c.language);
+        app::ModulePage page("TfrmSample1", "示例", nullptr);
+        page.showNotAvailable();
+        const auto* note = page.findChild<QLabel*>("lblNotAvailable");
+        ASSERT_NE(note, nullptr) << c.language;
+        EXPECT_EQ(note->text(), QString::fromUtf8(c.text)) << c.language;
+    }
+}

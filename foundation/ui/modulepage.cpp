@@ -1,6 +1,8 @@
 // Module page base.
 #include "foundation/ui/modulepage.h"
 
+#include "foundation/texts/texts.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,5 +17,14 @@ ModulePage::ModulePage(const QString& className, const QString& caption, QWidget
 void ModulePage::refresh(PageRefresh) {}
 void ModulePage::showSection(int) {}
 void ModulePage::pageActivated(bool) {}
+
+void ModulePage::showNotAvailable() {
+    auto* note = new QLabel(texts::InLanguage("本版本尚未提供此页面", "This page is not available in this version"), this);
+    note->setObjectName("lblNotAvailable");
+    note->setAlignment(Qt::AlignCenter);
+    note->setStyleSheet("color: #808080; font-size: 16px;");
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(note);
+}
 
 }  // namespace app

@@ -38,6 +38,10 @@ public:
     // The tab of the page became active (true) or another did (false).
     virtual void pageActivated(bool active);
 
+    // For a page this version does not provide: one centred line that says
+    // so, in the current language, instead of an empty page.
+    void showNotAvailable();
+
 private:
     QString className_;
     int pageIndex_ = 0;
