@@ -192,7 +192,7 @@ void TfrmDevManage1::buildControls() {
     Memo1 = static_cast<QPlainTextEdit*>(named(new QPlainTextEdit(this), "Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setMaximumHeight(90);
-    Memo1->setPlainText("返回信息：");
+    Memo1->setPlainText(texts::InLanguage("返回信息：", "Returned information:"));
     right->addWidget(Memo1);
     outer->addLayout(right, 1);
 

@@ -110,7 +110,7 @@ void TfrmDevManage1::buildParamPanel() {
     ResultList = new QPlainTextEdit(ParamPanel);
     ResultList->setObjectName("ResultList");
     ResultList->setReadOnly(true);
-    ResultList->setPlainText("返回信息：");
+    ResultList->setPlainText(texts::InLanguage("返回信息：", "Returned information:"));
 
     // Network group.
     QWidget* net = RzPGroups[0];

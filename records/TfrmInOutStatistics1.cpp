@@ -52,9 +52,13 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
                                                       new QLabel("设备：", this), RzCBox_Dev, Label1, DateTimePicker1,
                                                       LabelTo, DateTimePicker3, RzComboBox2, RzBmpButton1,
                                                       RzBmpButton13, Label7})
-        bar->addWidget(w);
+        if (w != Label7 || texts::CurrentLanguage != 2) bar->addWidget(w);
     bar->addStretch();
     top->addLayout(bar);
+    // The note takes the room the bar leaves and wraps when that is short;
+    // the English one is too long for the bar and has a line of its own.
+    Label7->setWordWrap(true);
+    if (texts::CurrentLanguage == 2) top->addWidget(Label7);
 
     Chart4 = new QChart;
     Chart4->setTitle(texts::PageCaption("人员进出数据统计"));

@@ -126,6 +126,10 @@ TfrmState1::TfrmState1(QWidget* parent) : app::ModulePage("TfrmState1", "实时�
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setFrameShape(QFrame::NoFrame);
+    // Columns wider than the page (longer titles) scroll: the titles follow.
+    StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, DBGridEh1->horizontalHeader(),
+            &QHeaderView::setOffset);
     body->addWidget(gridHost, 1);
     RzPanel1 = new QWidget(RzPanel3);
     RzPanel1->setObjectName("RzPanel1");
@@ -309,6 +313,13 @@ void TfrmState1::Timer_DBGridEhFontTimer() {
     f.setBold(true);
     DBGridEh111->horizontalHeader()->setFont(f);
     DBGridEh1->horizontalHeader()->setFont(f);
+    // Longer titles than the Chinese ones widen their columns; the live list
+    // under the record grid's titles keeps the same widths.
+    if (texts::CurrentLanguage == 0) return;
+    texts::fitColumnTitles(DBGridEh111);
+    texts::fitColumnTitles(DBGridEh1);
+    for (int c = 0; c < kColumns; ++c)
+        if (!DBGridEh1->isColumnHidden(c)) StringGrid1->setColumnWidth(c, DBGridEh1->columnWidth(c));
 }
 
 void TfrmState1::onPassStored(const records::StoredPass& p) {

@@ -8,9 +8,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -174,6 +177,42 @@ std::vector<Finding> clipped(QWidget* root) {
     return out;
 }
 
+// What does not fit a 1280 px main window: a button pushed past the
+// window's right edge (a toolbar wider than its room), and, outside
+// Simplified Chinese whose columns keep their design widths, a shown grid or
+// tree column narrower than its title.
+std::vector<Finding> outOfRoom(QWidget* window, int language) {
+    std::vector<Finding> out;
+    // A window grows for a page that needs more room and stays so: back to
+    // 1280 px, it keeps only what the page now shown needs.
+    window->resize(1280, window->height());
+    QCoreApplication::processEvents();
+    if (window->width() > 1280)
+        out.push_back({window->objectName(), QString("the window grew to %1 px").arg(window->width())});
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        if (qobject_cast<QAbstractButton*>(w) && w->width() > 1) {
+            const int right = w->mapTo(window, QPoint(w->width(), 0)).x();
+            if (right > window->width())
+                out.push_back({nameOf(w), captionOf(w) + QString(" ends at %1 px").arg(right)});
+        }
+        auto* header = qobject_cast<QHeaderView*>(w);
+        if (!header || header->orientation() != Qt::Horizontal || !header->model() || language == 0) continue;
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) == 0) continue;  // kept out of sight
+            const QString title = header->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            int widest = 0;
+            for (const QString& line : title.split('\n'))
+                widest = std::max(widest, header->fontMetrics().horizontalAdvance(line));
+            if (header->sectionSize(c) < widest + margins)
+                out.push_back({nameOf(header->parentWidget()),
+                               title + QString(" (%1 px in %2)").arg(widest + margins).arg(header->sectionSize(c))});
+        }
+    }
+    return out;
+}
+
 std::string show(const std::vector<Finding>& f) {
     std::string s;
     for (const Finding& x : f) s += "\n  " + x.where.toStdString() + ": " + x.text.toStdString();
@@ -220,6 +259,7 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
         ASSERT_NE(sys->currentSubPage(), nullptr);
         EXPECT_TRUE(wrongLanguage(sys, language).empty()) << show(wrongLanguage(sys, language));
         EXPECT_TRUE(clipped(sys->currentSubPage()).empty()) << show(clipped(sys->currentSubPage()));
+        EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
         // The sub-page tab carries the group's caption.
         auto* tabs = sys->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
@@ -302,14 +342,20 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         readDataNames();
         ASSERT_FALSE(dataNames().isEmpty());
         EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+        EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
         // The device page's parameter groups, each shown once for a look.
         if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
+            // The result boxes start with their title in the language.
+            for (const QString& t : {dev->Memo1->toPlainText(), dev->ResultList->toPlainText()})
+                EXPECT_FALSE(language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : !hasCjk(t))
+                    << t.toStdString();
             dev->ParamPanel->show();
             dev->ParamPanel->raise();
             for (int g = 0; g < dev->groupPanels->count(); ++g) {
                 dev->groupPanels->setCurrentIndex(g);
                 QCoreApplication::processEvents();
+                EXPECT_TRUE(outOfRoom(&w, language).empty()) << "group " << g + 1 << show(outOfRoom(&w, language));
                 keep(&w, QString("TfrmDevManage1-group%1-").arg(g + 1) + tag);
             }
             dev->ParamPanel->hide();
@@ -322,6 +368,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 ASSERT_NE(hub->embeddedPage(), nullptr) << group;
                 SCOPED_TRACE("group " + std::to_string(group));
                 EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+                EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
                 keep(&w, QString("TfrmCwControl1-group%1-%2-").arg(group).arg(p.scene) + tag);
                 auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
                 if (!reports) continue;
@@ -332,6 +379,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     ASSERT_NE(reports->embedded(), nullptr) << tile;
                     SCOPED_TRACE("report tile " + std::to_string(tile));
                     EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+                    EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
                     keep(&w, QString("TfrmCWTotal1-tile%1-%2-").arg(tile).arg(p.scene) + tag);
                     reports->RzPShow();
                 }
@@ -349,6 +397,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 SCOPED_TRACE(menu->openPage()->className().toStdString());
                 readDataNames();
                 EXPECT_TRUE(wrongLanguage(menu, language).empty()) << show(wrongLanguage(menu, language));
+                EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
                 keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
             }
         }

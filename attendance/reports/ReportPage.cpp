@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/texts/texts.h"
+#include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
 
 namespace reports {
@@ -173,6 +174,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
         DBGridEh2->setColumnWidth(static_cast<int>(i), model_.columns[i].width);
         DBGridEh2->setColumnHidden(static_cast<int>(i), model_.columns[i].hidden);
     }
+    fitTitles();
     right->addWidget(DBGridEh2, 1);
 
     auto* paging = new QHBoxLayout;
@@ -275,7 +277,10 @@ QString ReportPage::nameText() const {
 void ReportPage::setColumnTitle(int column, const QString& title) {
     model_.columns[column].shownTitle = title;
     emit model_.headerDataChanged(Qt::Horizontal, column, column);
+    fitTitles();
 }
+
+void ReportPage::fitTitles() { texts::fitColumnTitles(DBGridEh2); }
 
 // ---- tree ----
 

@@ -138,6 +138,8 @@ protected:
     void setPlaceholder(QLineEdit* e, const QString& text);
     bool eventFilter(QObject* o, QEvent* e) override;
     void setColumnTitle(int column, const QString& title);
+    // Outside Simplified Chinese, widens the columns narrower than their titles.
+    void fitTitles();
     void say(const Text& t, const QString& detail = {});
     void loadPage(int page);
     int markValue() const;

@@ -93,6 +93,7 @@ void DepartmentDayPage::Timer_MaxMinTimer() {
     const int w = daily_ ? DBGridEh2->width() : FilterPanel->width();
     const int each = dataColumnWidth(daily_, w);
     for (int c = 2; c < model_.columnCount(); ++c) DBGridEh2->setColumnWidth(c, each);
+    fitTitles();
 }
 
 }  // namespace reports

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -49,6 +50,7 @@ protected:
         records::setPassHub(nullptr);
         site.reset();
         app::setBasicSettings(app::BasicSettings{});
+        texts::CurrentLanguage = 0;
     }
     static void settings(bool temperature) {
         app::BasicSettings s;
@@ -172,6 +174,28 @@ TEST_F(StatePage, PassFromATerminalShowsOnTopAndItsPicturesByKey) {
     pump(100);
     const QString out = QString::fromStdString((testkit::buildProgramFolder().parent_path() / "state_page.png").string());
     EXPECT_TRUE(page->grab().save(out, "PNG")) << out.toStdString();
+}
+
+// Longer English titles widen the record grid's columns: the live list under
+// those titles keeps the same widths and, scrolled, takes the titles along.
+TEST_F(StatePage, LiveListStaysUnderItsEnglishTitles) {
+    texts::CurrentLanguage = 2;
+    texts::LoadPublicTexts();
+    open();
+    page->resize(1280, 760);
+    pump(300);
+    QHeaderView* titles = page->DBGridEh1->horizontalHeader();
+    for (int c = 0; c < titles->count(); ++c) {
+        if (titles->isSectionHidden(c)) continue;
+        SCOPED_TRACE(titles->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(titles->sectionSize(c), titles->sectionSizeHint(c));
+        EXPECT_EQ(page->StringGrid1->columnWidth(c), titles->sectionSize(c));
+    }
+    QScrollBar* bar = page->StringGrid1->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the widened columns are wider than the page";
+    bar->setValue(bar->maximum());
+    pump(50);
+    EXPECT_EQ(titles->offset(), page->StringGrid1->horizontalHeader()->offset());
 }
 
 }  // namespace
