@@ -2,7 +2,6 @@
 #include "permissions/TfrmPersonPower1.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "foundation/ui/apply.h"
@@ -73,12 +72,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     marks->addWidget(RzBmpBtn_AllCheck);
     marks->addStretch(1);
     mid->addLayout(marks);
-    DBGridEh2 = new QTableView(this);
-    model = new QStandardItemModel(DBGridEh2);
-    DBGridEh2->setModel(model);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh2->verticalHeader()->hide();
+    DBGridEh2 = perm::ui::makeGrid(this, &model);
     mid->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     RzCBox_PageNum1 = new QComboBox(this);

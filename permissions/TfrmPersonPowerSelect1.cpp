@@ -2,7 +2,6 @@
 #include "permissions/TfrmPersonPowerSelect1.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "foundation/ui/apply.h"
@@ -37,12 +36,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
                                                       RzBmpButton2, RzBmpButton13})
         bar->addWidget(w);
     right->addLayout(bar);
-    DBGridEh3 = new QTableView(this);
-    model = new QStandardItemModel(DBGridEh3);
-    DBGridEh3->setModel(model);
-    DBGridEh3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh3->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh3->verticalHeader()->hide();
+    DBGridEh3 = perm::ui::makeGrid(this, &model);
     right->addWidget(DBGridEh3, 1);
     auto* foot = new QHBoxLayout;
     RzPanel24 = new QLabel(texts::PageCaption("   总数:%1").arg(0), this);

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,15 +21,6 @@ QTreeWidget* tree(QWidget* parent) {
     auto* t = new QTreeWidget(parent);
     t->setHeaderHidden(true);
     return t;
-}
-QTableView* grid(QWidget* parent, QStandardItemModel** model) {
-    auto* g = new QTableView(parent);
-    *model = new QStandardItemModel(g);
-    g->setModel(*model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    return g;
 }
 }  // namespace
 
@@ -77,7 +67,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     right->addLayout(bar);
     CheckBox3 = new QCheckBox("全选\\反选", down);
     right->addWidget(CheckBox3);
-    DBGridEh2 = grid(down, &model2);
+    DBGridEh2 = perm::ui::makeGrid(down, &model2);
     right->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     footer2 = new QLabel(texts::PageCaption("   总数:%1").arg(0), down);
@@ -119,7 +109,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     cbar->addWidget(RzBmpButton1);
     cbar->addStretch(1);
     cr->addLayout(cbar);
-    DBGridEh1 = grid(copy, &model1);
+    DBGridEh1 = perm::ui::makeGrid(copy, &model1);
     cr->addWidget(DBGridEh1, 1);
     auto* cfoot = new QHBoxLayout;
     footer1 = new QLabel(texts::PageCaption("   总数:%1").arg(0), copy);

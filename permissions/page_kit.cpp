@@ -2,12 +2,23 @@
 #include "permissions/page_kit.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QThread>
 
 #include "foundation/texts/texts.h"
 #include "db/connection.h"
 
 namespace perm::ui {
+
+QTableView* makeGrid(QWidget* parent, QStandardItemModel** model) {
+    auto* g = new QTableView(parent);
+    *model = new QStandardItemModel(g);
+    g->setModel(*model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    return g;
+}
 
 void captionFirstItem(QComboBox* box) {
     if (box->count() > 0) box->setItemText(0, texts::PageCaption(box->itemText(0)));

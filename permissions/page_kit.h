@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -23,6 +24,10 @@ namespace perm::ui {
 inline constexpr int kNodeRole = Qt::UserRole;
 inline constexpr int kDevRole = Qt::UserRole + 1;
 inline constexpr int kIpRole = Qt::UserRole + 2;
+
+// A read-only grid of whole-row selection without row numbers, showing a new
+// model of its own in `*model`.
+QTableView* makeGrid(QWidget* parent, QStandardItemModel** model);
 
 // Rebuilds `w` from `t`; checkable: tri-state check tree, every item unchecked.
 void fillTree(QTreeWidget* w, const Tree& t, bool checkable);
