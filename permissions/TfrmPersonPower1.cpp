@@ -34,17 +34,11 @@ SceneWords wordsOf(int scene) {
 TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPersonPower1", "人员批量授权", parent), conn_(conn) {
     auto* h = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    Edit_Address2 = new QLineEdit(this);
-    RzBmpButton9 = new QPushButton("搜索", this);
-    auto* s = new QHBoxLayout;
-    s->addWidget(Edit_Address2);
-    s->addWidget(RzBmpButton9);
-    left->addLayout(s);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setHeaderHidden(true);
-    left->addWidget(TreeView1);
-    h->addLayout(left, 1);
+    const perm::ui::SearchColumn left = perm::ui::makeSearchColumn(this);
+    Edit_Address2 = left.box;
+    RzBmpButton9 = left.button;
+    TreeView1 = left.tree;
+    h->addLayout(left.layout, 1);
 
     auto* mid = new QVBoxLayout;
     RzPanel1 = new QWidget(this);
@@ -87,8 +81,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     RZP_2 = new QWidget(this);
     auto* dv = new QVBoxLayout(RZP_2);
     Label5 = new QLabel(RZP_2);
-    RzCheckTree1 = new QTreeWidget(RZP_2);
-    RzCheckTree1->setHeaderHidden(true);
+    RzCheckTree1 = perm::ui::makeTree(RZP_2);
     GroupBox19 = new QGroupBox(RZP_2);
     auto* gv = new QVBoxLayout(GroupBox19);
     RzProgressStatus1 = new QProgressBar(GroupBox19);

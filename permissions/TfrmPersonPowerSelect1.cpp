@@ -10,17 +10,11 @@
 TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPersonPowerSelect1", "人员权限查询", parent), conn_(conn) {
     auto* h = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    Edit_Address2 = new QLineEdit(this);
-    RzBmpButton9 = new QPushButton("搜索", this);
-    auto* s = new QHBoxLayout;
-    s->addWidget(Edit_Address2);
-    s->addWidget(RzBmpButton9);
-    left->addLayout(s);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setHeaderHidden(true);
-    left->addWidget(TreeView1);
-    h->addLayout(left, 1);
+    const perm::ui::SearchColumn left = perm::ui::makeSearchColumn(this);
+    Edit_Address2 = left.box;
+    RzBmpButton9 = left.button;
+    TreeView1 = left.tree;
+    h->addLayout(left.layout, 1);
     auto* right = new QVBoxLayout;
     auto* bar = new QHBoxLayout;
     Edit_Name = new QLineEdit(this);

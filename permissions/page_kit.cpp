@@ -3,12 +3,34 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "foundation/texts/texts.h"
 #include "db/connection.h"
 
 namespace perm::ui {
+
+QTreeWidget* makeTree(QWidget* parent) {
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderHidden(true);
+    return t;
+}
+
+SearchColumn makeSearchColumn(QWidget* parent) {
+    SearchColumn c;
+    c.layout = new QVBoxLayout;
+    c.box = new QLineEdit(parent);
+    c.button = new QPushButton("搜索", parent);
+    auto* s = new QHBoxLayout;
+    s->addWidget(c.box);
+    s->addWidget(c.button);
+    c.layout->addLayout(s);
+    c.tree = makeTree(parent);
+    c.layout->addWidget(c.tree);
+    return c;
+}
 
 QTableView* makeGrid(QWidget* parent, QStandardItemModel** model) {
     auto* g = new QTableView(parent);

@@ -17,6 +17,9 @@
 #include "permissions/queue.h"
 #include "permissions/trees.h"
 
+class QLineEdit;
+class QVBoxLayout;
+
 namespace perm::ui {
 
 // Item roles: the node index into the tree it came from, the terminal key
@@ -25,6 +28,16 @@ inline constexpr int kNodeRole = Qt::UserRole;
 inline constexpr int kDevRole = Qt::UserRole + 1;
 inline constexpr int kIpRole = Qt::UserRole + 2;
 
+// A tree without a header.
+QTreeWidget* makeTree(QWidget* parent);
+// The left column of a page: a search box and its "搜索" button above a tree.
+struct SearchColumn {
+    QVBoxLayout* layout;
+    QLineEdit* box;
+    QPushButton* button;
+    QTreeWidget* tree;
+};
+SearchColumn makeSearchColumn(QWidget* parent);
 // A read-only grid of whole-row selection without row numbers, showing a new
 // model of its own in `*model`.
 QTableView* makeGrid(QWidget* parent, QStandardItemModel** model);
