@@ -9,12 +9,10 @@
 #include "foundation/ui/msgbox.h"
 #include "permissions/download_sender.h"
 
+using perm::ui::ask;
+using perm::ui::say;
+
 namespace {
-void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
-bool ask(const QString& text) {
-    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
-    return app::MessageBoxAnswer.load() == 1;
-}
 struct SceneWords {
     const char* longWord;
     const char* shortWord;

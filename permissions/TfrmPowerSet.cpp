@@ -14,13 +14,8 @@
 
 bool TfrmPowerSet::loaded_ = false;
 
-namespace {
-void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
-bool ask(const QString& text) {
-    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
-    return app::MessageBoxAnswer.load() == 1;
-}
-}  // namespace
+using perm::ui::ask;
+using perm::ui::say;
 
 TfrmPowerSet::TfrmPowerSet(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPowerSet", "权限模板管理", parent), conn_(conn) {

@@ -11,13 +11,8 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
-namespace {
-void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
-bool ask(const QString& text) {
-    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
-    return app::MessageBoxAnswer.load() == 1;
-}
-}  // namespace
+using perm::ui::ask;
+using perm::ui::say;
 
 TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmUPDatePerson1", "权限同步", parent), conn_(conn) {

@@ -8,9 +8,17 @@
 #include <QVBoxLayout>
 
 #include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 #include "db/connection.h"
 
 namespace perm::ui {
+
+void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
+
+bool ask(const QString& text) {
+    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
+    return app::MessageBoxAnswer.load() == 1;
+}
 
 QTreeWidget* makeTree(QWidget* parent) {
     auto* t = new QTreeWidget(parent);

@@ -28,6 +28,10 @@ inline constexpr int kNodeRole = Qt::UserRole;
 inline constexpr int kDevRole = Qt::UserRole + 1;
 inline constexpr int kIpRole = Qt::UserRole + 2;
 
+// A message box in the current language; ask is true for the answer "yes".
+void say(const QString& text);
+bool ask(const QString& text);
+
 // A tree without a header.
 QTreeWidget* makeTree(QWidget* parent);
 // The left column of a page: a search box and its "搜索" button above a tree.
