@@ -11,23 +11,7 @@
 
 using perm::ui::ask;
 using perm::ui::say;
-
-namespace {
-struct SceneWords {
-    const char* longWord;
-    const char* shortWord;
-};
-SceneWords wordsOf(int scene) {
-    switch (scene) {
-    case 1: return {"班组名称", "班组"};
-    case 2: return {"企业名称", "企业"};
-    case 3: return {"班级/部门", "班级/部门"};
-    case 4:
-    case 5: return {"科室名称", "科室"};
-    default: return {"楼栋单元", "楼栋"};
-    }
-}
-}  // namespace
+using perm::ui::sceneWords;
 
 TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPersonPower1", "人员批量授权", parent), conn_(conn) {
@@ -135,7 +119,7 @@ void TfrmPersonPower1::refresh(app::PageRefresh what) {
 void TfrmPersonPower1::pageActivated(bool) { CheckBox_Full->setChecked(false); }
 
 void TfrmPersonPower1::ShowScene() {
-    const SceneWords w = wordsOf(scene());
+    const auto w = sceneWords(scene());
     Edit_Address2->setPlaceholderText(texts::PageCaption(w.longWord));
     CoountDevArea();
     CoountDevArea1();
@@ -146,13 +130,8 @@ void TfrmPersonPower1::ShowScene() {
     RzCBox_PName1->setVisible(worker);
     RzCBox_TName1->setVisible(worker);
     if (worker) {
-        QStringList units;
-        perm::CBox_Worker(conn_, &units);
-        RzCBox_PName1->clear();
-        RzCBox_PName1->addItems(units);
-        perm::ui::captionFirstItem(RzCBox_PName1);
-        RzCBox_TName1->clear();
-        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
+        perm::ui::fillUnitBox(conn_, RzCBox_PName1);
+        perm::ui::resetTeamBox(RzCBox_TName1);
     }
     model->clear();
     QStringList titles = worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
@@ -177,7 +156,7 @@ void TfrmPersonPower1::CoountDevArea1() {
         perm::ui::fillTree(TreeView1, project_, false);
         return;
     }
-    perm::CoountDevArea1(conn_, QString("所有") + wordsOf(scene()).shortWord, scene() == 2, &org_);
+    perm::CoountDevArea1(conn_, QString("所有") + sceneWords(scene()).shortWord, scene() == 2, &org_);
     perm::ui::fillTree(TreeView1, org_, false);
 }
 
@@ -239,22 +218,15 @@ void TfrmPersonPower1::RzBmpButton13Click() {
     Edit_Num->clear();
     RzCBox_Power->setCurrentIndex(0);
     RzCBox_PName1->setCurrentIndex(0);
-    RzCBox_TName1->clear();
-    RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
+    perm::ui::resetTeamBox(RzCBox_TName1);
 }
 
 void TfrmPersonPower1::RzBmpButton9Click() {
-    if (Edit_Address2->text() == wordsOf(scene()).shortWord) return;
+    if (Edit_Address2->text() == sceneWords(scene()).shortWord) return;
     perm::ui::selectFirstContaining(TreeView1, Edit_Address2->text());
 }
 
-void TfrmPersonPower1::RzCBox_PName1Change() {
-    QStringList teams;
-    perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
-    RzCBox_TName1->clear();
-    RzCBox_TName1->addItems(teams);
-    perm::ui::captionFirstItem(RzCBox_TName1);
-}
+void TfrmPersonPower1::RzCBox_PName1Change() { perm::ui::fillTeamsOfUnit(conn_, RzCBox_PName1, RzCBox_TName1); }
 
 void TfrmPersonPower1::CheckBox_FullClick() {
     if (!queried_) return;

@@ -13,6 +13,38 @@
 
 namespace perm::ui {
 
+SceneWords sceneWords(int scene) {
+    switch (scene) {
+    case 1: return {"班组名称", "班组"};
+    case 2: return {"企业名称", "企业"};
+    case 3: return {"班级/部门", "班级/部门"};
+    case 4:
+    case 5: return {"科室名称", "科室"};
+    default: return {"楼栋单元", "楼栋"};
+    }
+}
+
+void fillUnitBox(db::Connection& conn, QComboBox* units) {
+    QStringList names;
+    CBox_Worker(conn, &names);
+    units->clear();
+    units->addItems(names);
+    captionFirstItem(units);
+}
+
+void resetTeamBox(QComboBox* teams) {
+    teams->clear();
+    teams->addItem(texts::PageCaption("所有班组"));
+}
+
+void fillTeamsOfUnit(db::Connection& conn, const QComboBox* units, QComboBox* teams) {
+    QStringList names;
+    loadTeamsOfUnit(conn, units->currentIndex() > 0 ? units->currentText() : QString(), &names);
+    teams->clear();
+    teams->addItems(names);
+    captionFirstItem(teams);
+}
+
 void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
 
 bool ask(const QString& text) {

@@ -28,6 +28,22 @@ inline constexpr int kNodeRole = Qt::UserRole;
 inline constexpr int kDevRole = Qt::UserRole + 1;
 inline constexpr int kIpRole = Qt::UserRole + 2;
 
+// The words a scene uses for its organisation tree: the search box's
+// placeholder and the short form.
+struct SceneWords {
+    const char* longWord;
+    const char* shortWord;
+};
+SceneWords sceneWords(int scene);
+
+// The worker pages' unit box (its first entry means all units) and team box.
+void fillUnitBox(db::Connection& conn, QComboBox* units);
+// Leaves only the entry "所有班组" in the team box.
+void resetTeamBox(QComboBox* teams);
+// Fills the team box with the teams of the unit chosen in `units`, all teams
+// while its first entry is chosen.
+void fillTeamsOfUnit(db::Connection& conn, const QComboBox* units, QComboBox* teams);
+
 // A message box in the current language; ask is true for the answer "yes".
 void say(const QString& text);
 bool ask(const QString& text);
