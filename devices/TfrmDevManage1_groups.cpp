@@ -940,21 +940,17 @@ void ParamGroupPages::exportConfig() {
     if (folder.isEmpty()) return;
     const QString path = QDir(folder).filePath("SysConfig.ini");
     edits_["Edit_ConfigFile"]->setText(QDir::toNativeSeparators(path));
-    if (!fitsConfigPath(path)) {
-        line(tr2("文件路径过长，最多127个字符。", "The file path is too long (at most 127 characters)."));
-        return;
-    }
-    const int handle = CurDevHandle.load();
-    const QByteArray p = QFile::encodeName(path);
-    auto code = std::make_shared<int>(-1);
-    page_.runOffUi([=] { *code = Dvk_ExportConfigEx(handle, p.constData()); },
-                   [this, code] { line(*code == 0 ? QString("OK，ReInt:0") : "Fail，ReInt:" + QString::number(*code)); });
+    transferConfig(path, Dvk_ExportConfigEx);
 }
 
 void ParamGroupPages::importConfig() {
     const QString path = choosePath("config");
     edits_["Edit_ConfigFile"]->setText(QDir::toNativeSeparators(path));
     if (path.isEmpty()) return;
+    transferConfig(path, Dvk_ImportConfig);
+}
+
+void ParamGroupPages::transferConfig(const QString& path, int (*transfer)(int handle, const char* path)) {
     if (!fitsConfigPath(path)) {
         line(tr2("文件路径过长，最多127个字符。", "The file path is too long (at most 127 characters)."));
         return;
@@ -962,7 +958,7 @@ void ParamGroupPages::importConfig() {
     const int handle = CurDevHandle.load();
     const QByteArray p = QFile::encodeName(path);
     auto code = std::make_shared<int>(-1);
-    page_.runOffUi([=] { *code = Dvk_ImportConfig(handle, p.constData()); },
+    page_.runOffUi([=] { *code = transfer(handle, p.constData()); },
                    [this, code] { line(*code == 0 ? QString("OK，ReInt:0") : "Fail，ReInt:" + QString::number(*code)); });
 }
 
