@@ -93,11 +93,6 @@ bool TfrmOptor::eventFilter(QObject* watched, QEvent* event) {
     return AccountListPage::eventFilter(watched, event);
 }
 
-void TfrmOptor::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    FormShow();
-}
-
 void TfrmOptor::FormShow() {
     texts::LoadOperatorTexts();
     texts::applyLabels(this, texts::WindowTable.Labels,

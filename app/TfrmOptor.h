@@ -16,7 +16,7 @@ class TfrmOptor : public AccountListPage {
 public:
     explicit TfrmOptor(db::Connection& db, QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void Timer_ShowInitTimer();
     void TreeView1Click() override;
     void RzComboBox1Change();
@@ -47,7 +47,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshList();

@@ -45,11 +45,6 @@ bool Tfrmrole::eventFilter(QObject* watched, QEvent* event) {
     return AccountListPage::eventFilter(watched, event);
 }
 
-void Tfrmrole::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    FormShow();
-}
-
 void Tfrmrole::FormShow() {
     texts::LoadRoleTexts();
     texts::buildCheckTree(RzCheckTree1, texts::WindowTable.CheckTree);

@@ -12,7 +12,7 @@ public:
     // `db` is the data module's connection (tests pass their own).
     explicit Tfrmrole(db::Connection& db, QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click() override;
     void RzBmpButton2Click();    // add
     void RzBBtn_EditClick() override;     // edit
@@ -29,7 +29,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshList();

@@ -64,6 +64,11 @@ bool AccountListPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void AccountListPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
 void AccountListPage::takeListTexts() {
     searchPlaceholder_ = texts::WindowTexts[1];
     rootCaption_ = texts::WindowTexts[2];

@@ -28,6 +28,8 @@ public:
     void RzBmpButton8Click();  // search
     void Edit_Address2Click();
     void Edit_Address2Exit();
+    // Loads the page's texts and lists; called on every show.
+    virtual void FormShow() = 0;
     // The page's handlers of the shared widgets, connected when they are made.
     virtual void TreeView1Click() = 0;
     virtual void RzBBtn_EditClick() = 0;
@@ -61,6 +63,7 @@ protected:
     static QPushButton* button(QWidget* parent, const char* name, const QString& caption);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     // Takes the search placeholder, the root caption and the new entry's
     // name from texts 1 to 3 of the page's loaded texts.
