@@ -15,6 +15,7 @@
 #include "attendance/rules.h"
 #include "attendance/schedule.h"
 #include "attendance/store.h"
+#include "attendance/sql_internal.h"
 #include "db/connection.h"
 
 namespace attendance {
@@ -101,19 +102,6 @@ constexpr Text kUpdateFailed{"班次信息修改异常：\r", "The shift could n
 Text periodTimes(const PeriodForm& p) {
     if (p.nextDay ? p.end > p.start : p.end < p.start) return p.nextDay ? kOver24 : kStartAfterEnd;
     return {};
-}
-
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
-    if (!q.prepare(sql)) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 // A typed number; throws with the field's text when it does not read.
