@@ -216,15 +216,9 @@ void TfrmOptor::RzBmpBtn_Save2Click() {
     if (name.isEmpty()) return app::ShowMessageBox(21, lang);
     QTreeWidgetItem* item = selectedEntry();
     if (!item) return app::ShowMessageBox(24, lang);
-    app::ShowMessageBoxEx_ChooseEx(25, lang);
-    if (app::MessageBoxAnswer != 1) return;
     const QString oldName = item->text(0);
+    if (!confirmChange(oldName, name, accounts::operatorExists)) return;
     QString error;
-    if (name != oldName) {
-        bool exists = false;
-        if (!accounts::operatorExists(db_, name, &exists, &error)) return app::ShowMessageBox_exception(23, lang, error);
-        if (exists) return app::ShowMessageBox(22, lang);
-    }
     if (!accounts::updateOperator(db_, oldName, name, Edit_PassWord->text(), accounts::powerFromTree(RzCheckTree1),
                                   chosenRole(), &error)) {
         app::ShowMessageBox_exception(23, lang, error);

@@ -115,15 +115,9 @@ void Tfrmrole::RzBmpBtn_Save2Click() {
     const QString name = Edit_role->text().trimmed();
     if (name.isEmpty()) return app::ShowMessageBox(21, lang);
     if (!item) return app::ShowMessageBox(24, lang);
-    app::ShowMessageBoxEx_ChooseEx(25, lang);
-    if (app::MessageBoxAnswer != 1) return;
     const QString oldName = item->text(0);
+    if (!confirmChange(oldName, name, accounts::roleExists)) return;
     QString error;
-    if (name != oldName) {
-        bool exists = false;
-        if (!accounts::roleExists(db_, name, &exists, &error)) return app::ShowMessageBox_exception(23, lang, error);
-        if (exists) return app::ShowMessageBox(22, lang);
-    }
     if (!accounts::updateRole(db_, oldName, name, accounts::powerFromTree(RzCheckTree1), &error))
         return app::ShowMessageBox_exception(23, lang, error);
     refreshList();

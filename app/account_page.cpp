@@ -9,6 +9,7 @@
 
 #include "foundation/accounts/permission_tree.h"
 #include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 #include "foundation/ui/searchbox.h"
 
 AccountListPage::AccountListPage(db::Connection& db, QWidget* parent) : QWidget(parent), db_(db) {}
@@ -94,6 +95,24 @@ void AccountListPage::setMode(Mode m) {
     RzBmpBtn_Save2->setVisible(m == Mode::Editing);
     RzBmpButton4->setVisible(m != Mode::Browsing);
     if (lockListWhileEditing_) TreeView1->setEnabled(m != Mode::Editing);
+}
+
+bool AccountListPage::confirmChange(const QString& oldName, const QString& name, ExistsFn exists) {
+    const int lang = texts::CurrentLanguage;
+    app::ShowMessageBoxEx_ChooseEx(25, lang);
+    if (app::MessageBoxAnswer != 1) return false;
+    if (name == oldName) return true;
+    bool taken = false;
+    QString error;
+    if (!exists(db_, name, &taken, &error)) {
+        app::ShowMessageBox_exception(23, lang, error);
+        return false;
+    }
+    if (taken) {
+        app::ShowMessageBox(22, lang);
+        return false;
+    }
+    return true;
 }
 
 void AccountListPage::RzBmpButton8Click() {

@@ -73,6 +73,11 @@ protected:
     // Appends the new entry under the root and selects it.
     void addNewEntry();
     void setMode(Mode m);
+    // Before the entry `oldName` is saved as `name`: asks (message 25), then
+    // refuses a new name already in use (22) or a failed look-up (23). False
+    // when the save must not go on.
+    using ExistsFn = bool (*)(db::Connection&, const QString& name, bool* exists, QString* error);
+    bool confirmChange(const QString& oldName, const QString& name, ExistsFn exists);
 
     db::Connection& db_;
     Mode mode_ = Mode::Browsing;
