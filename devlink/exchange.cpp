@@ -23,18 +23,6 @@ constexpr milliseconds kReplyWait{3000};
 constexpr milliseconds kCallerWait{150 * 20};
 constexpr milliseconds kJsonCallerWait{900 * 20};
 
-bool isReportId(std::uint32_t id) {
-    switch (id) {
-    case 0x30090000: case 0x30015027: case 0x3001503E: case 0x30015034: case 0x3001F012:
-    case 0x3001D008: case 0x3001D011: case 0x30021006: case 0x30023003: case 0x30023005:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isJsonReplyId(std::uint32_t id) { return id == 0x00021001 || id == 0x00021002 || id == 0x00021003; }
-
 // Posts a copy of req and waits for the result record with the same tag.
 // Returns the exchange code; out receives the result record when given.
 int postAndWait(Slot& s, const Message& req, milliseconds wait, Message* out, bool& fromDevice,
@@ -70,6 +58,18 @@ bool pastDeadline(const Message& req) {
 }
 
 }  // namespace
+
+bool isReportId(std::uint32_t id) {
+    switch (id) {
+    case 0x30090000: case 0x30015027: case 0x3001503E: case 0x30015034: case 0x3001F012:
+    case 0x3001D008: case 0x3001D011: case 0x30021006: case 0x30023003: case 0x30023005:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isJsonReplyId(std::uint32_t id) { return id == 0x00021001 || id == 0x00021002 || id == 0x00021003; }
 
 int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out) {
     if (fd < 0) return kNotConnected;
