@@ -1,8 +1,6 @@
 // Operator page.
 #include "app/TfrmOptor.h"
 
-#include "foundation/ui/searchbox.h"
-
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -23,11 +21,6 @@
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 QLabel* label(QWidget* parent, const char* name, const QString& caption) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
@@ -36,14 +29,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_(db) {
+TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : AccountListPage(db, parent) {
     setObjectName("frmOptor");
-    Edit_Address2 = new QLineEdit(this);
-    Edit_Address2->setObjectName("Edit_Address2");
-    RzBmpButton8 = button(this, "RzBmpButton8", texts::InLanguage("查询", "Query"));
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName("TreeView1");
-    TreeView1->setHeaderHidden(true);
+    lockListWhileEditing_ = true;
+    makeListWidgets();
     Label30 = label(this, "Label30", "*");
     RzLabel1 = label(this, "RzLabel1", "登录账户：");
     Edit_Username = new QLineEdit(this);
@@ -58,17 +47,9 @@ TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_
     RzComboBox1 = new QComboBox(this);
     RzComboBox1->setObjectName("RzComboBox1");
     RzLabel2 = label(this, "RzLabel2", "注：自定义角色才能自由选择权限");
-    RzCheckTree1 = new QTreeWidget(this);
-    RzCheckTree1->setObjectName("RzCheckTree1");
-    RzCheckTree1->setHeaderHidden(true);
+    RzBmpBtn_Add = makeEditWidgets("RzBmpBtn_Add");
     Label_Status = label(this, "Label_Status", "");
     Label_Status->hide();
-    RzBmpBtn_Add = button(this, "RzBmpBtn_Add", texts::InLanguage("新增", "Add"));
-    RzBBtn_Edit = button(this, "RzBBtn_Edit", texts::InLanguage("修改", "Edit"));
-    RzBBtn_Del = button(this, "RzBBtn_Del", texts::InLanguage("删除", "Delete"));
-    RzBmpBtn_Save1 = button(this, "RzBmpBtn_Save1", texts::InLanguage("保存", "Save"));
-    RzBmpBtn_Save2 = button(this, "RzBmpBtn_Save2", texts::InLanguage("保存", "Save"));
-    RzBmpButton4 = button(this, "RzBmpButton4", texts::InLanguage("取消", "Cancel"));
     Timer_ShowInit = new QTimer(this);
     Timer_ShowInit->setObjectName("Timer_ShowInit");
     Timer_ShowInit->setSingleShot(true);
@@ -79,14 +60,9 @@ TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_
     Timer_ShowLabel->setInterval(2000);
 
     auto* grid = new QGridLayout(this);
-    auto* search = new QHBoxLayout;
-    search->addWidget(Edit_Address2);
-    search->addWidget(RzBmpButton8);
-    grid->addLayout(search, 0, 0);
+    grid->addLayout(row({Edit_Address2, RzBmpButton8}), 0, 0);
     grid->addWidget(TreeView1, 1, 0, 6, 1);
-    auto* tools = new QHBoxLayout;
-    for (QPushButton* b : {RzBmpBtn_Add, RzBBtn_Edit, RzBBtn_Del}) tools->addWidget(b);
-    grid->addLayout(tools, 0, 1, 1, 3);
+    grid->addLayout(row({RzBmpBtn_Add, RzBBtn_Edit, RzBBtn_Del}), 0, 1, 1, 3);
     grid->addWidget(Label30, 1, 1);
     grid->addWidget(RzLabel1, 1, 2);
     grid->addWidget(Edit_Username, 1, 3);
@@ -96,27 +72,16 @@ TfrmOptor::TfrmOptor(db::Connection& db, QWidget* parent) : QWidget(parent), db_
     grid->addWidget(RzComboBox1, 3, 3);
     grid->addWidget(RzLabel2, 4, 2, 1, 2);
     grid->addWidget(RzCheckTree1, 5, 2, 1, 2);
-    auto* saves = new QHBoxLayout;
-    for (QPushButton* b : {RzBmpBtn_Save1, RzBmpBtn_Save2, RzBmpButton4}) saves->addWidget(b);
-    saves->addWidget(Label_Status);
+    QHBoxLayout* saves = row({RzBmpBtn_Save1, RzBmpBtn_Save2, RzBmpButton4, Label_Status});
     grid->addLayout(saves, 6, 2, 1, 2);
 
     connect(Timer_ShowInit, &QTimer::timeout, this, &TfrmOptor::Timer_ShowInitTimer);
     connect(Timer_ShowLabel, &QTimer::timeout, this, &TfrmOptor::Timer_ShowLabelTimer);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, &TfrmOptor::TreeView1Click);
     connect(RzComboBox1, &QComboBox::activated, this, &TfrmOptor::RzComboBox1Change);
     connect(RzBmpBtn_Add, &QPushButton::clicked, this, &TfrmOptor::RzBmpBtn_AddClick);
-    connect(RzBBtn_Edit, &QPushButton::clicked, this, &TfrmOptor::RzBBtn_EditClick);
-    connect(RzBBtn_Del, &QPushButton::clicked, this, &TfrmOptor::RzBBtn_DelClick);
-    connect(RzBmpBtn_Save1, &QPushButton::clicked, this, &TfrmOptor::RzBmpBtn_Save1Click);
-    connect(RzBmpBtn_Save2, &QPushButton::clicked, this, &TfrmOptor::RzBmpBtn_Save2Click);
-    connect(RzBmpButton4, &QPushButton::clicked, this, &TfrmOptor::RzBmpButton4Click);
-    connect(RzCheckTree1, &QTreeWidget::itemClicked, this, &TfrmOptor::RzCheckTree1Click);
-    connect(RzBmpButton8, &QPushButton::clicked, this, &TfrmOptor::RzBmpButton8Click);
     connect(Edit_Username, &QLineEdit::returnPressed, this, &TfrmOptor::Edit_UsernameKeyPress);
     connect(Edit_PassWord, &QLineEdit::returnPressed, this, &TfrmOptor::Edit_PassWordKeyPress);
     RzComboBox1->installEventFilter(this);
-    Edit_Address2->installEventFilter(this);
     setMode(Mode::Browsing);
 }
 
@@ -124,16 +89,8 @@ bool TfrmOptor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RzComboBox1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) RzComboBox1KeyPress();
-    } else if (watched == Edit_Address2) {
-        if (event->type() == QEvent::MouseButtonPress) uikit::enterPlaceholderBox(Edit_Address2, searchPlaceholder_);
-        else if (event->type() == QEvent::FocusOut) uikit::leavePlaceholderBox(Edit_Address2, searchPlaceholder_);
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfrmOptor::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    FormShow();
+    return AccountListPage::eventFilter(watched, event);
 }
 
 void TfrmOptor::FormShow() {
@@ -143,10 +100,7 @@ void TfrmOptor::FormShow() {
     Label30->move(RzLabel1->x() - 6 - Label30->width(), Label30->y());
     texts::buildCheckTree(RzCheckTree1, texts::WindowTable.CheckTree);
     customLabel_ = texts::WindowTexts[0];
-    searchPlaceholder_ = texts::WindowTexts[1];
-    rootCaption_ = texts::WindowTexts[2];
-    newEntryName_ = texts::WindowTexts[3];
-    uikit::showPlaceholder(Edit_Address2, searchPlaceholder_);
+    takeListTexts();
     Edit_PassWord->setText(accounts::initialAdminPassword());
     Timer_ShowInit->start();
 }
@@ -164,25 +118,12 @@ void TfrmOptor::Timer_ShowInitTimer() {
     RzComboBox1->setCurrentIndex(-1);
 }
 
-QTreeWidgetItem* TfrmOptor::selectedOperator() const {
-    QTreeWidgetItem* item = TreeView1->currentItem();
-    return item && item->parent() ? item : nullptr;
-}
-
 void TfrmOptor::refreshList() {
     std::vector<accounts::OperatorRow> ops;
     accounts::listOperators(db_, &ops);
     QStringList names;
     for (const auto& o : ops) names << o.userName;
     accounts::fillNameList(TreeView1, rootCaption_, names);
-}
-
-void TfrmOptor::setMode(Mode m) {
-    mode_ = m;
-    RzBmpBtn_Save1->setVisible(m == Mode::Adding);
-    RzBmpBtn_Save2->setVisible(m == Mode::Editing);
-    RzBmpButton4->setVisible(m != Mode::Browsing);
-    TreeView1->setEnabled(m != Mode::Editing);  // the list is locked while editing
 }
 
 void TfrmOptor::showStatus(const QString& text) {
@@ -201,7 +142,7 @@ QString TfrmOptor::chosenRole() const {
 bool TfrmOptor::customRoleChosen() const { return chosenRole() == accounts::kCustomRole; }
 
 void TfrmOptor::TreeView1Click() {
-    QTreeWidgetItem* item = selectedOperator();
+    QTreeWidgetItem* item = selectedEntry();
     if (!item) return;
     std::vector<accounts::OperatorRow> ops;
     accounts::listOperators(db_, &ops);
@@ -238,10 +179,7 @@ void TfrmOptor::RzBmpBtn_AddClick() {
     setMode(Mode::Adding);
     Edit_Username->clear();
     RzComboBox1Change();
-    if (QTreeWidgetItem* root = accounts::listRoot(TreeView1)) {
-        auto* added = new QTreeWidgetItem(root, {newEntryName_});
-        TreeView1->setCurrentItem(added);
-    }
+    addNewEntry();
     Edit_Username->setText(newEntryName_);
 }
 
@@ -276,17 +214,11 @@ void TfrmOptor::RzBmpBtn_Save2Click() {
     const int lang = texts::CurrentLanguage;
     const QString name = Edit_Username->text().trimmed();
     if (name.isEmpty()) return app::ShowMessageBox(21, lang);
-    QTreeWidgetItem* item = selectedOperator();
+    QTreeWidgetItem* item = selectedEntry();
     if (!item) return app::ShowMessageBox(24, lang);
-    app::ShowMessageBoxEx_ChooseEx(25, lang);
-    if (app::MessageBoxAnswer != 1) return;
     const QString oldName = item->text(0);
+    if (!confirmChange(oldName, name, accounts::operatorExists)) return;
     QString error;
-    if (name != oldName) {
-        bool exists = false;
-        if (!accounts::operatorExists(db_, name, &exists, &error)) return app::ShowMessageBox_exception(23, lang, error);
-        if (exists) return app::ShowMessageBox(22, lang);
-    }
     if (!accounts::updateOperator(db_, oldName, name, Edit_PassWord->text(), accounts::powerFromTree(RzCheckTree1),
                                   chosenRole(), &error)) {
         app::ShowMessageBox_exception(23, lang, error);
@@ -302,7 +234,7 @@ void TfrmOptor::RzBmpBtn_Save2Click() {
 
 void TfrmOptor::RzBBtn_DelClick() {
     const int lang = texts::CurrentLanguage;
-    QTreeWidgetItem* item = selectedOperator();
+    QTreeWidgetItem* item = selectedEntry();
     if (!item) return app::ShowMessageBox(24, lang);
     app::ShowMessageBoxEx_ChooseEx(26, lang);
     if (app::MessageBoxAnswer != 1) return;
@@ -325,12 +257,6 @@ void TfrmOptor::RzBmpButton4Click() {
     Edit_Username->clear();
     RzComboBox1->setCurrentIndex(-1);
     refreshList();
-}
-
-void TfrmOptor::RzBmpButton8Click() {
-    const QString t = uikit::placeholderBoxText(Edit_Address2, searchPlaceholder_);
-    if (t.isEmpty()) return;
-    accounts::selectContaining(TreeView1, t);
 }
 
 void TfrmOptor::Edit_UsernameKeyPress() { Edit_PassWord->setFocus(); }

@@ -32,6 +32,27 @@ int todayKeyNow() {
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
+// One grid row a shift: an unchecked mark, the row number, the columns.
+// `centred` centres the cells; the row named `current` (unless null) becomes
+// the current cell.
+void fillShiftGrid(QTableWidget* grid, const std::vector<ShiftListRow>& rows, bool centred, const QString& current) {
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const ShiftListRow& r = rows[i];
+        auto* mark = new QTableWidgetItem();
+        mark->setCheckState(Qt::Unchecked);
+        grid->setItem(i, 0, mark);
+        const QStringList cells = {QString::number(i + 1), r.name, r.abbreviation, r.modeText, r.enabledText,
+                                   r.start1, r.end1, r.start2, r.end2, r.start3, r.end3};
+        for (int j = 0; j < cells.size(); ++j) {
+            auto* item = new QTableWidgetItem(cells[j]);
+            if (centred) item->setTextAlignment(Qt::AlignCenter);
+            grid->setItem(i, j + 1, item);
+        }
+        if (!current.isNull() && r.name == current) grid->setCurrentCell(i, 2);
+    }
+}
+
 }  // namespace
 
 QLineEdit* TfrmCWShifts1::field(QWidget* parent, int n, const char* text) {
@@ -266,21 +287,7 @@ void TfrmCWShifts1::ShowCWName(const QString& name) {
     std::vector<ShiftListRow> rows;
     if (!listShifts(c_, filter_, &rows)) return;
     rows_ = std::move(rows);
-    DBGridEh1->setRowCount(rowCount());
-    for (int i = 0; i < rowCount(); ++i) {
-        const ShiftListRow& r = rows_[i];
-        auto* mark = new QTableWidgetItem();
-        mark->setCheckState(Qt::Unchecked);
-        DBGridEh1->setItem(i, 0, mark);
-        const QStringList cells = {QString::number(i + 1), r.name, r.abbreviation, r.modeText, r.enabledText,
-                                   r.start1, r.end1, r.start2, r.end2, r.start3, r.end3};
-        for (int j = 0; j < cells.size(); ++j) {
-            auto* item = new QTableWidgetItem(cells[j]);
-            item->setTextAlignment(Qt::AlignCenter);
-            DBGridEh1->setItem(i, j + 1, item);
-        }
-        if (r.name == name) DBGridEh1->setCurrentCell(i, 2);
-    }
+    fillShiftGrid(DBGridEh1, rows_, true, name);
     RzCheckBox1->setChecked(false);
 }
 
@@ -290,16 +297,7 @@ void TfrmCWShifts1::RzBitBtn4Click() {
     std::vector<ShiftListRow> rows;
     if (!listShifts(c_, filter_, &rows)) return;
     rows_ = std::move(rows);
-    DBGridEh1->setRowCount(rowCount());
-    for (int i = 0; i < rowCount(); ++i) {
-        const ShiftListRow& r = rows_[i];
-        auto* mark = new QTableWidgetItem();
-        mark->setCheckState(Qt::Unchecked);
-        DBGridEh1->setItem(i, 0, mark);
-        const QStringList cells = {QString::number(i + 1), r.name, r.abbreviation, r.modeText, r.enabledText,
-                                   r.start1, r.end1, r.start2, r.end2, r.start3, r.end3};
-        for (int j = 0; j < cells.size(); ++j) DBGridEh1->setItem(i, j + 1, new QTableWidgetItem(cells[j]));
-    }
+    fillShiftGrid(DBGridEh1, rows_, false, QString());
     RzCheckBox1->setChecked(false);
     DBGridEh1->setEnabled(!rows_.empty());
 }

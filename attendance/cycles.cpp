@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "attendance/sql_internal.h"
 #include "db/connection.h"
 
 namespace attendance {
@@ -12,19 +13,6 @@ namespace attendance {
 namespace {
 
 const QString kNewPrefix = QStringLiteral("新建周期");
-
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
-    if (!q.prepare(sql)) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 

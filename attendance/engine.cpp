@@ -88,6 +88,15 @@ void departmentDayInside(db::Connection& c, const Pass& p, const QDate& day, con
     }
 }
 
+// Stores a merged row (a new one when `id` is 0) and, inside the same
+// transaction, its department day.
+void writeDayRow(db::Connection& c, const ShiftRule& r, const Pass& p, const QDate& recordDay, qint64 id,
+                 const DayRow& row) {
+    if (id == 0) store::insertDayRow(c, p.who, r.CW_Abbreviation, recordDay, row);
+    else store::updateDayRow(c, id, row);
+    departmentDayInside(c, p, recordDay, r);
+}
+
 // Merges a classified fixed-shift pass (or an overlap code) into the row
 // of `recordDay`. True when the row was written.
 bool mergeFixedPass(db::Connection& c, const ShiftRule& r, const Pass& p, const QDate& recordDay, int code,
@@ -120,11 +129,7 @@ bool mergeFixedPass(db::Connection& c, const ShiftRule& r, const Pass& p, const 
             sign.isSign = p.ctx.SS_IsSignInt;
             store::upsertSign(c, sign);
         }
-        if (written) {
-            if (id == 0) store::insertDayRow(c, p.who, r.CW_Abbreviation, recordDay, row);
-            else store::updateDayRow(c, id, row);
-            departmentDayInside(c, p, recordDay, r);
-        }
+        if (written) writeDayRow(c, r, p, recordDay, id, row);
         t.commit();
         return written;
     } catch (const std::exception& e) {
@@ -142,11 +147,7 @@ bool mergeFlexiblePass(db::Connection& c, const ShiftRule& r, const Pass& p, con
         qint64 id = 0;
         DayRow row = store::readDayRow(c, p.who.autoId, recordDay, &id);
         const bool written = mergeFlexible(r, row, punch);
-        if (written) {
-            if (id == 0) store::insertDayRow(c, p.who, r.CW_Abbreviation, recordDay, row);
-            else store::updateDayRow(c, id, row);
-            departmentDayInside(c, p, recordDay, r);
-        }
+        if (written) writeDayRow(c, r, p, recordDay, id, row);
         t.commit();
         return written;
     } catch (const std::exception& e) {

@@ -12,24 +12,12 @@
 
 #include "attendance/schedule.h"
 #include "base/log.h"
+#include "attendance/sql_internal.h"
 #include "db/connection.h"
 
 namespace attendance {
 
 namespace {
-
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error = nullptr) {
-    if (!q.prepare(sql)) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 bool teams(int scene) { return scene == 1; }
 

@@ -15,6 +15,7 @@
 #include "attendance/rules.h"
 #include "attendance/schedule.h"
 #include "attendance/store.h"
+#include "attendance/sql_internal.h"
 #include "db/connection.h"
 
 namespace attendance {
@@ -101,19 +102,6 @@ constexpr Text kUpdateFailed{"班次信息修改异常：\r", "The shift could n
 Text periodTimes(const PeriodForm& p) {
     if (p.nextDay ? p.end > p.start : p.end < p.start) return p.nextDay ? kOver24 : kStartAfterEnd;
     return {};
-}
-
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
-    if (!q.prepare(sql)) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 // A typed number; throws with the field's text when it does not read.
@@ -333,41 +321,58 @@ Judgement JudgeEffectiveness(const ShiftForm& f) {
     return j;
 }
 
+namespace {
+
+// Judges the form into `out`; false, with `out` refused by the judgement's
+// message, when it may not be saved.
+bool admitForm(const ShiftForm& f, SaveOutcome& out) {
+    out.judgement = JudgeEffectiveness(f);
+    if (out.judgement.ok) return true;
+    out.code = SaveOutcome::Refused;
+    out.message = out.judgement.message;
+    return false;
+}
+
+SaveOutcome refusedOutcome(SaveOutcome out, Text message) {
+    out.code = SaveOutcome::Refused;
+    out.message = message;
+    return out;
+}
+
+SaveOutcome failedOutcome(SaveOutcome out, Text message, const QString& detail) {
+    out.code = SaveOutcome::Failed;
+    out.message = message;
+    out.detail = detail;
+    return out;
+}
+
+// The form's columns; false with the reason when a number does not convert.
+bool formColumns(const ShiftForm& f, Columns* cols, QString* error) {
+    try {
+        *cols = shiftColumns(f);
+        return true;
+    } catch (const std::exception& e) {
+        *error = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+}  // namespace
+
 SaveOutcome addShift(db::Connection& c, const ShiftForm& f) {
     SaveOutcome out;
-    out.judgement = JudgeEffectiveness(f);
-    if (!out.judgement.ok) {
-        out.code = SaveOutcome::Refused;
-        out.message = out.judgement.message;
-        return out;
-    }
-    auto failed = [&](const QString& e) {
-        out.code = SaveOutcome::Failed;
-        out.message = kAddFailed;
-        out.detail = e;
-        return out;
-    };
+    if (!admitForm(f, out)) return out;
+    auto failed = [&](const QString& e) { return failedOutcome(out, kAddFailed, e); };
+    auto refused = [&](Text m) { return refusedOutcome(out, m); };
     QString error;
     const int names = countShifts(c, "CW_Name", f.name, nullptr, &error);
     if (names < 0) return failed(error);
     Columns cols;
-    try {
-        cols = shiftColumns(f);
-    } catch (const std::exception& e) {
-        return failed(QString::fromStdString(e.what()));
-    }
-    if (names > 0) {
-        out.code = SaveOutcome::Refused;
-        out.message = kNameInUse;
-        return out;
-    }
+    if (!formColumns(f, &cols, &error)) return failed(error);
+    if (names > 0) return refused(kNameInUse);
     const int abbrs = countShifts(c, "CW_Abbreviation", f.abbreviation, nullptr, &error);
     if (abbrs < 0) return failed(error);
-    if (abbrs > 0) {
-        out.code = SaveOutcome::Refused;
-        out.message = kAbbrInUseAdd;
-        return out;
-    }
+    if (abbrs > 0) return refused(kAbbrInUseAdd);
     QStringList names_, marks;
     QVariantList values;
     for (const auto& [k, v] : cols) {
@@ -412,23 +417,9 @@ bool carryAbbreviation(db::Connection& c, const QString& oldAbbr, const QString&
 
 SaveOutcome updateShift(db::Connection& c, const QString& oldName, const QString& oldAbbr, const ShiftForm& f) {
     SaveOutcome out;
-    out.judgement = JudgeEffectiveness(f);
-    if (!out.judgement.ok) {
-        out.code = SaveOutcome::Refused;
-        out.message = out.judgement.message;
-        return out;
-    }
-    auto failed = [&](const QString& e) {
-        out.code = SaveOutcome::Failed;
-        out.message = kUpdateFailed;
-        out.detail = e;
-        return out;
-    };
-    auto refused = [&](Text m) {
-        out.code = SaveOutcome::Refused;
-        out.message = m;
-        return out;
-    };
+    if (!admitForm(f, out)) return out;
+    auto failed = [&](const QString& e) { return failedOutcome(out, kUpdateFailed, e); };
+    auto refused = [&](Text m) { return refusedOutcome(out, m); };
     QString error;
     const bool nameChanged = f.name != oldName;
     const bool abbrChanged = f.abbreviation != oldAbbr;
@@ -445,11 +436,7 @@ SaveOutcome updateShift(db::Connection& c, const QString& oldName, const QString
         if (a > 0) return refused(kAbbrInUseUpdate);
     }
     Columns cols;
-    try {
-        cols = shiftColumns(f);
-    } catch (const std::exception& e) {
-        return failed(QString::fromStdString(e.what()));
-    }
+    if (!formColumns(f, &cols, &error)) return failed(error);
     QStringList sets;
     QVariantList values;
     for (const auto& [k, v] : cols) {

@@ -664,32 +664,19 @@ void ParamGroupPages::open(int n) {
     if (n != 7) Timer_TimeTimer->stop();
     auto out = std::make_shared<QStringList>();
     auto add = [out](const QString& l) { out->append(l); };
+    // Starts from the group's fields, queries the terminal off the UI
+    // thread, then shows its values and the lines.
+    auto queryGroup = [&]<typename V>(V fields, void (*query)(int, V&, const LineFn&),
+                                      void (ParamGroupPages::*show)(const V&)) {
+        auto v = std::make_shared<V>(std::move(fields));
+        page_.runOffUi([=] { query(handle, *v, add); }, [this, v, out, show] { (this->*show)(*v); lines(*out); });
+    };
     switch (n) {
-    case 3: {
-        auto v = std::make_shared<BasicValues>(basicValues());
-        page_.runOffUi([=] { queryBasic(handle, *v, add); }, [this, v, out] { showBasic(*v); lines(*out); });
-        break;
-    }
-    case 4: {
-        auto v = std::make_shared<RecognitionValues>(recognitionValues());
-        page_.runOffUi([=] { queryRecognition(handle, *v, add); }, [this, v, out] { showRecognition(*v); lines(*out); });
-        break;
-    }
-    case 5: {
-        auto v = std::make_shared<PeripheralValues>(peripheralValues());
-        page_.runOffUi([=] { queryPeripheral(handle, *v, add); }, [this, v, out] { showPeripheral(*v); lines(*out); });
-        break;
-    }
-    case 6: {
-        auto v = std::make_shared<VideoValues>(videoValues());
-        page_.runOffUi([=] { queryVideo(handle, *v, add); }, [this, v, out] { showVideo(*v); lines(*out); });
-        break;
-    }
-    case 10: {
-        auto v = std::make_shared<SerialValues>(serialValues());
-        page_.runOffUi([=] { queryRs485(handle, *v, add); }, [this, v, out] { showSerial(*v); lines(*out); });
-        break;
-    }
+    case 3: queryGroup(basicValues(), queryBasic, &ParamGroupPages::showBasic); break;
+    case 4: queryGroup(recognitionValues(), queryRecognition, &ParamGroupPages::showRecognition); break;
+    case 5: queryGroup(peripheralValues(), queryPeripheral, &ParamGroupPages::showPeripheral); break;
+    case 6: queryGroup(videoValues(), queryVideo, &ParamGroupPages::showVideo); break;
+    case 10: queryGroup(serialValues(), queryRs485, &ParamGroupPages::showSerial); break;
     case 8: {
         auto rec = std::make_shared<DvkVersionRecord>();
         auto code = std::make_shared<int>(-1);
@@ -953,21 +940,17 @@ void ParamGroupPages::exportConfig() {
     if (folder.isEmpty()) return;
     const QString path = QDir(folder).filePath("SysConfig.ini");
     edits_["Edit_ConfigFile"]->setText(QDir::toNativeSeparators(path));
-    if (!fitsConfigPath(path)) {
-        line(tr2("文件路径过长，最多127个字符。", "The file path is too long (at most 127 characters)."));
-        return;
-    }
-    const int handle = CurDevHandle.load();
-    const QByteArray p = QFile::encodeName(path);
-    auto code = std::make_shared<int>(-1);
-    page_.runOffUi([=] { *code = Dvk_ExportConfigEx(handle, p.constData()); },
-                   [this, code] { line(*code == 0 ? QString("OK，ReInt:0") : "Fail，ReInt:" + QString::number(*code)); });
+    transferConfig(path, Dvk_ExportConfigEx);
 }
 
 void ParamGroupPages::importConfig() {
     const QString path = choosePath("config");
     edits_["Edit_ConfigFile"]->setText(QDir::toNativeSeparators(path));
     if (path.isEmpty()) return;
+    transferConfig(path, Dvk_ImportConfig);
+}
+
+void ParamGroupPages::transferConfig(const QString& path, int (*transfer)(int handle, const char* path)) {
     if (!fitsConfigPath(path)) {
         line(tr2("文件路径过长，最多127个字符。", "The file path is too long (at most 127 characters)."));
         return;
@@ -975,7 +958,7 @@ void ParamGroupPages::importConfig() {
     const int handle = CurDevHandle.load();
     const QByteArray p = QFile::encodeName(path);
     auto code = std::make_shared<int>(-1);
-    page_.runOffUi([=] { *code = Dvk_ImportConfig(handle, p.constData()); },
+    page_.runOffUi([=] { *code = transfer(handle, p.constData()); },
                    [this, code] { line(*code == 0 ? QString("OK，ReInt:0") : "Fail，ReInt:" + QString::number(*code)); });
 }
 

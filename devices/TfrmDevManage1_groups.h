@@ -99,6 +99,9 @@ private:
     void inputFunctionChanged();
     void rangeCheck(QLineEdit* e, RangeCheck (*check)(const QString&));
     void upgradeEnded(int code);
+    // Hands the configuration file `path` to `transfer` off the UI thread,
+    // once it fits the terminal's path field.
+    void transferConfig(const QString& path, int (*transfer)(int handle, const char* path));
     TfrmDevManage1& page_;
     std::map<QString, QComboBox*> combos_;
     std::map<QString, QLineEdit*> edits_;

@@ -181,15 +181,20 @@ bool MsgQueue::push(Message&& m) {
     return true;
 }
 
+bool MsgQueue::takeHead(Message& out) {
+    const bool wasFull = count_ == ring_.size();
+    out = std::move(ring_[head_]);
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    return wasFull;
+}
+
 bool MsgQueue::pop(Message& out) {
     bool wasFull;
     {
         std::lock_guard lock(m_);
         if (count_ == 0) return false;
-        wasFull = count_ == ring_.size();
-        out = std::move(ring_[head_]);
-        head_ = (head_ + 1) % ring_.size();
-        --count_;
+        wasFull = takeHead(out);
     }
     cv_.notify_all();
     roomMade(wasFull);
@@ -206,10 +211,7 @@ bool MsgQueue::popWait(Message& out, std::chrono::milliseconds wait) {
     {
         std::unique_lock lock(m_);
         if (!cv_.wait_for(lock, wait, [&] { return count_ > 0; })) return false;
-        wasFull = count_ == ring_.size();
-        out = std::move(ring_[head_]);
-        head_ = (head_ + 1) % ring_.size();
-        --count_;
+        wasFull = takeHead(out);
     }
     cv_.notify_all();
     roomMade(wasFull);

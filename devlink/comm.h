@@ -75,6 +75,9 @@ public:
 
 private:
     void roomMade(bool wasFull);
+    // Moves the head message to `out`. The caller holds m_ and the queue is
+    // not empty. Returns whether it was full.
+    bool takeHead(Message& out);
     Waker* onPush_ = nullptr;
     Waker* onRoom_ = nullptr;
     mutable std::mutex m_;

@@ -209,26 +209,41 @@ int userLoginReconnect(Slot& s, int fd) {
     return reqMsg(s, fd, s.ctlDec, m);
 }
 
-int connCamera(int handle, int port, int timeoutSec, const char* fn) {
-    applyDefaults(port, timeoutSec);
-    if (static_cast<unsigned>(handle) >= kSlotCount) return kNoObject;
-    Slot& s = lib().slots[handle];
-    int code = kOk;
+namespace {
+
+// Where both connects start: a disabled slot is refused (kNoObject) and a
+// linked one left as it is (kBusy), both logged, and false returned;
+// otherwise the slot takes its address, port and timeout and `code` is the
+// control port probe's.
+bool probeSlot(Slot& s, int port, int timeoutSec, const char* fn, int& code, int& fd) {
     if (!s.enabled) {
         logf("%s handle not enable\n", fn);
-        return kNoObject;
+        code = kNoObject;
+        return false;
     }
     if (s.linkStarted) {
         // The live connection stays as it is.
         logf("%s ip:%s already start contrl connect\n", fn, s.ip);
-        return kBusy;
+        code = kBusy;
+        return false;
     }
     std::memset(s.ipCopy, 0, sizeof s.ipCopy);
     std::memcpy(s.ipCopy, s.ip, sizeof s.ip);
     s.port = static_cast<std::uint16_t>(port);
     s.timeoutSec = static_cast<std::uint16_t>(timeoutSec);
-    int fd = -1;
     code = connectProbe(s, s.ipCopy, s.port, timeoutSec, fd);
+    return true;
+}
+
+}  // namespace
+
+int connCamera(int handle, int port, int timeoutSec, const char* fn) {
+    applyDefaults(port, timeoutSec);
+    if (static_cast<unsigned>(handle) >= kSlotCount) return kNoObject;
+    Slot& s = lib().slots[handle];
+    int code = kOk;
+    int fd = -1;
+    if (!probeSlot(s, port, timeoutSec, fn, code, fd)) return code;
     if (code == kBeyondMaxClient) {
         logf("%s DCCConn Beyond MAX Client Num  fail\n", fn);
     } else if (code == kInvalidParam) {
@@ -268,20 +283,8 @@ int connCameraEx(int handle, int port, int timeoutSec, const char* user, const c
     fillLoginBody(login, user, password);
     int code = kOk;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!s.enabled) {
-            logf("%s handle not enable\n", fn);
-            return kNoObject;
-        }
-        if (s.linkStarted) {
-            logf("%s ip:%s already start contrl connect\n", fn, s.ip);
-            return kBusy;
-        }
-        std::memset(s.ipCopy, 0, sizeof s.ipCopy);
-        std::memcpy(s.ipCopy, s.ip, sizeof s.ip);
-        s.port = static_cast<std::uint16_t>(port);
-        s.timeoutSec = static_cast<std::uint16_t>(timeoutSec);
         int fd = -1;
-        code = connectProbe(s, s.ipCopy, s.port, timeoutSec, fd);
+        if (!probeSlot(s, port, timeoutSec, fn, code, fd)) return code;
         if (code == kBeyondMaxClient) {
             logf("%s:tHandle=%d fail, eCode=%d\n", fn, handle, code);
             return code;

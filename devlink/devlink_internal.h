@@ -118,6 +118,11 @@ Slot* validCtrlConn(int handle, int& code, const char* fn);
 Slot* validSlot(int handle, int& code, const char* fn);
 std::uint16_t advancePicturePort();
 
+// Message kinds (exchange.cpp): reports the terminal sends on its own, and
+// the replies to JSON requests.
+bool isReportId(std::uint32_t id);
+bool isJsonReplyId(std::uint32_t id);
+
 // Wire primitives; run on the thread that owns the control socket (exchange.cpp).
 int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out);
 // Sends one whole frame; with a slot, under its send lock (other threads

@@ -42,13 +42,16 @@ std::mutex gSearchLock;
 DvkFindDeviceCallback gDeviceCb = nullptr;
 DvkFindTextCallback gTextCb = nullptr;
 
-// Runs GetDevList; records into out, their number into count.
-int collect(DvkSearchRecord* out, int& count) {
+// Runs GetDevList; records into a new buffer of kMaxRecords in out, their
+// number into count.
+int collect(std::unique_ptr<DvkSearchRecord[]>& out, int& count) {
+    out.reset(new (std::nothrow) DvkSearchRecord[kMaxRecords]());
+    if (!out) return kNoMemory;
     SearchLib lib;
     auto get = lib.bind<GetDevListFn>("GetDevList");
     if (!get) return kInvalidParam;
     count = kMaxRecords;
-    get(out, &count);
+    get(out.get(), &count);
     if (count < 0) count = 0;
     if (count > kMaxRecords) count = kMaxRecords;
     return kOk;
@@ -67,10 +70,9 @@ std::string ownFolder() {
 int findDevice(DvkFindDeviceCallback cb, void* user) {
     std::lock_guard lock(gSearchLock);
     gDeviceCb = cb;
-    std::unique_ptr<DvkSearchRecord[]> buf(new (std::nothrow) DvkSearchRecord[kMaxRecords]());
-    if (!buf) return kNoMemory;
+    std::unique_ptr<DvkSearchRecord[]> buf;
     int count = 0;
-    const int code = collect(buf.get(), count);
+    const int code = collect(buf, count);
     if (code != kOk) return code;
     for (int i = 0; i < count; ++i) {
         if (gDeviceCb) gDeviceCb(&buf[i], user);
@@ -81,10 +83,9 @@ int findDevice(DvkFindDeviceCallback cb, void* user) {
 int findDeviceText(DvkFindTextCallback cb, void* user, bool mac) {
     std::lock_guard lock(gSearchLock);
     gTextCb = cb;
-    std::unique_ptr<DvkSearchRecord[]> buf(new (std::nothrow) DvkSearchRecord[kMaxRecords]());
-    if (!buf) return kNoMemory;
+    std::unique_ptr<DvkSearchRecord[]> buf;
     int count = 0;
-    const int code = collect(buf.get(), count);
+    const int code = collect(buf, count);
     if (code != kOk) return code;
     for (int i = 0; i < count; ++i) {
         char text[18];

@@ -23,18 +23,6 @@ constexpr milliseconds kReplyWait{3000};
 constexpr milliseconds kCallerWait{150 * 20};
 constexpr milliseconds kJsonCallerWait{900 * 20};
 
-bool isReportId(std::uint32_t id) {
-    switch (id) {
-    case 0x30090000: case 0x30015027: case 0x3001503E: case 0x30015034: case 0x3001F012:
-    case 0x3001D008: case 0x3001D011: case 0x30021006: case 0x30023003: case 0x30023005:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isJsonReplyId(std::uint32_t id) { return id == 0x00021001 || id == 0x00021002 || id == 0x00021003; }
-
 // Posts a copy of req and waits for the result record with the same tag.
 // Returns the exchange code; out receives the result record when given.
 int postAndWait(Slot& s, const Message& req, milliseconds wait, Message* out, bool& fromDevice,
@@ -70,6 +58,18 @@ bool pastDeadline(const Message& req) {
 }
 
 }  // namespace
+
+bool isReportId(std::uint32_t id) {
+    switch (id) {
+    case 0x30090000: case 0x30015027: case 0x3001503E: case 0x30015034: case 0x3001F012:
+    case 0x3001D008: case 0x3001D011: case 0x30021006: case 0x30023003: case 0x30023005:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isJsonReplyId(std::uint32_t id) { return id == 0x00021001 || id == 0x00021002 || id == 0x00021003; }
 
 int recvMsg(Slot& s, int fd, FrameDecoder& dec, Message& out) {
     if (fd < 0) return kNotConnected;
@@ -166,10 +166,13 @@ int reqMsg(Slot& s, int fd, FrameDecoder& dec, const Message& req, bool* fromDev
     return r.h.paraLen >= 4 ? static_cast<int>(readBe32(r.body())) : 0;
 }
 
-int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& out) {
-    out.h.paraLen = 0;
-    if (fd < 0) return kInvalidParam;
-    const std::uint32_t id = req.h.msgId;
+namespace {
+
+// Sends req, then waits for the message whose id `isReply` accepts into
+// out; every other message that arrives meanwhile is routed, and each one
+// restarts the reply wait.
+template <typename IsReply>
+int sendAndAwait(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& out, IsReply isReply) {
     if (sendMsg(&s, fd, req) != kOk) return kNotConnected;
     for (auto until = Clock::now() + kReplyWait; Clock::now() < until && !pastDeadline(req);) {
         Message r;
@@ -177,13 +180,22 @@ int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& ou
         if (code == kNotConnected || code == kNoObject) return code;
         if (code != kOk) continue;
         until = Clock::now() + kReplyWait;   // the link is alive
-        if (r.h.msgId == id) {
+        if (isReply(r.h.msgId)) {
             out = std::move(r);
             return kOk;
         }
         handleReportMsg(s, std::move(r));
     }
     return kTimeout;
+}
+
+}  // namespace
+
+int reqMsgEx(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message& out) {
+    out.h.paraLen = 0;
+    if (fd < 0) return kInvalidParam;
+    const std::uint32_t id = req.h.msgId;
+    return sendAndAwait(s, fd, dec, req, out, [id](std::uint32_t got) { return got == id; });
 }
 
 int idcMsg(Slot& s, int fd, const Message& m) {
@@ -199,20 +211,8 @@ int queryMsg(Slot& s, int fd, FrameDecoder& dec, Message& out, const Message& qu
     if (fd < 0) return kInvalidParam;
     std::uint32_t match = query.h.msgId;
     if (match == 0x2FFFFFFF && query.h.paraLen >= 4) match = readBe32(query.body());
-    if (sendMsg(&s, fd, query) != kOk) return kNotConnected;
-    for (auto until = Clock::now() + kReplyWait; Clock::now() < until && !pastDeadline(query);) {
-        Message r;
-        int code = recvMsg(s, fd, dec, r);
-        if (code == kNotConnected || code == kNoObject) return code;
-        if (code != kOk) continue;
-        until = Clock::now() + kReplyWait;   // the link is alive
-        if ((r.h.msgId & 0x0FFFFFFF) == (match & 0x0FFFFFFF)) {
-            out = std::move(r);
-            return kOk;
-        }
-        handleReportMsg(s, std::move(r));
-    }
-    return kTimeout;
+    return sendAndAwait(s, fd, dec, query, out,
+                        [match](std::uint32_t got) { return (got & 0x0FFFFFFF) == (match & 0x0FFFFFFF); });
 }
 
 int handleReportMsg(Slot& s, Message&& m) {

@@ -18,8 +18,6 @@ constexpr std::uint32_t kFaceQueryId = 0x00022002;
 constexpr std::uint32_t kFaceDeleteId = 0x00022004;
 constexpr std::uint32_t kFaceUpdateId = 0x00022005;
 
-std::string fieldText(const char* f, std::size_t w) { return std::string(f, strnlen(f, w)); }
-
 bool firstFaceHasId(cJSON* data) {
     cJSON* faces = cJSON_GetObjectItem(data, "faces");
     if (!cJSON_IsArray(faces) || cJSON_GetArraySize(faces) == 0) return false;

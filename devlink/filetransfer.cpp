@@ -124,6 +124,46 @@ void prepareServer(DataServer& ds, Slot& s, std::uint16_t port, const char* path
     copyCut(ds.path, sizeof ds.path, path);
 }
 
+// A transfer call as both directions open and close it: the record and the
+// control link checked, the path cut to its field, the closing log line.
+struct TransferCall {
+    const char* fn;
+    int handle;
+    const DvkFileTransferRecord* rec;
+    Slot* slot = nullptr;
+    char path[256]{};
+
+    // False, with the code in `code`, when the record or the link fails.
+    bool open(int& code) {
+        if (!rec) {
+            logf("%s parameter invalid\n", fn);
+            code = kInvalidParam;
+            return false;
+        }
+        slot = validCtrlConn(handle, code, fn);
+        if (!slot) return false;
+        copyCut(path, sizeof path, rec->path);
+        return true;
+    }
+    int finish(int code) const {
+        logf("%s:tHandle=%d,FileType=%d,FileName=%s,eCode=%d\n", fn, handle, rec->fileType, path, code);
+        return code;
+    }
+};
+
+// Readies the data server and the request message `id`; false (logged)
+// when the body does not convert.
+bool readyRequest(DataServer& ds, const TransferCall& t, std::uint16_t port, std::uint32_t id,
+                  const std::uint8_t (&body)[200], Message& m) {
+    prepareServer(ds, *t.slot, port, t.path);
+    m.set(0, id, body, sizeof body);
+    if (convertBody(id, m.body(), sizeof body) != 0) {
+        logf("%s DCCMsgByteSeq fail: eCode=%d\n", t.fn, kInvalidParam);
+        return false;
+    }
+    return true;
+}
+
 // One attempt at the current block. True when the block is out or the
 // connection has been closed.
 bool dataServerSend(DataServer& ds, int fd) {
@@ -362,112 +402,82 @@ int fileUpdate(int handle, const DvkFileUpdateRecord* rec, const char* fn) {
 
 int fileUpload(int handle, const DvkFileTransferRecord* rec) {
     const char* fn = "Dvk_FileUpload";
-    if (!rec) {
-        logf("%s parameter invalid\n", fn);
-        return kInvalidParam;
-    }
+    TransferCall t{fn, handle, rec};
     int code = 0;
-    Slot* s = validCtrlConn(handle, code, fn);
-    if (!s) return code;
-    char path[256];
-    copyCut(path, sizeof path, rec->path);
-    auto finish = [&](int c) {
-        logf("%s:tHandle=%d,FileType=%d,FileName=%s,eCode=%d\n", fn, handle, rec->fileType, path, c);
-        return c;
-    };
-    if (rec->fileType == 18 && !isUiPng(path)) {
+    if (!t.open(code)) return code;
+    if (rec->fileType == 18 && !isUiPng(t.path)) {
         logf("%s png file check fail, eCode=%d\n", fn, kInvalidParam);
-        return finish(kInvalidParam);
+        return t.finish(kInvalidParam);
     }
     std::unique_ptr<DataServer> ds(new (std::nothrow) DataServer);
     if (!ds) {
         logf("%s T_DataServer MEM_alloc fail\n", fn);
-        return finish(kUploadNoMemory);
+        return t.finish(kUploadNoMemory);
     }
-    const std::string ip = localIpText(*s);
+    const std::string ip = localIpText(*t.slot);
     std::uint8_t md5[16];
     std::uint64_t size = 0;
-    if (!fileMd5(path, md5, size)) {
-        logf("%s fopen fail: %s\n", fn, path);
-        return finish(kUploadFileAccess);
+    if (!fileMd5(t.path, md5, size)) {
+        logf("%s fopen fail: %s\n", fn, t.path);
+        return t.finish(kUploadFileAccess);
     }
     const std::uint16_t port = portSetting("DEVLINKA_UPLOAD_PORT", 30100);
     std::uint8_t body[200];
     fillRequest(body, rec->fileType, port, ip, *rec);
-    const std::string name = baseName(path);
+    const std::string name = baseName(t.path);
     std::memcpy(body + 36, name.data(), std::min<std::size_t>(name.size(), 127));
     const std::uint32_t size32 = static_cast<std::uint32_t>(size);
     std::memcpy(body + 164, &size32, 4);
     std::memcpy(body + 168, md5, 16);
     if (!requestCheck(body) || size > 0xFFFFFFFFull) {
         logf("%s DCMsgFileUpdateCheck fail: eCode=%d\n", fn, kInvalidParam);
-        return finish(kInvalidParam);
+        return t.finish(kInvalidParam);
     }
-    prepareServer(*ds, *s, port, path);
     Message m;
-    m.set(0, kUploadId, body, sizeof body);
-    if ((code = convertBody(kUploadId, m.body(), sizeof body)) != 0) {
-        logf("%s DCCMsgByteSeq fail: eCode=%d\n", fn, kInvalidParam);
-        return finish(kInvalidParam);
-    }
-    code = internalReqMsg(*s, m, fn);
+    if (!readyRequest(*ds, t, port, kUploadId, body, m)) return t.finish(kInvalidParam);
+    code = internalReqMsg(*t.slot, m, fn);
     if (code != 0) {
         logf("%s DCCInternalReqMsg fail: eCode=%d\n", fn, code);
-        return finish(code);
+        return t.finish(code);
     }
     code = uploadFileProcess(*ds);
     if (code != 0) logf("%s UploadFileProcess fail: eCode=%d\n", fn, code);
-    return finish(code);
+    return t.finish(code);
 }
 
 int fileDownload(int handle, const DvkFileTransferRecord* rec) {
     const char* fn = "Dvk_FileDownload";
-    if (!rec) {
-        logf("%s parameter invalid\n", fn);
-        return kInvalidParam;
-    }
+    TransferCall t{fn, handle, rec};
     int code = 0;
-    Slot* s = validCtrlConn(handle, code, fn);
-    if (!s) return code;
-    char path[256];
-    copyCut(path, sizeof path, rec->path);
-    auto finish = [&](int c) {
-        logf("%s:tHandle=%d,FileType=%d,FileName=%s,eCode=%d\n", fn, handle, rec->fileType, path, c);
-        return c;
-    };
+    if (!t.open(code)) return code;
     std::unique_ptr<DataServer> ds(new (std::nothrow) DataServer);
     if (!ds) {
         logf("%s T_DataServer MEM_alloc fail\n", fn);
-        return finish(kDownloadNoMemory);
+        return t.finish(kDownloadNoMemory);
     }
     const std::uint16_t port = portSetting("DEVLINKA_DOWNLOAD_PORT", 30102);
     std::uint8_t body[200];
-    fillRequest(body, rec->fileType, port, localIpText(*s), *rec);
+    fillRequest(body, rec->fileType, port, localIpText(*t.slot), *rec);
     if (!requestCheck(body)) {
         logf("%s DCMsgFileUpdateCheck fail: eCode=%d\n", fn, kInvalidParam);
-        return finish(kInvalidParam);
+        return t.finish(kInvalidParam);
     }
-    prepareServer(*ds, *s, port, path);
     Message m;
-    m.set(0, kDownloadId, body, sizeof body);
-    if (convertBody(kDownloadId, m.body(), sizeof body) != 0) {
-        logf("%s DCCMsgByteSeq fail: eCode=%d\n", fn, kInvalidParam);
-        return finish(kInvalidParam);
-    }
+    if (!readyRequest(*ds, t, port, kDownloadId, body, m)) return t.finish(kInvalidParam);
     const int tries = (rec->fileType == 10 || rec->fileType == 11) ? 10 : 3;
     for (int i = 0; i < tries; ++i) {
-        code = internalReqMsg(*s, m, fn);
+        code = internalReqMsg(*t.slot, m, fn);
         if (code == 0) break;
         logf("%s DCCInternalReqMsg fail: eCode=%d, iCount=%d\n", fn, code, i);
         if (i + 1 < tries) sleepMs(3000);
     }
     if (code != 0) {
         logf("%s DCCInternalReqMsg fail: eCode=%d\n", fn, code);
-        return finish(code);
+        return t.finish(code);
     }
     code = downloadFileProcess(*ds);
     if (code != 0) logf("%s DownloadFileProcess fail: eCode=%d\n", fn, code);
-    return finish(code);
+    return t.finish(code);
 }
 
 int fileByType(int handle, const char* path, std::uint16_t type, bool upload, const char* fn) {

@@ -21,12 +21,6 @@ namespace {
 constexpr std::uint32_t kPersonQueryId = 0x00021005;
 constexpr std::uint32_t kRecordQueryId = 0x00023001;
 
-std::string fieldText(const char* f, std::size_t w) { return std::string(f, strnlen(f, w)); }
-
-void copyText(char* field, std::size_t width, const char* src) {
-    copyTextField(reinterpret_cast<std::uint8_t*>(field), width, src ? src : "", TextKind::Utf8);
-}
-
 bool newerThan1011(const char* appVersion) { return std::memcmp(appVersion, "1.0.11", 7) > 0; }
 
 // Range texts of the person messages: a range starting at 0 ends now.

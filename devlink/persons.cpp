@@ -8,6 +8,7 @@
 #include "devlink_internal.h"
 #include "jsonmsg.h"
 #include "logging.h"
+#include "textcode.h"
 
 namespace devlink {
 namespace {
@@ -16,8 +17,6 @@ constexpr std::uint32_t kCreateId = 0x00021001;
 constexpr std::uint32_t kUpdateId = 0x00021002;
 constexpr std::uint32_t kDeleteId = 0x00021003;
 constexpr std::uint32_t kCountId = 0x00021004;
-
-std::string fieldText(const char* f, std::size_t width) { return std::string(f, strnlen(f, width)); }
 
 bool checkBytes(const T_PersonInfo* p, int faceCount, const T_FaceBinInfo* face) {
     if (!p || !face || face->imageLen > kMaxImage) return false;

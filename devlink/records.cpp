@@ -24,10 +24,6 @@ constexpr std::uint32_t kPushSetId = 0x00023004;
 constexpr std::uint32_t kRecordDeleteId = 0x00023002;
 constexpr std::uint32_t kSettingId = 0x00023006;
 
-void copyText(char* field, std::size_t width, const char* src) {
-    copyTextField(reinterpret_cast<std::uint8_t*>(field), width, src ? src : "", TextKind::Utf8);
-}
-
 std::uint8_t* newPictureBuffer() { return new (std::nothrow) std::uint8_t[kMaxImage]; }
 
 // Member helpers for the push reader: a missing or mistyped member is missing.

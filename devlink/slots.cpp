@@ -6,6 +6,37 @@
 
 namespace devlink {
 
+namespace {
+
+void clearVersions(Slot& s) {
+    std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
+    std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
+    std::memset(s.appVersion, 0, sizeof s.appVersion);
+}
+
+// What a link learnt: the address copy, the login, the versions and the
+// registration state.
+void clearLinkWords(Slot& s) {
+    std::memset(s.ipCopy, 0, sizeof s.ipCopy);
+    std::memset(s.userName, 0, sizeof s.userName);
+    std::memset(s.passWord, 0, sizeof s.passWord);
+    clearVersions(s);
+    s.ucRegState = 0;
+}
+
+// The callbacks a link reports through. The caller holds s.cbLock.
+void clearLinkCallbacks(Slot& s) {
+    s.reportCb = nullptr;
+    s.reportUser = nullptr;
+    s.stateCb = nullptr;
+    s.stateUser = nullptr;
+    s.pushCb = nullptr;
+    s.pushUser = nullptr;
+    s.pushFlags = 0;
+}
+
+}  // namespace
+
 Library& lib() {
     static Library l;
     return l;
@@ -29,15 +60,9 @@ void resetSlot(Slot& s, int index) {
     s.jsonPending = 0;
     {
         std::lock_guard lock(s.cbLock);
-        s.reportCb = nullptr;
-        s.reportUser = nullptr;
-        s.stateCb = nullptr;
-        s.stateUser = nullptr;
-        s.pushCb = nullptr;
-        s.pushUser = nullptr;
+        clearLinkCallbacks(s);
         s.progressCb = nullptr;
         s.progressUser = nullptr;
-        s.pushFlags = 0;
         s.personPageCb = nullptr;
         s.personPageUser = nullptr;
         s.recordPageCb = nullptr;
@@ -54,22 +79,14 @@ void resetSlot(Slot& s, int index) {
     }
     s.personCond = {};
     s.recordCond = {};
-    std::memset(s.ipCopy, 0, sizeof s.ipCopy);
-    std::memset(s.userName, 0, sizeof s.userName);
-    std::memset(s.passWord, 0, sizeof s.passWord);
-    std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
-    std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
-    std::memset(s.appVersion, 0, sizeof s.appVersion);
-    s.ucRegState = 0;
+    clearLinkWords(s);
     s.playHandle = -1;
 }
 
 Slot* allocSlot() {
     for (auto& s : lib().slots) {
         if (s.enabled) continue;
-        std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
-        std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
-        std::memset(s.appVersion, 0, sizeof s.appVersion);
+        clearVersions(s);
         s.enabled = 1;
         return &s;
     }
@@ -94,21 +111,9 @@ void releaseSlot(Slot& s) {
     s.linkStarted = 0;
     {
         std::lock_guard lock(s.cbLock);
-        s.reportCb = nullptr;
-        s.reportUser = nullptr;
-        s.stateCb = nullptr;
-        s.stateUser = nullptr;
-        s.pushCb = nullptr;
-        s.pushFlags = 0;
-        s.pushUser = nullptr;
+        clearLinkCallbacks(s);
     }
-    std::memset(s.ipCopy, 0, sizeof s.ipCopy);
-    std::memset(s.userName, 0, sizeof s.userName);
-    std::memset(s.passWord, 0, sizeof s.passWord);
-    std::memset(s.protocolVersion, 0, sizeof s.protocolVersion);
-    std::memset(s.hardwareVersion, 0, sizeof s.hardwareVersion);
-    std::memset(s.appVersion, 0, sizeof s.appVersion);
-    s.ucRegState = 0;
+    clearLinkWords(s);
 }
 
 Slot* validCtrlConn(int handle, int& code, const char* fn) {

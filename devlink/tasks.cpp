@@ -25,18 +25,6 @@ constexpr ReportType kReportTypes[] = {
     {0x3001F012, 4, 7},  {0x3001D008, 176, 11}, {0x3001D011, 64, 12},
 };
 
-bool isJsonReplyId(std::uint32_t id) { return id == 0x00021001 || id == 0x00021002 || id == 0x00021003; }
-
-bool isDeliveredReportId(std::uint32_t id) {
-    switch (id) {
-    case 0x30090000: case 0x30015027: case 0x3001503E: case 0x30015034: case 0x3001F012:
-    case 0x3001D008: case 0x3001D011: case 0x30021006: case 0x30023003: case 0x30023005:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Closes both sockets of the slot; the control thread is the only closer
 // while the link is started (the response thread only shuts them down).
 void closeLinks(Slot& s) {
@@ -345,7 +333,7 @@ void responseTask(Slot* sp) {
     std::uint8_t buf[65536];
     while (!s.respStop) {
         if (s.report->pop(e)) {
-            if (isDeliveredReportId(e.h.msgId)) {
+            if (isReportId(e.h.msgId)) {
                 if (convertBody(e.h.msgId, e.body(), e.h.paraLen) != 0) {
                     logf("%s DCCMsgByteSeq fail, eCode=%d\n", "DCResponeHandleTsk", kInvalidParam);
                 } else if (e.h.msgId == 0x30023005) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace devlink {
 
@@ -25,5 +27,11 @@ std::size_t cutAtBoundary(const char* text, std::size_t len, std::size_t maxLen,
 // Clears field[0..width) and copies src (NUL-terminated) into it, cut on a
 // character boundary so that a terminating zero always fits.
 void copyTextField(std::uint8_t* field, std::size_t width, const char* src, TextKind kind);
+// copyTextField for a UTF-8 record field; null copies as an empty text.
+inline void copyText(char* field, std::size_t width, const char* src) {
+    copyTextField(reinterpret_cast<std::uint8_t*>(field), width, src ? src : "", TextKind::Utf8);
+}
+// The text of a record field: up to its first zero, at most `width` bytes.
+inline std::string fieldText(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
 
 }  // namespace devlink

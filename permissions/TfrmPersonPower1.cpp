@@ -2,7 +2,6 @@
 #include "permissions/TfrmPersonPower1.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "foundation/ui/apply.h"
@@ -10,42 +9,18 @@
 #include "foundation/ui/msgbox.h"
 #include "permissions/download_sender.h"
 
-namespace {
-void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
-bool ask(const QString& text) {
-    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
-    return app::MessageBoxAnswer.load() == 1;
-}
-struct SceneWords {
-    const char* longWord;
-    const char* shortWord;
-};
-SceneWords wordsOf(int scene) {
-    switch (scene) {
-    case 1: return {"班组名称", "班组"};
-    case 2: return {"企业名称", "企业"};
-    case 3: return {"班级/部门", "班级/部门"};
-    case 4:
-    case 5: return {"科室名称", "科室"};
-    default: return {"楼栋单元", "楼栋"};
-    }
-}
-}  // namespace
+using perm::ui::ask;
+using perm::ui::say;
+using perm::ui::sceneWords;
 
 TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPersonPower1", "人员批量授权", parent), conn_(conn) {
     auto* h = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    Edit_Address2 = new QLineEdit(this);
-    RzBmpButton9 = new QPushButton("搜索", this);
-    auto* s = new QHBoxLayout;
-    s->addWidget(Edit_Address2);
-    s->addWidget(RzBmpButton9);
-    left->addLayout(s);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setHeaderHidden(true);
-    left->addWidget(TreeView1);
-    h->addLayout(left, 1);
+    const perm::ui::SearchColumn left = perm::ui::makeSearchColumn(this);
+    Edit_Address2 = left.box;
+    RzBmpButton9 = left.button;
+    TreeView1 = left.tree;
+    h->addLayout(left.layout, 1);
 
     auto* mid = new QVBoxLayout;
     RzPanel1 = new QWidget(this);
@@ -73,12 +48,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     marks->addWidget(RzBmpBtn_AllCheck);
     marks->addStretch(1);
     mid->addLayout(marks);
-    DBGridEh2 = new QTableView(this);
-    model = new QStandardItemModel(DBGridEh2);
-    DBGridEh2->setModel(model);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh2->verticalHeader()->hide();
+    DBGridEh2 = perm::ui::makeGrid(this, &model);
     mid->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     RzCBox_PageNum1 = new QComboBox(this);
@@ -93,8 +63,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     RZP_2 = new QWidget(this);
     auto* dv = new QVBoxLayout(RZP_2);
     Label5 = new QLabel(RZP_2);
-    RzCheckTree1 = new QTreeWidget(RZP_2);
-    RzCheckTree1->setHeaderHidden(true);
+    RzCheckTree1 = perm::ui::makeTree(RZP_2);
     GroupBox19 = new QGroupBox(RZP_2);
     auto* gv = new QVBoxLayout(GroupBox19);
     RzProgressStatus1 = new QProgressBar(GroupBox19);
@@ -150,7 +119,7 @@ void TfrmPersonPower1::refresh(app::PageRefresh what) {
 void TfrmPersonPower1::pageActivated(bool) { CheckBox_Full->setChecked(false); }
 
 void TfrmPersonPower1::ShowScene() {
-    const SceneWords w = wordsOf(scene());
+    const auto w = sceneWords(scene());
     Edit_Address2->setPlaceholderText(texts::PageCaption(w.longWord));
     CoountDevArea();
     CoountDevArea1();
@@ -161,13 +130,8 @@ void TfrmPersonPower1::ShowScene() {
     RzCBox_PName1->setVisible(worker);
     RzCBox_TName1->setVisible(worker);
     if (worker) {
-        QStringList units;
-        perm::CBox_Worker(conn_, &units);
-        RzCBox_PName1->clear();
-        RzCBox_PName1->addItems(units);
-        perm::ui::captionFirstItem(RzCBox_PName1);
-        RzCBox_TName1->clear();
-        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
+        perm::ui::fillUnitBox(conn_, RzCBox_PName1);
+        perm::ui::resetTeamBox(RzCBox_TName1);
     }
     model->clear();
     QStringList titles = worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
@@ -192,7 +156,7 @@ void TfrmPersonPower1::CoountDevArea1() {
         perm::ui::fillTree(TreeView1, project_, false);
         return;
     }
-    perm::CoountDevArea1(conn_, QString("所有") + wordsOf(scene()).shortWord, scene() == 2, &org_);
+    perm::CoountDevArea1(conn_, QString("所有") + sceneWords(scene()).shortWord, scene() == 2, &org_);
     perm::ui::fillTree(TreeView1, org_, false);
 }
 
@@ -254,22 +218,15 @@ void TfrmPersonPower1::RzBmpButton13Click() {
     Edit_Num->clear();
     RzCBox_Power->setCurrentIndex(0);
     RzCBox_PName1->setCurrentIndex(0);
-    RzCBox_TName1->clear();
-    RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
+    perm::ui::resetTeamBox(RzCBox_TName1);
 }
 
 void TfrmPersonPower1::RzBmpButton9Click() {
-    if (Edit_Address2->text() == wordsOf(scene()).shortWord) return;
+    if (Edit_Address2->text() == sceneWords(scene()).shortWord) return;
     perm::ui::selectFirstContaining(TreeView1, Edit_Address2->text());
 }
 
-void TfrmPersonPower1::RzCBox_PName1Change() {
-    QStringList teams;
-    perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
-    RzCBox_TName1->clear();
-    RzCBox_TName1->addItems(teams);
-    perm::ui::captionFirstItem(RzCBox_TName1);
-}
+void TfrmPersonPower1::RzCBox_PName1Change() { perm::ui::fillTeamsOfUnit(conn_, RzCBox_PName1, RzCBox_TName1); }
 
 void TfrmPersonPower1::CheckBox_FullClick() {
     if (!queried_) return;

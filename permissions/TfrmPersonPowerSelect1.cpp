@@ -2,7 +2,6 @@
 #include "permissions/TfrmPersonPowerSelect1.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "foundation/ui/apply.h"
@@ -11,17 +10,11 @@
 TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPersonPowerSelect1", "人员权限查询", parent), conn_(conn) {
     auto* h = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    Edit_Address2 = new QLineEdit(this);
-    RzBmpButton9 = new QPushButton("搜索", this);
-    auto* s = new QHBoxLayout;
-    s->addWidget(Edit_Address2);
-    s->addWidget(RzBmpButton9);
-    left->addLayout(s);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setHeaderHidden(true);
-    left->addWidget(TreeView1);
-    h->addLayout(left, 1);
+    const perm::ui::SearchColumn left = perm::ui::makeSearchColumn(this);
+    Edit_Address2 = left.box;
+    RzBmpButton9 = left.button;
+    TreeView1 = left.tree;
+    h->addLayout(left.layout, 1);
     auto* right = new QVBoxLayout;
     auto* bar = new QHBoxLayout;
     Edit_Name = new QLineEdit(this);
@@ -37,12 +30,7 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
                                                       RzBmpButton2, RzBmpButton13})
         bar->addWidget(w);
     right->addLayout(bar);
-    DBGridEh3 = new QTableView(this);
-    model = new QStandardItemModel(DBGridEh3);
-    DBGridEh3->setModel(model);
-    DBGridEh3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh3->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh3->verticalHeader()->hide();
+    DBGridEh3 = perm::ui::makeGrid(this, &model);
     right->addWidget(DBGridEh3, 1);
     auto* foot = new QHBoxLayout;
     RzPanel24 = new QLabel(texts::PageCaption("   总数:%1").arg(0), this);
@@ -58,13 +46,8 @@ TfrmPersonPowerSelect1::TfrmPersonPowerSelect1(db::Connection& conn, QWidget* pa
     connect(RzBmpButton9, &QPushButton::clicked, this,
             [this] { perm::ui::selectFirstContaining(TreeView1, Edit_Address2->text()); });
     connect(pager, &perm::ui::Pager::pageChosen, this, &TfrmPersonPowerSelect1::showPage);
-    connect(RzCBox_PName1, &QComboBox::activated, this, [this] {
-        QStringList teams;
-        perm::loadTeamsOfUnit(conn_, RzCBox_PName1->currentIndex() > 0 ? RzCBox_PName1->currentText() : QString(), &teams);
-        RzCBox_TName1->clear();
-        RzCBox_TName1->addItems(teams);
-        perm::ui::captionFirstItem(RzCBox_TName1);
-    });
+    connect(RzCBox_PName1, &QComboBox::activated, this,
+            [this] { perm::ui::fillTeamsOfUnit(conn_, RzCBox_PName1, RzCBox_TName1); });
     for (QLineEdit* e : {Edit_Name, Edit_ID}) connect(e, &QLineEdit::returnPressed, this, &TfrmPersonPowerSelect1::RzBmpButton1Click);
     ShowScene();
     texts::applyPageCaptions(this);
@@ -78,8 +61,7 @@ void TfrmPersonPowerSelect1::refresh(app::PageRefresh what) {
 
 void TfrmPersonPowerSelect1::ShowScene() {
     const bool worker = scene() == 1;
-    const char* longWord = worker ? "班组名称" : scene() == 2 ? "企业名称" : scene() == 3 ? "班级/部门"
-                         : (scene() == 4 || scene() == 5) ? "科室名称" : "楼栋单元";
+    const char* longWord = perm::ui::sceneWords(scene()).longWord;
     Edit_Address2->setPlaceholderText(texts::PageCaption(longWord));
     Edit_Name->setPlaceholderText(texts::PageCaption(worker ? "姓名/身份证号" : "姓名/编号"));
     Edit_ID->setVisible(!worker);
@@ -89,13 +71,8 @@ void TfrmPersonPowerSelect1::ShowScene() {
     if (worker) {
         perm::CoountDevArea_Worker(conn_, &project_);
         perm::ui::fillTree(TreeView1, project_, false);
-        QStringList units;
-        perm::CBox_Worker(conn_, &units);
-        RzCBox_PName1->clear();
-        RzCBox_PName1->addItems(units);
-        perm::ui::captionFirstItem(RzCBox_PName1);
-        RzCBox_TName1->clear();
-        RzCBox_TName1->addItem(texts::PageCaption("所有班组"));
+        perm::ui::fillUnitBox(conn_, RzCBox_PName1);
+        perm::ui::resetTeamBox(RzCBox_TName1);
     } else {
         perm::CoountDevArea1(conn_, "所有" + QString(longWord).left(2), scene() == 2, &org_);
         perm::ui::fillTree(TreeView1, org_, false);

@@ -10,38 +10,28 @@
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "permissions/page_kit.h"
 
 bool TfrmPowerSet::loaded_ = false;
 
-namespace {
-void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
-bool ask(const QString& text) {
-    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
-    return app::MessageBoxAnswer.load() == 1;
-}
-}  // namespace
+using perm::ui::ask;
+using perm::ui::say;
 
 TfrmPowerSet::TfrmPowerSet(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmPowerSet", "权限模板管理", parent), conn_(conn) {
     auto* h = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    Edit_Address1 = new QLineEdit(this);
+    const perm::ui::SearchColumn left = perm::ui::makeSearchColumn(this);
+    Edit_Address1 = left.box;
     Edit_Address1->setPlaceholderText("模块名称");
-    RzBmpButton20 = new QPushButton("搜索", this);
-    auto* search = new QHBoxLayout;
-    search->addWidget(Edit_Address1);
-    search->addWidget(RzBmpButton20);
-    left->addLayout(search);
-    TreeView2 = new QTreeWidget(this);
-    TreeView2->setHeaderHidden(true);
-    left->addWidget(TreeView2);
+    RzBmpButton20 = left.button;
+    TreeView2 = left.tree;
     auto* buttons = new QHBoxLayout;
     RzBmpBtn_Add = new QPushButton("新增", this);
     RzBBtn_Edit = new QPushButton("修改", this);
     RzBBtn_Del = new QPushButton("删除", this);
     for (auto* b : {RzBmpBtn_Add, RzBBtn_Edit, RzBBtn_Del}) buttons->addWidget(b);
-    left->addLayout(buttons);
-    h->addLayout(left, 1);
+    left.layout->addLayout(buttons);
+    h->addLayout(left.layout, 1);
 
     RzP_2 = new QWidget(this);
     auto* f = new QFormLayout(RzP_2);

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -12,27 +11,8 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
-namespace {
-void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
-bool ask(const QString& text) {
-    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
-    return app::MessageBoxAnswer.load() == 1;
-}
-QTreeWidget* tree(QWidget* parent) {
-    auto* t = new QTreeWidget(parent);
-    t->setHeaderHidden(true);
-    return t;
-}
-QTableView* grid(QWidget* parent, QStandardItemModel** model) {
-    auto* g = new QTableView(parent);
-    *model = new QStandardItemModel(g);
-    g->setModel(*model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    return g;
-}
-}  // namespace
+using perm::ui::ask;
+using perm::ui::say;
 
 TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     : app::ModulePage("TfrmUPDatePerson1", "权限同步", parent), conn_(conn) {
@@ -45,17 +25,12 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     // Download view.
     auto* down = new QWidget(views);
     auto* dh = new QHBoxLayout(down);
-    auto* left = new QVBoxLayout;
-    Edit_Address2 = new QLineEdit(down);
+    const perm::ui::SearchColumn left = perm::ui::makeSearchColumn(down);
+    Edit_Address2 = left.box;
     Edit_Address2->setPlaceholderText("设备名称/IP");
-    RzBmpButton8 = new QPushButton("搜索", down);
-    auto* s = new QHBoxLayout;
-    s->addWidget(Edit_Address2);
-    s->addWidget(RzBmpButton8);
-    left->addLayout(s);
-    TreeView1 = tree(down);
-    left->addWidget(TreeView1);
-    dh->addLayout(left, 1);
+    RzBmpButton8 = left.button;
+    TreeView1 = left.tree;
+    dh->addLayout(left.layout, 1);
     auto* right = new QVBoxLayout;
     auto* bar = new QHBoxLayout;
     Edit_IIP1 = new QLineEdit(down);
@@ -77,7 +52,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     right->addLayout(bar);
     CheckBox3 = new QCheckBox("全选\\反选", down);
     right->addWidget(CheckBox3);
-    DBGridEh2 = grid(down, &model2);
+    DBGridEh2 = perm::ui::makeGrid(down, &model2);
     right->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     footer2 = new QLabel(texts::PageCaption("   总数:%1").arg(0), down);
@@ -99,17 +74,12 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     // Copy view.
     auto* copy = new QWidget(views);
     auto* ch = new QHBoxLayout(copy);
-    auto* cl = new QVBoxLayout;
-    Edit_Address1 = new QLineEdit(copy);
+    const perm::ui::SearchColumn cl = perm::ui::makeSearchColumn(copy);
+    Edit_Address1 = cl.box;
     Edit_Address1->setPlaceholderText("设备名称/IP");
-    RzBmpButton20 = new QPushButton("搜索", copy);
-    auto* cs = new QHBoxLayout;
-    cs->addWidget(Edit_Address1);
-    cs->addWidget(RzBmpButton20);
-    cl->addLayout(cs);
-    TreeView2 = tree(copy);
-    cl->addWidget(TreeView2);
-    ch->addLayout(cl, 1);
+    RzBmpButton20 = cl.button;
+    TreeView2 = cl.tree;
+    ch->addLayout(cl.layout, 1);
     auto* cr = new QVBoxLayout;
     auto* cbar = new QHBoxLayout;
     Edit_IP3 = new QLineEdit(copy);
@@ -119,7 +89,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     cbar->addWidget(RzBmpButton1);
     cbar->addStretch(1);
     cr->addLayout(cbar);
-    DBGridEh1 = grid(copy, &model1);
+    DBGridEh1 = perm::ui::makeGrid(copy, &model1);
     cr->addWidget(DBGridEh1, 1);
     auto* cfoot = new QHBoxLayout;
     footer1 = new QLabel(texts::PageCaption("   总数:%1").arg(0), copy);
@@ -131,7 +101,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     RzP_2 = new QWidget(copy);
     auto* tv = new QVBoxLayout(RzP_2);
     tv->addWidget(new QLabel("请选择复制到的设备", RzP_2));
-    RzCheckTree2 = tree(RzP_2);
+    RzCheckTree2 = perm::ui::makeTree(RzP_2);
     tv->addWidget(RzCheckTree2);
     RzBmpBtnSave2 = new QPushButton("确定", RzP_2);
     RzBmpButton6 = new QPushButton("取消", RzP_2);

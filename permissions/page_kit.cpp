@@ -2,12 +2,85 @@
 #include "permissions/page_kit.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 #include "db/connection.h"
 
 namespace perm::ui {
+
+SceneWords sceneWords(int scene) {
+    switch (scene) {
+    case 1: return {"班组名称", "班组"};
+    case 2: return {"企业名称", "企业"};
+    case 3: return {"班级/部门", "班级/部门"};
+    case 4:
+    case 5: return {"科室名称", "科室"};
+    default: return {"楼栋单元", "楼栋"};
+    }
+}
+
+void fillUnitBox(db::Connection& conn, QComboBox* units) {
+    QStringList names;
+    CBox_Worker(conn, &names);
+    units->clear();
+    units->addItems(names);
+    captionFirstItem(units);
+}
+
+void resetTeamBox(QComboBox* teams) {
+    teams->clear();
+    teams->addItem(texts::PageCaption("所有班组"));
+}
+
+void fillTeamsOfUnit(db::Connection& conn, const QComboBox* units, QComboBox* teams) {
+    QStringList names;
+    loadTeamsOfUnit(conn, units->currentIndex() > 0 ? units->currentText() : QString(), &names);
+    teams->clear();
+    teams->addItems(names);
+    captionFirstItem(teams);
+}
+
+void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
+
+bool ask(const QString& text) {
+    app::ShowMessageBoxEx_Choose(text, texts::CurrentLanguage);
+    return app::MessageBoxAnswer.load() == 1;
+}
+
+QTreeWidget* makeTree(QWidget* parent) {
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderHidden(true);
+    return t;
+}
+
+SearchColumn makeSearchColumn(QWidget* parent) {
+    SearchColumn c;
+    c.layout = new QVBoxLayout;
+    c.box = new QLineEdit(parent);
+    c.button = new QPushButton("搜索", parent);
+    auto* s = new QHBoxLayout;
+    s->addWidget(c.box);
+    s->addWidget(c.button);
+    c.layout->addLayout(s);
+    c.tree = makeTree(parent);
+    c.layout->addWidget(c.tree);
+    return c;
+}
+
+QTableView* makeGrid(QWidget* parent, QStandardItemModel** model) {
+    auto* g = new QTableView(parent);
+    *model = new QStandardItemModel(g);
+    g->setModel(*model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    return g;
+}
 
 void captionFirstItem(QComboBox* box) {
     if (box->count() > 0) box->setItemText(0, texts::PageCaption(box->itemText(0)));

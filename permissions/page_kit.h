@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,9 @@
 #include "permissions/queue.h"
 #include "permissions/trees.h"
 
+class QLineEdit;
+class QVBoxLayout;
+
 namespace perm::ui {
 
 // Item roles: the node index into the tree it came from, the terminal key
@@ -23,6 +27,40 @@ namespace perm::ui {
 inline constexpr int kNodeRole = Qt::UserRole;
 inline constexpr int kDevRole = Qt::UserRole + 1;
 inline constexpr int kIpRole = Qt::UserRole + 2;
+
+// The words a scene uses for its organisation tree: the search box's
+// placeholder and the short form.
+struct SceneWords {
+    const char* longWord;
+    const char* shortWord;
+};
+SceneWords sceneWords(int scene);
+
+// The worker pages' unit box (its first entry means all units) and team box.
+void fillUnitBox(db::Connection& conn, QComboBox* units);
+// Leaves only the entry "所有班组" in the team box.
+void resetTeamBox(QComboBox* teams);
+// Fills the team box with the teams of the unit chosen in `units`, all teams
+// while its first entry is chosen.
+void fillTeamsOfUnit(db::Connection& conn, const QComboBox* units, QComboBox* teams);
+
+// A message box in the current language; ask is true for the answer "yes".
+void say(const QString& text);
+bool ask(const QString& text);
+
+// A tree without a header.
+QTreeWidget* makeTree(QWidget* parent);
+// The left column of a page: a search box and its "搜索" button above a tree.
+struct SearchColumn {
+    QVBoxLayout* layout;
+    QLineEdit* box;
+    QPushButton* button;
+    QTreeWidget* tree;
+};
+SearchColumn makeSearchColumn(QWidget* parent);
+// A read-only grid of whole-row selection without row numbers, showing a new
+// model of its own in `*model`.
+QTableView* makeGrid(QWidget* parent, QStandardItemModel** model);
 
 // Rebuilds `w` from `t`; checkable: tri-state check tree, every item unchecked.
 void fillTree(QTreeWidget* w, const Tree& t, bool checkable);

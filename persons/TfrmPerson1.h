@@ -404,6 +404,10 @@ private:
     persons::EntryCheck entryCheck() const;
     bool validate(persons::SaveAction action);
     void afterInsertReload();
+    // Stores the entry as a new person (both save buttons); false, with the
+    // message shown, when refused or failed. A non-null `emptyNote` fills an
+    // empty note.
+    bool insertEntry(persons::SaveAction action, const char* emptyNote);
     void clearEntryForContinue();
     void showEntryPanel(bool edit);
     QStringList csvTitles() const;

@@ -452,54 +452,42 @@ void TfrmPerson1::clearEntryForContinue() {
     EditFontchange("Init");
 }
 
-void TfrmPerson1::RzBBtn_AllSaveClick() {
-    if (faceCheckRunning()) return;
-    if (!validate(persons::SaveAction::ContinueAdding)) return;
+bool TfrmPerson1::insertEntry(persons::SaveAction action, const char* emptyNote) {
+    if (faceCheckRunning()) return false;
+    if (!validate(action)) return false;
     const QString code = Edit_PersonId->text();
     bool ok = false;
     if (persons::codeExists(conn(), code, &ok) || !ok) {
-        if (!ok) return messageKey(23);
+        if (!ok) {
+            messageKey(23);
+            return false;
+        }
         message(QString::fromUtf8("【") + code + QString::fromUtf8("】") + text(44));
         Edit_PersonId->setText(QString::number(persons::nextPersonCode(conn())));
-        return;
+        return false;
     }
     EditFontchange("Save");
     persons::PersonFields p = entryFields();
+    if (emptyNote && p.note.isEmpty()) p.note = QString::fromUtf8(emptyNote);
     bool failed = false;
     savePhotoFile(code, &p.photoPath, &failed);
     if (failed || !persons::insertPerson(conn(), p)) {
         // The operator's fields and the code stay, for another try.
         EditFontchange("Edit");
-        return messageKey(23);
+        messageKey(23);
+        return false;
     }
     afterInsertReload();
     messageKey(30);
-    clearEntryForContinue();
+    return true;
+}
+
+void TfrmPerson1::RzBBtn_AllSaveClick() {
+    if (insertEntry(persons::SaveAction::ContinueAdding, nullptr)) clearEntryForContinue();
 }
 
 void TfrmPerson1::RzBBtn_SaveClick() {
-    if (faceCheckRunning()) return;
-    if (!validate(persons::SaveAction::Save)) return;
-    const QString code = Edit_PersonId->text();
-    bool ok = false;
-    if (persons::codeExists(conn(), code, &ok) || !ok) {
-        if (!ok) return messageKey(23);
-        message(QString::fromUtf8("【") + code + QString::fromUtf8("】") + text(44));
-        Edit_PersonId->setText(QString::number(persons::nextPersonCode(conn())));
-        return;
-    }
-    EditFontchange("Save");
-    persons::PersonFields p = entryFields();
-    if (p.note.isEmpty()) p.note = QString::fromUtf8("软件注册");
-    bool failed = false;
-    savePhotoFile(code, &p.photoPath, &failed);
-    if (failed || !persons::insertPerson(conn(), p)) {
-        EditFontchange("Edit");
-        return messageKey(23);
-    }
-    afterInsertReload();
-    messageKey(30);
-    RzBitBtn21Click();
+    if (insertEntry(persons::SaveAction::Save, "软件注册")) RzBitBtn21Click();
 }
 
 void TfrmPerson1::RzBBtn_EditSaveClick() {

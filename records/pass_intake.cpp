@@ -60,32 +60,35 @@ Found lookUp(db::Connection& c, int scene, const TMyImageInfo& pass, const QStri
     Found f;
     const QString dup = "(SELECT COUNT(*) FROM FC_InOut WHERE IO_PersonId = :dp AND IO_InOutTime = :dt AND "
                         "IO_DevIP = :dip AND IO_snaptime = :ds)";
-    auto bindDup = [&](db::Query& q) {
+    const QString visitorCols = "v.Vis_AutoID AS vid, v.Vis_PersonCode AS vcode, v.Vis_Name AS vname, "
+                                "v.Vis_Address1 AS va1, v.Vis_Address2 AS va2, v.Vis_PathPic1 AS vface";
+    db::Query q(c);
+    // Binds the duplicate count and the visitor join, opens and takes the
+    // duplicate flag; false (reported) when the query fails.
+    auto openLookup = [&] {
         q.bind("dp", personId);
         q.bind("dt", inOutTime);
         q.bind("dip", ip);
         q.bind("ds", passTime);
+        q.bind("id2", personId);
+        q.bind("e2", personId);
+        if (!q.open() || q.eof()) {
+            errorSdk("JXattendanceSDK:" + q.lastError());
+            return false;
+        }
+        f.ok = true;
+        f.repeat = !pass.realtime && q.fieldInt("dup") > 0;
+        return true;
     };
-    const QString visitorCols = "v.Vis_AutoID AS vid, v.Vis_PersonCode AS vcode, v.Vis_Name AS vname, "
-                                "v.Vis_Address1 AS va1, v.Vis_Address2 AS va2, v.Vis_PathPic1 AS vface";
-    db::Query q(c);
     if (scene != 1) {
         q.setSql("SELECT " + dup + " AS dup, p.Per_AutoId AS pn, p.Per_PersonCode AS pcode, p.Per_Name AS pname, "
                  "p.Per_Address1 AS pa1, p.Per_Address2 AS pa2, p.Per_PathPic1 AS pface, " + visitorCols +
                  " FROM (SELECT 1 AS one) d "
                  "LEFT JOIN FC_person p ON p.Per_PersonId = :id1 AND :e1 <> '' "
                  "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
-        bindDup(q);
         q.bind("id1", personId);
         q.bind("e1", personId);
-        q.bind("id2", personId);
-        q.bind("e2", personId);
-        if (!q.open() || q.eof()) {
-            errorSdk("JXattendanceSDK:" + q.lastError());
-            return f;
-        }
-        f.ok = true;
-        f.repeat = !pass.realtime && q.fieldInt("dup") > 0;
+        if (!openLookup()) return f;
         if (!q.field("pn").isNull()) {
             f.who = Found::Who::Person;
             f.number = q.fieldInt("pn");
@@ -108,17 +111,9 @@ Found lookUp(db::Connection& c, int scene, const TMyImageInfo& pass, const QStri
              " FROM (SELECT 1 AS one) d "
              "LEFT JOIN FC_WorkerInfo w ON w.WI_AutoId = :wid AND :wok = 1 "
              "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
-    bindDup(q);
     q.bind("wid", n.value_or(0));
     q.bind("wok", n ? 1 : 0);
-    q.bind("id2", personId);
-    q.bind("e2", personId);
-    if (!q.open() || q.eof()) {
-        errorSdk("JXattendanceSDK:" + q.lastError());
-        return f;
-    }
-    f.ok = true;
-    f.repeat = !pass.realtime && q.fieldInt("dup") > 0;
+    if (!openLookup()) return f;
     if (!q.field("wn").isNull()) {
         f.who = Found::Who::Worker;
         f.number = q.fieldInt("wn");

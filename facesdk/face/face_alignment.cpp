@@ -27,16 +27,7 @@ int32_t CreateAlignHandle(cvFaceAlignHandle* out, const char* net, const char* m
     return kSuccess;
 }
 
-int32_t DestroyAlignHandle(cvFaceAlignHandle h) {
-    if (!h) return kSuccess;
-    if (h->device != kHostDevice) return kNotSupported;
-    if (h->scratch) {
-        const int32_t s = AlignedFree(h->level, h->scratch);
-        if (s != kSuccess) PrintStatus(__LINE__, s);
-    }
-    delete h;
-    return kSuccess;
-}
+int32_t DestroyAlignHandle(cvFaceAlignHandle h) { return ReleaseNetHandle(h); }
 
 void EnlargeFaceBox(int W, int H, float r, cvFaceRect* b) {
     const float dx = float(b->width) * r, dy = float(b->height) * r;

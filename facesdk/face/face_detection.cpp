@@ -53,16 +53,7 @@ int32_t CreateDetHandle(cvFaceDetHandle* out, const char* net, const char* model
     return kSuccess;
 }
 
-int32_t DestroyDetHandle(cvFaceDetHandle h) {
-    if (!h) return kSuccess;
-    if (h->device != kHostDevice) return kNotSupported;
-    if (h->scratch) {
-        const int32_t s = AlignedFree(h->level, h->scratch);
-        if (s != kSuccess) PrintStatus(__LINE__, s);
-    }
-    delete h;
-    return kSuccess;
-}
+int32_t DestroyDetHandle(cvFaceDetHandle h) { return ReleaseNetHandle(h); }
 
 // Writes the net-sized 8-bit image of any accepted format; *src receives the
 // bytes the net input is read from (the image itself when no copy is needed).

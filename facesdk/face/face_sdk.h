@@ -85,6 +85,20 @@ int32_t BindNetInput(Handle& h, float threshold, int32_t device) {
     return kSuccess;
 }
 
+// Frees the scratch image of a detection or alignment handle, then the
+// handle; null is fine.
+template <typename Handle>
+int32_t ReleaseNetHandle(Handle* h) {
+    if (!h) return kSuccess;
+    if (h->device != kHostDevice) return kNotSupported;
+    if (h->scratch) {
+        const int32_t s = AlignedFree(h->level, h->scratch);
+        if (s != kSuccess) PrintStatus(__LINE__, s);
+    }
+    delete h;
+    return kSuccess;
+}
+
 int32_t CreateDetHandle(cvFaceDetHandle* out, const char* net, const char* model, float threshold, int device);
 int32_t DestroyDetHandle(cvFaceDetHandle h);
 int32_t DetectFaces(cvFaceDetHandle h, const uint8_t* pixels, int w, int hgt, int stride, int format,

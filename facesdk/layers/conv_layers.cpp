@@ -23,7 +23,7 @@ void pairFrom(const google::protobuf::RepeatedField<uint32_t>& list, int32_t def
 }
 }  // namespace
 
-ConvLayer::ConvLayer() : Layer("conv", "Convolution") {}
+ConvLayer::ConvLayer() : WorkspaceLayer("conv", "Convolution") {}
 
 ConvLayer::~ConvLayer() {
     if (param_) VQ_CHECK(ConvParamRelease(param_));

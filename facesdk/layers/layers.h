@@ -16,16 +16,27 @@ class ReluLayer;
 // Registers every layer type, in the fixed order, into the factory.
 void RegisterAllLayers(LayerFactory& factory);
 
-class ConvLayer : public Layer {
+// A layer that works in the net's shared scratch memory: Reshape sets the
+// bytes it needs, the net hands the memory over before Forward.
+class WorkspaceLayer : public Layer {
+public:
+    using Layer::Layer;
+    bool NeedsWorkspace() const override { return true; }
+    void SetWorkspace(void* ws) override { workspace_ = ws; }
+    size_t WorkspaceSize() const override { return workspaceBytes_; }
+
+protected:
+    size_t workspaceBytes_ = 0;
+    void* workspace_ = nullptr;
+};
+
+class ConvLayer : public WorkspaceLayer {
 public:
     ConvLayer();
     ~ConvLayer() override;
     void Reshape() override;
     void SetWeights(const float* weights) override;
     int64_t WeightCount() const override;
-    bool NeedsWorkspace() const override { return true; }
-    void SetWorkspace(void* ws) override { workspace_ = ws; }
-    size_t WorkspaceSize() const override { return workspaceBytes_; }
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
     int32_t algorithm() const { return algorithm_; }
@@ -42,9 +53,8 @@ private:
     Tensor weight_, biasT_;
     ConvParam* param_ = nullptr;
     int32_t algorithm_ = kConvUnset;
-    size_t transformedBytes_ = 0, workspaceBytes_ = 0;
+    size_t transformedBytes_ = 0;
     float* transformed_ = nullptr;
-    void* workspace_ = nullptr;
     bool weightsLoaded_ = false;
     int packedLayout_ = 0;   // layout of the prepared weights (im2col + GEMM, F(4x4,3x3))
     // Transformed (or packed) weights for the algorithm and the current
@@ -66,16 +76,13 @@ private:
     PoolParam* param_ = nullptr;
 };
 
-class InnerProductLayer : public Layer {
+class InnerProductLayer : public WorkspaceLayer {
 public:
-    InnerProductLayer() : Layer("ip", "InnerProduct") {}
+    InnerProductLayer() : WorkspaceLayer("ip", "InnerProduct") {}
     ~InnerProductLayer() override;
     void Reshape() override;
     void SetWeights(const float* weights) override;
     int64_t WeightCount() const override;
-    bool NeedsWorkspace() const override { return true; }
-    void SetWorkspace(void* ws) override { workspace_ = ws; }
-    size_t WorkspaceSize() const override { return workspaceBytes_; }
     void Forward() override;
     void SetupFromCaffe(const caffe::LayerParameter& p, std::vector<std::string>* b, std::vector<std::string>* t) override;
 
@@ -85,8 +92,6 @@ private:
     Tensor weight_, biasT_;
     TensorDesc* inView_ = nullptr;
     TensorDesc* outView_ = nullptr;
-    size_t workspaceBytes_ = 0;
-    void* workspace_ = nullptr;
 };
 
 class EltwiseLayer : public Layer {
