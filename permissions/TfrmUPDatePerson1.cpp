@@ -46,10 +46,17 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     RzBmpButton4 = new QPushButton("人员下发", down);
     RzBmpButton3 = new QPushButton("删除人员", down);
     RzBmpButton5 = new QPushButton("清空设备", down);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit_IIP1, Edit_NameID, RzCBox_Power, RzBmpButton7, RzBmpButton13,
-                                                      RzBmpButton9, CheckBox4, RzBmpButton4, RzBmpButton3, RzBmpButton5})
+    // Filters on one row, actions on the next: on one row the two boxes were
+    // squeezed to a letter or two.
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_IIP1, Edit_NameID, RzCBox_Power, RzBmpButton7, RzBmpButton13})
         bar->addWidget(w);
+    for (QLineEdit* e : {Edit_IIP1, Edit_NameID}) e->setMinimumWidth(e->fontMetrics().horizontalAdvance("000.000.000.000") + 16);
     right->addLayout(bar);
+    auto* actions = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{RzBmpButton9, CheckBox4, RzBmpButton4, RzBmpButton3, RzBmpButton5})
+        actions->addWidget(w);
+    actions->addStretch(1);
+    right->addLayout(actions);
     CheckBox3 = new QCheckBox("全选\\反选", down);
     right->addWidget(CheckBox3);
     DBGridEh2 = perm::ui::makeGrid(down, &model2);

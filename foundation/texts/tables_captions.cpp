@@ -181,7 +181,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"所有设备IP", "All device IPs"},
     {"设备名称/IP", "Device name / IP"},
     {"请选择复制到的设备", "Choose the devices to copy to"},
-    {"查看人员权限详情", "Show permissions"},
+    {"查看人员权限详情", "Show permission details"},
     {"进度提示", "Progress"},
     {"人员下发", "Download"},
     {"删除人员", "Delete personnel"},
