@@ -5,22 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QStyle>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QTabWidget>
-#include <QRegularExpression>
 #include <functional>
 
 #include "app/TfrmChangePassWord.h"
@@ -196,6 +197,10 @@ std::vector<Finding> outOfRoom(QWidget* window, int language) {
             if (right > window->width())
                 out.push_back({nameOf(w), captionOf(w) + QString(" ends at %1 px").arg(right)});
         }
+        // A text box squeezed by its row shows a letter or two.
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                                                     !qobject_cast<QComboBox*>(w->parentWidget()) && edit->width() < 60)
+            out.push_back({nameOf(w), QString("a text box squeezed to %1 px").arg(edit->width())});
         auto* header = qobject_cast<QHeaderView*>(w);
         if (!header || header->orientation() != Qt::Horizontal || !header->model() || language == 0) continue;
         const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
