@@ -160,6 +160,9 @@ void TfrmDevManage1::buildControls() {
     RzBitBtn3 = static_cast<QPushButton*>(named(new QPushButton("删除", this), "RzBitBtn3"));
     CheckBox1 = static_cast<QCheckBox*>(named(new QCheckBox("全选", this), "CheckBox1"));
     RzComboBox2 = static_cast<QComboBox*>(named(new QComboBox(this), "RzComboBox2"));
+    // Room for a whole local address.
+    RzComboBox2->setMinimumContentsLength(13);
+    RzComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     RzBitBtn20 = static_cast<QPushButton*>(named(new QPushButton("设备搜索", this), "RzBitBtn20"));
     RzBmpButton6 = static_cast<QPushButton*>(named(new QPushButton("参数设置", this), "RzBmpButton6"));
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_SelectIP, Edit_SelectName, RzBmpButton8, RzBmpButton13,
