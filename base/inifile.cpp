@@ -286,18 +286,31 @@ bool replaceFile(const std::string& path, const std::string& data) {
     return ok;
 }
 
+bool folderExists(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return true;
+    struct stat st{};
+    return ::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 bool writeStrings(const std::string& path, std::string_view section,
                   const std::vector<std::pair<std::string, std::string>>& values) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos) {
-        struct stat st{};
-        if (::stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    }
+    if (!folderExists(path)) return false;
     FileLock lock(path);
     Document d = load(path);
     for (const auto& [k, v] : values) d.set(section, k, v);
+    return replaceFile(path, d.serialize());
+}
+
+bool writeStringUnless(const std::string& path, std::string_view section, std::string_view key,
+                       std::string_view value, std::string_view keep) {
+    if (!folderExists(path)) return false;
+    FileLock lock(path);
+    Document d = load(path);
+    if (d.get(section, key) == std::optional<std::string>(std::string(keep))) return false;
+    d.set(section, key, value);
     return replaceFile(path, d.serialize());
 }
 

@@ -49,6 +49,11 @@ int readInt(const std::string& path, std::string_view section, std::string_view 
 // missing. False when the file cannot be written.
 bool writeString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value);
+// Writes one key unless it holds `keep` (read and written under one lock, so
+// a value another process has just written is never overwritten). False when
+// the key held `keep` or the file cannot be written.
+bool writeStringUnless(const std::string& path, std::string_view section, std::string_view key,
+                       std::string_view value, std::string_view keep);
 // Writes several keys of one section in one atomic rewrite.
 bool writeStrings(const std::string& path, std::string_view section,
                   const std::vector<std::pair<std::string, std::string>>& values);

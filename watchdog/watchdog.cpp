@@ -166,9 +166,12 @@ Watchdog::ProbeResult Watchdog::probe(const QDateTime& now) {
     }
     successCount_ = 0;
     log("连接端口" + port + "失败, 将重启服务端", now, true);
-    // A stop command must not be overwritten by the restart mark.
-    if (ini::readString(iniPath().toStdString(), "Con", "RunFlag", "0") == "2") return ProbeResult::StopPending;
-    ini::writeString(iniPath().toStdString(), "Con", "RunFlag", "1");
+    // A stop command must not be overwritten by the restart mark, also not
+    // one written while the mark is being set.
+    const std::string ini = iniPath().toStdString();
+    if (!ini::writeStringUnless(ini, "Con", "RunFlag", "1", "2") &&
+        ini::readString(ini, "Con", "RunFlag", "0") == "2")
+        return ProbeResult::StopPending;
     if (hooks_.kill) hooks_.kill(mainProgram());
     if (hooks_.sleep) hooks_.sleep(3000);
     const QDateTime later = now.addMSecs(3000);
@@ -186,7 +189,10 @@ Watchdog::StepResult Watchdog::secondStep(const QDateTime& now) {
         return StepResult::Quit;
     }
     if (now.time().toString("hh:mm:ss") != "02:00:00") return StepResult::Continue;
-    ini::writeString(ini, "Con", "RunFlag", "1");
+    // A stop command that has just come is read by the next step.
+    if (!ini::writeStringUnless(ini, "Con", "RunFlag", "1", "2") &&
+        ini::readString(ini, "Con", "RunFlag", "0") == "2")
+        return StepResult::Continue;
     if (hooks_.kill) hooks_.kill(mainProgram());
     if (hooks_.sleep) hooks_.sleep(3000);
     log("定时关闭应用", now.addMSecs(3000));

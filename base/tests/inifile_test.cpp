@@ -158,4 +158,41 @@ TEST(IniFile, ConcurrentWritersLoseNoKeyAndReadersNeverSeeATornFile) {
     EXPECT_EQ(*d.get("Basic", "Scene"), "2");
 }
 
+// A mark written unless another value stands: the other value, written by
+// someone else at any moment, always survives.
+TEST(IniFile, WriteUnlessKeepsTheValueItMustNotOverwrite) {
+    testkit::TempProgramFolder pf;
+    const std::string path = pf.ini().string();
+    const struct { const char* before; bool written; const char* after; } cases[] = {
+        {nullptr, true, "1"}, {"0", true, "1"}, {"1", true, "1"}, {" 2 ", false, "2"}, {"2", false, "2"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        if (c.before) {
+            ASSERT_TRUE(ini::writeString(path, "Con", "RunFlag", c.before));
+        }
+        EXPECT_EQ(ini::writeStringUnless(path, "Con", "RunFlag", "1", "2"), c.written) << (c.before ? c.before : "-");
+        EXPECT_EQ(ini::readString(path, "Con", "RunFlag"), c.after) << (c.before ? c.before : "-");
+    }
+    EXPECT_FALSE(ini::writeStringUnless((pf.path() / "nofolder" / "x.ini").string(), "Con", "RunFlag", "1", "2"));
+
+    // One writer sets the mark again and again while another writes the stop
+    // value once: the stop value is never lost.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(ini::writeString(path, "Con", "RunFlag", "0"));
+        std::atomic<bool> stopWritten{false};
+        std::thread marker([&] {
+            for (int i = 0; i < 200; ++i) ini::writeStringUnless(path, "Con", "RunFlag", "1", "2");
+        });
+        std::thread stopper([&] {
+            ini::writeString(path, "Con", "RunFlag", "2");
+            stopWritten = true;
+        });
+        stopper.join();
+        marker.join();
+        ASSERT_TRUE(stopWritten);
+        EXPECT_EQ(ini::readString(path, "Con", "RunFlag"), "2") << round;
+    }
+}
+
 }  // namespace
