@@ -48,6 +48,22 @@ std::string uniqueDatabaseName();
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freeTcpPort();
 
+// A TCP port of 127.0.0.1 held bound and never listened on: connections to
+// it are refused for as long as the object lives, and no other process of
+// the run can take it (a port merely found free can be).
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // Points the device library's picture ports (DEVLINKA_PICTURE_PORT) at a
 // block of 2000 ports that no other test process uses while this one runs
 // (a lock file per block, below the kernel's ephemeral range); falls back to

@@ -354,9 +354,10 @@ TEST(LoginWithoutDatabase, ReportsTheFailureAndAdminCanStillLogIn) {
     const std::string ini = pf.ini().string();
     ASSERT_TRUE(ini::writeString(ini, "Basic", "Scene", "2"));
     // A MySQL server that does not listen.
+    const testkit::RefusingPort closed;
     ASSERT_TRUE(ini::writeStrings(ini, "SC_SQLConfig",
                                   {{"SQLMode", "3"}, {"servername", "127.0.0.1"},
-                                   {"DBPort", std::to_string(testkit::freeTcpPort())}, {"username", "nobody"},
+                                   {"DBPort", std::to_string(closed.port())}, {"username", "nobody"},
                                    {"databasename", "none"}, {"success_full", "yes"}}));
     QStringList seen;
     app::setMessageBoxResponder([&](const QString&, const QString& t, const QStringList&) {

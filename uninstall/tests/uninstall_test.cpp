@@ -327,8 +327,9 @@ TEST(UninstallProcesses, WatchdogStopsBeforeTheFilesGo) {
     fs::copy_file(VQ_STANDIN_PROGRAM, l.install / "Vardeliq");
     fs::copy_file(testkit::buildProgramFolder() / "VexaDaemon", l.install / "VexaDaemon");
     // Nothing answers the probe: the watchdog restarts the stand-in again and again.
+    const testkit::RefusingPort closed;
     writeFile(l.install / "iniconfig" / "DravikConfig.ini",
-              "[Con]\nRunFlag=0\nServerPort=" + std::to_string(testkit::freeTcpPort()) + "\nIntval=300\n");
+              "[Con]\nRunFlag=0\nServerPort=" + std::to_string(closed.port()) + "\nIntval=300\n");
     const fs::path runtime = l.root.path() / "run";
     fs::create_directories(runtime);
     QProcess daemon;

@@ -107,10 +107,18 @@ TEST(DaemonProcess, OneCopyAndTheStopCommand) {
     EXPECT_EQ(f.starts(), 0);  // the main program was never touched
 }
 
+// Ends the stand-ins started under a folder, whatever happened.
+struct StandInsEnded {
+    fs::path folder;
+    ~StandInsEnded() { watchdog::KillTask("Vardeliq", q(folder)); }
+};
+
 TEST(DaemonProcess, RestartTouchesOnlyTheProgramsOfItsFolder) {
-    DaemonFolder f(testkit::freeTcpPort(), 300);
+    const testkit::RefusingPort closed;  // nothing answers the probe
+    DaemonFolder f(closed.port(), 300);
     // The same program name in another folder: not this watchdog's business.
     testkit::TempProgramFolder other;
+    const StandInsEnded endOther{other.path()};
     fs::copy_file(VQ_STANDIN_PROGRAM, other.path() / "Vardeliq");
     qint64 outsider = 0, inside = 0;
     ASSERT_TRUE(QProcess::startDetached(q(other.path() / "Vardeliq"), {"60"}, q(other.path()), &outsider));
@@ -125,12 +133,16 @@ TEST(DaemonProcess, RestartTouchesOnlyTheProgramsOfItsFolder) {
     ASSERT_TRUE(waitFor([&] { return f.starts() >= 2; }, 15000)) << f.log();
     EXPECT_EQ(f.runFlag(), "1");
     EXPECT_TRUE(f.logged("失败, 将重启服务端"));
-    const QList<qint64> running = watchdog::FindProcessIdsUnder("Vardeliq", q(f.pf.path()));
+    // Each restarted copy lives until the next failed probe, 300 ms later,
+    // then none runs for the 3 s pause: wait for one that runs.
+    QList<qint64> running;
+    EXPECT_TRUE(waitFor([&] {
+        running = watchdog::FindProcessIdsUnder("Vardeliq", q(f.pf.path()));
+        return !running.isEmpty();
+    }, 10000));
     EXPECT_FALSE(running.contains(inside));
-    EXPECT_FALSE(running.isEmpty());
     EXPECT_EQ(watchdog::FindProcessIdsUnder("Vardeliq", q(other.path())), QList<qint64>{outsider});
 
     ini::writeString(f.pf.ini().string(), "Con", "RunFlag", "2");
     EXPECT_TRUE(daemon.waitForFinished(10000));
-    watchdog::KillTask("Vardeliq", q(other.path()));
 }

@@ -128,8 +128,8 @@ TEST(WatchdogProbe, ConnectsToListenerAndFailsOnClosedPort) {
     QString err = "x";
     EXPECT_TRUE(watchdog::TestServer("127.0.0.1", l.port(), &err));
     EXPECT_TRUE(err.isEmpty());
-    const int closed = testkit::freeTcpPort();
-    EXPECT_FALSE(watchdog::TestServer("127.0.0.1", closed, &err));
+    const testkit::RefusingPort closed;
+    EXPECT_FALSE(watchdog::TestServer("127.0.0.1", closed.port(), &err));
     EXPECT_FALSE(err.isEmpty());
 }
 
@@ -191,7 +191,8 @@ TEST(WatchdogRestart, FailedProbeMarksRunFlagEndsAndStartsTheMainProgram) {
     ASSERT_GT(first, 0);
     ASSERT_TRUE(alive(first));
     watchdog::Settings s;
-    s.serverPort = testkit::freeTcpPort();
+    const testkit::RefusingPort closed;
+    s.serverPort = closed.port();
     Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
     const QDateTime now = at("2026-03-04 10:00:00");
     EXPECT_EQ(w.probe(now), Watchdog::ProbeResult::Restarted);
@@ -213,7 +214,8 @@ TEST(WatchdogRestart, MainProgramNotRunningIsStarted) {
     testkit::TempProgramFolder pf;
     StandIn standIn(pf);
     watchdog::Settings s;
-    s.serverPort = testkit::freeTcpPort();
+    const testkit::RefusingPort closed;
+    s.serverPort = closed.port();
     Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
     EXPECT_EQ(w.probe(at("2026-03-04 10:00:00")), Watchdog::ProbeResult::Restarted);
     EXPECT_EQ(runFlag(pf), "1");
@@ -226,7 +228,8 @@ TEST(WatchdogRestart, PendingStopCommandIsNotOverwritten) {
     const qint64 pid = standIn.start();
     ini::writeString(pf.ini().string(), "Con", "RunFlag", "2");
     watchdog::Settings s;
-    s.serverPort = testkit::freeTcpPort();
+    const testkit::RefusingPort closed;
+    s.serverPort = closed.port();
     Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
     EXPECT_EQ(w.probe(at("2026-03-04 10:00:00")), Watchdog::ProbeResult::StopPending);
     EXPECT_EQ(runFlag(pf), "2");
