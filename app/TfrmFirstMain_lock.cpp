@@ -400,7 +400,8 @@ void TfrmFirstMain::RzBmpButton3Click() {
         q.bind("s", QString("未启用"));
         if (!q.execSql()) app::WriteDayLog("删除未启用设备失败:" + q.lastError(), "SoftOperation.txt");
     }
-    app::KillProcessByName("VexaDaemon");
+    // This installation's watchdog only (another session's stays).
+    app::KillProcessByName("VexaDaemon", app::ProgramFolder());
     if (TrayIcon1) TrayIcon1->hide();
     KillSelf();
 }

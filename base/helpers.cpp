@@ -205,12 +205,33 @@ QString ListProcessNames() {
 
 bool IsProcessRunningWmi(const QString& exeName) { return !FindProcessIds(exeName).isEmpty(); }
 
-bool KillProcessByName(const QString& exeName) {
+namespace {
+// Folder of a process's executable, with a trailing '/', or "".
+QString exeFolderOf(qint64 pid) {
+    const QString target = QFileInfo("/proc/" + QString::number(pid) + "/exe").symLinkTarget();
+    if (target.isEmpty()) return {};
+    return QFileInfo(target).absolutePath() + "/";
+}
+}  // namespace
+
+QList<qint64> FindProcessIdsUnder(const QString& exeName, const QString& folder) {
+    QList<qint64> ids;
+    QString scope = QDir(folder).canonicalPath();
+    if (folder.isEmpty() || scope.isEmpty()) return ids;
+    if (!scope.endsWith('/')) scope += "/";
+    for (qint64 pid : FindProcessIds(exeName))
+        if (exeFolderOf(pid).startsWith(scope)) ids << pid;
+    return ids;
+}
+
+bool KillProcessByName(const QString& exeName, const QString& onlyUnder) {
+    if (!onlyUnder.isEmpty() && QDir(onlyUnder).canonicalPath().isEmpty()) return false;
+    auto find = [&] { return onlyUnder.isEmpty() ? FindProcessIds(exeName) : FindProcessIdsUnder(exeName, onlyUnder); };
     bool last = false;
-    for (qint64 pid : FindProcessIds(exeName)) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    for (qint64 pid : find()) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
     // Bounded re-checks; what still runs after a second is ended hard.
     for (int round = 0; round < 10; ++round) {
-        const QList<qint64> left = FindProcessIds(exeName);
+        const QList<qint64> left = find();
         if (left.isEmpty()) break;
         for (qint64 pid : left) ::kill(static_cast<pid_t>(pid), round < 5 ? SIGTERM : SIGKILL);
         QThread::msleep(200);

@@ -42,8 +42,13 @@ qint64 LocalToStoredSeconds(const QDateTime& local);
 QDateTime StoredSecondsToLocal(qint64 seconds);
 
 // Processes, found by executable name ("VexaDaemon.exe" and "VexaDaemon" are
-// the same name here; case is ignored).
-bool KillProcessByName(const QString& exeName);
+// the same name here; case is ignored). A non-empty `onlyUnder` restricts the
+// kill to executables inside that folder (another installation's or another
+// session's copies are left alone).
+bool KillProcessByName(const QString& exeName, const QString& onlyUnder = {});
+// Running processes of that name whose executable lies inside `folder`
+// (ended processes not waited for yet are left out).
+QList<qint64> FindProcessIdsUnder(const QString& exeName, const QString& folder);
 // For the watchdog asks it to quit (RunFlag "2"); otherwise KillProcessByName.
 bool KillTaskOrStopWatchdog(const QString& exeName);
 // Executable names of all running processes, comma-separated.

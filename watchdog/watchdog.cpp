@@ -71,37 +71,10 @@ bool TestServer(const QString& ip, int port, QString* error, int timeoutMs) {
     return err.trimmed().isEmpty();
 }
 
-namespace {
-// Folder of a process's executable, with a trailing '/', or "".
-QString exeFolderOf(qint64 pid) {
-    const QString target = QFileInfo("/proc/" + QString::number(pid) + "/exe").symLinkTarget();
-    if (target.isEmpty()) return {};
-    return QFileInfo(target).absolutePath() + "/";
-}
-}  // namespace
+bool KillTask(const QString& exeName, const QString& onlyUnder) { return app::KillProcessByName(exeName, onlyUnder); }
 
 QList<qint64> FindProcessIdsUnder(const QString& exeName, const QString& folder) {
-    QList<qint64> ids;
-    QString scope = QDir(folder).canonicalPath();
-    if (folder.isEmpty() || scope.isEmpty()) return ids;
-    if (!scope.endsWith('/')) scope += "/";
-    for (qint64 pid : app::FindProcessIds(exeName))
-        if (exeFolderOf(pid).startsWith(scope)) ids << pid;
-    return ids;
-}
-
-bool KillTask(const QString& exeName, const QString& onlyUnder) {
-    if (onlyUnder.isEmpty()) return app::KillProcessByName(exeName);
-    if (QDir(onlyUnder).canonicalPath().isEmpty()) return false;
-    bool last = false;
-    for (qint64 pid : FindProcessIdsUnder(exeName, onlyUnder)) last = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
-    for (int round = 0; round < 10; ++round) {
-        const QList<qint64> left = FindProcessIdsUnder(exeName, onlyUnder);
-        if (left.isEmpty()) break;
-        for (qint64 pid : left) ::kill(static_cast<pid_t>(pid), round < 5 ? SIGTERM : SIGKILL);
-        QThread::msleep(200);
-    }
-    return last;
+    return app::FindProcessIdsUnder(exeName, folder);
 }
 
 QString DaemonLogPath(const QString& appDir, const QDateTime& now) {

@@ -132,6 +132,39 @@ TEST(Processes, FindsAndEndsAProcessByName) {
     EXPECT_FALSE(app::KillProcessByName("no-such-process-here"));
 }
 
+// Ended within one folder: the same program of another folder (another
+// installation, another test) goes on.
+TEST(Processes, AKillInsideAFolderLeavesTheSameProgramElsewhere) {
+    testkit::TempProgramFolder mine, other;
+    const QString name = QString("vqscoped%1").arg(getpid());
+    auto start = [&](const testkit::TempProgramFolder& f) {
+        const QString exe = QString::fromStdString((f.path() / name.toStdString()).string());
+        EXPECT_TRUE(QFile::copy("/bin/sleep", exe));
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner);
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(exe.toUtf8().constData(), name.toUtf8().constData(), "60", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    };
+    const pid_t a = start(mine), b = start(other);
+    const QString mineDir = QString::fromStdString(mine.str()), otherDir = QString::fromStdString(other.str());
+    for (int i = 0; i < 50 && (app::FindProcessIdsUnder(name, mineDir).isEmpty() ||
+                               app::FindProcessIdsUnder(name, otherDir).isEmpty()); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(app::FindProcessIdsUnder(name, mineDir), QList<qint64>{a});
+    EXPECT_EQ(app::FindProcessIdsUnder(name, otherDir), QList<qint64>{b});
+
+    EXPECT_TRUE(app::KillProcessByName(name, mineDir));
+    int status = 0;
+    EXPECT_EQ(waitpid(a, &status, 0), a);
+    EXPECT_EQ(waitpid(b, &status, WNOHANG), 0);  // still running
+    EXPECT_FALSE(app::KillProcessByName(name, QString::fromStdString((mine.path() / "missing").string())));
+    EXPECT_TRUE(app::KillProcessByName(name, otherDir));
+    EXPECT_EQ(waitpid(b, &status, 0), b);
+}
+
 TEST(Pictures, ResolvesMovedProgramFolderAndConvertsBitmaps) {
     testkit::TempProgramFolder pf;
     app::setProgramFolder(QString::fromStdString(pf.str()));
