@@ -110,17 +110,23 @@ TEST(WatchdogStop, WritesRunFlagTwoAndEndsNoProcess) {
     EXPECT_EQ(ini::readString(pf.ini().string(), "Basic", "Scene"), "1");
 }
 
-TEST(Processes, FindsAndEndsAProcessByName) {
-    testkit::TempProgramFolder pf;
-    const QString name = QString("vqsleeper%1").arg(getpid());
-    const QString exe = QString::fromStdString((pf.path() / name.toStdString()).string());
-    ASSERT_TRUE(QFile::copy("/bin/sleep", exe));
+// A copy of sleep named `name` in `folder`, sleeping a minute; its pid.
+pid_t startSleeper(const testkit::TempProgramFolder& folder, const QString& name) {
+    const QString exe = QString::fromStdString((folder.path() / name.toStdString()).string());
+    EXPECT_TRUE(QFile::copy("/bin/sleep", exe));
     QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner);
     const pid_t child = fork();
     if (child == 0) {
         execl(exe.toUtf8().constData(), name.toUtf8().constData(), "60", static_cast<char*>(nullptr));
         _exit(127);
     }
+    return child;
+}
+
+TEST(Processes, FindsAndEndsAProcessByName) {
+    testkit::TempProgramFolder pf;
+    const QString name = QString("vqsleeper%1").arg(getpid());
+    const pid_t child = startSleeper(pf, name);
     for (int i = 0; i < 50 && !app::IsProcessRunningWmi(name + ".exe"); ++i) QThread::msleep(20);
     EXPECT_TRUE(app::IsProcessRunningWmi(name + ".exe"));
     EXPECT_TRUE(app::ListProcessNames().split(',').contains(name));
@@ -137,18 +143,7 @@ TEST(Processes, FindsAndEndsAProcessByName) {
 TEST(Processes, AKillInsideAFolderLeavesTheSameProgramElsewhere) {
     testkit::TempProgramFolder mine, other;
     const QString name = QString("vqscoped%1").arg(getpid());
-    auto start = [&](const testkit::TempProgramFolder& f) {
-        const QString exe = QString::fromStdString((f.path() / name.toStdString()).string());
-        EXPECT_TRUE(QFile::copy("/bin/sleep", exe));
-        QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner);
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(exe.toUtf8().constData(), name.toUtf8().constData(), "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return child;
-    };
-    const pid_t a = start(mine), b = start(other);
+    const pid_t a = startSleeper(mine, name), b = startSleeper(other, name);
     const QString mineDir = QString::fromStdString(mine.str()), otherDir = QString::fromStdString(other.str());
     for (int i = 0; i < 50 && (app::FindProcessIdsUnder(name, mineDir).isEmpty() ||
                                app::FindProcessIdsUnder(name, otherDir).isEmpty()); ++i)
