@@ -39,6 +39,29 @@ std::string captured(const std::function<void()>& f) {
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// Buffers and prepared weights of one convolution algorithm, freed when the
+// object goes; rc is the first failing step's code (0: all done).
+struct PreparedConv {
+    size_t tw = 0, ws = 0;
+    void* work = nullptr;
+    void* trans = nullptr;
+    int32_t rc = 0;
+    PreparedConv(const ComputeContext& ctx, const ConvParam& p, int32_t algorithm, const TensorDesc& in,
+                 const TensorDesc& f, const TensorDesc& out, const float* w) {
+        rc = ConvBufferSizes(&p, algorithm, &in, &f, &out, &tw, &ws);
+        if (rc == 0) rc = AlignedAlloc(&work, ws);
+        if (rc == 0) rc = AlignedAlloc(&trans, tw);
+        if (rc == 0) rc = ConvPrepareWeights(&ctx, &p, algorithm, &f, w, weights());
+    }
+    ~PreparedConv() {
+        AlignedFree(work);
+        AlignedFree(trans);
+    }
+    PreparedConv(const PreparedConv&) = delete;
+    PreparedConv& operator=(const PreparedConv&) = delete;
+    float* weights() const { return static_cast<float*>(trans); }
+};
+
 TensorDesc desc4(int w, int h, int c, int n) {
     TensorDesc d{};
     TensorDescSet4D(&d, kFloatType, w, h, c, n);
@@ -253,23 +276,16 @@ TEST(FaceConvForward, PackedGemmWeightsKeepTheBits) {
         for (int level = 0; level <= ProbeProcessorLevel(); ++level) {
             SCOPED_TRACE(testing::Message() << r.name << " level " << level);
             const ComputeContext ctx = hostContext(level);
-            size_t tw = 0, ws = 0;
-            ASSERT_EQ(ConvBufferSizes(&p, kConvIm2colGemm, &in, &f, &out, &tw, &ws), 0);
-            ASSERT_GT(tw, 0u);
-            void* work = nullptr;
-            void* trans = nullptr;
-            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
-            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
-            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, kConvIm2colGemm, &f, w.data(), static_cast<float*>(trans)), 0);
+            const PreparedConv conv(ctx, p, kConvIm2colGemm, in, f, out, w.data());
+            ASSERT_EQ(conv.rc, 0);
+            ASSERT_GT(conv.tw, 0u);
             std::vector<float> plain(size_t(out.count), 99.f), packed(size_t(out.count), 98.f);
             ASSERT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(), nullptr, nullptr, nullptr,
-                                  &out, plain.data(), ws, work),
+                                  &out, plain.data(), conv.ws, conv.work),
                       0);
-            ASSERT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(), static_cast<float*>(trans),
-                                  nullptr, nullptr, &out, packed.data(), ws, work),
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(), conv.weights(),
+                                  nullptr, nullptr, &out, packed.data(), conv.ws, conv.work),
                       0);
-            AlignedFree(work);
-            AlignedFree(trans);
             EXPECT_EQ(std::memcmp(plain.data(), packed.data(), plain.size() * sizeof(float)), 0);
         }
     }
@@ -329,17 +345,12 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
                 p.slopes = form == kConvFormTiles && (r.prelu == 1 || r.prelu == 2) ? slopes.data() : nullptr;
                 p.sharedSlope = r.prelu == 2;
                 p.relu = form == kConvFormTiles && r.prelu == 3;
-                size_t tw = 0, ws = 0;
-                EXPECT_EQ(ConvBufferSizes(&p, kConvIm2colGemm, &in, &f, &out, &tw, &ws), 0);
-                void* work = nullptr;
-                void* trans = nullptr;
-                EXPECT_EQ(AlignedAlloc(&work, ws), 0);
-                EXPECT_EQ(AlignedAlloc(&trans, tw), 0);
-                EXPECT_EQ(ConvPrepareWeights(&ctx, &p, kConvIm2colGemm, &f, w.data(), static_cast<float*>(trans)), 0);
+                const PreparedConv conv(ctx, p, kConvIm2colGemm, in, f, out, w.data());
+                EXPECT_EQ(conv.rc, 0);
                 std::vector<float> y(size_t(out.count), 99.f);
                 EXPECT_EQ(ConvForward(&ctx, &p, kConvIm2colGemm, &in, x.data(), &f, w.data(),
-                                      static_cast<float*>(trans), r.bias ? &b : nullptr,
-                                      r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                                      conv.weights(), r.bias ? &b : nullptr,
+                                      r.bias ? bias.data() : nullptr, &out, y.data(), conv.ws, conv.work),
                           0);
                 if (form == kConvFormGemm && (r.prelu == 1 || r.prelu == 2)) {
                     EXPECT_EQ(PreluForward(&ctx, r.prelu == 2, &out, y.data(), &sd, slopes.data(), &out, y.data()), 0);
@@ -347,8 +358,6 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
                 if (form == kConvFormGemm && r.prelu == 3) {
                     EXPECT_EQ(ActivationForward(&ctx, 1, 0.f, &out, y.data(), &out, y.data()), 0);
                 }
-                AlignedFree(work);
-                AlignedFree(trans);
                 return y;
             };
             const std::vector<float> gemm = run(kConvFormGemm), tiles = run(kConvFormTiles);
@@ -387,17 +396,12 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
         for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
             SCOPED_TRACE(testing::Message() << r.name << " level " << level);
             const ComputeContext ctx = hostContext(level);
-            size_t tw = 0, ws = 0;
-            ASSERT_EQ(ConvBufferSizes(&p, kConvWinogradF4, &in, &f, &out, &tw, &ws), 0);
-            void* work = nullptr;
-            void* trans = nullptr;
-            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
-            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
-            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, kConvWinogradF4, &f, w.data(), static_cast<float*>(trans)), 0);
+            const PreparedConv conv(ctx, p, kConvWinogradF4, in, f, out, w.data());
+            ASSERT_EQ(conv.rc, 0);
             std::vector<float> separate(size_t(out.count), 99.f), fused(size_t(out.count), 98.f);
             p.slopes = nullptr;
-            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
-                                  bias.data(), &out, separate.data(), ws, work),
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), conv.weights(), &b,
+                                  bias.data(), &out, separate.data(), conv.ws, conv.work),
                       0);
             if (r.relu) {
                 ASSERT_EQ(ActivationForward(&ctx, 1, 0.f, &out, separate.data(), &out, separate.data()), 0);
@@ -408,13 +412,11 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
             p.slopes = r.relu ? nullptr : slopes.data();
             p.sharedSlope = r.shared;
             p.relu = r.relu;
-            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
-                                  bias.data(), &out, fused.data(), ws, work),
+            ASSERT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), conv.weights(), &b,
+                                  bias.data(), &out, fused.data(), conv.ws, conv.work),
                       0);
             p.slopes = nullptr;
             p.relu = false;
-            AlignedFree(work);
-            AlignedFree(trans);
             EXPECT_EQ(differingFloats(fused, separate), 0u);
         }
     }
@@ -447,29 +449,22 @@ TEST(FaceConvForward, PackedWinogradPlanesKeepTheBits) {
         for (int level = f23 ? 1 : 2; level <= ProbeProcessorLevel(); ++level) {
             SCOPED_TRACE(testing::Message() << r.name << " level " << level);
             const ComputeContext ctx = hostContext(level);
-            size_t tw = 0, ws = 0;
-            ASSERT_EQ(ConvBufferSizes(&p, r.algorithm, &in, &f, &out, &tw, &ws), 0);
-            void* work = nullptr;
-            void* trans = nullptr;
-            ASSERT_EQ(AlignedAlloc(&work, ws), 0);
-            ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
-            ASSERT_EQ(ConvPrepareWeights(&ctx, &p, r.algorithm, &f, w.data(), static_cast<float*>(trans)), 0);
+            const PreparedConv conv(ctx, p, r.algorithm, in, f, out, w.data());
+            ASSERT_EQ(conv.rc, 0);
             std::vector<float> packed(size_t(out.count), 98.f), plain(size_t(out.count), 99.f);
-            ASSERT_EQ(ConvForward(&ctx, &p, r.algorithm, &in, x.data(), &f, w.data(), static_cast<float*>(trans), &b,
-                                  bias.data(), &out, packed.data(), ws, work),
+            ASSERT_EQ(ConvForward(&ctx, &p, r.algorithm, &in, x.data(), &f, w.data(), conv.weights(), &b,
+                                  bias.data(), &out, packed.data(), conv.ws, conv.work),
                       0);
             std::vector<float> u(size_t(f23 ? 16 : 64) * r.cin * r.cout);
             if (f23) {
                 WinogradF23Weights(r.cin, r.cout, w.data(), u.data());
                 WinogradF23Forward(level, r.W, r.H, r.cin, out.dims[0], out.dims[1], r.cout, p.pad_w, p.pad_h, x.data(),
-                                   u.data(), bias.data(), plain.data(), work);
+                                   u.data(), bias.data(), plain.data(), conv.work);
             } else {
                 WinogradF45Weights(r.cin, r.cout, w.data(), u.data());
                 WinogradF45Forward(level, r.W, r.H, r.cin, out.dims[0], out.dims[1], r.cout, p.pad_w, p.pad_h, x.data(),
-                                   u.data(), bias.data(), plain.data(), work);
+                                   u.data(), bias.data(), plain.data(), conv.work);
             }
-            AlignedFree(work);
-            AlignedFree(trans);
             EXPECT_EQ(differingFloats(plain, packed), 0u);
         }
     }
@@ -508,19 +503,12 @@ TEST(FaceConvForward, WinogradTilesAsRowsKeepTheBits) {
             TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
             EXPECT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
             const ComputeContext ctx = hostContext(level);
-            size_t tw = 0, ws = 0;
-            EXPECT_EQ(ConvBufferSizes(&p, kConvWinogradF4, &in, &f, &out, &tw, &ws), 0);
-            void* work = nullptr;
-            void* trans = nullptr;
-            EXPECT_EQ(AlignedAlloc(&work, ws), 0);
-            EXPECT_EQ(AlignedAlloc(&trans, tw), 0);
-            EXPECT_EQ(ConvPrepareWeights(&ctx, &p, kConvWinogradF4, &f, w.data(), static_cast<float*>(trans)), 0);
+            const PreparedConv conv(ctx, p, kConvWinogradF4, in, f, out, w.data());
+            EXPECT_EQ(conv.rc, 0);
             std::vector<float> y(size_t(out.count), 99.f);
-            EXPECT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), static_cast<float*>(trans),
-                                  r.bias ? &b : nullptr, r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+            EXPECT_EQ(ConvForward(&ctx, &p, kConvWinogradF4, &in, x.data(), &f, w.data(), conv.weights(),
+                                  r.bias ? &b : nullptr, r.bias ? bias.data() : nullptr, &out, y.data(), conv.ws, conv.work),
                       0);
-            AlignedFree(work);
-            AlignedFree(trans);
             return y;
         };
         for (int level = 2; level <= ProbeProcessorLevel(); ++level) {
@@ -590,19 +578,12 @@ TEST(FaceConvForward, EveryAlgorithmMatchesDirectReferenceAtEveryLevel) {
                 ++ran[algo];
                 SCOPED_TRACE(testing::Message() << r.name << " level " << level << " algorithm " << algo);
                 const ComputeContext ctx = hostContext(level);
-                size_t tw = 0, ws = 0;
-                ASSERT_EQ(ConvBufferSizes(&p, algo, &in, &f, &out, &tw, &ws), 0);
-                void* work = nullptr;
-                void* trans = nullptr;
-                ASSERT_EQ(AlignedAlloc(&work, ws), 0);
-                ASSERT_EQ(AlignedAlloc(&trans, tw), 0);
-                ASSERT_EQ(ConvPrepareWeights(&ctx, &p, algo, &f, w.data(), static_cast<float*>(trans)), 0);
+                const PreparedConv conv(ctx, p, algo, in, f, out, w.data());
+                ASSERT_EQ(conv.rc, 0);
                 std::vector<float> y(size_t(out.count), 99.f);
-                ASSERT_EQ(ConvForward(&ctx, &p, algo, &in, x.data(), &f, w.data(), static_cast<float*>(trans),
-                                      r.bias ? &b : nullptr, r.bias ? bias.data() : nullptr, &out, y.data(), ws, work),
+                ASSERT_EQ(ConvForward(&ctx, &p, algo, &in, x.data(), &f, w.data(), conv.weights(),
+                                      r.bias ? &b : nullptr, r.bias ? bias.data() : nullptr, &out, y.data(), conv.ws, conv.work),
                           0);
-                AlignedFree(work);
-                AlignedFree(trans);
                 double worst = 0;
                 for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - ref[i]));
                 EXPECT_LT(worst, 1e-4);
