@@ -224,6 +224,12 @@ std::string show(const std::vector<Finding>& f) {
     return s;
 }
 
+// Passes when nothing was found, else names every finding (each check runs once).
+::testing::AssertionResult none(const std::vector<Finding>& found) {
+    if (found.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << show(found);
+}
+
 void keep(QWidget* w, const QString& name) {
     w->grab().save(QDir::currentPath() + "/" + name + ".png");
 }
@@ -242,14 +248,14 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
     QCoreApplication::processEvents();
     w.ShowRzBmpButton();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
-    EXPECT_TRUE(clipped(&w).empty()) << show(clipped(&w));
+    EXPECT_TRUE(none(wrongLanguage(&w, language)));
+    EXPECT_TRUE(none(clipped(&w)));
     EXPECT_EQ(w.Label24->text(), texts::SceneName(texts::CurrentScene));
     EXPECT_EQ(w.Label_UserName->text(), "admin");
     keep(&w, "mainwindow-" + tag);
     w.ShowAccessWizard(true);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(clipped(w.RzPanel_MJ).empty()) << show(clipped(w.RzPanel_MJ));
+    EXPECT_TRUE(none(clipped(w.RzPanel_MJ)));
     keep(&w, "wizard-" + tag);
     w.ShowAccessWizard(false);
 
@@ -262,9 +268,9 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
         g->click();
         QCoreApplication::processEvents();
         ASSERT_NE(sys->currentSubPage(), nullptr);
-        EXPECT_TRUE(wrongLanguage(sys, language).empty()) << show(wrongLanguage(sys, language));
-        EXPECT_TRUE(clipped(sys->currentSubPage()).empty()) << show(clipped(sys->currentSubPage()));
-        EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
+        EXPECT_TRUE(none(wrongLanguage(sys, language)));
+        EXPECT_TRUE(none(clipped(sys->currentSubPage())));
+        EXPECT_TRUE(none(outOfRoom(&w, language)));
         // The sub-page tab carries the group's caption.
         auto* tabs = sys->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
@@ -273,12 +279,12 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
     }
 
     // The main window's tabs, the maintenance tab now among them.
-    EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
+    EXPECT_TRUE(none(wrongLanguage(&w, language)));
     EXPECT_EQ(w.cxPageMain->tabText(1), texts::InLanguage("系统维护", "System maintenance"));
 
     TfrmChangePassWord pw;
     pw.show();
-    EXPECT_TRUE(wrongLanguage(&pw, language).empty()) << show(wrongLanguage(&pw, language));
+    EXPECT_TRUE(none(wrongLanguage(&pw, language)));
 
     // A message box: title, text and button in the language, words kept whole.
     app::TfrmMessageBox box;
@@ -291,8 +297,8 @@ TEST_P(Languages, EveryWindowSpeaksTheLanguageAndNoCaptionIsClipped) {
     box.prepare(content);
     box.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(wrongLanguage(&box, language).empty()) << show(wrongLanguage(&box, language));
-    EXPECT_TRUE(clipped(&box).empty()) << show(clipped(&box));
+    EXPECT_TRUE(none(wrongLanguage(&box, language)));
+    EXPECT_TRUE(none(clipped(&box)));
     if (language == 2) {
         for (const QString& line : box.Label_Text->text().split('\n'))
             EXPECT_FALSE(line.endsWith("restar")) << "a word broken: " << line.toStdString();
@@ -346,8 +352,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         waitFor([] { return false; }, 400);
         readDataNames();
         ASSERT_FALSE(dataNames().isEmpty());
-        EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
-        EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
+        EXPECT_TRUE(none(wrongLanguage(&w, language)));
+        EXPECT_TRUE(none(outOfRoom(&w, language)));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
         // The device page's parameter groups, each shown once for a look.
         if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
@@ -360,7 +366,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
             for (int g = 0; g < dev->groupPanels->count(); ++g) {
                 dev->groupPanels->setCurrentIndex(g);
                 QCoreApplication::processEvents();
-                EXPECT_TRUE(outOfRoom(&w, language).empty()) << "group " << g + 1 << show(outOfRoom(&w, language));
+                EXPECT_TRUE(none(outOfRoom(&w, language))) << "group " << g + 1;
                 keep(&w, QString("TfrmDevManage1-group%1-").arg(g + 1) + tag);
             }
             dev->ParamPanel->hide();
@@ -372,8 +378,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 waitFor([] { return false; }, 300);
                 ASSERT_NE(hub->embeddedPage(), nullptr) << group;
                 SCOPED_TRACE("group " + std::to_string(group));
-                EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
-                EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
+                EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                EXPECT_TRUE(none(outOfRoom(&w, language)));
                 keep(&w, QString("TfrmCwControl1-group%1-%2-").arg(group).arg(p.scene) + tag);
                 auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
                 if (!reports) continue;
@@ -383,8 +389,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     waitFor([] { return false; }, 300);
                     ASSERT_NE(reports->embedded(), nullptr) << tile;
                     SCOPED_TRACE("report tile " + std::to_string(tile));
-                    EXPECT_TRUE(wrongLanguage(&w, language).empty()) << show(wrongLanguage(&w, language));
-                    EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
+                    EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                    EXPECT_TRUE(none(outOfRoom(&w, language)));
                     keep(&w, QString("TfrmCWTotal1-tile%1-%2-").arg(tile).arg(p.scene) + tag);
                     reports->RzPShow();
                 }
@@ -401,8 +407,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 ASSERT_NE(menu->openPage(), nullptr) << entry;
                 SCOPED_TRACE(menu->openPage()->className().toStdString());
                 readDataNames();
-                EXPECT_TRUE(wrongLanguage(menu, language).empty()) << show(wrongLanguage(menu, language));
-                EXPECT_TRUE(outOfRoom(&w, language).empty()) << show(outOfRoom(&w, language));
+                EXPECT_TRUE(none(wrongLanguage(menu, language)));
+                EXPECT_TRUE(none(outOfRoom(&w, language)));
                 keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
             }
         }
