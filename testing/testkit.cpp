@@ -55,19 +55,11 @@ std::string uniqueDatabaseName() {
 }
 
 int freeTcpPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    int port = 0;
-    socklen_t len = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
+    try {
+        return RefusingPort().port();  // bound a moment, then let go
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
 }
 
 RefusingPort::RefusingPort() {
