@@ -191,10 +191,12 @@ void fillLines(QStandardItemModel* m, const std::vector<QueueLine>& lines, int f
     m->clear();
     QStringList titles;
     for (const auto& c : columns) {
-        if (c.first == LineColumn::Days)
-            titles << "周一" << "周二" << "周三" << "周四" << "周五" << "周六" << "周日";
-        else
-            titles << c.second;
+        if (c.first == LineColumn::Days) {
+            for (const char* day : {"周一", "周二", "周三", "周四", "周五", "周六", "周日"})
+                titles << texts::PageCaption(day);
+        } else {
+            titles << texts::PageCaption(c.second);
+        }
     }
     m->setHorizontalHeaderLabels(titles);
     int row = 0;

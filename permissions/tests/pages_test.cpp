@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -258,6 +259,45 @@ TEST_P(Pages, QueuePageSendsToAFixtureAndTheMenuScreenshot) {
         EXPECT_TRUE(shot.save(QString(VQ_SCREENSHOT_DIR) + "/access_control_download.png"));
     }
     wrapper->DisConnCamera(handle);
+}
+
+// The queue grid's titles, set when a query fills it, speak the language.
+TEST_P(Pages, QueueGridTitlesFollowTheLanguage) {
+    tdb.exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '大门', '0')");
+    const int dev = tdb.addDevice("127.0.0.1");
+    tdb.exec("UPDATE FC_device SET Dev_Area = '大门', Dev_Name = '东门闸机'");
+    perm::PowerRowValues v;
+    v.devAutoId = dev;
+    v.perAutoId = tdb.addPerson("Q1", "人员1");
+    v.powerMode = "全天候通行";
+    v.passPeriod = "00:00:00,23:59:59";
+    perm::InsertPowerRow(tdb.conn, v, 0);
+    const struct { int language; const char* second; const char* third; const char* monday; } cases[] = {
+        {0, "序号", "状态", "周一"}, {1, "序號", "狀態", "週一"}, {2, "ID", "State", "Mon"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        texts::CurrentLanguage = c.language;
+        TfrmAccessControl1 menu(tdb.conn, "admin", false);
+        menu.chooseEntry(TfrmAccessControl1::kDownload);
+        auto* page = qobject_cast<TfrmUPDatePerson1*>(menu.openPage());
+        ASSERT_NE(page, nullptr);
+        for (QTreeWidgetItemIterator it(page->TreeView1); *it; ++it)
+            if ((*it)->data(0, perm::ui::kDevRole).toInt() == dev) page->TreeView1->setCurrentItem(*it);
+        page->TreeView1Click();
+        page->RzBmpButton7Click();
+        ASSERT_EQ(page->model2->rowCount(), 1);
+        QStringList titles;
+        for (int col = 0; col < page->model2->columnCount(); ++col)
+            titles << page->model2->headerData(col, Qt::Horizontal).toString();
+        EXPECT_EQ(titles.value(1), QString::fromUtf8(c.second));
+        EXPECT_EQ(titles.value(2), QString::fromUtf8(c.third));
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(c.monday))) << titles.join('|').toStdString();
+        if (c.language == 2) {
+            for (const QString& t : titles)
+                EXPECT_FALSE(t.contains(QRegularExpression("\\p{Han}"))) << t.toStdString();
+        }
+    }
+    texts::CurrentLanguage = 0;
 }
 
 TEST_P(Pages, CopyPageGivesOneTerminalsPersonsToTwoAndThePerPersonPageListsEachState) {
