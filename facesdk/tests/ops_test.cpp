@@ -62,6 +62,12 @@ struct PreparedConv {
     float* weights() const { return static_cast<float*>(trans); }
 };
 
+// The input and weight pattern of the convolution cases.
+void fillInputAndWeights(std::vector<float>& x, std::vector<float>& w) {
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
+    for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+}
+
 TensorDesc desc4(int w, int h, int c, int n) {
     TensorDesc d{};
     TensorDescSet4D(&d, kFloatType, w, h, c, n);
@@ -271,8 +277,7 @@ TEST(FaceConvForward, PackedGemmWeightsKeepTheBits) {
         TensorDesc out{};
         ASSERT_EQ(ConvOutputShape(&p, &in, &f, nullptr, &out), 0);
         std::vector<float> x(size_t(in.count)), w(size_t(f.count));
-        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
-        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        fillInputAndWeights(x, w);
         for (int level = 0; level <= ProbeProcessorLevel(); ++level) {
             SCOPED_TRACE(testing::Message() << r.name << " level " << level);
             const ComputeContext ctx = hostContext(level);
@@ -331,8 +336,7 @@ TEST(FaceConvForward, TilesFormKeepsTheBitsOfTheGemmForm) {
         ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
         ASSERT_TRUE(ConvTilesApply(2, &p));
         std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout)), slopes(size_t(r.cout));
-        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
-        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        fillInputAndWeights(x, w);
         for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
         for (int i = 0; i < r.cout; ++i) slopes[size_t(i)] = 0.05f + 0.013f * float(i);
         TensorDesc sd{};
@@ -388,8 +392,7 @@ TEST(FaceConvForward, WinogradPreluKeepsTheBitsOfTheSeparatePass) {
         ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
         ASSERT_TRUE(ConvFusesPrelu(&p, kConvWinogradF4, &f));
         std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout)), slopes(size_t(r.cout));
-        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
-        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        fillInputAndWeights(x, w);
         for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
         for (int i = 0; i < r.cout; ++i) slopes[size_t(i)] = 0.05f + 0.013f * float(i);
         TensorDescSet1D(&sd, kFloatType, r.shared ? 1 : r.cout);
@@ -442,8 +445,7 @@ TEST(FaceConvForward, PackedWinogradPlanesKeepTheBits) {
         TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
         ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
         std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout));
-        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
-        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        fillInputAndWeights(x, w);
         for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i) - 0.7f;
         const bool f23 = r.algorithm == kConvWinogradF2;
         for (int level = f23 ? 1 : 2; level <= ProbeProcessorLevel(); ++level) {
@@ -551,8 +553,7 @@ TEST(FaceConvForward, EveryAlgorithmMatchesDirectReferenceAtEveryLevel) {
         TensorDescSet4D(&b, kFloatType, 1, 1, r.cout, 1);
         ASSERT_EQ(ConvOutputShape(&p, &in, &f, &b, &out), 0);
         std::vector<float> x(size_t(in.count)), w(size_t(f.count)), bias(size_t(r.cout));
-        for (size_t i = 0; i < x.size(); ++i) x[i] = float((i * 37) % 101) / 50.f - 1.f;
-        for (size_t i = 0; i < w.size(); ++i) w[i] = float((i * 53) % 97) / 97.f - 0.5f;
+        fillInputAndWeights(x, w);
         for (int i = 0; i < r.cout; ++i) bias[size_t(i)] = 0.1f * float(i);
         std::vector<double> ref(size_t(out.count));
         const int Wo = out.dims[0], Ho = out.dims[1];
