@@ -65,6 +65,9 @@ struct Member {
     Text title;
     Text nothingMarked;
     bool trimHeaders = false;  // CSV titles after the first trimmed, blanks removed
+    // CSV: this field's values are written after an apostrophe, so that a
+    // spreadsheet keeps them as text (a month "2020-11"); "" for none.
+    QString textField;
 };
 
 QString fullOrder(const Member& m, const QString& order);

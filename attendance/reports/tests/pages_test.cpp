@@ -356,8 +356,7 @@ TEST_P(ReportPages, MenuTilesAndRegistry) {
     }
     TfrmCWTotal1 m(d.conn(), 0);
     EXPECT_EQ(m.Label2->text(), "部门统计");
-    for (int t : {1, 3, 4, 5, 6, 9}) EXPECT_FALSE(m.Images[t - 1]->isEnabled()) << t;
-    for (int t : {2, 7, 8}) EXPECT_TRUE(m.Images[t - 1]->isEnabled()) << t;
+    for (int t = 1; t <= 9; ++t) EXPECT_TRUE(m.Images[t - 1]->isEnabled()) << t;
     m.ImageClick(2);
     EXPECT_TRUE(m.pageAreaShown());
     auto* page = qobject_cast<TfrmCWRecord1*>(m.embedded());
