@@ -140,10 +140,14 @@ void MonthSheetPage::FormShow() {
     ShowScene();
     setPlaceholder(Edit_Select2, sceneWord(placeholder_));
     if (kind_ == SheetKind::Times) InitDBGridEhColumns();
+    widenToFit(5, "0000-00");
 }
 
 void MonthSheetPage::InitDBGridEhColumns() {
-    for (int c = 6; c < 6 + 93; ++c) DBGridEh2->setColumnWidth(c, 120);
+    for (int c = 6; c < 6 + 93; ++c) {
+        DBGridEh2->setColumnWidth(c, 120);
+        widenToFit(c, "00:00:00~00:00:00");
+    }
 }
 
 void MonthSheetPage::ShowScene() {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -111,6 +112,11 @@ void ScratchPage::useMonthPickers(const QDate& today) {
         e->setCurrentSection(QDateTimeEdit::MonthSection);
         e->setDate(today);
     }
+}
+
+void ScratchPage::widenToFit(int column, const QString& sample) {
+    const int need = QFontMetrics(DBGridEh2->font()).horizontalAdvance(sample) + 12;
+    if (DBGridEh2->columnWidth(column) < need) DBGridEh2->setColumnWidth(column, need);
 }
 
 void ScratchPage::RzCBox_PageNum1Change() {

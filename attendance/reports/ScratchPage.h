@@ -50,6 +50,9 @@ protected:
     // The date pickers become month pickers "yyyy-MM" with up-down buttons,
     // both on `today`.
     void useMonthPickers(const QDate& today);
+    // Widens the column so that a value like `sample` is shown whole in the
+    // grid's font (the design widths were made for a narrower font).
+    void widenToFit(int column, const QString& sample);
     void resizeEvent(QResizeEvent* e) override;
 
     std::shared_ptr<ScratchLease> lease_;  // held from the run's start until page 1 is shown

@@ -37,6 +37,7 @@ TfrmCWdepartmentMonth1::TfrmCWdepartmentMonth1(db::Connection& c, int scene, QWi
 void TfrmCWdepartmentMonth1::FormShow() {
     InitCWInoutColor();
     ShowScene();
+    widenToFit(3, "0000-00");
 }
 
 void TfrmCWdepartmentMonth1::ShowScene() {

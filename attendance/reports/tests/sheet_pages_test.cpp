@@ -375,7 +375,7 @@ TEST_P(SheetPages, MonthlySheets) {
         EXPECT_EQ(p.Label_PageTNum1->text(), "共0页");
         EXPECT_EQ(p.model().columnCount(), 6 + k.dayColumns + 7);
         EXPECT_EQ(p.model().headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8(k.firstDayTitle));
-        EXPECT_EQ(p.DBGridEh2->columnWidth(6), k.dayWidth);
+        EXPECT_GE(p.DBGridEh2->columnWidth(6), k.dayWidth);
         // A start month after the end month: message, no run.
         months(p, QDate(2020, 12, 1), QDate(2020, 11, 1));
         p.RzBBtn_Select2Click();
@@ -388,6 +388,11 @@ TEST_P(SheetPages, MonthlySheets) {
         EXPECT_EQ(p.Label_PageTNum1->text(), "共3页");
         p.RzBBtn_Last1Click();
         EXPECT_EQ(p.model().rowCount(), 10);
+        // The month and a whole sign-in and sign-out are shown uncut.
+        EXPECT_EQ(p.shownCell(0, 5, p.DBGridEh2->columnWidth(5)), "2020-11");
+        if (k.kind == SheetKind::Times) {
+            EXPECT_EQ(p.shownCell(0, 9, p.DBGridEh2->columnWidth(9)), "08:58:02~17:30:00");
+        }
         p.RzBBtn_First1Click();
         EXPECT_EQ(p.model().rows[0][5], "2020-12");  // MT_Month DESC first
         EXPECT_EQ(p.model().rows[0][6], QString::fromUtf8(k.dec1Cell));
