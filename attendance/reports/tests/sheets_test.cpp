@@ -4,6 +4,7 @@
 // transaction and the lease that keeps two runs apart.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cmath>
 
 #include "attendance/reports/report_runs.h"
@@ -262,6 +263,11 @@ TEST_P(Sheets, RefusedRowsAreCountedAndDaysOutsideTheMonthSkipped) {
                 filled << QString("(CASE WHEN %1 <> '' THEN 1 ELSE 0 END)").arg(c);
         EXPECT_EQ(d.count("SELECT " + filled.join(" + ") + " FROM FC_MonthTotal WHERE MT_PerName = '钱九'"), 0);
     }
+    // Each skipped day is logged.
+    QFile log(QString::fromStdString(d.folder().str()) + "LOG/" + QDate::currentDate().toString("yyyyMMdd") +
+              "/ErrorCW.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count("20201135"), 3);
 }
 
 TEST_P(Sheets, DepartmentSheet) {
