@@ -27,19 +27,22 @@ const std::vector<Column>& dayColumns(SheetKind kind) {
     static const std::vector<Column> times = [] {
         std::vector<Column> c;
         const char* zhPeriods[] = {"班段一", "班段二", "班段三"};
-        for (int d = 1; d <= 31; ++d)
-            for (int s = 1; s <= 3; ++s)
-                c.push_back({QString("MT_IOTime%1_%2").arg(d).arg(s),
-                             {kept(QString("%1日|%2").arg(d).arg(QString::fromUtf8(zhPeriods[s - 1]))),
-                              kept(QString("Day %1|Period %2").arg(d).arg(s))},
-                             80});
+        const QStringList fields = sheetDayColumns(SheetKind::Times);
+        for (int i = 0; i < fields.size(); ++i) {
+            const int d = i / 3 + 1, s = i % 3 + 1;
+            c.push_back({fields[i],
+                         {kept(QString("%1日|%2").arg(d).arg(QString::fromUtf8(zhPeriods[s - 1]))),
+                          kept(QString("Day %1|Period %2").arg(d).arg(s))},
+                         80});
+        }
         return c;
     }();
     static const std::vector<Column> days = [] {
         std::vector<Column> c;
-        for (int d = 1; d <= 31; ++d) {
-            const char* t = kept(QString::number(d));
-            c.push_back({QString("MT_Day%1").arg(d), {t, t}, 30});
+        const QStringList fields = sheetDayColumns(SheetKind::Hours);
+        for (int i = 0; i < fields.size(); ++i) {
+            const char* t = kept(QString::number(i + 1));
+            c.push_back({fields[i], {t, t}, 30});
         }
         return c;
     }();

@@ -59,19 +59,28 @@ QString hoursCell(const QVariant& hours) {
 
 void InitMonthTotal(TMonthTotal& r) { r = TMonthTotal{}; }
 
-namespace {
-
-// The INSERT of a person sheet row: 5 texts, the day columns, 7 sums.
-QString monthInsertSql(SheetKind kind) {
-    QStringList cols{"MT_PerName", "MT_Address", "MT_PerCode", "MT_CWname", "MT_Month"};
+QStringList sheetDayColumns(SheetKind kind) {
+    QStringList cols;
     for (int d = 1; d <= 31; ++d) {
         if (kind == SheetKind::Times)
             for (int s = 1; s <= 3; ++s) cols << QString("MT_IOTime%1_%2").arg(d).arg(s);
         else
             cols << QString("MT_Day%1").arg(d);
     }
-    cols << "MT_Workday" << "MT_WorkHour" << "MT_OvertimeNum" << "MT_OvertimeHour" << "MT_HolidayWorkDay"
-         << "MT_HolidayWorkHour" << "MT_HolidayWorkNum";
+    return cols;
+}
+
+QStringList sheetSumColumns() {
+    return {"MT_Workday", "MT_WorkHour", "MT_OvertimeNum", "MT_OvertimeHour", "MT_HolidayWorkDay",
+            "MT_HolidayWorkHour", "MT_HolidayWorkNum"};
+}
+
+namespace {
+
+// The INSERT of a person sheet row: 5 texts, the day columns, 7 sums.
+QString monthInsertSql(SheetKind kind) {
+    const QStringList cols = QStringList{"MT_PerName", "MT_Address", "MT_PerCode", "MT_CWname", "MT_Month"} +
+                             sheetDayColumns(kind) + sheetSumColumns();
     QStringList names;
     for (int i = 0; i < cols.size(); ++i) names << QString(":v%1").arg(i);
     return QString("INSERT INTO FC_MonthTotal (%1) VALUES (%2)").arg(cols.join(", "), names.join(", "));
@@ -135,14 +144,32 @@ private:
 };
 
 // The source rows of a run, counted first so that progress has its n.
+// False when there is nothing to build: the run failed or found no row.
 bool openSource(db::Query& q, const QString& from, const QString& columns, const Where& w, const QString& order,
-                int* n, QString* error) {
+                int* n, RunResult& r) {
     const QString where = w.empty() ? QString() : " WHERE " + w.sql();
-    if (!run(q, "SELECT COUNT(*) AS C FROM " + from + where, w, {}, error)) return false;
+    if (!run(q, "SELECT COUNT(*) AS C FROM " + from + where, w, {}, &r.error)) {
+        r.status = RunResult::Failed;
+        return false;
+    }
     *n = q.eof() ? 0 : q.value(0).toInt();
     q.close();
-    if (*n == 0) return true;
-    return run(q, "SELECT " + columns + " FROM " + from + where + " ORDER BY " + order, w, {}, error);
+    if (*n == 0) {
+        r.status = RunResult::Empty;
+        return false;
+    }
+    if (run(q, "SELECT " + columns + " FROM " + from + where + " ORDER BY " + order, w, {}, &r.error)) return true;
+    r.status = RunResult::Failed;
+    return false;
+}
+
+// One sheet row written or refused: a refused row is counted, its error
+// kept when it is the first, and the run goes on.
+void countInsert(RunResult& r, bool written, const QString& error) {
+    if (written)
+        ++r.rowsWritten;
+    else if (r.failedInserts++ == 0)
+        r.error = error;
 }
 
 void logSkippedDay(const QString& table, const QVariant& key, const QVariant& day) {
@@ -187,25 +214,14 @@ RunResult rebuildMonthSheet(db::Connection& c, SheetKind kind, const Where& sele
             "WR_OvertimeHour, WR_HolidayWorkDay, WR_HolidayWorkNum";
         db::Query src(c), ins(c);
         int n = 0;
-        if (!openSource(src, "FC_WorkRecord", columns, selection, "Per_AutoID, WR_PerCodeID, WR_Time, WR_AutoId", &n,
-                        &r.error)) {
-            r.status = RunResult::Failed;
+        if (!openSource(src, "FC_WorkRecord", columns, selection, "Per_AutoID, WR_PerCodeID, WR_Time, WR_AutoId", &n, r))
             return;
-        }
-        if (n == 0) {
-            r.status = RunResult::Empty;
-            return;
-        }
         Percent percent(progress, n);
         TMonthTotal row;
         bool open = false;
         auto write = [&] {
             QString error;
-            if (InsertMonthTotal(ins, kind, row, &error)) {
-                ++r.rowsWritten;
-            } else {
-                if (r.failedInserts++ == 0) r.error = error;
-            }
+            countInsert(r, InsertMonthTotal(ins, kind, row, &error), error);
         };
         for (int i = 0; !src.eof(); src.next(), ++i) {
             percent.at(qMin(i, n - 1));
@@ -265,24 +281,14 @@ RunResult rebuildDepartmentMonth(db::Connection& c, const Where& selection, cons
         db::Query src(c), ins(c);
         int n = 0;
         if (!openSource(src, "FC_DepartmentWorkRecord", "DWR_Name, DWR_Stime, DWR_Time, DWR_PerNum1", selection,
-                        "DWR_Name, DWR_Time, DWR_AutoId", &n, &r.error)) {
-            r.status = RunResult::Failed;
+                        "DWR_Name, DWR_Time, DWR_AutoId", &n, r))
             return;
-        }
-        if (n == 0) {
-            r.status = RunResult::Empty;
-            return;
-        }
         Percent percent(progress, n);
         DepartmentMonthRow row;
         bool open = false;
         auto write = [&] {
             QString error;
-            if (InsertDepartmentMonth(ins, row, &error)) {
-                ++r.rowsWritten;
-            } else {
-                if (r.failedInserts++ == 0) r.error = error;
-            }
+            countInsert(r, InsertDepartmentMonth(ins, row, &error), error);
         };
         for (int i = 0; !src.eof(); src.next(), ++i) {
             percent.at(qMin(i, n - 1));

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -57,6 +58,10 @@ struct TMonthTotal {
     std::array<TIOTime, 31> days;
 };
 void InitMonthTotal(TMonthTotal& r);
+// The day columns a person sheet writes, in order (times: MT_IOTime1_1 ..
+// MT_IOTime31_3; symbols and hours: MT_Day1 .. MT_Day31), and its sums.
+QStringList sheetDayColumns(SheetKind kind);
+QStringList sheetSumColumns();
 // Writes the record as one row of FC_MonthTotal with the columns of the
 // sheet kind; sums rounded to two decimals. `q` is kept prepared by the run.
 bool InsertMonthTotal(db::Query& q, SheetKind kind, const TMonthTotal& r, QString* error);

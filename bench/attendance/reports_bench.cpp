@@ -247,15 +247,8 @@ void selectAndExportSheet(benchmark::State& state, bool maria, SheetKind kind) {
     const RunResult r = rebuildMonthSheet(c, kind, sheetMonth(), [](int) {});
     if (r.status != RunResult::Completed) return state.SkipWithError(r.error.toUtf8().constData());
     const Member& m = kind == SheetKind::Times ? timesMember() : kind == SheetKind::Symbols ? symbolsMember() : hoursMember();
-    QStringList fields{"MT_PerName", "MT_PerCode", "MT_Address", "MT_Month"};
-    for (int d = 1; d <= 31; ++d) {
-        if (kind == SheetKind::Times)
-            for (int s = 1; s <= 3; ++s) fields << QString("MT_IOTime%1_%2").arg(d).arg(s);
-        else
-            fields << QString("MT_Day%1").arg(d);
-    }
-    fields << "MT_Workday" << "MT_WorkHour" << "MT_OvertimeNum" << "MT_OvertimeHour" << "MT_HolidayWorkDay"
-           << "MT_HolidayWorkHour" << "MT_HolidayWorkNum";
+    const QStringList fields =
+        QStringList{"MT_PerName", "MT_PerCode", "MT_Address", "MT_Month"} + sheetDayColumns(kind) + sheetSumColumns();
     const Where all;
     db::Query q(c);
     std::size_t written = 0;

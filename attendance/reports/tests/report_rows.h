@@ -61,4 +61,16 @@ inline void addPersonDay(schedule_test::Db& d, const PersonDay& r) {
             r.holidayNum, r.isHoliday});
 }
 
+// A trigger that refuses the rows of `table` whose `column` is `value`.
+inline void refuseRowsNamed(schedule_test::Db& d, const char* table, const char* column, const QString& value) {
+    if (d.conn().engine() == db::Engine::Embedded)
+        d.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
+                   .arg(table, column, value));
+    else
+        d.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF NEW.%2 = '%3' THEN "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'; END IF; END")
+                   .arg(table, column, value));
+}
+
 }  // namespace reports_test

@@ -25,6 +25,7 @@
 #include "attendance/reports/TfrmCWPerTotal1.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "attendance/reports/TfrmCWdepartmentMonth1.h"
+#include "attendance/reports/tests/report_kit.h"
 #include "attendance/reports/tests/report_rows.h"
 #include "base/helpers.h"
 #include "foundation/texts/texts.h"
@@ -36,25 +37,9 @@ using schedule_test::Backend;
 
 namespace {
 
-struct Boxes {
-    QStringList texts;
-    Boxes() {
-        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
-            texts << text;
-            return 1;
-        });
-    }
-    ~Boxes() { app::setMessageBoxResponder({}); }
-    QString last() const { return texts.isEmpty() ? QString() : texts.back(); }
-};
-
-struct Chooser {
-    QString answer;
-    Chooser() {
-        setFileChooser([this](QWidget*, const QString&) { return answer; });
-    }
-    ~Chooser() { setFileChooser({}); }
-};
+using reports_test::Boxes;
+using reports_test::Chooser;
+using reports_test::Language;
 
 // Runs the event loop until `done` holds (at most `ms`).
 template <typename F>
@@ -86,17 +71,6 @@ QStringList column(ReportPage& p, int c) {
 QString readCsv(const QString& f) {
     QFile file(f);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().mid(3)) : QString();
-}
-
-void refuseRowsNamed(schedule_test::Db& d, const char* table, const char* column, const QString& name) {
-    if (d.conn().engine() == db::Engine::Embedded)
-        d.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
-                   .arg(table, column, name));
-    else
-        d.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF NEW.%2 = '%3' THEN "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'; END IF; END")
-                   .arg(table, column, name));
 }
 
 QString screenshot(const char* name, Backend b) {
@@ -281,7 +255,7 @@ TEST_P(SheetPages, PerPersonTotals) {
     EXPECT_FALSE(p.building());
     // A refused insert stops the run: message, the grid keeps what it showed.
     p.RzDTP_End->setDate(QDate(2020, 11, 30));
-    refuseRowsNamed(d, "FC_WorkRecordTotal", "WRT_Pername", "李四");
+    reports_test::refuseRowsNamed(d, "FC_WorkRecordTotal", "WRT_Pername", "李四");
     boxes.texts.clear();
     p.RzBBtn_Select2Click();
     ASSERT_TRUE(pumpUntil([&] { return !boxes.texts.isEmpty(); }));
@@ -522,7 +496,7 @@ TEST_P(SheetPages, RefusedRowsAreToldOnceWithTheRowsWritten) {
     SCHEDULE_DB(d, GetParam());
     Boxes boxes;
     seedSheets(d);
-    refuseRowsNamed(d, "FC_MonthTotal", "MT_PerName", "员工07");
+    reports_test::refuseRowsNamed(d, "FC_MonthTotal", "MT_PerName", "员工07");
     for (SheetKind k : {SheetKind::Times, SheetKind::Hours}) {
         SCOPED_TRACE(static_cast<int>(k));
         auto page = sheetPage(d, k);
@@ -652,9 +626,8 @@ TEST_P(SheetPages, MenuOpensEveryTileAndPicturesOfThePages) {
 
 TEST_P(SheetPages, PagesInEnglishAndTraditional) {
     SCHEDULE_DB(d, GetParam());
-    const int keep = texts::CurrentLanguage;
-    texts::CurrentLanguage = 2;
     {
+        Language en(2);
         TfrmCWWorkTime1 times(d.conn(), 0, nullptr, kNow);
         EXPECT_EQ(times.windowTitle(), "Work times");
         EXPECT_EQ(times.model().headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), "Day 1|Period 1");
@@ -665,14 +638,13 @@ TEST_P(SheetPages, PagesInEnglishAndTraditional) {
         TfrmCWdepartmentMonth1 month(d.conn(), 0, nullptr, kNow);
         EXPECT_EQ(month.Edit_Select2->text(), "Building/unit");
     }
-    texts::CurrentLanguage = 1;
     {
+        Language tw(1);
         TfrmCWPerTotal1 totals(d.conn(), 0, nullptr, kNow);
         EXPECT_EQ(totals.windowTitle(), "考勤統計");
         TfrmCWWorkTime1 times(d.conn(), 0, nullptr, kNow);
         EXPECT_EQ(times.model().headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), "1日|班段二");
     }
-    texts::CurrentLanguage = keep;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SheetPages, testing::ValuesIn(schedule_test::kBackends),

@@ -237,13 +237,7 @@ TEST_P(Sheets, RefusedRowsAreCountedAndDaysOutsideTheMonthSkipped) {
     odd.day = 20201135;
     reports_test::addPersonDay(d, odd);
     // The database refuses one person's row.
-    if (GetParam() == Backend::Sqlite)
-        d.exec("CREATE TRIGGER refuse BEFORE INSERT ON FC_MonthTotal WHEN NEW.MT_PerName = '李四' "
-               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
-    else
-        d.exec("CREATE TRIGGER refuse BEFORE INSERT ON FC_MonthTotal FOR EACH ROW "
-               "BEGIN IF NEW.MT_PerName = '李四' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'; "
-               "END IF; END");
+    reports_test::refuseRowsNamed(d, "FC_MonthTotal", "MT_PerName", "李四");
     for (SheetKind k : {SheetKind::Times, SheetKind::Symbols, SheetKind::Hours}) {
         SCOPED_TRACE(static_cast<int>(k));
         const RunResult r = build(d, k);
@@ -369,13 +363,7 @@ TEST_P(Sheets, Totals) {
     EXPECT_EQ(z[9].toInt(), 0);
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkRecordTotal WHERE WRT_Pername = '李四'"), 2);
     // A refused insert stops the run; the rows before it stay.
-    if (GetParam() == Backend::Sqlite)
-        d.exec("CREATE TRIGGER refuse BEFORE INSERT ON FC_WorkRecordTotal WHEN NEW.WRT_Pername = '张三' "
-               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
-    else
-        d.exec("CREATE TRIGGER refuse BEFORE INSERT ON FC_WorkRecordTotal FOR EACH ROW "
-               "BEGIN IF NEW.WRT_Pername = '张三' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'; "
-               "END IF; END");
+    reports_test::refuseRowsNamed(d, "FC_WorkRecordTotal", "WRT_Pername", "张三");
     const RunResult r = rebuildTotals(d.conn(), keyRangeWhere("WR_Time", 20201101, 20201130), range, {}, 0);
     EXPECT_EQ(r.status, RunResult::Failed);
     EXPECT_TRUE(r.error.contains("refused by test"));
