@@ -233,6 +233,11 @@ RunResult rebuildMonthSheet(db::Connection& c, SheetKind kind, const Where& sele
                 r.error = QString("day key %1").arg(src.value(kTime).toString());
                 break;
             }
+            if (d == 0) {  // no such day: the row goes nowhere
+                ++r.skippedDays;
+                logSkippedDay("FC_WorkRecord", person, src.value(kTime));
+                continue;
+            }
             if (!open || person != row.person || month != row.month) {
                 if (open) write();
                 InitMonthTotal(row);
@@ -251,11 +256,6 @@ RunResult rebuildMonthSheet(db::Connection& c, SheetKind kind, const Where& sele
             row.holidayDays += real(src.value(kHolidayDay));
             row.holidayHours += real(src.value(kHolidayHour));
             row.holidayNum += whole(src.value(kHolidayNum));
-            if (d == 0) {
-                ++r.skippedDays;
-                logSkippedDay("FC_WorkRecord", person, src.value(kTime));
-                continue;
-            }
             TIOTime& cell = row.days[static_cast<std::size_t>(d - 1)];
             switch (kind) {
                 case SheetKind::Times:
@@ -300,6 +300,11 @@ RunResult rebuildDepartmentMonth(db::Connection& c, const Where& selection, cons
                 r.error = QString("day key %1").arg(src.value(2).toString());
                 break;
             }
+            if (d == 0) {
+                ++r.skippedDays;
+                logSkippedDay("FC_DepartmentWorkRecord", name, src.value(2));
+                continue;
+            }
             if (!open || name != row.department || month != row.month) {
                 if (open) write();
                 row = DepartmentMonthRow{};
@@ -309,11 +314,6 @@ RunResult rebuildDepartmentMonth(db::Connection& c, const Where& selection, cons
             }
             const QVariant count = src.value(3);
             row.total += whole(count);
-            if (d == 0) {
-                ++r.skippedDays;
-                logSkippedDay("FC_DepartmentWorkRecord", name, src.value(2));
-                continue;
-            }
             row.days[static_cast<std::size_t>(d - 1)] = count.isNull() ? QString() : QString::number(count.toInt());
         }
         src.close();

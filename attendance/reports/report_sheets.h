@@ -81,7 +81,7 @@ struct RunResult {
     QString error;          // Failed: what stopped the run; else the first failed insert's error
     int rowsWritten = 0;
     int failedInserts = 0;  // rows that could not be written (the run went on)
-    int skippedDays = 0;    // source rows whose day lies outside 1..31 (logged)
+    int skippedDays = 0;    // source rows whose day lies outside 1..31: left out whole, logged
 };
 // Called with the whole per cent (i + 1) * 100 / n, only when it changes.
 using RunProgress = std::function<void(int percent)>;

@@ -229,12 +229,16 @@ TEST_P(Sheets, PersonSheetCells) {
 TEST_P(Sheets, RefusedRowsAreCountedAndDaysOutsideTheMonthSkipped) {
     SCHEDULE_DB(d, GetParam());
     seedPersons(d);
-    // A day key no real date has: skipped, its sums still counted.
+    // A day key no real date has: the row is left out whole.
     PersonDay odd;
     odd.person = 9;
     odd.code = "Z9";
     odd.name = "钱九";
     odd.day = 20201135;
+    odd.in[0] = "2020-11-10 08:00:00";
+    reports_test::addPersonDay(d, odd);
+    odd.day = 20201110;
+    odd.hours = 3;
     reports_test::addPersonDay(d, odd);
     // The database refuses one person's row.
     reports_test::refuseRowsNamed(d, "FC_MonthTotal", "MT_PerName", "李四");
@@ -249,13 +253,13 @@ TEST_P(Sheets, RefusedRowsAreCountedAndDaysOutsideTheMonthSkipped) {
         // The rows of the run are committed, the refused one is missing.
         EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_MonthTotal"), 7);
         EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_MonthTotal WHERE MT_PerName = '李四'"), 0);
-        // The odd day went into no slot.
-        EXPECT_DOUBLE_EQ(d.value("SELECT MT_WorkHour FROM FC_MonthTotal WHERE MT_PerName = '钱九'").toDouble(), 8.0);
+        // The odd day went into no slot and no sum.
+        EXPECT_DOUBLE_EQ(d.value("SELECT MT_WorkHour FROM FC_MonthTotal WHERE MT_PerName = '钱九'").toDouble(), 3.0);
         QStringList filled;
         for (int day = 1; day <= 31; ++day)
             for (const QString& c : {QString("MT_Day%1").arg(day), QString("MT_IOTime%1_1").arg(day)})
                 filled << QString("(CASE WHEN %1 <> '' THEN 1 ELSE 0 END)").arg(c);
-        EXPECT_EQ(d.count("SELECT " + filled.join(" + ") + " FROM FC_MonthTotal WHERE MT_PerName = '钱九'"), 0);
+        EXPECT_EQ(d.count("SELECT " + filled.join(" + ") + " FROM FC_MonthTotal WHERE MT_PerName = '钱九'"), 1);
     }
     // Each skipped day is logged.
     QFile log(QString::fromStdString(d.folder().str()) + "LOG/" + QDate::currentDate().toString("yyyyMMdd") +
@@ -272,7 +276,7 @@ TEST_P(Sheets, DepartmentSheet) {
     reports_test::addDepartmentDay(d, "研发部", 20201201, 5, 2);  // the same day twice: the later count stands
     reports_test::addDepartmentDay(d, "O'Neil部", 20201103, 2, 2);
     reports_test::addDepartmentDay(d, "市场部", 20210301, 2, 2);  // outside the range
-    reports_test::addDepartmentDay(d, "研发部", 20201133, 1, 1);  // no such day: skipped, counted
+    reports_test::addDepartmentDay(d, "研发部", 20201133, 1, 1);  // no such day: left out
     const RunResult r = rebuildDepartmentMonth(d.conn(), keyRangeWhere("DWR_Time", 20201101, 20201231), {});
     EXPECT_EQ(r.status, RunResult::Completed);
     EXPECT_EQ(r.rowsWritten, 3);
@@ -281,7 +285,7 @@ TEST_P(Sheets, DepartmentSheet) {
         const char *department, *month, *column, *value;
     };
     const Row rows[] = {{"研发部", "2020-11", "MT_Day2", "3"},   {"研发部", "2020-11", "MT_Day5", "0"},
-                        {"研发部", "2020-11", "MT_Day3", ""},    {"研发部", "2020-11", "MT_PerNum", "4"},
+                        {"研发部", "2020-11", "MT_Day3", ""},    {"研发部", "2020-11", "MT_PerNum", "3"},
                         {"研发部", "2020-12", "MT_Day1", "2"},   {"研发部", "2020-12", "MT_PerNum", "6"},
                         {"O'Neil部", "2020-11", "MT_Day3", "2"}, {"O'Neil部", "2020-11", "MT_PerName", ""}};
     for (const Row& row : rows) {
