@@ -54,6 +54,7 @@ void TfrmCWPerTotal1::FormShow() {
     InitCWInoutColor();
     ShowScene();
     setPlaceholder(Edit_Select2, sceneWord(placeholder_));
+    for (int c : {6, 7}) widenToFit(c, "0000-00-00");
 }
 
 void TfrmCWPerTotal1::ShowScene() {

@@ -353,6 +353,8 @@ RunResult rebuildTotals(db::Connection& c, const Where& selection, const TotalsR
         static const char* kSums[] = {"WorkHour", "IsWorkDay", "Workday", "OvertimeNum", "OvertimeHour",
                                       "DelayNum", "DelayMinute", "LeaveearlyNum", "LeaveearlyMinute", "NoWorkNum",
                                       "NoWorkHour", "HolidayWorkDay", "HolidayWorkHour", "HolidayWorkNum"};
+        static const bool kRealSum[] = {true, true, true, false, true, false, false,
+                                        false, false, false, true, true, true, false};
         QStringList sums, cols, names;
         for (const char* s : kSums) {
             sums << QString("SUM(WR_%1)").arg(s);
@@ -378,7 +380,12 @@ RunResult rebuildTotals(db::Connection& c, const Where& selection, const TotalsR
             if (!sum.open()) return fail(sum.lastError());
             QVariantList v{text(p.code), text(p.name), text(p.address1), text(p.address2), range.startText,
                            range.endText};
-            for (int k = 0; k < 14; ++k) v << sum.value(k);
+            // Float sums to two decimals, as the day rows hold them: a sum of
+            // binary fractions would read 27.459999999999997 on SQLite.
+            for (int k = 0; k < 14; ++k) {
+                const QVariant x = sum.value(k);
+                v << (x.isNull() || !kRealSum[k] ? x : QVariant(twoDecimals(x.toDouble())));
+            }
             sum.finish();
             v << 0;
             QString error;

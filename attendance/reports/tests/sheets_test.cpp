@@ -307,6 +307,7 @@ TEST_P(Sheets, Totals) {
     p.name = "张三";
     p.delay = 1;
     p.delayMinutes = 7;
+    p.days = 1.1;  // three of them: 3.3, stored so, not 3.3000000000000003
     for (auto [day, hours] : {std::pair{20201103, 8.0}, {20201104, 8.0}, {20201105, 4.0}}) {
         p.day = day;
         p.hours = hours;
@@ -361,7 +362,7 @@ TEST_P(Sheets, Totals) {
     const QStringList z = zhang[0].split(';');
     EXPECT_EQ(z.mid(0, 5).join(';'), "A1;一部;职员;2020-11-01;2020-11-30");
     EXPECT_DOUBLE_EQ(z[5].toDouble(), 3.0);
-    EXPECT_DOUBLE_EQ(z[6].toDouble(), 3.0);
+    EXPECT_EQ(z[6], "3.3");
     EXPECT_EQ(z[7].toInt(), 3);
     EXPECT_EQ(z[8].toInt(), 21);
     EXPECT_EQ(z[9].toInt(), 0);
