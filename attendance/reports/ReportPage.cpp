@@ -495,16 +495,22 @@ void ReportPage::RzBmpButton4Click() {
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
     }
-    if (!run(q, markedRowsSql(member_, where_), where_, {}, &error)) {
+    // The grid's columns by position: a look-up by name per cell is slow on
+    // wide tables.
+    QStringList fields;
+    for (std::size_t c = 2; c < model_.columns.size(); ++c) fields << model_.columns[c].field;
+    const int textColumn = member_.textField.isEmpty() ? -1 : static_cast<int>(fields.indexOf(member_.textField));
+    if (!run(q, markedRowsSql(member_, where_, fields), where_, {}, &error)) {
         say({"导出失败：", "Export failed: "}, error);
         return;
     }
     std::vector<QStringList> rows;
     for (; !q.eof(); q.next()) {
         QStringList r;
-        for (std::size_t c = 2; c < model_.columns.size(); ++c) {
-            const QString& f = model_.columns[c].field;
-            r << (!member_.textField.isEmpty() && f == member_.textField ? "'" + q.fieldText(f) : q.fieldText(f));
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant v = q.value(c);
+            const QString t = v.isNull() ? QString() : v.toString();
+            r << (c == textColumn ? "'" + t : t);
         }
         rows.push_back(std::move(r));
         if (progress && rows.size() % 1000 == 0) progress->setValue(static_cast<int>(rows.size()));

@@ -207,12 +207,15 @@ void exportMonth(benchmark::State& state, bool maria) {
                                    .split(',');
     std::size_t written = 0;
     for (auto _ : state) {
-        run(q, markedRowsSql(m, w), w);
+        run(q, markedRowsSql(m, w, fields), w);
         std::vector<QStringList> rows;
         rows.reserve(62000);
         for (; !q.eof(); q.next()) {
             QStringList r;
-            for (const QString& f : fields) r << q.fieldText(f);
+            for (int i = 0; i < fields.size(); ++i) {
+                const QVariant v = q.value(i);
+                r << (v.isNull() ? QString() : v.toString());
+            }
             rows.push_back(std::move(r));
         }
         q.close();
@@ -256,11 +259,15 @@ void selectAndExportSheet(benchmark::State& state, bool maria, SheetKind kind) {
         run(q, markAllSql(m, all), all, {{":mark", db::flagValue(c.engine(), true)}});
         run(q, pageSql(c.engine(), m, all, 0, 10, 10), all);
         q.close();
-        run(q, markedRowsSql(m, all), all);
+        run(q, markedRowsSql(m, all, fields), all);
         std::vector<QStringList> rows;
         for (; !q.eof(); q.next()) {
             QStringList row;
-            for (const QString& f : fields) row << (f == m.textField ? "'" + q.fieldText(f) : q.fieldText(f));
+            for (int i = 0; i < fields.size(); ++i) {
+                const QVariant v = q.value(i);
+                const QString t = v.isNull() ? QString() : v.toString();
+                row << (fields[i] == m.textField ? "'" + t : t);
+            }
             rows.push_back(std::move(row));
         }
         q.close();
