@@ -342,6 +342,8 @@ void Tfrmcwperson1::loadPage(int page) {
         return;
     model_.reload(page_, m.mark);
     for (page_.first(); !page_.eof(); page_.next()) model_.keys.push_back(page_.field(m.key));
+    // An open read would hold the embedded engine's lock against the jobs.
+    page_.close();
 }
 
 void Tfrmcwperson1::RzCbox_PageTNumChange() {
