@@ -137,7 +137,7 @@ TEST_P(Hub, SwitchingMakesAFreshPageAndTheSameGroupKeepsIt) {
     };
     const Row rows[] = {{3, "Tfrmcwdepartment1", false, true, false, false, false},
                         {4, "Tfrmcwperson1", false, false, true, false, false},
-                        {5, "app::ModulePage", false, false, false, true, false},
+                        {5, "TfrmCWSign1", false, false, false, true, false},
                         {6, "TfrmCWTotal1", false, false, false, false, true},
                         {2, "Tfrmcycle", false, false, false, false, false},
                         {1, "TfrmCWShifts1", true, false, false, false, false}};
