@@ -493,7 +493,7 @@ void TfrmCWSign1::RzBBtn_OK2Click() {
     if (ResignPass::busy()) return say("补签正在进行，请稍候", "A re-sign is running, please wait");
     ResignInputs in = panelInputs();
     in.rows = markedWorkRecords(c_);
-    if (!db::hasSharedSpec()) db::setSharedSpec(c_.spec());
+    shareSpecForJobs(c_.spec());
     auto* pass = new ResignPass(std::move(in));
     RzProgressStatus1->setValue(0);
     RzP_4_1->move(150, 300);

@@ -486,7 +486,7 @@ void Tfrmcwdepartment1::Button_CYClick() {
     in.subDepartments = sub_;
     in.groups = markedGroups(c_, scene_);
     in.todayKey = todayKey();
-    if (!db::hasSharedSpec()) db::setSharedSpec(c_.spec());
+    shareSpecForJobs(c_.spec());
     // No parent: when the hub frees the page mid-run, the run still ends
     // on its own and its signals to the page are cut.
     job_ = new GroupCycleThread(std::move(in));

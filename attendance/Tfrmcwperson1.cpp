@@ -451,7 +451,7 @@ void Tfrmcwperson1::setPageEnabled(bool on) {
 }
 
 void Tfrmcwperson1::startJob(PersonScheduleJob* job) {
-    if (!db::hasSharedSpec()) db::setSharedSpec(c_.spec());
+    shareSpecForJobs(c_.spec());
     // One job at a time: the page takes no command until it ends.
     setPageEnabled(false);
     job_ = job;
