@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,7 +61,7 @@ SchedulePanels::SchedulePanels(db::Connection& c, QWidget* over, QWidget* page)
     position->addStretch(1);
     side->addWidget(cycleRow_);
     dateRow_ = new QWidget(RzP_5);
-    auto* dates = new QHBoxLayout(dateRow_);
+    auto* dates = new QGridLayout(dateRow_);
     dates->setContentsMargins(0, 0, 0, 0);
     DateEdit_Start = new QDateEdit(dateRow_);
     DateEdit_End = new QDateEdit(dateRow_);
@@ -68,10 +69,11 @@ SchedulePanels::SchedulePanels(db::Connection& c, QWidget* over, QWidget* page)
         e->setDisplayFormat("yyyy-MM-dd");
         e->setCalendarPopup(true);
     }
-    dates->addWidget(new QLabel(texts::InLanguage("排班开始日期", "Start"), dateRow_));
-    dates->addWidget(DateEdit_Start);
-    dates->addWidget(new QLabel(texts::InLanguage("排班结束日期", "End"), dateRow_));
-    dates->addWidget(DateEdit_End);
+    dates->addWidget(new QLabel(texts::InLanguage("排班开始日期", "Start"), dateRow_), 0, 0);
+    dates->addWidget(DateEdit_Start, 0, 1);
+    dates->addWidget(new QLabel(texts::InLanguage("排班结束日期", "End"), dateRow_), 1, 0);
+    dates->addWidget(DateEdit_End, 1, 1);
+    dates->setColumnStretch(2, 1);
     side->addWidget(dateRow_);
     auto* buttons = new QHBoxLayout();
     Button_CW = button(RzP_5, "确定", "OK");

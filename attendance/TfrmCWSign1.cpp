@@ -154,6 +154,7 @@ TfrmCWSign1::TfrmCWSign1(db::Connection& c, int scene, QWidget* parent, const QD
     Records = new SignList(c, recordMember(), recordColumns(), scene, this, true);
     Records->setObjectName("RzP_3");
     Records->setParent(Signs);
+    Records->setAttribute(Qt::WA_StyledBackground, true);  // it covers the sign list
     Edit_Select3 = new QComboBox;
     Edit_Select4 = new QComboBox;
     for (auto [zh, en] : {std::pair{"全部", "All"}, {"迟到", "Late"}, {"早退", "Early"}, {"缺勤", "Absent"}})

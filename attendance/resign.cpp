@@ -390,12 +390,15 @@ ResignOutcome runResign(db::Connection& c, const ResignInputs& in, const std::fu
             bool rowOk = true;
             if (in.absence && (row.noWorkNum > 0 || r.CW_IsWork == 1)) {
                 const PunchSource src = sourceOf(r, row, in);
+                int fed = 0, taken = 0;
+                QString lastPunch;
                 for (int k = 0; k < 6; ++k) {
                     const int p = k / 2;
                     const PeriodSetting& box = in.periods[static_cast<std::size_t>(p)];
                     if (!(k % 2 == 0 ? box.signIn : box.signOut) || !periodApplies(r, p)) continue;
                     const QDateTime t = punchAt(row, src, k);
                     const qint64 seconds = app::LocalToStoredSeconds(t);
+                    ++fed;
                     // The engine sees the person as a terminal would, with
                     // the row's own code and person id, marked a re-sign.
                     PassContext ctx = base;
@@ -421,11 +424,12 @@ ResignOutcome runResign(db::Connection& c, const ResignInputs& in, const std::fu
                              "SS_DatetimeInt = ? AND SS_IsSignInt = 1 ORDER BY SS_AutoId DESC",
                              {row.who.autoId, seconds}, &error))
                         throw store::StoreError(error);
+                    // Not taken: the rules kept a better punch of the terminal's.
                     if (!q.next()) {
-                        out.problems.push_back(problem(row, id, i + 1, Why::NotTaken, ctx.SS_Datetime));
-                        rowOk = false;
+                        lastPunch = ctx.SS_Datetime;
                         continue;
                     }
+                    ++taken;
                     const qint64 sign = q.value(0).toLongLong();
                     q.finish();
                     noteSign(c, "SS_AutoId = ?", {sign}, box);
@@ -434,6 +438,13 @@ ResignOutcome runResign(db::Connection& c, const ResignInputs& in, const std::fu
                                          .arg(p + 1),
                                      kDataLog);
                     changed = true;
+                }
+                // Re-signed when the absence is gone (or, for overtime, a
+                // punch was taken); else the row is named.
+                const bool absenceLeft = row.noWorkNum > 0 && readRow(c, id).noWorkNum > 0;
+                if (fed > 0 && (absenceLeft || (row.noWorkNum == 0 && taken == 0))) {
+                    out.problems.push_back(problem(row, id, i + 1, Why::NotTaken, lastPunch));
+                    rowOk = false;
                 }
             }
             // Late and early re-signs change the department's day as much as
@@ -464,9 +475,11 @@ QString outcomeMessage(const ResignOutcome& o, int language) {
             why = texts::InLanguage("班次【%1】不在班次表中，未补签", "shift [%1] is not in the shift table; left as it was",
                                     language)
                       .arg(p.reason.mid(6));
+        else if (p.reason == "taken:")
+            why = texts::InLanguage("补签后仍未消除缺勤", "the absence stays", language);
         else if (p.reason.startsWith("taken:"))
-            why = texts::InLanguage("补签时间%1未被考勤计算采用", "the punch at %1 was not taken by the attendance rules",
-                                    language)
+            why = texts::InLanguage("补签后仍未消除缺勤（%1未被考勤计算采用）",
+                                    "the absence stays (the attendance rules did not take %1)", language)
                       .arg(p.reason.mid(6));
         else
             why = texts::InLanguage("数据库操作失败：", "a database statement failed: ", language) + p.reason.mid(7);
