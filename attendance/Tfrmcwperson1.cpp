@@ -222,22 +222,16 @@ void Tfrmcwperson1::ShowSceneCW() {
 
 void Tfrmcwperson1::CoountDevArea_Worker() {
     tree_ = reports::CoountDevArea_Worker(c_);
-    TreeView1->clear();
-    std::vector<QTreeWidgetItem*> items(tree_.items.size(), nullptr);
-    for (int i : tree_.treeOrder()) {
-        const reports::TreeItem& it = tree_.items[static_cast<std::size_t>(i)];
-        auto* node = it.parent < 0 ? new QTreeWidgetItem(TreeView1)
-                                   : new QTreeWidgetItem(items[static_cast<std::size_t>(it.parent)]);
-        node->setText(0, tree_.shown(i));
-        node->setData(0, Qt::UserRole, i);
-        items[static_cast<std::size_t>(i)] = node;
-    }
-    TreeView1->expandAll();
+    showTree();
 }
 
 void Tfrmcwperson1::CoountPersonArea() {
     // Scene 2 hangs the enterprises below their units.
     tree_ = scene_ == 2 ? reports::CoountDevArea1_2(c_) : reports::CoountPersonArea(c_, texts_.AreaWord);
+    showTree();
+}
+
+void Tfrmcwperson1::showTree() {
     TreeView1->clear();
     std::vector<QTreeWidgetItem*> items(tree_.items.size(), nullptr);
     for (int i : tree_.treeOrder()) {

@@ -122,6 +122,7 @@ signals:
     void jobFinished();
 
 private:
+    void showTree();  // the tree widget from tree_
     void loadList(const reports::Where& where, bool resetMarks);
     void loadPage(int page);
     void showBar();

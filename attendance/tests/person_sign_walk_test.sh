@@ -26,11 +26,6 @@ fail() {
   exit 1
 }
 at() { click "$main" "$1" "$2"; }
-pixel() {  # colour of one point of the main window, as "r,g,b"
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-wait_pixel() { wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"; }
 box=115,195,220  # a message box's title bar
 # Presses the message box's button when one is up; false when none came.
 answer_box() {
