@@ -8,6 +8,7 @@
 #include "attendance/groups.h"
 #include "attendance/schedule.h"
 #include "attendance/sql_internal.h"
+#include "attendance/store.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "db/connection.h"
@@ -199,20 +200,34 @@ int layCycleForPersons(db::Connection& c, const PersonCycleInputs& in, const Per
     const ScheduleVariant v = personVariant();
     const OwnerKind kind = workers(in.scene) ? OwnerKind::Worker : OwnerKind::Person;
     const int n = static_cast<int>(in.persons.size());
+    // Persons go in groups of one transaction each (far fewer pages written
+    // than one per person); the pauses fall between the groups, the write
+    // lock let go.
+    constexpr int kGroup = 20;
     int rows = 0;
-    for (int j = 0; j < n; ++j) {
-        const MarkedPerson& p = in.persons[static_cast<std::size_t>(j)];
-        if (in.pauseMs > 0) QThread::msleep(static_cast<unsigned long>(in.pauseMs));
-        const QString label = QStringLiteral("当前排班人员：") + p.name;
-        if (progress) progress(label, runPercent(-1, days, j, n));
-        const LayResult r = LayCycleRange(c, v, kind, p.key, p.number, firstKey, lastKey, in.cycleName,
-                                          in.startPosition, [&](int day) {
-                                              if (progress) progress(label, runPercent(day, days, j, n));
-                                          });
-        rows += r.daysWritten;
-        // The end fields follow the rows: a run that wrote nothing leaves
-        // no "已排班".
-        endOf(c, in.scene, p, in.todayKey);
+    for (int g = 0; g < n; g += kGroup) {
+        const int end = std::min(n, g + kGroup);
+        if (in.pauseMs > 0) QThread::msleep(static_cast<unsigned long>(in.pauseMs * (end - g)));
+        try {
+            store::Transaction t(c);
+            for (int j = g; j < end; ++j) {
+                const MarkedPerson& p = in.persons[static_cast<std::size_t>(j)];
+                const QString label = QStringLiteral("当前排班人员：") + p.name;
+                if (progress) progress(label, runPercent(-1, days, j, n));
+                const LayResult r = LayCycleRange(c, v, kind, p.key, p.number, firstKey, lastKey, in.cycleName,
+                                                  in.startPosition, [&](int day) {
+                                                      if (progress) progress(label, runPercent(day, days, j, n));
+                                                  },
+                                                  true);
+                rows += r.daysWritten;
+                // The end fields follow the rows: a run that wrote nothing
+                // leaves no "已排班".
+                endOf(c, in.scene, p, in.todayKey);
+            }
+            t.commit();
+        } catch (const std::exception& e) {
+            app::WriteLogFile(QString(v.saveCycleLog) + QString::fromStdString(e.what()), "ErrorCW.txt");
+        }
     }
     if (progress) progress(QString(), 100);
     return rows;

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 
 #include "attendance/store.h"
 #include "base/log.h"
@@ -368,7 +369,7 @@ bool RenameScheduleOwnerKey(db::Connection& c, const QString& oldKey, const QStr
 
 LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind kind, const QString& ownerKey,
                         int ownerNumber, int firstKey, int lastKey, const QString& cycleName, int startPosition,
-                        const DayProgress& progress) {
+                        const DayProgress& progress, bool callersTransaction) {
     LayResult r;
     QStringList entries;
     {
@@ -399,7 +400,8 @@ LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind k
     }
     int p = startPosition >= 0 && startPosition < entries.size() ? startPosition : 0;
     try {
-        store::Transaction t(c);
+        std::optional<store::Transaction> t;
+        if (!callersTransaction) t.emplace(c);
         RowWriter w(c, v);
         if (!w.ok()) {
             r.ok = false;
@@ -431,7 +433,7 @@ LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind k
             ++n;
             p = p + 1 == entries.size() ? 0 : p + 1;
         }
-        t.commit();
+        if (t) t->commit();
     } catch (const std::exception& e) {
         r.ok = false;
         r.error = QString::fromStdString(e.what());
