@@ -494,6 +494,8 @@ void TfrmCWSign1::RzBBtn_OK2Click() {
     if (ResignPass::busy()) return say("补签正在进行，请稍候", "A re-sign is running, please wait");
     ResignInputs in = panelInputs();
     in.rows = markedWorkRecords(c_);
+    // Marks cleared meanwhile (another list load): nothing to re-sign.
+    if (in.rows.empty()) return say("请先选择人员", "Please mark the rows first");
     shareSpecForJobs(c_.spec());
     auto* pass = new ResignPass(std::move(in));
     RzProgressStatus1->setValue(0);

@@ -257,6 +257,12 @@ TEST_P(SignPage, PanelBoxesShiftAndAPass) {
     page.Memo[0]->setText("换班");
     QString message;
     QObject::connect(&page, &TfrmCWSign1::passFinished, [&](const QString& m) { message = m; });
+    // Marks cleared after the panel opened: nothing starts.
+    w.exec("UPDATE FC_WorkRecord SET WR_Select = 0");
+    page.RzBBtn_OK2Click();
+    EXPECT_EQ(boxes.last(), "请先选择人员");
+    EXPECT_FALSE(attendance::ResignPass::busy());
+    w.exec("UPDATE FC_WorkRecord SET WR_Select = ? WHERE WR_PersonID = 'a'", {db::flagValue(w.conn().engine(), true)});
     page.RzBBtn_OK2Click();
     ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }));
     EXPECT_EQ(message, "补签操作完成");
