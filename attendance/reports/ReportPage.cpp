@@ -102,7 +102,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     TitleBar = new QWidget;
     auto* title = new QHBoxLayout(TitleBar);
     title->setContentsMargins(0, 0, 0, 0);
-    auto* reportsWord = new QLabel(tr("统计报表", "Reports") + "  >  ");
+    auto* reportsWord = Label_Reports = new QLabel(tr("统计报表", "Reports") + "  >  ");
     Label4 = new QLabel(inLanguage(m.title));
     RzBBtn_back = new QPushButton(tr("返回", "Back"));
     RzBBtn_back->setToolTip(tr("返回上一级", "Back to the previous level"));

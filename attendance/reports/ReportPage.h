@@ -133,6 +133,7 @@ public:
     QComboBox* RzCbox_PageTNum1 = nullptr;
     QLabel* Label_PageTNum1 = nullptr;
     QComboBox* RzCBox_PageNum1 = nullptr;
+    QLabel* Label_Reports = nullptr;  // "统计报表  >" before the title
     QLabel* Label4 = nullptr;
     QPushButton* RzBBtn_back = nullptr;
     QHBoxLayout* filterBar = nullptr;  // members add their boxes here
