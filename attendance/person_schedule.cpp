@@ -42,12 +42,12 @@ const reports::Member& personMember(int scene) {
                                          "Per_Address1 DESC, Per_PersonCode DESC",
                                          {"人员排班", "Staff scheduling"},
                                          {"请先选择人员", "Please mark the persons first"},
-                                         false};
+                                         false, {}};
     static const reports::Member workerMember{0, "FC_WorkerInfo", "WI_AutoId", "WI_Select", "WI_Name",
                                               "WI_PName DESC, WI_TName DESC", "WI_PName DESC, WI_TName DESC",
                                               {"人员排班", "Staff scheduling"},
                                               {"请先选择人员", "Please mark the persons first"},
-                                              false};
+                                              false, {}};
     return workers(scene) ? workerMember : persons;
 }
 

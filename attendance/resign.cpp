@@ -34,7 +34,7 @@ const reports::Member& signMember() {
                                    "SS_Address DESC, SS_PerName DESC, SS_DatetimeInt DESC",
                                    {"补签记录", "Re-sign records"},
                                    {"请先选择需要导出的人员信息！", "Please select the persons to export first!"},
-                                   false};
+                                   false, {}};
     return m;
 }
 
@@ -44,7 +44,7 @@ const reports::Member& recordMember() {
                                    "WR_Time DESC, WR_Address1 DESC, WR_Pername DESC",
                                    {"补签管理", "Re-sign"},
                                    {"请先选择人员", "Please mark the rows first"},
-                                   false};
+                                   false, {}};
     return m;
 }
 
