@@ -18,6 +18,7 @@
 #include "app/TfrmFirstMain.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -72,6 +73,9 @@ void TfrmFirstMain::FormShow() {
         ServerSocket1 = new QTcpServer(this);
         ServerSocket1->setObjectName("ServerSocket1");
         ServerSocket1->setMaxPendingConnections(16);
+        // A burst of local connects must not crowd out the watchdog's probe
+        // while the window is busy: the kernel keeps up to this many waiting.
+        ServerSocket1->setListenBacklogSize(1024);
         const int idleMs = 1000 * std::max(1, ini::readInt(app::settingsPath().toStdString(), "Con", "ServerIdleTimeout", 10));
         connect(ServerSocket1, &QTcpServer::newConnection, this, [this, idleMs] {
             constexpr int kMaxOpen = 16;
@@ -87,7 +91,7 @@ void TfrmFirstMain::FormShow() {
                 QTimer::singleShot(idleMs, s, [s] { s->abort(); s->deleteLater(); });
             }
         });
-        const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
+        const int port = app::ReadPortSetting("Con", "ServerPort", 9851);
         if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
             app::WriteDayLog("ServerSocket1 listen failed:" + ServerSocket1->errorString(), "InitSoft.txt");
     }

@@ -17,6 +17,8 @@ namespace {
 
 std::string objectName(const std::string& name) { return "/" + name; }
 
+// Lock word: 0 none, 2 ready; any other value: being set up (1, then 3, 5, ...
+// for each take-over of an abandoned set-up).
 enum : std::uint32_t { kLockNone = 0, kLockSettingUp = 1, kLockReady = 2 };
 
 }  // namespace
@@ -59,10 +61,38 @@ bool SharedArea::open(const std::string& name) {
 }
 
 // The first process that finds no lock sets it up; the others wait for it.
+// A set-up that stays unfinished for a second was abandoned (its process died
+// half way): one waiter takes it over by moving the word to a value of its own.
 bool SharedArea::setUpLock() {
     std::uint32_t expected = kLockNone;
-    if (__atomic_compare_exchange_n(&area_->lockState, &expected, kLockSettingUp, false,
-                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    bool mine = __atomic_compare_exchange_n(&area_->lockState, &expected, kLockSettingUp, false,
+                                            __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    std::uint32_t seen = expected;
+    auto since = std::chrono::steady_clock::now();
+    while (!mine) {
+        const std::uint32_t now = __atomic_load_n(&area_->lockState, __ATOMIC_ACQUIRE);
+        if (now == kLockReady) return true;
+        if (now == kLockNone) {  // a set-up that failed gave the word back
+            std::uint32_t none = kLockNone;
+            mine = __atomic_compare_exchange_n(&area_->lockState, &none, kLockSettingUp, false, __ATOMIC_ACQ_REL,
+                                               __ATOMIC_ACQUIRE);
+            continue;
+        }
+        if (now != seen) {  // another set-up began: its second starts now
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= std::chrono::seconds(1)) {
+            std::uint32_t old = seen;
+            const std::uint32_t next = (seen | 1u) + 2u;  // odd: never none or ready
+            mine = __atomic_compare_exchange_n(&area_->lockState, &old, next, false, __ATOMIC_ACQ_REL,
+                                               __ATOMIC_ACQUIRE);
+            seen = old;
+            since = std::chrono::steady_clock::now();
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
         pthread_mutexattr_t attr;
         pthread_mutexattr_init(&attr);
         pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
@@ -76,11 +106,6 @@ bool SharedArea::setUpLock() {
         __atomic_store_n(&area_->lockState, kLockReady, __ATOMIC_RELEASE);
         return true;
     }
-    for (int i = 0; i < 1000; ++i) {
-        if (__atomic_load_n(&area_->lockState, __ATOMIC_ACQUIRE) == kLockReady) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 void SharedArea::close() {

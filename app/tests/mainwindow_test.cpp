@@ -7,7 +7,12 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
@@ -238,6 +243,41 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
     EXPECT_GE(open(), 8);
     for (int i = 0; i < 60 && open() > 0; ++i) QTest::qWait(50);
     EXPECT_EQ(open(), 0);
+}
+
+// A storm of local connects while the window is busy (no event loop runs, so
+// nothing is accepted) must leave room in the kernel's queue for the
+// watchdog's probe.
+TEST_F(MainWindowTest, LivenessListenerTakesAConnectStormWhileBusy) {
+    const int port = testkit::freeTcpPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
+    TDM dm;
+    TfrmFirstMain w;
+    w.show();
+    QTest::qWait(20);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto connectNow = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        return fd;
+    };
+    std::vector<int> storm;
+    for (int i = 0; i < 300; ++i) storm.push_back(connectNow());
+    // The probe: connected within a second and a half (a dropped SYN is only
+    // sent again after a second).
+    const int probe = connectNow();
+    pollfd p{probe, POLLOUT, 0};
+    int soErr = -1;
+    if (::poll(&p, 1, 1500) == 1) {
+        socklen_t len = sizeof soErr;
+        ::getsockopt(probe, SOL_SOCKET, SO_ERROR, &soErr, &len);
+    }
+    EXPECT_EQ(soErr, 0);
+    ::close(probe);
+    for (int fd : storm) ::close(fd);
 }
 
 TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {

@@ -116,6 +116,25 @@ TEST_F(LogTest, LogsAreTheOwnersOnlyUnlessTheSettingSharesThem) {
     app::setProgramFolder(QString::fromStdString(pf.str()));
 }
 
+// A day file stops at [Basic] LogFileMaxMB with one line saying so; other
+// files of the day go on.
+TEST_F(LogTest, ADayFileStopsGrowingAtItsCap) {
+    testkit::TempProgramFolder capped;
+    ASSERT_TRUE(ini::writeString(capped.ini().string(), "Basic", "LogFileMaxMB", "1"));
+    app::setProgramFolder(QString::fromStdString(capped.str()));
+    const QString body(1000, 'b');
+    for (int i = 0; i < 2000; ++i) app::WriteLogFile(body, "Flood.txt");  // about 2 MB asked for
+    app::WriteLogFile("other", "Other.txt");
+    const auto dayFolder = capped.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString();
+    const QString all = QString::fromStdString(testkit::readFile(dayFolder / "Flood.txt"));
+    EXPECT_LE(all.size(), (1 << 20) + 200);
+    EXPECT_GT(all.size(), (1 << 20) - 2000);
+    EXPECT_EQ(all.count("本日志文件已达上限(1 MB)"), 1);
+    EXPECT_TRUE(all.trimmed().endsWith("今日后续内容不再记录"));
+    EXPECT_NE(testkit::readFile(dayFolder / "Other.txt").find("other"), std::string::npos);
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+}
+
 TEST_F(LogTest, UnwritableFolderIsSwallowed) {
     // A file where the LOG folder should be: nothing can be written, nothing throws.
     testkit::writeFile(pf.path() / "LOG", "not a folder");
