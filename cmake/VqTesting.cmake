@@ -45,6 +45,14 @@ if(VQ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Shared libraries link with --no-undefined, except where clang leaves the
+# sanitizer runtime to the executable: its symbols stay undefined in a
+# library until the program that loads it brings them.
+set(VQ_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VQ_FUZZ OR VQ_SANITIZE))
+  set(VQ_NO_UNDEFINED "")
+endif()
+
 function(vq_add_fuzz)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(VQ_FUZZ)
