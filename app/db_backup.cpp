@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "db/connection.h"
+#include "foundation/texts/texts.h"
 
 namespace app {
 
@@ -228,18 +229,21 @@ std::uint32_t be(const unsigned char* p, int n) {
 
 QString EmbeddedFileProblem(const QString& file, bool thorough) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return "无法读取文件:" + f.errorString();
+    if (!f.open(QIODevice::ReadOnly)) return texts::InLanguage("无法读取文件：", "cannot read the file: ") + f.errorString();
     const QByteArray head = f.read(100);
     const qint64 size = f.size();
     f.close();
     const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
-    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return "不是完整的SQLite数据文件";
+    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return texts::InLanguage("不是完整的SQLite数据文件", "not a whole SQLite data file");
     const std::uint32_t pageSize = be(h + 16, 2) == 1 ? 65536u : be(h + 16, 2);
     const std::uint32_t pages = be(h + 28, 4);
     // The page count of the header holds while its change counter matches.
     if (be(h + 24, 4) == be(h + 92, 4) && pageSize >= 512 &&
         static_cast<qint64>(pages) * pageSize > size)
-        return QString("文件被截断:应有%1字节,只有%2字节").arg(static_cast<qint64>(pages) * pageSize).arg(size);
+        return texts::InLanguage("文件被截断：应有%1字节，只有%2字节", "the file is cut short: %1 bytes expected, %2 found")
+            .arg(static_cast<qint64>(pages) * pageSize)
+            .arg(size);
     if (!thorough) return {};
     static std::atomic<int> serial{0};
     QString problem;

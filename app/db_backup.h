@@ -45,7 +45,8 @@ QString partialBackupFile(const QString& target);
 bool RunScheduledBackup(db::Connection& c, const QString& iniPath, const QDateTime& now);
 inline constexpr int kBackupRetrySeconds = 600;
 
-// Why the embedded data file `file` cannot be used, "" when it can. The quick
+// Why the embedded data file `file` cannot be used (in the operator's
+// language where it is the program's own text), "" when it can. The quick
 // form reads only the header (a cut file is found at once); the thorough one
 // also opens the file and runs SQLite's quick check and a read of the
 // version table.
