@@ -193,11 +193,14 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
     // An embedded data file that is cut short (or, when it did not open,
-    // unreadable) is told to the operator at once.
+    // unreadable) is told to the operator at once. (Never read apart from
+    // SQLite while a connection has it open: closing that file would drop
+    // the connections' locks.)
     const QString dataFile = db::embeddedDataFile(app::ProgramFolder());
     const bool embedded = DM && db::currentEngine() == db::Engine::Embedded && QFile::exists(dataFile);
     if (embedded) {
-        const QString problem = app::EmbeddedFileProblem(dataFile, !DbConnected);
+        const QString problem =
+            DbConnected ? app::EmbeddedFileProblem(DM->ADOConn1, false) : app::EmbeddedFileProblem(dataFile);
         if (!problem.isEmpty()) offerDataFileRestore(problem);
     }
     if (!DbConnected) {
@@ -214,7 +217,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
     if ((!up1.ok || !up2.ok) && embedded) {
         // The schema check failed: a damaged file is told with its cause.
-        const QString problem = app::EmbeddedFileProblem(dataFile, true);
+        const QString problem = app::EmbeddedFileProblem(DM->ADOConn1, true);
         if (!problem.isEmpty() && offerDataFileRestore(problem)) {
             devices::LoadDeviceTable(DM->ADOConn1);
             up1 = db::UpgradeSchema(DM->ADOConn1);

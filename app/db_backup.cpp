@@ -227,44 +227,44 @@ std::uint32_t be(const unsigned char* p, int n) {
 
 }  // namespace
 
-QString EmbeddedFileProblem(const QString& file, bool thorough) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return texts::InLanguage("无法读取文件：", "cannot read the file: ") + f.errorString();
-    const QByteArray head = f.read(100);
-    const qint64 size = f.size();
-    f.close();
+QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
+    QByteArray head;
+    qint64 size = 0;
+    if (!c.rawFileHeader(&head, &size)) return texts::InLanguage("无法读取文件", "cannot read the file");
     const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
     if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16)))
         return texts::InLanguage("不是完整的SQLite数据文件", "not a whole SQLite data file");
     const std::uint32_t pageSize = be(h + 16, 2) == 1 ? 65536u : be(h + 16, 2);
     const std::uint32_t pages = be(h + 28, 4);
     // The page count of the header holds while its change counter matches.
-    if (be(h + 24, 4) == be(h + 92, 4) && pageSize >= 512 &&
-        static_cast<qint64>(pages) * pageSize > size)
+    if (be(h + 24, 4) == be(h + 92, 4) && pageSize >= 512 && static_cast<qint64>(pages) * pageSize > size)
         return texts::InLanguage("文件被截断：应有%1字节，只有%2字节", "the file is cut short: %1 bytes expected, %2 found")
             .arg(static_cast<qint64>(pages) * pageSize)
             .arg(size);
     if (!thorough) return {};
-    static std::atomic<int> serial{0};
     QString problem;
-    {
-        db::Connection c("filecheck" + QString::number(++serial));
-        db::ConnectionSpec spec;
-        spec.engine = db::Engine::Embedded;
-        spec.file = file;
-        if (!c.open(spec)) return c.lastError();
-        db::Query q(c);
-        q.setSql("PRAGMA quick_check");
+    db::Query q(c);
+    q.setSql("PRAGMA quick_check");
+    if (!q.open()) problem = q.lastError();
+    else if (q.eof() || q.value(0).toString() != "ok") problem = q.eof() ? QString("quick_check") : q.value(0).toString();
+    q.close();
+    if (problem.isEmpty()) {
+        q.setSql("SELECT COUNT(*) AS n FROM FC_SysData");
         if (!q.open()) problem = q.lastError();
-        else if (q.eof() || q.value(0).toString() != "ok") problem = q.eof() ? QString("quick_check") : q.value(0).toString();
         q.close();
-        if (problem.isEmpty()) {
-            q.setSql("SELECT COUNT(*) AS n FROM FC_SysData");
-            if (!q.open()) problem = q.lastError();
-            q.close();
-        }
-        c.close();
     }
+    return problem;
+}
+
+QString EmbeddedFileProblem(const QString& file) {
+    static std::atomic<int> serial{0};
+    db::Connection c("filecheck" + QString::number(++serial));
+    db::ConnectionSpec spec;
+    spec.engine = db::Engine::Embedded;
+    spec.file = file;
+    if (!c.open(spec)) return c.lastError();
+    const QString problem = EmbeddedFileProblem(c, true);
+    c.close();
     return problem;
 }
 
@@ -275,7 +275,7 @@ QString BackupFolder(const QString& iniPath) {
 
 QString NewestUsableBackup(const QString& folder) {
     for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.bak"}, QDir::Files, QDir::Time))
-        if (EmbeddedFileProblem(fi.absoluteFilePath(), true).isEmpty()) return fi.absoluteFilePath();
+        if (EmbeddedFileProblem(fi.absoluteFilePath()).isEmpty()) return fi.absoluteFilePath();
     return {};
 }
 

@@ -45,12 +45,14 @@ QString partialBackupFile(const QString& target);
 bool RunScheduledBackup(db::Connection& c, const QString& iniPath, const QDateTime& now);
 inline constexpr int kBackupRetrySeconds = 600;
 
-// Why the embedded data file `file` cannot be used (in the operator's
-// language where it is the program's own text), "" when it can. The quick
-// form reads only the header (a cut file is found at once); the thorough one
-// also opens the file and runs SQLite's quick check and a read of the
-// version table.
-QString EmbeddedFileProblem(const QString& file, bool thorough);
+// Why the embedded data file of the open connection `c` cannot be used (in
+// the operator's language where it is the program's own text), "" when it
+// can. The quick form reads only the file's header through SQLite (a cut
+// file is found at once); the thorough one also runs SQLite's quick check
+// and a read of the version table.
+QString EmbeddedFileProblem(db::Connection& c, bool thorough);
+// The thorough check of `file` on a connection of its own.
+QString EmbeddedFileProblem(const QString& file);
 // The newest "*.bak" in `folder` that passes the thorough check ("" when none).
 QString NewestUsableBackup(const QString& folder);
 // The folder of the automatic backups: databackpath, else ProgramFolder() + "databack".

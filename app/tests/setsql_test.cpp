@@ -264,6 +264,27 @@ TEST_F(SetSql, AFailedScheduledBackupIsLoggedAndTriedAgain) {
     EXPECT_EQ(key("SC_SQLConfig", "databacklast"), QDate::currentDate().toString("yyyy-MM-dd"));
 }
 
+// The start-up's check of the data file reads it through SQLite: a read apart
+// from SQLite would drop the connection's locks when closed, and another
+// process would then take the file for unused and remove its write-ahead
+// log from under the program (its later rows lost to everybody else).
+TEST_F(SetSql, TheDataFileCheckKeepsTheConnectionsLocks) {
+    exec("CREATE TABLE lock_probe (v INTEGER)");
+    exec("INSERT INTO lock_probe VALUES (1)");
+    EXPECT_EQ(app::EmbeddedFileProblem(dm->ADOConn1, false), "");
+    const QString file = db::embeddedDataFile(app::ProgramFolder());
+    auto other = [&](const QString& sql) {
+        QProcess p;
+        p.start("sqlite3", {"-cmd", ".timeout 5000", file, sql});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(other("SELECT COUNT(*) FROM lock_probe"), "1");
+    exec("INSERT INTO lock_probe VALUES (2)");
+    EXPECT_EQ(other("SELECT COUNT(*) FROM lock_probe"), "2");
+    EXPECT_TRUE(QFile::exists(file + "-wal"));
+}
+
 // A scheduled backup killed half way (kill -9 on a real process) leaves no
 // file that looks whole and no mark of the day: the next run removes what it
 // left, says so in the log and writes a whole backup.
@@ -298,7 +319,7 @@ TEST_F(SetSql, AScheduledBackupKilledHalfWayIsNotTakenForWhole) {
     EXPECT_EQ(again.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
-    EXPECT_EQ(app::EmbeddedFileProblem(target, true), "");
+    EXPECT_EQ(app::EmbeddedFileProblem(target), "");
     EXPECT_EQ(key("SC_SQLConfig", "databacklast"), QDate::currentDate().toString("yyyy-MM-dd"));
     const std::string log = testkit::readFile(pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() /
                                               "DataBackup.txt");
