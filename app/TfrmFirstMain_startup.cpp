@@ -3,6 +3,7 @@
 #include <Devlinka.h>
 #include <vexafacedet.h>
 
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QMenu>
@@ -18,10 +19,13 @@
 #include "app/TfrmFirstMain.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "app/db_backup.h"
 #include "app/purge.h"
+#include "foundation/ui/msgbox.h"
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/tile.h"
@@ -72,6 +76,9 @@ void TfrmFirstMain::FormShow() {
         ServerSocket1 = new QTcpServer(this);
         ServerSocket1->setObjectName("ServerSocket1");
         ServerSocket1->setMaxPendingConnections(16);
+        // A burst of local connects must not crowd out the watchdog's probe
+        // while the window is busy: the kernel keeps up to this many waiting.
+        ServerSocket1->setListenBacklogSize(1024);
         const int idleMs = 1000 * std::max(1, ini::readInt(app::settingsPath().toStdString(), "Con", "ServerIdleTimeout", 10));
         connect(ServerSocket1, &QTcpServer::newConnection, this, [this, idleMs] {
             constexpr int kMaxOpen = 16;
@@ -87,7 +94,7 @@ void TfrmFirstMain::FormShow() {
                 QTimer::singleShot(idleMs, s, [s] { s->abort(); s->deleteLater(); });
             }
         });
-        const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
+        const int port = app::ReadPortSetting("Con", "ServerPort", 9851);
         if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
             app::WriteDayLog("ServerSocket1 listen failed:" + ServerSocket1->errorString(), "InitSoft.txt");
     }
@@ -185,6 +192,17 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         DM->My_procedure_ChuShiHuaDataBase();
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
+    // An embedded data file that is cut short (or, when it did not open,
+    // unreadable) is told to the operator at once. (Never read apart from
+    // SQLite while a connection has it open: closing that file would drop
+    // the connections' locks.)
+    const QString dataFile = db::embeddedDataFile(app::ProgramFolder());
+    const bool embedded = DM && db::currentEngine() == db::Engine::Embedded && QFile::exists(dataFile);
+    if (embedded) {
+        const QString problem =
+            DbConnected ? app::EmbeddedFileProblem(DM->ADOConn1, false) : app::EmbeddedFileProblem(dataFile);
+        if (!problem.isEmpty()) offerDataFileRestore(problem);
+    }
     if (!DbConnected) {
         // The administrator can still reach the database pages to mend the connection.
         if (accounts::CurrentOperator == accounts::kAdminName) {
@@ -195,8 +213,17 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         return;
     }
     devices::LoadDeviceTable(DM->ADOConn1);
-    const db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
-    const db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
+    db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    if ((!up1.ok || !up2.ok) && embedded) {
+        // The schema check failed: a damaged file is told with its cause.
+        const QString problem = app::EmbeddedFileProblem(DM->ADOConn1, true);
+        if (!problem.isEmpty() && offerDataFileRestore(problem)) {
+            devices::LoadDeviceTable(DM->ADOConn1);
+            up1 = db::UpgradeSchema(DM->ADOConn1);
+            up2 = db::UpgradeSchema2(DM->ADOConn1);
+        }
+    }
     if (!up1.ok || !up2.ok)
         app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
                          "InitSoft.txt");
@@ -404,4 +431,37 @@ void TfrmFirstMain::JudgeMainMenu1() {
     }
     for (const char* n : {"RzP_9", "RzP_10", "RzP_11"}) enable(n, admin);
     RzGroupBar->setEnabled(true);
+}
+
+bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
+    using texts::InLanguage;
+    const QString file = db::embeddedDataFile(app::ProgramFolder());
+    app::WriteDayLog("数据文件损坏:" + file + " " + problem, "InitSoft.txt");
+    const QString folder = app::BackupFolder(app::settingsPath());
+    const QString backup = app::NewestUsableBackup(folder);
+    QString text = InLanguage("数据文件已损坏，无法使用。", "The data file is damaged and cannot be used.") + "\r" +
+                   InLanguage("文件：", "File: ") + file + "\r" + InLanguage("原因：", "Cause: ") + problem;
+    if (backup.isEmpty()) {
+        app::ShowMessageBoxEx(text + "\r" + InLanguage("没有可用的备份：", "No usable backup in: ") + folder,
+                              texts::CurrentLanguage);
+        return false;
+    }
+    app::ShowMessageBoxEx_Choose(text + "\r" + InLanguage("是否用最新的备份恢复？", "Restore the newest backup?") +
+                                     "\r" + InLanguage("备份：", "Backup: ") + backup,
+                                 texts::CurrentLanguage);
+    if (app::MessageBoxAnswer != 1) return false;
+    DM->ADOConn1.close();
+    DbConnected = false;
+    QString kept, error;
+    const bool restored = app::RestoreEmbeddedBackup(backup, file, QDateTime::currentDateTime(), &kept, &error);
+    DM->My_procedure_ChuShiHuaDataBase();
+    if (!restored) {
+        app::ShowMessageBoxEx(InLanguage("恢复失败：", "The restore failed: ") + error, texts::CurrentLanguage);
+        return false;
+    }
+    app::WriteDayLog("数据文件已从备份恢复:" + backup + ",损坏的文件保存为:" + kept, "InitSoft.txt");
+    app::ShowMessageBoxEx(InLanguage("已从备份恢复数据文件。", "The data file was restored from the backup.") + "\r" +
+                              InLanguage("损坏的文件保存为：", "The damaged file was kept as: ") + kept,
+                          texts::CurrentLanguage);
+    return DbConnected;
 }

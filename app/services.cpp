@@ -6,6 +6,7 @@
 
 #include <Devlinka.h>
 
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -43,10 +44,12 @@ ShellServices::~ShellServices() {
 void ShellServices::tmr_InitSoftTimer() {
     tmr_InitSoft->stop();
     if (idtcpsrvrVisitor) return;
-    const int port = ini::readInt(settingsPath().toStdString(), "Basic", "VisitorServerPort", 9000);
+    const int port = ReadPortSetting("Basic", "VisitorServerPort", 9000);
     VisitorIntakeLimits limits;
     limits.idleTimeout = std::chrono::seconds(
         std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorIdleTimeout", 120)));
+    limits.frameTimeout = std::chrono::seconds(
+        std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorFrameTimeout", 30)));
     limits.maxConnections = static_cast<std::size_t>(
         std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorMaxConnections", 256)));
     limits.maxPerAddress = static_cast<std::size_t>(

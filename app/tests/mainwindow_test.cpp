@@ -7,8 +7,20 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "app/db_backup.h"
+#include "db/engine.h"
+#include "db/schema.h"
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
 #include "foundation/data/basic_settings.h"
@@ -238,6 +250,98 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
     EXPECT_GE(open(), 8);
     for (int i = 0; i < 60 && open() > 0; ++i) QTest::qWait(50);
     EXPECT_EQ(open(), 0);
+}
+
+// A storm of local connects while the window is busy (no event loop runs, so
+// nothing is accepted) must leave room in the kernel's queue for the
+// watchdog's probe.
+TEST_F(MainWindowTest, LivenessListenerTakesAConnectStormWhileBusy) {
+    const int port = testkit::freeTcpPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
+    TDM dm;
+    TfrmFirstMain w;
+    w.show();
+    QTest::qWait(20);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto connectNow = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        return fd;
+    };
+    std::vector<int> storm;
+    for (int i = 0; i < 300; ++i) storm.push_back(connectNow());
+    // The probe: connected within a second and a half (a dropped SYN is only
+    // sent again after a second).
+    const int probe = connectNow();
+    pollfd p{probe, POLLOUT, 0};
+    int soErr = -1;
+    if (::poll(&p, 1, 1500) == 1) {
+        socklen_t len = sizeof soErr;
+        ::getsockopt(probe, SOL_SOCKET, SO_ERROR, &soErr, &len);
+    }
+    EXPECT_EQ(soErr, 0);
+    ::close(probe);
+    for (int fd : storm) ::close(fd);
+}
+
+// A data file cut short reaches the operator at start with the file and the
+// cause; the newest usable backup can take its place, the damaged file is kept.
+TEST_F(MainWindowTest, ADamagedDataFileIsToldAtStartAndTheBackupRestored) {
+    const QString file = db::embeddedDataFile(QString::fromStdString(pf.str()));
+    const QString backup = QString::fromStdString((pf.path() / "databack" / "DravikData_20261230_020000.bak").string());
+    {
+        TDM dm;
+        dm.My_procedure_ChuShiHuaDataBase();
+        ASSERT_TRUE(DbConnected);
+        ASSERT_TRUE(db::UpgradeSchema(dm.ADOConn1).ok);
+        ASSERT_TRUE(dm.ADOConn1.exec("INSERT INTO FC_person (Per_Name) VALUES ('备份前')"));
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+        ASSERT_TRUE(app::BackupDatabase(dm.ADOConn1, backup));
+        ASSERT_TRUE(dm.ADOConn1.exec("CREATE TABLE filler (b BLOB)"));
+        ASSERT_TRUE(dm.ADOConn1.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                     "INSERT INTO filler SELECT randomblob(4000) FROM n"));
+        dm.ADOConn1.close();
+        DbConnected = false;
+    }
+    std::filesystem::resize_file(file.toStdString(), std::filesystem::file_size(file.toStdString()) / 2);
+    {
+        TDM dm;
+        TfrmFirstMain w;
+        QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+        w.show();
+        ASSERT_TRUE(done.wait(20000));
+        ASSERT_GE(boxes.size(), 2) << boxes.join("|").toStdString();
+        const QString told = boxes[0].simplified().remove(' ');
+        EXPECT_TRUE(told.contains("数据文件已损坏")) << boxes[0].toStdString();
+        EXPECT_TRUE(told.contains(QString(file).remove(' '))) << boxes[0].toStdString();
+        EXPECT_TRUE(told.contains("文件被截断")) << boxes[0].toStdString();
+        EXPECT_TRUE(told.contains(QFileInfo(backup).fileName())) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[1].contains("已从备份恢复数据文件")) << boxes[1].toStdString();
+        EXPECT_TRUE(done.at(0).at(0).toBool());
+        ASSERT_TRUE(DbConnected);
+        db::Query q(dm.ADOConn1);
+        q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE Per_Name = '备份前'");
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(q.fieldInt("n"), 1);
+        q.close();
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({"DravikData.db.damaged-*"}, QDir::Files).size(), 1);
+        dm.ADOConn1.close();
+        DbConnected = false;
+    }
+    // Damaged again, and no usable backup: the file and the cause are told all the same.
+    std::filesystem::remove(backup.toStdString());
+    std::filesystem::resize_file(file.toStdString(), std::filesystem::file_size(file.toStdString()) / 2);
+    boxes.clear();
+    TDM dm;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.show();
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].simplified().remove(' ').contains("没有可用的备份")) << boxes[0].toStdString();
 }
 
 TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
