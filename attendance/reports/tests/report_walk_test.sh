@@ -71,14 +71,15 @@ depts=("研发部" "市场部")
 sqlite3 "$data" <"$work/seed.sql"
 
 # Passes: person p(i) on day n comes late when (i+n) % 5 = 0, leaves early
-# when (i+n) % 7 = 0 and is absent when (i+n) % 11 = 0.
+# when (i+n) % 7 = 0 and is absent when (i+n) % 11 = 0 after the first day
+# (on the 1st of a month every person has a day row).
 : >"$work/passes.csv"
 d0=$month_start
 n=0
 while [[ "$d0" < "$today" || "$d0" == "$today" ]]; do
   n=$((n + 1))
   for i in $(seq 1 16); do
-    (( (i + n) % 11 == 0 )) && continue
+    (( n > 1 && (i + n) % 11 == 0 )) && continue
     in="07:5$((i % 10))"; out="17:0$((i % 10))"
     (( (i + n) % 5 == 0 )) && in="08:2$((i % 10))"
     (( (i + n) % 7 == 0 )) && out="16:3$((i % 10))"
