@@ -408,7 +408,7 @@ TEST_P(PassCases, BadLinesNameTheirLine) {
     const Bad bad[] = {
         {"badTime", "p1 2024-03-04 07:55:00;p1,10.0.0.1,2024-03-04 25:00:00", "line 2: pass time"},
         {"fields", "p1,10.0.0.1", "line 1: expected 3 fields"},
-        {"unknownTerminal", "p1 2024-03-04 07:55:00;p1 2024-03-04 17:00:00 10.9.9.9", "line 2: terminal 10.9.9.9"},
+        {"emptyTerminal", "p1 2024-03-04 07:55:00;p1,,2024-03-04 17:00:00", "line 2: empty terminal IP"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
@@ -417,6 +417,50 @@ TEST_P(PassCases, BadLinesNameTheirLine) {
         EXPECT_TRUE(error.contains(b.reason)) << error.toStdString();
         EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 0) << "nothing is fed before the file checks out";
     }
+}
+
+// The replay takes the terminals from the device table as the program
+// loads it: a terminal that is not enabled, or not registered at all, gives
+// a pass of an unregistered device without attendance.
+TEST_P(PassCases, TerminalsAsTheProgramKnowsThem) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("DAY"));
+    for (const char* p : {"p1", "p2", "p3"}) w.addPerson(p, "研发部");
+    w.schedule("@研发部 2024-03-04 DAY");
+    w.exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_InOut, Dev_IsCW, Dev_State) VALUES (?, ?, ?, ?, 1, ?)",
+           {QString("10.0.0.5"), QString("侧门"), QString("一号楼"), QString("入口"), QString("未启用")});
+    QString error;
+    ASSERT_EQ(w.replay("p1 2024-03-04 07:55:00 10.0.0.5;p2 2024-03-04 07:56:00 10.9.9.9;p3 2024-03-04 07:57:00", 2, {},
+                       &error),
+              0)
+        << error.toStdString();
+    struct Want {
+        const char* who;
+        const char* ip;
+        const char* name;
+        const char* area;
+        const char* direction;
+    };
+    const Want want[] = {{"p1", "10.0.0.5", "未注册设备", "未知区域", "未知方向"},
+                         {"p2", "10.9.9.9", "未注册设备", "未知区域", "未知方向"},
+                         {"p3", "10.0.0.1", "门10.0.0.1", "", ""}};
+    for (const Want& x : want) {
+        SCOPED_TRACE(x.who);
+        EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_InOut WHERE IO_PersonId = ? AND IO_DevIP = ? AND IO_DevName = ? AND "
+                          "COALESCE(IO_DevArea, '') = ? AND COALESCE(IO_Direction, '') = ? AND IO_type = ? AND "
+                          "IO_Name = ? AND IO_Address1 = '研发部' AND IO_snaptime LIKE '2024-03-04 07:5%'",
+                          {QString(x.who), QString(x.ip), QString(x.name), QString(x.area), QString(x.direction),
+                           QString("职员"), "名" + QString(x.who)}),
+                  1);
+    }
+    expectRow(w.dayRow("p1", "2024-03-04"), "none", "disabled terminal");
+    expectRow(w.dayRow("p2", "2024-03-04"), "none", "unregistered terminal");
+    expectRow(w.dayRow("p3", "2024-03-04"), "WR_UOK1=1 WR_UTime1=2024-03-04_07:57:00", "attendance terminal");
+    const QString trail = w.log("CheckWorkdata.txt");
+    EXPECT_TRUE(trail.contains("DevIP：10.0.0.5,非考勤设备")) << trail.toStdString();
+    EXPECT_TRUE(trail.contains("DevIP：10.9.9.9,非考勤设备"));
+    expectRow(w.departmentRow("研发部", "2024-03-04"), "DWR_PerNum=3 DWR_PerNum1=0", "department");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PassCases, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
