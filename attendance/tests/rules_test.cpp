@@ -39,6 +39,15 @@ ShiftRule day(int open = 0) {
 
 int hm(int h, int m) { return h * 60 + m; }
 
+// day()'s tolerances over these periods.
+ShiftRule withPeriods(std::initializer_list<ShiftPeriod> periods) {
+    ShiftRule r = day();
+    r.CW_Num = static_cast<int>(periods.size()) - 1;
+    std::size_t i = 0;
+    for (const ShiftPeriod& p : periods) r.p[i++] = p;
+    return r;
+}
+
 TEST(DayKeys, PreviousAndNextDayFollowTheCalendar) {
     struct Row {
         const char* name;
@@ -256,38 +265,27 @@ TEST(DayChoice, EveryNightForm) {
 // on the next day by ISNextday, hold both ends. The same shift every day.
 TEST(DayChoice, WindowBoundsAcrossMidnight) {
     // Period 1 from 00:30 with 60 minutes before: sign-in window 23:30-01:30.
-    ShiftRule earlyStart = day();
-    earlyStart.p[0] = period(hm(0, 30), hm(8, 30), 60, 60, 60, 60);
+    const ShiftRule earlyStart = withPeriods({period(hm(0, 30), hm(8, 30), 60, 60, 60, 60)});
     // Period 2 of two, from 00:30 with 60 minutes before (period 1 00:00-00:20).
-    ShiftRule earlyStart2 = day();
-    earlyStart2.CW_Num = 1;
-    earlyStart2.p[0] = period(hm(0, 0), hm(0, 20), 0, 10, 5, 5);
-    earlyStart2.p[1] = period(hm(0, 30), hm(8, 30), 60, 60, 60, 60);
+    const ShiftRule earlyStart2 = withPeriods(
+        {period(hm(0, 0), hm(0, 20), 0, 10, 5, 5), period(hm(0, 30), hm(8, 30), 60, 60, 60, 60)});
     // Period 3 of three, from 00:30 with 60 minutes before.
-    ShiftRule earlyStart3 = earlyStart2;
-    earlyStart3.CW_Num = 2;
-    earlyStart3.p[1] = period(hm(0, 22), hm(0, 28), 0, 1, 1, 1);
-    earlyStart3.p[2] = period(hm(0, 30), hm(8, 30), 60, 60, 60, 60);
+    const ShiftRule earlyStart3 =
+        withPeriods({period(hm(0, 0), hm(0, 20), 0, 10, 5, 5), period(hm(0, 22), hm(0, 28), 0, 1, 1, 1),
+                     period(hm(0, 30), hm(8, 30), 60, 60, 60, 60)});
     // The last period ends 23:30 with 60 minutes after: sign-out window 22:30-00:30.
-    ShiftRule lateEnd = day();
-    lateEnd.p[0] = period(hm(15, 30), hm(23, 30), 60, 60, 60, 60);
-    ShiftRule lateEnd2 = day();
-    lateEnd2.CW_Num = 1;
-    lateEnd2.p[0] = period(hm(8, 0), hm(12, 0), 60, 60, 60, 60);
-    lateEnd2.p[1] = period(hm(15, 30), hm(23, 30), 60, 60, 60, 60);
-    ShiftRule lateEnd3 = lateEnd2;
-    lateEnd3.CW_Num = 2;
-    lateEnd3.p[1] = period(hm(13, 0), hm(14, 0), 30, 10, 10, 10);
-    lateEnd3.p[2] = period(hm(15, 30), hm(23, 30), 60, 60, 60, 60);
+    const ShiftRule lateEnd = withPeriods({period(hm(15, 30), hm(23, 30), 60, 60, 60, 60)});
+    const ShiftRule lateEnd2 = withPeriods(
+        {period(hm(8, 0), hm(12, 0), 60, 60, 60, 60), period(hm(15, 30), hm(23, 30), 60, 60, 60, 60)});
+    const ShiftRule lateEnd3 =
+        withPeriods({period(hm(8, 0), hm(12, 0), 60, 60, 60, 60), period(hm(13, 0), hm(14, 0), 30, 10, 10, 10),
+                     period(hm(15, 30), hm(23, 30), 60, 60, 60, 60)});
     // Period 1 from 23:30 to 07:30 the next day: its sign-in window runs to 00:30.
-    ShiftRule lateStart = day();
-    lateStart.p[0] = period(hm(23, 30), hm(7, 30), 60, 60, 60, 60, 1);
+    const ShiftRule lateStart = withPeriods({period(hm(23, 30), hm(7, 30), 60, 60, 60, 60, 1)});
     // Night shift 22:00-06:00: its sign-out window 05:00-07:00 lies on the next day.
-    ShiftRule night = day();
-    night.p[0] = period(hm(22, 0), hm(6, 0), 60, 60, 60, 60, 1);
+    const ShiftRule night = withPeriods({period(hm(22, 0), hm(6, 0), 60, 60, 60, 60, 1)});
     // Period 1 from 16:30 to 00:30 the next day: its sign-out window opens 23:30.
-    ShiftRule earlyEnd = day();
-    earlyEnd.p[0] = period(hm(16, 30), hm(0, 30), 60, 60, 60, 60, 1);
+    const ShiftRule earlyEnd = withPeriods({period(hm(16, 30), hm(0, 30), 60, 60, 60, 60, 1)});
     struct Row {
         const char* name;
         const ShiftRule* shift;
