@@ -190,6 +190,8 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Select"})})});
     // The detail report counts the day range, less the rows without a name.
     s.push_back({175, 155, each({addIndex(WR, {"WR_Pername", "WR_Time"})})});
+    // A flexible day's latest punch while it is too near the sign-in to sign out.
+    s.push_back({185, 165, {{add(WR, col("WR_LastPunch", K::Str, 50))}}});
     return s;
 }
 
