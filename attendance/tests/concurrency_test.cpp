@@ -61,15 +61,6 @@ std::vector<attendance_replay::PassLine> passes() {
     return out;
 }
 
-// One pass into the engine on `c`, as the record handler's attendance step
-// calls it (these shifts read no FC_InOut row).
-bool feedPass(db::Connection& c, const attendance_replay::PassLine& p) {
-    attendance::PassContext ctx;
-    if (!attendance::contextForPass(c, p.personId, p.devIP, p.time, 2, &ctx)) return false;
-    attendance::attendanceForPass(c, ctx, p.personId, p.devIP, p.time);
-    return true;
-}
-
 QStringList table(World& w, const QString& sql) {
     QSqlQuery q(w.conn().database());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString();

@@ -1,6 +1,8 @@
 // Test world of the attendance engine.
 #include "attendance/tests/engine_fixture.h"
 
+#include "attendance/attendance.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -345,6 +347,13 @@ void expectRow(const QMap<QString, QVariant>& row, const std::string& expected, 
             EXPECT_EQ(got.toString().toStdString(), want.toStdString()) << col.toStdString();
         }
     }
+}
+
+bool feedPass(db::Connection& c, const attendance_replay::PassLine& p) {
+    attendance::PassContext ctx;
+    if (!attendance::contextForPass(c, p.personId, p.devIP, p.time, 2, &ctx)) return false;
+    attendance::attendanceForPass(c, ctx, p.personId, p.devIP, p.time);
+    return true;
 }
 
 }  // namespace attendance_test

@@ -308,8 +308,7 @@ TEST_P(Resign, AHundredRowsBesideLivePasses) {
     setUp(ordered);
     ASSERT_EQ(ordered.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Time = 20240304 AND WR_NoWorkNum > 0"), kPersons);
     EXPECT_TRUE(attendance::runResign(ordered.conn(), panel(ordered)).complete());
-    QString error;
-    for (const auto& p : live) ASSERT_TRUE(attendance_replay::feedPass(ordered.conn(), p, 2, &error)) << error.toStdString();
+    for (const auto& p : live) ASSERT_TRUE(feedPass(ordered.conn(), p));
 
     World threaded(GetParam(), 1);
     ASSERT_TRUE(threaded.ok());
@@ -326,9 +325,8 @@ TEST_P(Resign, AHundredRowsBesideLivePasses) {
     std::thread feeder([&] {
         db::Connection c("resign-live-thread");
         if (!c.open(threaded.spec())) return void(++failures);
-        QString why;
         for (const auto& p : live)
-            if (!attendance_replay::feedPass(c, p, 2, &why)) ++failures;
+            if (!feedPass(c, p)) ++failures;
     });
     pass.join();
     feeder.join();
