@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
 namespace app {
 
