@@ -96,6 +96,7 @@ bool TvBoardService::pause(std::chrono::milliseconds d) {
 bool TvBoardService::TvBoardServiceStart() {
     if (running_) return true;
     stopping_ = false;
+    swept_ = false;
     localIp_ = config_.localIp.empty() ? firstLocalIpv4() : QString::fromStdString(config_.localIp);
     // 1. The UDP listener; a failure is logged and the start goes on.
     udpFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -349,6 +350,7 @@ void TvBoardService::sweep(const Job& job) {
     if (parts.size() != 4) {
         logLine("udp 搜索IP异常:" + localIp_);
         if (page) emit page->finished();
+        swept_ = true;
         return;
     }
     const QString prefix = parts.mid(0, 3).join('.') + ".";
@@ -360,6 +362,7 @@ void TvBoardService::sweep(const Job& job) {
     if (n == 0) {
         if (page) emit page->finished();
         logLine("udp 搜索IP:iLen:0");
+        swept_ = true;
         return;
     }
     logLine("udp 发送数据[:" + r.payload + "]");
@@ -373,6 +376,7 @@ void TvBoardService::sweep(const Job& job) {
     }
     if (page) emit page->finished();
     logLine("udp 搜索完成");
+    swept_ = true;
 }
 
 void TvBoardService::tcpAddressReply(const Job& job) {
@@ -449,6 +453,10 @@ void TvBoardService::handleFrame(const BoardFrameEntry& e) {
 
 void TvBoardService::ThreadPushRecord() {
     logLine("[ThreadPushRecord.Execute ] 启动识别记录推送线程");
+    // Passes that waited in the ring (a restart) go out once the boards that
+    // answer the start's sweep are on line again.
+    while (!swept_ && pause(std::chrono::milliseconds(50))) {
+    }
     app::setBoardRecordReaderRunning(true);
     while (!stopping_)
         if (auto r = app::boardRecordRing().popWait(std::chrono::milliseconds(50))) pushRecord(*r);

@@ -140,6 +140,7 @@ private:
     QString localIp_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> swept_{false};  // the start's sweep has ended: passes go out from then on
     std::mutex waitLock_;
     std::condition_variable waitCv_;  // wakes the pauses at the stop
 
