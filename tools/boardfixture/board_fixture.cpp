@@ -214,10 +214,18 @@ bool Board::sendOverlong() {
 
 void Board::beatLoop() {
     std::unique_lock lock(m_);
+    auto next = std::chrono::steady_clock::now();
     while (!stop_) {
         const long ms = intervalMs_;
-        cv_.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 100));
-        if (stop_ || ms <= 0 || silent_ || !connected()) continue;
+        // Woken early by received frames or a new interval: only the deadline counts.
+        cv_.wait_until(lock, ms > 0 ? next : std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        if (stop_ || ms <= 0) {
+            next = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < next) continue;
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        if (silent_ || !connected()) continue;
         lock.unlock();
         sendHeartbeat();
         lock.lock();

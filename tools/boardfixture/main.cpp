@@ -42,7 +42,11 @@ int main(int argc, char** argv) {
             std::printf("sweeps %d connections %d connected %d heartbeatreplies %d messages %zu bad %d\n",
                         b.sweepsAnswered(), b.connections(), b.connected() ? 1 : 0, b.heartbeatReplies(),
                         b.messages().size(), b.badFrames());
-            for (const auto& m : b.messages()) std::printf("  %s %zu\n", m.name.c_str(), m.frameSize);
+            for (const auto& m : b.messages()) {
+                auto notice = m.data.find("notice_data");
+                std::printf("  %s %zu%s%s\n", m.name.c_str(), m.frameSize, notice == m.data.end() ? "" : " ",
+                            notice == m.data.end() ? "" : notice->second.c_str());
+            }
             std::fflush(stdout);
         }
     }
