@@ -38,11 +38,6 @@ bool sendGroups(db::Connection& c, BoardOutlet& out, CountBy by, const QDate& to
     std::vector<BoardRow> boards;
     if (!connectedBoards(c, out, &boards, error)) return false;
     if (boards.empty()) return true;
-    QStringList names;
-    if (!readGroupNames(c, by, &names)) {
-        *error = c.lastError();
-        return false;
-    }
     // One payload per template, made the first time a board of it needs it.
     std::map<bool, QString> payloads;
     for (const BoardRow& b : boards) {
@@ -50,12 +45,9 @@ bool sendGroups(db::Connection& c, BoardOutlet& out, CountBy by, const QDate& to
         const bool att = attendance(b);
         if (!payloads.count(att)) {
             std::vector<GroupCount> counts;
-            for (const QString& name : names) {
-                QString total, current;
-                const int rc = att ? CountAttendance(c, name, by, today, &total, &current)
-                                   : CountOnSite(c, name, by, &total, &current);
-                if (rc != 1) continue;
-                counts.push_back({name, total.toInt(), current.toInt()});
+            if (!countGroups(c, by, att, today, &counts)) {
+                *error = "count failed";
+                return false;
             }
             payloads[att] = groupPayload(counts, by == CountBy::Team ? "group" : "job");
         }

@@ -24,11 +24,6 @@ public:
     virtual bool stopping() const = 0;
 };
 
-struct GroupCount {
-    QString name;
-    int total = 0;
-    int current = 0;
-};
 // "[" + {"group"|"job", "total", "current"} objects + "]"; totals of 0 left out.
 QString groupPayload(const std::vector<GroupCount>& counts, const char* key);
 

@@ -43,16 +43,6 @@ int scalar(db::Connection& c, const QString& sql, const std::vector<std::pair<QS
 
 QString column(CountBy by) { return by == CountBy::Team ? "WI_TName" : "WI_WorkType"; }
 
-// The pass key as text, so that the pass's text column is compared with text.
-QString workerKeyText(db::Engine e) {
-    switch (e) {
-    case db::Engine::Embedded: return "CAST(a.WI_AutoId AS TEXT)";
-    case db::Engine::MySql: return "a.WI_AutoId";
-    case db::Engine::SqlServer: return "CAST(a.WI_AutoId AS varchar(50))";
-    }
-    return "a.WI_AutoId";
-}
-
 // Passes of `day`: on the embedded engine by the stored seconds, elsewhere by
 // the date of IO_snaptime (within a day's margin of the stored seconds, so
 // that the index on them is used).
@@ -65,6 +55,18 @@ QString dayCondition(db::Engine e) {
     case db::Engine::SqlServer:
         return "b.IO_InOutTime >= :lo - 86400 AND b.IO_InOutTime <= :hi + 86400 AND "
                "LEFT(CONVERT(varchar(50), b.IO_snaptime, 120), 10) = :day";
+    }
+    return {};
+}
+
+// The pass names its worker by the key as text: the key is made text so
+// that the pass's index on its person and time serves (on MySQL through
+// CONCAT, whose result takes the column's character set).
+QString workerKeyText(db::Engine e) {
+    switch (e) {
+    case db::Engine::Embedded: return "CAST(a.WI_AutoId AS TEXT)";
+    case db::Engine::MySql: return "CONCAT(a.WI_AutoId)";
+    case db::Engine::SqlServer: return "CAST(a.WI_AutoId AS varchar(50))";
     }
     return {};
 }
@@ -195,29 +197,65 @@ QString safeDays(const QString& start, const QString& end, const QDate& today, c
     return QString::number(days == 0 ? 1 : days);
 }
 
+// A worker of `a` attended on the day: a pass that day and a work record of
+// check type 0 or 100 (any day).
+QString attendedCase(db::Engine e) {
+    return "CASE WHEN a.WI_AutoId IS NOT NULL AND EXISTS (SELECT 1 FROM FC_InOut b WHERE b.IO_PersonId = " +
+           workerKeyText(e) + " AND " + dayCondition(e) +
+           ") AND EXISTS (SELECT 1 FROM FC_WorkRecord c WHERE c.Per_AutoID = a.WI_AutoId AND "
+           "c.WR_CheckTypeNum IN (0, 100)) THEN 1 ELSE 0 END";
+}
+
+void bindDay(db::Query& q, db::Engine e, const QDate& day) {
+    q.bind("lo", app::LocalToStoredSeconds(QDateTime(day, QTime(0, 0, 0))));
+    q.bind("hi", app::LocalToStoredSeconds(QDateTime(day, QTime(23, 59, 59))));
+    if (e != db::Engine::Embedded) q.bind("day", day.toString("yyyy-MM-dd"));
+}
+
 int CountAttendance(db::Connection& c, const QString& name, CountBy by, const QDate& day, QString* total,
                     QString* current) {
-    const QString col = column(by);
-    const bool all = name.isEmpty();
-    const int t = all ? scalar(c, "SELECT COUNT(*) FROM FC_WorkerInfo")
-                      : scalar(c, "SELECT COUNT(*) FROM FC_WorkerInfo WHERE " + col + " = :n", {{"n", name}});
-    if (t < 0) return 255;
     const db::Engine e = c.engine();
-    const qint64 lo = app::LocalToStoredSeconds(QDateTime(day, QTime(0, 0, 0)));
-    const qint64 hi = app::LocalToStoredSeconds(QDateTime(day, QTime(23, 59, 59)));
-    std::vector<std::pair<QString, QVariant>> binds{{"lo", lo}, {"hi", hi}};
-    if (e != db::Engine::Embedded) binds.push_back({"day", day.toString("yyyy-MM-dd")});
-    if (!all) binds.push_back({"n", name});
-    const int n = scalar(c,
-                         "SELECT COUNT(DISTINCT b.IO_PersonId) FROM FC_WorkerInfo a JOIN FC_InOut b ON b.IO_PersonId = " +
-                             workerKeyText(e) + " WHERE " + dayCondition(e) + (all ? "" : " AND a." + col + " = :n") +
-                             " AND EXISTS (SELECT 1 FROM FC_WorkRecord c WHERE c.Per_AutoID = a.WI_AutoId AND "
-                             "c.WR_CheckTypeNum IN (0, 100))",
-                         binds);
-    if (n < 0) return 255;
-    *total = QString::number(t);
-    *current = QString::number(n);
+    db::Query q(c);
+    q.setSql("SELECT COUNT(*), SUM(" + attendedCase(e) + ") FROM FC_WorkerInfo a" +
+             (name.isEmpty() ? QString() : " WHERE a." + column(by) + " = :n"));
+    bindDay(q, e, day);
+    if (!name.isEmpty()) q.bind("n", name);
+    if (!q.open() || q.eof()) return 255;
+    *total = QString::number(q.value(0).toInt());
+    *current = QString::number(q.value(1).toInt());  // SUM of no rows is NULL: 0
     return 1;
+}
+
+bool countGroups(db::Connection& c, CountBy by, bool attendanceTemplate, const QDate& day,
+                 std::vector<GroupCount>* out) {
+    out->clear();
+    const db::Engine e = c.engine();
+    const bool team = by == CountBy::Team;
+    const QString list = team ? "FC_TeamInfo" : "FC_WordMode", key = team ? "TI_AutoId" : "WM_AutoId",
+                  name = team ? "TI_Name" : "WM_Name";
+    const QString counts =
+        attendanceTemplate
+            ? "COUNT(a.WI_AutoId), SUM(" + attendedCase(e) + "), 0"
+            : QString("COUNT(a.WI_AutoId), COUNT(DISTINCT CASE WHEN a.WI_InState = '1' THEN a.WI_AutoId END), "
+                      "COUNT(DISTINCT CASE WHEN a.WI_OutState = '0' THEN a.WI_AutoId END)");
+    db::Query q(c);
+    q.setSql("SELECT t." + name + ", " + counts + " FROM " + list + " t LEFT JOIN FC_WorkerInfo a ON a." + column(by) +
+             " = t." + name + " GROUP BY t." + key + ", t." + name + " ORDER BY t." + key);
+    if (attendanceTemplate) bindDay(q, e, day);
+    if (!q.open()) return false;
+    for (; !q.eof(); q.next()) {
+        GroupCount g;
+        g.name = q.value(0).toString();
+        g.total = q.value(1).toInt();
+        if (attendanceTemplate) {
+            g.current = q.value(2).toInt();
+        } else {
+            const int entered = q.value(2).toInt(), left = q.value(3).toInt();
+            g.current = entered < left ? entered : entered - left;
+        }
+        out->push_back(g);
+    }
+    return true;
 }
 
 int CountOnSite(db::Connection& c, const QString& name, CountBy by, OnSite* out) {
@@ -240,15 +278,6 @@ int CountOnSite(db::Connection& c, const QString& name, CountBy by, QString* tot
     *total = QString::number(s.total);
     *current = QString::number(s.current);
     return 1;
-}
-
-bool readGroupNames(db::Connection& c, CountBy by, QStringList* out) {
-    out->clear();
-    db::Query q(c);
-    q.setSql(by == CountBy::Team ? "SELECT TI_Name FROM FC_TeamInfo" : "SELECT WM_Name FROM FC_WordMode");
-    if (!q.open()) return false;
-    for (; !q.eof(); q.next()) *out << q.value(0).toString();
-    return true;
 }
 
 int countWorkers(db::Connection& c) { return scalar(c, "SELECT COUNT(*) FROM FC_WorkerInfo"); }

@@ -84,9 +84,16 @@ struct OnSite {
 int CountOnSite(db::Connection& c, const QString& name, CountBy by, OnSite* out);
 int CountOnSite(db::Connection& c, const QString& name, CountBy by, QString* total, QString* current);
 
-// The names of the team list (FC_TeamInfo) or the work-type list (FC_WordMode),
-// in the order the table gives them.
-bool readGroupNames(db::Connection& c, CountBy by, QStringList* out);
+// Every entry of the team list (FC_TeamInfo) or of the work-type list
+// (FC_WordMode), in key order, with the counts of its name on a
+// template (as CountAttendance / CountOnSite give them), in one statement.
+struct GroupCount {
+    QString name;
+    int total = 0;
+    int current = 0;
+};
+bool countGroups(db::Connection& c, CountBy by, bool attendanceTemplate, const QDate& day,
+                 std::vector<GroupCount>* out);
 // Number of rows of FC_WorkerInfo, -1 on an error.
 int countWorkers(db::Connection& c);
 // Distinct worker team names that are a FC_TeamInfo name; unit names that

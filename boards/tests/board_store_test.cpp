@@ -146,6 +146,42 @@ TEST_P(BoardStore, AttendanceCountsWorkersWithAPassThatDayAndAWorkRecord) {
     EXPECT_EQ(current, "0");
 }
 
+// The lists counted in one statement give what each name counted alone gives.
+TEST_P(BoardStore, GroupCountsAreThePerNameCounts) {
+    const QDate today = QDate::currentDate();
+    for (const char* t : {"钢筋班", "木工班", "空班", "钢筋班"}) ASSERT_TRUE(site->exec("INSERT INTO FC_TeamInfo (TI_Name) VALUES (:n)", {{"n", QString(t)}}));
+    const char* teams[] = {"钢筋班", "木工班", "别班"};
+    for (int i = 0; i < 12; ++i)
+        site->addWorker("工" + QString::number(i), teams[i % 3], i % 2 ? "木工" : "钢筋工", i % 4 ? "1" : "0",
+                        i % 3 ? "0" : "1");
+    for (int key = 1; key <= 12; key += 2) pass(key, today);
+    pass(2, today.addDays(-2));
+    for (int key = 1; key <= 12; key += 3) workRecord(key, key % 2 ? 0 : 100);
+    for (const boards::CountBy by : {boards::CountBy::Team, boards::CountBy::WorkType})
+        for (const bool att : {true, false}) {
+            SCOPED_TRACE(std::string(by == boards::CountBy::Team ? "team" : "work type") + (att ? " attendance" : " passage"));
+            std::vector<boards::GroupCount> groups;
+            ASSERT_TRUE(boards::countGroups(c(), by, att, today, &groups));
+            EXPECT_EQ(groups.size(), by == boards::CountBy::Team ? 4u
+                                                                 : std::stoul(site->text("SELECT COUNT(*) FROM FC_WordMode").toStdString()));
+            for (const boards::GroupCount& g : groups) {
+                SCOPED_TRACE(g.name.toStdString());
+                QString total, current;
+                ASSERT_EQ(att ? boards::CountAttendance(c(), g.name, by, today, &total, &current)
+                              : boards::CountOnSite(c(), g.name, by, &total, &current),
+                          1);
+                EXPECT_EQ(QString::number(g.total), total);
+                EXPECT_EQ(QString::number(g.current), current);
+            }
+        }
+    std::vector<boards::GroupCount> groups;
+    ASSERT_TRUE(boards::countGroups(c(), boards::CountBy::Team, true, today, &groups));
+    EXPECT_EQ(groups[0].name, "钢筋班");
+    EXPECT_EQ(groups[0].total, 4);
+    EXPECT_EQ(groups[2].total, 0) << "a team without workers";
+    EXPECT_EQ(groups[3].total, 4) << "a name twice in the list counts twice";
+}
+
 TEST_P(BoardStore, StatisticsKeepTheFiguresWithoutAProjectAndChartEveryDay) {
     boards::BoardStatistics s;
     s.StatWorkerCount = "old";

@@ -276,6 +276,7 @@ void Board::take(const std::string& f) {
         m.name = name->valuestring;
         m.body = f.substr(20);
         m.frameSize = f.size();
+        m.at = std::chrono::steady_clock::now();
         const cJSON* data = cJSON_GetObjectItemCaseSensitive(doc, "data");
         if (cJSON_IsObject(data)) m.data = strings(data);
         if (cJSON_IsArray(data))
@@ -306,6 +307,13 @@ int Board::count(const std::string& name) const {
     int n = 0;
     for (const Message& m : messages_) n += m.name == name;
     return n;
+}
+
+std::chrono::steady_clock::time_point Board::lastAt(const std::string& name) const {
+    std::lock_guard lock(m_);
+    for (auto it = messages_.rbegin(); it != messages_.rend(); ++it)
+        if (it->name == name) return it->at;
+    return {};
 }
 
 bool Board::waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const {

@@ -33,6 +33,7 @@ struct Message {
     std::map<std::string, std::string> data;                  // string values of an object "data"
     std::vector<std::map<std::string, std::string>> items;    // objects of an array "data"
     std::size_t frameSize = 0;
+    std::chrono::steady_clock::time_point at;                 // when it was taken
 };
 
 class Board {
@@ -71,6 +72,8 @@ public:
     int badFrames() const;         // frames whose body cJSON could not read
     std::vector<Message> messages() const;
     int count(const std::string& name) const;
+    // When the last message of that name came (the epoch when none did).
+    std::chrono::steady_clock::time_point lastAt(const std::string& name) const;
     // Waits until pred() holds or `timeout` passes; pred runs under the lock.
     bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const;
     // True when the service closed the connection (read side ended).
