@@ -63,12 +63,13 @@ void ComputeStatistics(db::Connection& c, const QDate& today, BoardStatistics& s
     if (!from.isValid() || !to.isValid()) return;
     app::WriteColonLog("sMonStartDay [" + from.toString("yyyy-MM-dd") + "]", "TvDevlog.txt");
     app::WriteColonLog("sMonEndDay [" + to.toString("yyyy-MM-dd") + "]", "TvDevlog.txt");
+    std::map<QDate, int> byDay;
+    if (!countAttendedByDay(c, from.date(), to.date(), &byDay)) return;
     QStringList days, counts;
     for (QDate d = from.date(); d.isValid() && d <= to.date(); d = d.addDays(1)) {
-        QString total, current;
-        if (CountAttendance(c, QString(), CountBy::Team, d, &total, &current) != 1) return;
         days << QString::number(d.day());
-        counts << current;
+        const auto it = byDay.find(d);
+        counts << QString::number(it == byDay.end() ? 0 : it->second);
     }
     const QString call = chartCall(days, counts);
     std::lock_guard lock(s.StatisticsLock);

@@ -280,6 +280,41 @@ int CountOnSite(db::Connection& c, const QString& name, CountBy by, QString* tot
     return 1;
 }
 
+bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out) {
+    out->clear();
+    const db::Engine e = c.engine();
+    // The passes of the range, each joined to its worker by the key (and
+    // kept only where the key as text is the pass's person), by day.
+    QString day;
+    switch (e) {
+    case db::Engine::Embedded: day = "(b.IO_InOutTime + 28800) / 86400"; break;
+    case db::Engine::MySql: day = "DATE_FORMAT(b.IO_snaptime, '%Y-%m-%d')"; break;
+    case db::Engine::SqlServer: day = "LEFT(CONVERT(varchar(50), b.IO_snaptime, 120), 10)"; break;
+    }
+    const bool text = e != db::Engine::Embedded;
+    db::Query q(c);
+    q.setSql("SELECT " + day + " AS d, COUNT(DISTINCT a.WI_AutoId) FROM FC_InOut b JOIN FC_WorkerInfo a ON "
+             "a.WI_AutoId = b.IO_PersonId AND b.IO_PersonId = " + workerKeyText(e) +
+             " WHERE b.IO_InOutTime >= :lo AND b.IO_InOutTime <= :hi" +
+             (text ? " AND " + day + " >= :from AND " + day + " <= :to" : QString()) +
+             " AND EXISTS (SELECT 1 FROM FC_WorkRecord c WHERE c.Per_AutoID = a.WI_AutoId AND "
+             "c.WR_CheckTypeNum IN (0, 100)) GROUP BY " + day);
+    const qint64 margin = text ? 86400 : 0;
+    q.bind("lo", app::LocalToStoredSeconds(QDateTime(from, QTime(0, 0, 0))) - margin);
+    q.bind("hi", app::LocalToStoredSeconds(QDateTime(to, QTime(23, 59, 59))) + margin);
+    if (text) {
+        q.bind("from", from.toString("yyyy-MM-dd"));
+        q.bind("to", to.toString("yyyy-MM-dd"));
+    }
+    if (!q.open()) return false;
+    for (; !q.eof(); q.next()) {
+        const QDate d = text ? QDate::fromString(q.value(0).toString(), "yyyy-MM-dd")
+                             : QDate(1970, 1, 1).addDays(q.value(0).toLongLong());
+        if (d.isValid()) (*out)[d] = q.value(1).toInt();
+    }
+    return true;
+}
+
 int countWorkers(db::Connection& c) { return scalar(c, "SELECT COUNT(*) FROM FC_WorkerInfo"); }
 
 int countTeamsWithWorkers(db::Connection& c) {

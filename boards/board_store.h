@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ struct GroupCount {
 };
 bool countGroups(db::Connection& c, CountBy by, bool attendanceTemplate, const QDate& day,
                  std::vector<GroupCount>* out);
+// The attended count of CountAttendance (all workers) for every day from
+// `from` to `to`, in one statement; days without attendance are missing.
+bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out);
 // Number of rows of FC_WorkerInfo, -1 on an error.
 int countWorkers(db::Connection& c);
 // Distinct worker team names that are a FC_TeamInfo name; unit names that

@@ -120,6 +120,7 @@ void BM_PassesToBoards(benchmark::State& state) {
         for (char& c : snap) c = static_cast<char>(QRandomGenerator::global()->generate());
         testkit::writeFile(site.folder().path() / "image" / "snap.jpg", snap.toStdString());
         site.config.watchPass = std::chrono::milliseconds(5);
+        site.config.statisticsPause = std::chrono::milliseconds(6000);
         if (!site.start()) return state.SkipWithError("the service did not start");
         if (!site.allConnected(60000)) return state.SkipWithError("not every board connected");
         // The full sets after the connects are done with.

@@ -220,6 +220,23 @@ TEST_P(BoardService, CountsFollowEachBoardsTemplate) {
     EXPECT_EQ(nums(pass), (std::vector<std::string>{"安全生产天数=9", "在场人数=2", "进场人数=5", "出场人数=3"}));
 }
 
+// A frame that cannot be built (a notice longer than the send buffer) is
+// left out; the rest of the run still goes to every board.
+TEST_P(BoardService, ARefusedMessageNeverStopsTheRestOfARun) {
+    addProject();
+    site->addBoard("A长", "127.0.0.65", "N1", "", "1", 0, "2", QString(300000, QChar(u'长')));
+    site->addBoard("B短", "127.0.0.66", "N2", "", "1", 0, "2", "短通知");
+    auto& longer = site->board("127.0.0.65", "N1");
+    auto& shorter = site->board("127.0.0.66", "N2");
+    ASSERT_TRUE(site->start());
+    ASSERT_TRUE(site->allConnected());
+    for (auto* b : {&longer, &shorter})
+        EXPECT_TRUE(waitFor([b] { return b->count("push_access_state") >= 1; }, 5000)) << b->address();
+    EXPECT_EQ(longer.count("push_tvboard_notice"), 0);
+    EXPECT_GE(longer.count("push_group_state"), 1);
+    EXPECT_GE(shorter.count("push_tvboard_notice"), 1);
+}
+
 TEST_P(BoardService, SilentAndDroppedBoardsGoOffLine) {
     site->config.idleTimeout = 1000ms;
     site->addBoard("静", "127.0.0.61", "S1", "");

@@ -182,6 +182,29 @@ TEST_P(BoardStore, GroupCountsAreThePerNameCounts) {
     EXPECT_EQ(groups[3].total, 4) << "a name twice in the list counts twice";
 }
 
+// The month counted in one statement gives each day's attended count.
+TEST_P(BoardStore, DaysCountedTogetherAreEachDayCountedAlone) {
+    const QDate first(2026, 12, 1);
+    for (int i = 0; i < 6; ++i) site->addWorker("工" + QString::number(i), "钢筋班", "钢筋工", "", "");
+    for (int key = 1; key <= 6; ++key)
+        for (int d = 0; d < 31; d += key) pass(key, first.addDays(d), key % 2 ? 8 : 23);
+    pass(1, first.addDays(-1), 23);   // the day before the range
+    pass(2, QDate(2027, 1, 1), 0);    // the day after it
+    ASSERT_TRUE(site->exec("INSERT INTO FC_InOut (IO_PersonId, IO_InOutTime, IO_snaptime) VALUES ('0003', :t, :s)",
+                           {{"t", app::LocalToStoredSeconds(QDateTime(first, QTime(9, 0)))}, {"s", "2026-12-01 09:00:00"}}));
+    for (int key = 1; key <= 5; ++key) workRecord(key, key == 4 ? 7 : 0);
+    std::map<QDate, int> byDay;
+    ASSERT_TRUE(boards::countAttendedByDay(c(), first, QDate(2026, 12, 31), &byDay));
+    for (QDate d = first; d <= QDate(2026, 12, 31); d = d.addDays(1)) {
+        SCOPED_TRACE(d.toString("yyyy-MM-dd").toStdString());
+        QString total, current;
+        ASSERT_EQ(boards::CountAttendance(c(), QString(), boards::CountBy::Team, d, &total, &current), 1);
+        EXPECT_EQ(byDay.count(d) ? byDay[d] : 0, current.toInt());
+    }
+    EXPECT_EQ(byDay[first], 4) << "workers 1, 2, 3, 5 (4 has another check type, 6 no record)";
+    EXPECT_EQ(byDay.count(first.addDays(-1)), 0u);
+}
+
 TEST_P(BoardStore, StatisticsKeepTheFiguresWithoutAProjectAndChartEveryDay) {
     boards::BoardStatistics s;
     s.StatWorkerCount = "old";
