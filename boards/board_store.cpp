@@ -43,17 +43,19 @@ int scalar(db::Connection& c, const QString& sql, const std::vector<std::pair<QS
 
 QString column(CountBy by) { return by == CountBy::Team ? "WI_TName" : "WI_WorkType"; }
 
-// Passes of `day`: on the embedded engine by the stored seconds, elsewhere by
-// the date of IO_snaptime (within a day's margin of the stored seconds, so
-// that the index on them is used).
+// Passes of `day` for one worker: on the embedded engine by the stored
+// seconds, elsewhere by the date of IO_snaptime, within a day's margin of the
+// stored seconds. The stored seconds are compared as an expression there, so
+// that the index on the person and time serves, never a range over every
+// pass of the day for each worker (what fresh tables' statistics would pick).
 QString dayCondition(db::Engine e) {
     switch (e) {
     case db::Engine::Embedded: return "b.IO_InOutTime >= :lo AND b.IO_InOutTime <= :hi";
     case db::Engine::MySql:
-        return "b.IO_InOutTime >= :lo - 86400 AND b.IO_InOutTime <= :hi + 86400 AND "
+        return "b.IO_InOutTime + 0 >= :lo - 86400 AND b.IO_InOutTime + 0 <= :hi + 86400 AND "
                "DATE_FORMAT(b.IO_snaptime, '%Y-%m-%d') = :day";
     case db::Engine::SqlServer:
-        return "b.IO_InOutTime >= :lo - 86400 AND b.IO_InOutTime <= :hi + 86400 AND "
+        return "b.IO_InOutTime + 0 >= :lo - 86400 AND b.IO_InOutTime + 0 <= :hi + 86400 AND "
                "LEFT(CONVERT(varchar(50), b.IO_snaptime, 120), 10) = :day";
     }
     return {};
