@@ -34,6 +34,22 @@ bool connectedBoards(db::Connection& c, BoardOutlet& out, std::vector<BoardRow>*
 
 bool attendance(const BoardRow& b) { return b.modelSelect == "1"; }
 
+// The request of a message for board `b`.
+TMySendData requestFor(int id, const BoardRow& b) {
+    TMySendData r;
+    r.messageId = id;
+    r.boardKey = b.key;
+    r.boardIp = b.ip;
+    r.modelSelect = b.modelSelect;
+    return r;
+}
+
+bool projectsOf(db::Connection& c, std::vector<ProjectRow>* projects, QString* error) {
+    if (readProjects(c, projects)) return true;
+    *error = c.lastError();
+    return false;
+}
+
 bool sendGroups(db::Connection& c, BoardOutlet& out, CountBy by, const QDate& today, QString* error) {
     std::vector<BoardRow> boards;
     if (!connectedBoards(c, out, &boards, error)) return false;
@@ -51,10 +67,7 @@ bool sendGroups(db::Connection& c, BoardOutlet& out, CountBy by, const QDate& to
             }
             payloads[att] = groupPayload(counts, by == CountBy::Team ? "group" : "job");
         }
-        TMySendData r;
-        r.messageId = by == CountBy::Team ? kGroupState : kJobState;
-        r.boardIp = b.ip;
-        r.modelSelect = b.modelSelect;
+        TMySendData r = requestFor(by == CountBy::Team ? kGroupState : kJobState, b);
         r.payload = payloads[att];
         buildAndSend(out, r);
     }
@@ -92,19 +105,14 @@ QString accessPayload(bool att, const AccessFigures& f) {
 
 bool SendTitle(db::Connection& c, BoardOutlet& out, QString* error) {
     std::vector<ProjectRow> projects;
-    if (!readProjects(c, &projects)) {
-        *error = c.lastError();
-        return false;
-    }
+    if (!projectsOf(c, &projects, error)) return false;
     if (projects.empty()) return true;
     std::vector<BoardRow> boards;
     if (!connectedBoards(c, out, &boards, error)) return false;
     for (const ProjectRow& p : projects)
         for (const BoardRow& b : boards) {
             if (out.stopping()) return true;
-            TMySendData r;
-            r.messageId = kTitle;
-            r.boardIp = b.ip;
+            TMySendData r = requestFor(kTitle, b);
             r.projectKey = p.key;
             r.projectName = p.name;
             r.companyName = p.company;
@@ -119,11 +127,7 @@ bool SendNotice(db::Connection& c, BoardOutlet& out, QString* error) {
     for (const BoardRow& b : boards) {
         if (out.stopping()) return true;
         if ((b.sendFlag != 0 && b.sendFlag != 2) || b.noticeFlag.isEmpty()) continue;
-        TMySendData r;
-        r.messageId = kNotice;
-        r.boardKey = b.key;
-        r.boardIp = b.ip;
-        r.modelSelect = b.modelSelect;
+        TMySendData r = requestFor(kNotice, b);
         r.noticeFlag = b.noticeFlag;
         r.notice = b.notice;
         buildAndSend(out, r);
@@ -141,10 +145,7 @@ bool SendJobState(db::Connection& c, BoardOutlet& out, const QDate& today, QStri
 
 bool SendAccessState(db::Connection& c, BoardOutlet& out, const QDate& today, QString* error) {
     std::vector<ProjectRow> projects;
-    if (!readProjects(c, &projects)) {
-        *error = c.lastError();
-        return false;
-    }
+    if (!projectsOf(c, &projects, error)) return false;
     if (projects.empty()) return true;
     std::vector<BoardRow> boards;
     if (!connectedBoards(c, out, &boards, error)) return false;
@@ -159,10 +160,7 @@ bool SendAccessState(db::Connection& c, BoardOutlet& out, const QDate& today, QS
         std::map<bool, QString> payloads{{true, accessPayload(true, f)}, {false, accessPayload(false, f)}};
         for (const BoardRow& b : boards) {
             if (out.stopping()) return true;
-            TMySendData r;
-            r.messageId = kAccessState;
-            r.boardIp = b.ip;
-            r.modelSelect = b.modelSelect;
+            TMySendData r = requestFor(kAccessState, b);
             r.payload = payloads[attendance(b)];
             buildAndSend(out, r);
         }

@@ -10,12 +10,11 @@
 
 #include <cstring>
 
+#include "tools/visitorfixture/visitor_fixture.h"
+
 namespace boardfixture {
 namespace {
 
-void putLe32(std::string& s, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 std::uint32_t le32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
@@ -52,16 +51,7 @@ std::map<std::string, std::string> strings(const cJSON* o) {
 }  // namespace
 
 std::string frame(std::uint8_t command, std::string_view body, std::uint32_t sequence, std::uint32_t timestamp) {
-    std::string f = "VXKT";
-    f.push_back('\x02');
-    f.push_back(static_cast<char>(command));
-    f.push_back('\0');
-    f.push_back('\0');
-    putLe32(f, timestamp);
-    putLe32(f, sequence);
-    putLe32(f, static_cast<std::uint32_t>(body.size()));
-    f.append(body);
-    return f;
+    return fixture::vxktFrame(command, sequence, body, timestamp);
 }
 
 std::string heartbeat() { return frame(0x01, {}); }

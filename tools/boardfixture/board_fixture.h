@@ -1,9 +1,10 @@
 // A display board for tests, on a loopback address of its own: answers the
 // service's sweep with its MAC, takes the TCP address it is told, connects,
 // sends heartbeats, parses every body it receives with cJSON and records it.
-// Frames are built and split here from the byte layout ("VXKT", version 2,
-// command, two zero bytes, timestamp, sequence, body length, all
-// little-endian; then the body), not with the program's code. Switches make
+// Frames are built (by the visitor fixture's builder) and split here from the
+// byte layout ("VXKT", version 2, command, two zero bytes, timestamp,
+// sequence, body length, all little-endian; then the body), not with the
+// program's code. Switches make
 // it misbehave: drop, silent, reconnect, garbage, split and overlong frames.
 #pragma once
 
