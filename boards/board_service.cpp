@@ -118,7 +118,6 @@ bool TvBoardService::TvBoardServiceStart() {
     running_ = true;
     g_running = this;
     for (int i = 0; i < std::max(1, config_.workers); ++i) workers_.emplace_back([this] { workerLoop(); });
-    refreshKnownBoards();
     // 2. The sweep.
     startWorker(kServiceOnLine);
     // 4. The TCP listener.
@@ -417,7 +416,7 @@ bool TvBoardService::knownBoard(const std::string& ip) {
 }
 
 void TvBoardService::refreshKnownBoards() {
-    db::Connection* c = db::threadConnection();
+    db::Connection* c = db::threadConnection("MyThreadTvOnline");
     std::set<std::string> now;
     if (!c || !readBoardAddresses(*c, &now)) return;
     std::lock_guard lock(knownLock_);
