@@ -227,6 +227,7 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     if (!up1.ok || !up2.ok)
         app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
                          "InitSoft.txt");
+    if (app::Services()) app::Services()->startBoardService();
     app::LoadVisitorDeviceSettings(DM->ADOConn1);
     db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
     attendance::InitFC_CheckWork(DM->ADOConn1);

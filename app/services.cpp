@@ -1,4 +1,5 @@
-// Shell services: device library wrapper and visitor terminal service.
+// Shell services: device library wrapper, visitor terminal service and the
+// display-board service.
 #include "app/services.h"
 
 #include <QTimer>
@@ -11,6 +12,8 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "devices/TDemoFun_Unit.h"
+#include "foundation/data/TDM.h"
+#include "foundation/data/basic_settings.h"
 #include "visitors/visitor_settings.h"
 
 namespace app {
@@ -33,12 +36,33 @@ ShellServices::ShellServices(QObject* parent) : QObject(parent) {
 }
 
 ShellServices::~ShellServices() {
+    stopBoardService();
     visitorServerThread.reset();
     idtcpsrvrVisitor.reset();
     Dvk_UNinit();
     delete demoFun;
     demoFun = nullptr;
     if (g_services == this) g_services = nullptr;
+}
+
+void ShellServices::startBoardService() {
+    if (basicSettings().scene != 1 || !DbConnected) {
+        stopBoardService();
+        return;
+    }
+    if (boardService && boardService->running()) return;
+    boardService = std::make_unique<boards::TvBoardService>(boards::readBoardServiceConfig(settingsPath()));
+    if (!boardService->TvBoardServiceStart()) WriteDayLog("电视看板服务TCP端口无法监听", "InitSoft.txt");
+}
+
+void ShellServices::stopBoardService() {
+    if (boardService) boardService->TvBoardServiceStop();
+    boardService.reset();
+}
+
+void ShellServices::restartBoardService() {
+    stopBoardService();
+    startBoardService();
 }
 
 void ShellServices::tmr_InitSoftTimer() {

@@ -190,6 +190,8 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Select"})})});
     // The detail report counts the day range, less the rows without a name.
     s.push_back({175, 155, each({addIndex(WR, {"WR_Pername", "WR_Time"})})});
+    // A board's linked terminals: room for every terminal of a site.
+    s.push_back({182, 162, {{retype("FC_TvBulletinBoardModelInfo", col("TV_LinkedDev", K::Str, 4000))}}});
     // A flexible day's latest punch while it is too near the sign-in to sign out.
     s.push_back({185, 165, {{add(WR, col("WR_LastPunch", K::Str, 50))}}});
     return s;

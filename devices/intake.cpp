@@ -90,10 +90,6 @@ Ring<TDevState, 100>& terminalStateRing() {
     static Ring<TDevState, 100> r;
     return r;
 }
-Ring<TDevSendTvRecord, 100>& boardRecordRing() {
-    static Ring<TDevSendTvRecord, 100> r;
-    return r;
-}
 
 namespace {
 void realtimeCb(int handle, PictureInfo* info, PictureBuffers* pictures, void*) {
@@ -248,12 +244,6 @@ void ControlStateCallback(int handle, int state) {
         if (!terminalStateRing().push(TDevState{ip, handle, static_cast<std::uint8_t>(state), 0}, kRingWait))
             WriteLogFile("设备状态队列已满 [" + ip + "] state=" + QString::number(state), "SDKAccept.txt");
     }
-}
-
-void QueueBoardRecord(const QString& name, const QString& workType, const QString& snapTime,
-                      const QString& direction, const QString& snapPath, const QString& ip) {
-    if (!boardRecordRing().push(TDevSendTvRecord{ip, name, workType, snapTime, direction, snapPath}, kRingWait))
-        WriteLogFile("看板记录队列已满 [" + ip + "] " + name, "SDKAccept.txt");
 }
 
 }  // namespace app

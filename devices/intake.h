@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/ring.h"
+#include "boards/board_records.h"
 
 class TDemoFun_Unit;
 struct T_RecordPushInfo;
@@ -53,15 +54,10 @@ struct TDevState {
     std::int32_t value = 0;
 };
 
-struct TDevSendTvRecord {
-    QString ip, name, workType, snapTime, direction, snapPath;
-};
-
 using RecordRing = Ring<TDevImageCB, 100>;
 RecordRing& realtimeRecordRing();
 RecordRing& pushedRecordRing();
 Ring<TDevState, 100>& terminalStateRing();
-Ring<TDevSendTvRecord, 100>& boardRecordRing();
 
 // Connects one terminal and registers the callbacks. Returns the handle, -1
 // when the terminal cannot be added, -11 when the connection fails; *result
@@ -72,9 +68,5 @@ int ConnectTerminal(TDemoFun_Unit& dev, const QString& ip, int* result);
 bool RealtimeRecordCallback(int handle, const PictureInfo* record, const PictureBuffers* pictures);
 bool PushedRecordCallback(int handle, const T_RecordPushInfo* record);
 void ControlStateCallback(int handle, int state);
-
-// Queues a pass record for the display boards.
-void QueueBoardRecord(const QString& name, const QString& workType, const QString& snapTime,
-                      const QString& direction, const QString& snapPath, const QString& ip);
 
 }  // namespace app

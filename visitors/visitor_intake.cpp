@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "base/log.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
 namespace app {
 

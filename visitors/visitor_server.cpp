@@ -13,7 +13,7 @@
 
 #include "base/helpers.h"
 #include "base/log.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 #include "visitors/visitor_settings.h"
 #include "db/connection.h"
 #include "devices/device_table.h"

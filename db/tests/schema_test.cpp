@@ -542,6 +542,10 @@ TEST(SchemaText, UpgradeStepsPerEngine) {
     EXPECT_EQ(steps.count(146), 0u);
     EXPECT_EQ(*steps.begin(), 102);
     EXPECT_EQ(*steps.rbegin(), 185);
+    EXPECT_EQ(stepSql(Engine::SqlServer, false, 182),
+              (V{"ALTER TABLE [FC_TvBulletinBoardModelInfo] ALTER COLUMN [TV_LinkedDev] nvarchar(4000) NULL"}));
+    EXPECT_EQ(stepSql(Engine::MySql, false, 162),
+              (V{"ALTER TABLE FC_TvBulletinBoardModelInfo MODIFY COLUMN TV_LinkedDev varchar(4000) NULL"}));
     // The second counter's statements.
     EXPECT_EQ(stepSql(Engine::SqlServer, true, 201), (V{"ALTER TABLE [FC_InOut] ADD [IO_Temperature] float NULL"}));
     EXPECT_EQ(stepSql(Engine::SqlServer, true, 202), (V{"ALTER TABLE [FC_InOut] ADD [Dev_AutoId] int NULL DEFAULT 0"}));

@@ -18,7 +18,7 @@
 #include "db/schema.h"
 #include "visitors/visitor_intake.h"
 #include "visitors/visitor_server.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
 namespace {
 struct World {

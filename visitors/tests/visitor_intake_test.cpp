@@ -6,7 +6,7 @@
 #include <set>
 
 #include "base/paths.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 #include "visitors/visitor_intake.h"
 #include "testing/testkit.h"
 #include "tools/visitorfixture/visitor_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "foundation/data/TDM.h"
 #include "base/paths.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 #include "visitors/visitor_server.h"
 #include "testing/testkit.h"
 #include "tools/visitorfixture/visitor_fixture.h"
