@@ -1,5 +1,5 @@
-// Filter, paging figures, statements and CSV of the report pages.
-#include "attendance/reports/report_frame.h"
+// Filter, paging figures, statements and CSV of the paged grid.
+#include "foundation/grid/grid.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -7,7 +7,7 @@
 
 #include "foundation/texts/texts.h"
 
-namespace reports {
+namespace grid {
 
 QString inLanguage(const Text& t, int language) { return texts::InLanguage(t.zh, t.en, language); }
 
@@ -272,4 +272,4 @@ QString withCsvExtension(const QString& name) {
     return name.right(3).toUpper() == "CSV" ? name : name + ".csv";
 }
 
-}  // namespace reports
+}  // namespace grid

@@ -1,0 +1,343 @@
+// The paged record grid's widgets and their operations.
+#include "foundation/grid/PagedGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "foundation/texts/texts.h"
+#include "foundation/ui/apply.h"
+#include "foundation/ui/msgbox.h"
+
+namespace grid {
+
+namespace {
+FileChooser& chooser() {
+    static FileChooser c = [](QWidget* parent, const QString& suggested) {
+        return QFileDialog::getSaveFileName(parent, QString(), suggested,
+                                            texts::InLanguage("CSV格式文档", "CSV document") + " (*.csv)");
+    };
+    return c;
+}
+
+// Cuts a value wider than its cell with "..." (whole characters only).
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        o->displayAlignment = Qt::AlignCenter;
+        if (o->text.isEmpty()) return;
+        const int room = o->rect.width() - 10;
+        if (o->fontMetrics.horizontalAdvance(o->text) > room)
+            o->text = o->fontMetrics.elidedText(o->text, Qt::ElideRight, room);
+        o->textElideMode = Qt::ElideNone;
+    }
+};
+}  // namespace
+
+void setFileChooser(FileChooser c) { chooser() = std::move(c); }
+QString chooseExportFile(QWidget* parent, const QString& suggested) { return chooser()(parent, suggested); }
+
+QVariant GridModel::data(const QModelIndex& i, int role) const {
+    if (!i.isValid() || i.row() >= rowCount()) return {};
+    const int r = i.row(), c = i.column();
+    if (c == 0) return role == Qt::CheckStateRole ? QVariant(marks[r] ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (role == Qt::BackgroundRole) return QColor((r + 1) % 2 ? 0xFAFAFA : 0xFFFFF7);
+    if (role != Qt::DisplayRole) return {};
+    if (c == 1) return r + 1;
+    return rows[r][c];
+}
+
+QString GridModel::title(int column) const {
+    const Column& c = columns[column];
+    return c.shownTitle.isEmpty() ? inLanguage(c.title) : c.shownTitle;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount()) return {};
+    return title(section);
+}
+
+void GridModel::reload(db::Query& q, const QString& markColumn, const QString& keyColumn) {
+    beginResetModel();
+    rows.clear();
+    keys.clear();
+    marks.clear();
+    for (q.first(); !q.eof(); q.next()) {
+        std::vector<QString> r(columns.size());
+        for (std::size_t c = 2; c < columns.size(); ++c) r[c] = q.fieldText(columns[c].field);
+        rows.push_back(std::move(r));
+        marks.push_back(q.fieldInt(markColumn) != 0);
+        keys.push_back(q.field(keyColumn));
+    }
+    open = true;
+    endResetModel();
+}
+
+void GridModel::clear() {
+    beginResetModel();
+    rows.clear();
+    keys.clear();
+    marks.clear();
+    open = false;
+    endResetModel();
+}
+
+PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> columns, BarOrder order,
+                     QWidget* parent)
+    : QWidget(parent), conn_(c), member_(m), page_(c), write_(c), general_(c) {
+    model_.columns = std::move(columns);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    view = new QTableView;
+    view->setModel(&model_);
+    view->setItemDelegate(new CellDelegate(view));
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(30);
+    view->horizontalHeader()->setFixedHeight(35);
+    QFont f("微软雅黑");
+    f.setPixelSize(12);
+    view->setFont(f);
+    QFont hf = f;
+    hf.setBold(true);
+    view->horizontalHeader()->setFont(hf);
+    for (std::size_t i = 0; i < model_.columns.size(); ++i) {
+        view->setColumnWidth(static_cast<int>(i), model_.columns[i].width);
+        view->setColumnHidden(static_cast<int>(i), model_.columns[i].hidden);
+    }
+    texts::fitColumnTitles(view);
+    top->addWidget(view, 1);
+
+    pageCheck = new QCheckBox(texts::InLanguage("本页", "This page"));
+    allButton = new QPushButton(texts::InLanguage("全选", "Select all"));
+    allCheck = new QCheckBox(texts::InLanguage("全选", "Select all"));
+    allCheck->hide();
+
+    auto* paging = new QHBoxLayout;
+    barStart = new QHBoxLayout;
+    paging->addLayout(barStart);
+    recordLabel = new QLabel;
+    recordLabel->setMinimumWidth(120);
+    firstButton = new QPushButton("|<");
+    upButton = new QPushButton("<");
+    nextButton = new QPushButton(">");
+    lastButton = new QPushButton(">|");
+    pageList = new QComboBox;
+    pagesLabel = new QLabel;
+    pageSizeList = new QComboBox;
+    for (const char* n : {"10", "15", "25", "50"})
+        pageSizeList->addItem(texts::InLanguage("%1条/页", "%1 rows/page").arg(n));
+    if (order == BarOrder::ListBetween) {
+        paging->addWidget(recordLabel);
+        paging->addStretch();
+        for (QWidget* w : std::initializer_list<QWidget*>{firstButton, upButton, pageList, nextButton, lastButton,
+                                                          pagesLabel, pageSizeList})
+            paging->addWidget(w);
+    } else {
+        paging->addStretch();
+        for (QWidget* w : std::initializer_list<QWidget*>{recordLabel, firstButton, upButton, nextButton, lastButton,
+                                                          pageList, pagesLabel, pageSizeList})
+            paging->addWidget(w);
+    }
+    top->addLayout(paging);
+
+    bar_ = CountQY_1_ShowData(0, 10);
+    recordLabel->setText(bar_.recordsLabel);
+    pagesLabel->setText(bar_.pagesLabel);
+    pageList->addItem("0");
+    pageList->setEnabled(false);
+    for (QPushButton* b : {firstButton, upButton, nextButton, lastButton}) b->setEnabled(false);
+    pageCheck->setEnabled(false);
+    allButton->setEnabled(false);
+    view->setEnabled(false);
+    view->setStyleSheet("QTableView::item:selected { background: #F0F0FF; color: black; }");
+
+    connect(allButton, &QPushButton::clicked, this, &PagedGrid::allButtonClick);
+    connect(pageCheck, &QCheckBox::clicked, this, [this] { pageCheckClick(); });
+    connect(firstButton, &QPushButton::clicked, this, &PagedGrid::first);
+    connect(upButton, &QPushButton::clicked, this, &PagedGrid::up);
+    connect(nextButton, &QPushButton::clicked, this, &PagedGrid::next);
+    connect(lastButton, &QPushButton::clicked, this, &PagedGrid::last);
+    connect(pageList, &QComboBox::activated, this, [this] { pageChange(); });
+    connect(pageSizeList, &QComboBox::activated, this, [this] {
+        if (onPageSize)
+            onPageSize();
+        else
+            query(where_);
+    });
+    connect(view, &QTableView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
+}
+
+int PagedGrid::markValue() const { return db::flagValue(conn_.engine(), true).toInt(); }
+int PagedGrid::pageSize() const { return pageSizeList->currentText().left(2).toInt(); }
+int PagedGrid::currentPage() const { return qMax(0, pageList->currentIndex()); }
+
+int PagedGrid::rowsOnPage(int page) const {
+    return page == bar_.pages - 1 && bar_.lastPageRows > 0 ? bar_.lastPageRows : bar_.pageSize;
+}
+
+void PagedGrid::showCount(int count) {
+    bar_ = CountQY_1_ShowData(count, pageSize());
+    view->setVerticalScrollBarPolicy(bar_.pageSize < 11 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    pagesLabel->setText(bar_.pagesLabel);
+    recordLabel->setText(bar_.recordsLabel);
+    pageList->clear();
+    pageList->addItems(bar_.items);
+    pageList->setCurrentIndex(0);
+    pageList->setEnabled(true);
+    firstButton->setEnabled(false);
+    upButton->setEnabled(false);
+    nextButton->setEnabled(bar_.next);
+    lastButton->setEnabled(bar_.last);
+}
+
+void PagedGrid::loadPage(int page) {
+    if (!run(page_, pageSql(conn_.engine(), member_, where_, page, bar_.pageSize, rowsOnPage(page), bar_.count),
+             where_))
+        return;
+    model_.reload(page_, member_.mark, member_.key);
+}
+
+void PagedGrid::reloadPage() {
+    if (model_.open) loadPage(currentPage());
+}
+
+bool PagedGrid::query(const Where& w, QString* error) {
+    if (!run(write_, clearMarksSql(member_), {}, {}, error)) return false;
+    if (!run(general_, countSql(member_, w), w, {}, error)) return false;
+    const int count = general_.eof() ? 0 : general_.field("C").toInt();
+    general_.close();
+    where_ = w;
+    showCount(count);
+    if (!run(page_, pageSql(conn_.engine(), member_, where_, 0, bar_.pageSize, bar_.pageSize), where_, {}, error))
+        return false;
+    model_.reload(page_, member_.mark, member_.key);
+    listed_ = true;
+    pageCheck->setEnabled(true);
+    syncing_ = true;
+    pageCheck->setChecked(false);
+    syncing_ = false;
+    allButton->setEnabled(true);
+    setAllButtonLook(false);
+    view->setEnabled(model_.rowCount() > 0);
+    if (model_.rowCount() > 0) view->setFocus();
+    return true;
+}
+
+bool PagedGrid::requireOpen() {
+    if (listed_) return true;
+    app::ShowMessageBoxEx(texts::InLanguage("请先进行数据查询！", "Please query the data first!"),
+                          texts::CurrentLanguage);
+    return false;
+}
+
+void PagedGrid::pageChange() {
+    if (!requireOpen()) return;
+    const int k = currentPage();
+    pageButtons(bar_, k);
+    firstButton->setEnabled(bar_.first);
+    upButton->setEnabled(bar_.up);
+    nextButton->setEnabled(bar_.next);
+    lastButton->setEnabled(bar_.last);
+    loadPage(k);
+    if (pageCheck->isChecked() != allState_) {
+        pageCheck->setChecked(allState_);
+        pageCheckClick();
+    }
+}
+
+void PagedGrid::first() {
+    if (!requireOpen()) return;
+    pageList->setCurrentIndex(0);
+    pageChange();
+}
+void PagedGrid::up() {
+    if (!requireOpen()) return;
+    pageList->setCurrentIndex(qMax(0, currentPage() - 1));
+    pageChange();
+}
+void PagedGrid::next() {
+    if (!requireOpen()) return;
+    pageList->setCurrentIndex(qMin(pageList->count() - 1, currentPage() + 1));
+    pageChange();
+}
+void PagedGrid::last() {
+    if (!requireOpen()) return;
+    pageList->setCurrentIndex(pageList->count() - 1);
+    pageChange();
+}
+
+void PagedGrid::pageCheckClick() {
+    if (syncing_ || !model_.open) return;
+    const int v = pageCheck->isChecked() ? markValue() : 0;
+    const int k = currentPage();
+    run(write_, markPageSql(conn_.engine(), member_, where_, k, bar_.pageSize, rowsOnPage(k), bar_.count), where_,
+        {{":mark", v}});
+    loadPage(k);
+}
+
+void PagedGrid::allCheckClick() {
+    if (!model_.open) return;
+    allState_ = allCheck->isChecked();
+    run(write_, markAllSql(member_, where_), where_, {{":mark", allState_ ? markValue() : 0}});
+    pageChange();
+}
+
+void PagedGrid::setAllButtonLook(bool ticked) {
+    allButton->setText(ticked ? texts::InLanguage("✔ 全选", "✔ Select all") : texts::InLanguage("全选", "Select all"));
+}
+
+void PagedGrid::allButtonClick() {
+    const bool on = !allCheck->isChecked();
+    setAllButtonLook(on);
+    allCheck->setChecked(on);
+    syncing_ = true;
+    pageCheck->setChecked(on);
+    syncing_ = false;
+    allCheckClick();
+}
+
+void PagedGrid::toggleRow(int row) {
+    if (!model_.open || row < 0 || row >= model_.rowCount()) return;
+    const int nameColumn = [&] {
+        for (std::size_t c = 2; c < model_.columns.size(); ++c)
+            if (model_.columns[c].field.compare(member_.name, Qt::CaseInsensitive) == 0) return static_cast<int>(c);
+        return -1;
+    }();
+    if (nameColumn >= 0 && model_.rows[row][nameColumn].isEmpty()) return;
+    const bool on = !model_.marks[row];
+    if (run(write_, markRowSql(member_), {}, {{":mark", on ? markValue() : 0}, {":key", model_.keys[row]}})) {
+        model_.marks[row] = on;
+        emit model_.dataChanged(model_.index(row, 0), model_.index(row, 0));
+    }
+}
+
+QStringList PagedGrid::dataTitles() const {
+    QStringList titles;
+    for (int c = 2; c < model_.columnCount(); ++c) titles << model_.title(c);
+    return titles;
+}
+
+bool PagedGrid::markedRows(std::vector<QStringList>* rows, QString* error,
+                           const std::function<void(int rows)>& progress) {
+    db::Query q(conn_);
+    if (!run(q, markedRowsSql(member_, where_), where_, {}, error)) return false;
+    for (; !q.eof(); q.next()) {
+        QStringList r;
+        for (std::size_t c = 2; c < model_.columns.size(); ++c) r << q.fieldText(model_.columns[c].field);
+        rows->push_back(std::move(r));
+        if (progress && rows->size() % 1000 == 0) progress(static_cast<int>(rows->size()));
+    }
+    return true;
+}
+
+}  // namespace grid
