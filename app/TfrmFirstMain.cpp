@@ -400,6 +400,13 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(access, &TfrmAccessControl1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
         connect(access, &TfrmAccessControl1::powerTemplatesChanged, this, &TfrmFirstMain::UpDatePowerSet);
     }
+    // The enterprise page and the project menu's pages report name changes.
+    if (auto* enterprises = qobject_cast<TfrmEnterprise1*>(page))
+        connect(enterprises, &TfrmEnterprise1::enterprisesChanged, this, &TfrmFirstMain::Enterprise_Show);
+    if (auto* project = qobject_cast<TfrmProjectControl1*>(page)) {
+        connect(project, &TfrmProjectControl1::unitsChanged, this, &TfrmFirstMain::UpDatePName);
+        connect(project, &TfrmProjectControl1::teamsChanged, this, &TfrmFirstMain::UpDateTIName);
+    }
     // The live monitor opens doors through the shell's device wrapper.
     if (auto* monitor = qobject_cast<TfrmRealTime1*>(page)) monitor->setDeviceWrapper(&devices::deviceWrapper());
     open_[kind] = page;

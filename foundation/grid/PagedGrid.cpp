@@ -66,17 +66,25 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     return title(section);
 }
 
-void GridModel::reload(db::Query& q, const QString& markColumn, const QString& keyColumn) {
+void GridModel::reload(db::Query& q, const QString& markColumn, const QString& keyColumn,
+                       const std::vector<OrderTerm>& order) {
     beginResetModel();
     rows.clear();
     keys.clear();
     marks.clear();
+    orderValues.clear();
     for (q.first(); !q.eof(); q.next()) {
         std::vector<QString> r(columns.size());
-        for (std::size_t c = 2; c < columns.size(); ++c) r[c] = q.fieldText(columns[c].field);
+        for (std::size_t c = 2; c < columns.size(); ++c) {
+            const QString stored = q.fieldText(columns[c].field);
+            r[c] = shownText ? shownText(static_cast<int>(c), stored) : stored;
+        }
         rows.push_back(std::move(r));
         marks.push_back(q.fieldInt(markColumn) != 0);
         keys.push_back(q.field(keyColumn));
+        std::vector<QVariant> o;
+        for (const OrderTerm& t : order) o.push_back(q.field(t.column));
+        orderValues.push_back(std::move(o));
     }
     open = true;
     endResetModel();
@@ -87,13 +95,14 @@ void GridModel::clear() {
     rows.clear();
     keys.clear();
     marks.clear();
+    orderValues.clear();
     open = false;
     endResetModel();
 }
 
 PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> columns, BarOrder order,
                      QWidget* parent)
-    : QWidget(parent), conn_(c), member_(m), page_(c), write_(c), general_(c) {
+    : QWidget(parent), conn_(c), member_(m), order_(orderTerms(m)), page_(c), write_(c), general_(c) {
     model_.columns = std::move(columns);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -200,11 +209,26 @@ void PagedGrid::showCount(int count) {
     lastButton->setEnabled(bar_.last);
 }
 
-void PagedGrid::loadPage(int page) {
+void PagedGrid::loadPage(int page, Way way) {
+    // Next and previous seek from the shown rows where the engine pages by
+    // LIMIT; the page list and first/last take the offset form.
+    if (way != Way::Offset && conn_.engine() != db::Engine::SqlServer && model_.open && model_.rowCount() > 0 &&
+        shownPage_ == page + (way == Way::After ? -1 : 1)) {
+        const auto& boundary = way == Way::After ? model_.orderValues.back() : model_.orderValues.front();
+        std::vector<std::pair<QString, QVariant>> binds;
+        const QString sql = seekPageSql(member_, where_, way == Way::After, bar_.pageSize, boundary, &binds);
+        if (!sql.isEmpty()) {
+            if (!run(page_, sql, where_, binds)) return;
+            model_.reload(page_, member_.mark, member_.key, order_);
+            shownPage_ = page;
+            return;
+        }
+    }
     if (!run(page_, pageSql(conn_.engine(), member_, where_, page, bar_.pageSize, rowsOnPage(page), bar_.count),
              where_))
         return;
-    model_.reload(page_, member_.mark, member_.key);
+    model_.reload(page_, member_.mark, member_.key, order_);
+    shownPage_ = page;
 }
 
 void PagedGrid::reloadPage() {
@@ -220,7 +244,8 @@ bool PagedGrid::query(const Where& w, QString* error) {
     showCount(count);
     if (!run(page_, pageSql(conn_.engine(), member_, where_, 0, bar_.pageSize, bar_.pageSize), where_, {}, error))
         return false;
-    model_.reload(page_, member_.mark, member_.key);
+    model_.reload(page_, member_.mark, member_.key, order_);
+    shownPage_ = 0;
     listed_ = true;
     pageCheck->setEnabled(true);
     syncing_ = true;
@@ -242,13 +267,17 @@ bool PagedGrid::requireOpen() {
 
 void PagedGrid::pageChange() {
     if (!requireOpen()) return;
-    const int k = currentPage();
+    movePage(currentPage(), Way::Offset);
+}
+
+void PagedGrid::movePage(int k, Way way) {
+    pageList->setCurrentIndex(k);
     pageButtons(bar_, k);
     firstButton->setEnabled(bar_.first);
     upButton->setEnabled(bar_.up);
     nextButton->setEnabled(bar_.next);
     lastButton->setEnabled(bar_.last);
-    loadPage(k);
+    loadPage(k, way);
     if (pageCheck->isChecked() != allState_) {
         pageCheck->setChecked(allState_);
         pageCheckClick();
@@ -256,24 +285,16 @@ void PagedGrid::pageChange() {
 }
 
 void PagedGrid::first() {
-    if (!requireOpen()) return;
-    pageList->setCurrentIndex(0);
-    pageChange();
+    if (requireOpen()) movePage(0, Way::Offset);
 }
 void PagedGrid::up() {
-    if (!requireOpen()) return;
-    pageList->setCurrentIndex(qMax(0, currentPage() - 1));
-    pageChange();
+    if (requireOpen()) movePage(qMax(0, currentPage() - 1), Way::Before);
 }
 void PagedGrid::next() {
-    if (!requireOpen()) return;
-    pageList->setCurrentIndex(qMin(pageList->count() - 1, currentPage() + 1));
-    pageChange();
+    if (requireOpen()) movePage(qMin(pageList->count() - 1, currentPage() + 1), Way::After);
 }
 void PagedGrid::last() {
-    if (!requireOpen()) return;
-    pageList->setCurrentIndex(pageList->count() - 1);
-    pageChange();
+    if (requireOpen()) movePage(pageList->count() - 1, Way::Offset);
 }
 
 void PagedGrid::pageCheckClick() {

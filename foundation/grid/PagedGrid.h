@@ -37,7 +37,10 @@ public:
     std::vector<std::vector<QString>> rows;  // one text per data column
     std::vector<QVariant> keys;
     std::vector<bool> marks;
+    std::vector<std::vector<QVariant>> orderValues;  // per row: the order terms' values, key last
     bool open = false;
+    // The text a data column shows for a stored value (default: as stored).
+    std::function<QString(int column, const QString& stored)> shownText;
 
     int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows.size()); }
     int columnCount(const QModelIndex& = {}) const override { return static_cast<int>(columns.size()); }
@@ -45,7 +48,8 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     QString title(int column) const;
     // Rows, keys and marks of the open query `q`.
-    void reload(db::Query& q, const QString& markColumn, const QString& keyColumn);
+    void reload(db::Query& q, const QString& markColumn, const QString& keyColumn,
+                const std::vector<OrderTerm>& order = {});
     void clear();
 };
 
@@ -119,14 +123,18 @@ public:
     QHBoxLayout* barStart = nullptr;  // left end of the paging bar, for the member's buttons
 
 private:
-    void loadPage(int page);
+    enum class Way { Offset, After, Before };
+    void movePage(int page, Way way);
+    void loadPage(int page, Way way = Way::Offset);
     int rowsOnPage(int page) const;
     bool requireOpen();
     void setAllButtonLook(bool ticked);
 
     db::Connection& conn_;
     Member member_;
+    std::vector<OrderTerm> order_;
     PageBar bar_;
+    int shownPage_ = -1;  // the page the model holds
     Where where_;
     GridModel model_;
     db::Query page_, write_, general_;

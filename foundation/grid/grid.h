@@ -31,6 +31,8 @@ public:
     void add(const QString& cond, const QVariantList& values = {});
     // The conditions of `other`, renumbered, as one condition of this filter.
     void addGroup(const Where& other, const QString& joiner = " AND ");
+    // `column` equals one of `values` (never true for no values).
+    void addIn(const QString& column, const QStringList& values);
     // A condition without values that holds for nearly every row, with its
     // exact complement (the rows where it is false or unknown). A count takes
     // the rows under the other conditions minus those of the complement, so
@@ -67,7 +69,14 @@ struct Member {
     bool trimHeaders = false;  // CSV titles after the first trimmed, blanks removed
 };
 
+// `order` with the key as its last term (unless it ends with the key).
 QString fullOrder(const Member& m, const QString& order);
+// The terms of the display order with the key last: column and direction.
+struct OrderTerm {
+    QString column;
+    bool descending = true;
+};
+std::vector<OrderTerm> orderTerms(const Member& m);
 // `order` with every direction reversed (the TOP form's inner order).
 QString reversedOrder(const QString& order);
 
@@ -93,6 +102,15 @@ QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pag
                 int total = -1);
 QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage,
                     int total = -1);
+// The page right after (`forward`) or right before the shown rows, sought
+// from the order values of the shown page's last or first row (`boundary`,
+// one per order term, key last): the rows the offset form gives for the
+// neighbouring page, read through the order's index instead of skipping
+// the rows before it. Each way past the boundary (a smaller value, a NULL,
+// an equal value with a later term past its own) is its own short
+// selection. SQLite and MariaDB only; `binds` receives the boundary values.
+QString seekPageSql(const Member& m, const Where& w, bool forward, int pageSize,
+                    const std::vector<QVariant>& boundary, std::vector<std::pair<QString, QVariant>>* binds);
 QString markAllSql(const Member& m, const Where& w);
 QString markRowSql(const Member& m);  // binds :mark and :key
 QString markedRowsSql(const Member& m, const Where& w);
