@@ -619,7 +619,7 @@ void TfrmEnterprise1::RzBmpButton6Click() {
     case EnterpriseSave::Failed: say({"数据保存异常：", "Saving failed: "}, error); return;
     case EnterpriseSave::Saved: break;
     }
-    if (Label8->isVisible()) {
+    if (!Label8->isHidden()) {
         if (ask({"您本次选择了多个企业，是否需要继续编辑下一个企业",
                  "You selected several enterprises. Edit the next one?"})) {
             std::vector<Enterprise> marked;
