@@ -151,7 +151,8 @@ TfrmEnterprise1::TfrmEnterprise1(db::Connection& c, int scene, QWidget* parent)
     // Editor panel, over the right edge.
     RzPanel3 = new QFrame(this);
     RzPanel3->setObjectName("RzPanel3");
-    RzPanel3->setStyleSheet("QFrame#RzPanel3 { background: #F5F5F5; border: 1px solid #73C3DC; }");
+    RzPanel3->setStyleSheet(
+        "QFrame#RzPanel3 { background: #F5F5F5; border: 1px solid #73C3DC; } QLabel { background: transparent; }");
     RzPanel3->setFixedWidth(400);
     auto* ed = new QVBoxLayout(RzPanel3);
     auto* head = new QHBoxLayout;

@@ -92,7 +92,9 @@ TfrmProjectControl1::TfrmProjectControl1(db::Connection& c, const QString& opera
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(0);
     for (const TileInfo& t : kTiles) {
-        auto* label = new app::ClickableLabel(QString(13, ' ') + grid::inLanguage(t.caption));
+        // The captions stand behind 13 blanks; the longer English ones behind 4.
+        auto* label = new app::ClickableLabel(QString(texts::CurrentLanguage == 2 ? 4 : 13, ' ') +
+                                              grid::inLanguage(t.caption));
         label->setObjectName(QString("RzGroup%1").arg(t.number));
         label->setFixedHeight(40);
         QFont f("微软雅黑");

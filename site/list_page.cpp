@@ -61,7 +61,6 @@ ListPage::ListPage(db::Connection& c, const grid::Member& m, std::vector<grid::C
     grid_ = new grid::PagedGrid(c, m, std::move(columns), grid::BarOrder::ListAfter);
     grid_->view->verticalHeader()->setDefaultSectionSize(40);
     grid_->view->horizontalHeader()->setFixedHeight(45);
-    grid_->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page check lies over the mark column's title.
     grid_->pageCheck->setText(QString());
     grid_->pageCheck->setParent(grid_->view->horizontalHeader());
@@ -77,7 +76,8 @@ ListPage::ListPage(db::Connection& c, const grid::Member& m, std::vector<grid::C
     // Editor panel at the right edge, over the grid.
     rzpnlVisitorInfo = new QFrame(this);
     rzpnlVisitorInfo->setObjectName("rzpnlVisitorInfo");
-    rzpnlVisitorInfo->setStyleSheet("QFrame#rzpnlVisitorInfo { background: #F5F5F5; border: 1px solid #73C3DC; }");
+    rzpnlVisitorInfo->setStyleSheet(
+        "QFrame#rzpnlVisitorInfo { background: #F5F5F5; border: 1px solid #73C3DC; } QLabel { background: transparent; }");
     rzpnlVisitorInfo->setFixedWidth(420);
     auto* ed = new QVBoxLayout(rzpnlVisitorInfo);
     auto* head = new QHBoxLayout;
