@@ -167,6 +167,23 @@ void query(benchmark::State& state, bool maria, bool unit) {
     state.counters["rows"] = bar.count;
 }
 
+// The three statements of the first page, timed apart.
+void firstPagePart(benchmark::State& state, bool maria, bool unit, int part) {
+    WORLD(maria);
+    const Where w = filterOf(unit);
+    const Member& m = site::workersMember();
+    db::Query q(c);
+    for (auto _ : state) {
+        if (part == 0) run(q, clearMarksSql(m), {});
+        if (part == 1) run(q, countSql(m, w), w);
+        if (part == 2) {
+            run(q, pageSql(c.engine(), m, w, 0, 10, 10), w);
+            readPage(q);
+        }
+        q.close();
+    }
+}
+
 enum class Turn { Next, Previous, First, Last, Middle };
 
 void turn(benchmark::State& state, bool maria, bool unit, Turn t) {
@@ -208,6 +225,10 @@ void selectAll(benchmark::State& state, bool maria, bool unit) {
 
 GRID_BENCH(FirstPage, query, false)
 GRID_BENCH(FirstPageUnit, query, true)
+GRID_BENCH(PartClearMarks, firstPagePart, false, 0)
+GRID_BENCH(PartCount, firstPagePart, false, 1)
+GRID_BENCH(PartCountUnit, firstPagePart, true, 1)
+GRID_BENCH(PartPage1, firstPagePart, false, 2)
 GRID_BENCH(Next, turn, false, Turn::Next)
 GRID_BENCH(NextUnit, turn, true, Turn::Next)
 GRID_BENCH(Previous, turn, false, Turn::Previous)

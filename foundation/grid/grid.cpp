@@ -162,6 +162,9 @@ void pageButtons(PageBar& bar, int page) {
 }
 
 namespace {
+// Rows to skip from which a page reads its keys before its rows.
+constexpr int kDeferredOffset = 1000;
+
 QString whereClause(const Where& w, const QString& prefix = " WHERE ") { return w.empty() ? QString() : prefix + w.sql(); }
 
 // The LIMIT form of page k: from the start, or from the end in the reversed
@@ -172,8 +175,13 @@ QString limitForm(const Member& m, const QString& what, const Where& w, int page
     const int take = rows > 0 ? qMin(rows, n) : n;
     if (total > 0 && offset > total / 2 && offset < total) {
         const int fromEnd = qMax(0, total - offset - take);
-        return QString("SELECT %1 FROM (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6) AS R ORDER BY %7")
-            .arg(what, m.table, whereClause(w), reversedOrder(o))
+        // The inner selection carries the order's columns for the outer order.
+        QString inner = what;
+        if (what != "*")
+            for (const OrderTerm& t : orderTerms(m))
+                if (t.column.compare(what, Qt::CaseInsensitive) != 0) inner += ", " + t.column;
+        return QString("SELECT %1 FROM (SELECT %2 FROM %3%4 ORDER BY %5 LIMIT %6 OFFSET %7) AS R ORDER BY %8")
+            .arg(what, inner, m.table, whereClause(w), reversedOrder(o))
             .arg(take)
             .arg(fromEnd)
             .arg(o);
@@ -213,7 +221,16 @@ QString countSql(const Member& m, const Where& w) {
 
 QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage, int total) {
     const QString o = fullOrder(m, m.order);
-    if (e != db::Engine::SqlServer) return limitForm(m, "*", w, page, pageSize, rowsOnPage, total);
+    if (e != db::Engine::SqlServer) {
+        // Far from both ends the keys are skipped on the order's index alone
+        // and only the page's rows are read whole.
+        const int offset = qMax(0, page) * pageSize;
+        const int fromEnd = total > 0 ? total - offset - pageSize : offset;
+        if (qMin(offset, fromEnd) >= kDeferredOffset)
+            return QString("SELECT * FROM %1 WHERE %2 IN (SELECT %2 FROM (%3) AS K) ORDER BY %4")
+                .arg(m.table, m.key, limitForm(m, m.key, w, page, pageSize, rowsOnPage, total), o);
+        return limitForm(m, "*", w, page, pageSize, rowsOnPage, total);
+    }
     if (page <= 0)
         return QString("SELECT TOP %1 * FROM %2%3 ORDER BY %4").arg(pageSize).arg(m.table, whereClause(w), o);
     return QString("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY %4")

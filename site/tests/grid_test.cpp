@@ -118,8 +118,35 @@ TEST_P(GridMatrix, NextAndPreviousSeekTheRowsOfTheOffsetForm) {
         }
         g.last();
         EXPECT_EQ(shownKeys(g), offsetRows(pages - 1));
+        // The page check of a page in the second half (read from the end).
+        g.pageList->setCurrentIndex(pages - 2);
+        g.pageChange();
+        g.pageCheck->setChecked(true);
+        g.pageCheckClick();
+        const std::vector<int> shown = shownKeys(g);
+        EXPECT_EQ(markedKeys(d, "FC_WorkerInfo", "WI_AutoId", "WI_Select"), std::set<int>(shown.begin(), shown.end()));
+        g.pageCheck->setChecked(false);
+        g.pageCheckClick();
         g.first();
         EXPECT_EQ(shownKeys(g), offsetRows(0));
+    }
+}
+
+TEST_P(GridMatrix, FarPagesReadTheirKeysFirstAndGiveTheSameRows) {
+    SITE_DB(d, GetParam());
+    QStringList values;
+    for (int i = 0; i < 2500; ++i) values << QString("('w%1', 'u%2', 't%3')").arg(i).arg(i % 7).arg(i % 3);
+    d.exec("INSERT INTO FC_WorkerInfo (WI_Name, WI_PName, WI_TName) VALUES " + values.join(", "));
+    const grid::Member& m = site::workersMember();
+    const QString plain = "SELECT WI_AutoId FROM FC_WorkerInfo ORDER BY WI_PName DESC, WI_TName DESC, WI_AutoId DESC "
+                          "LIMIT 10 OFFSET %1";
+    for (int page : {0, 99, 120, 140, 249}) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const QString sql = grid::pageSql(d.conn().engine(), m, {}, page, 10, 10, 2500);
+        EXPECT_EQ(sql.contains(" IN (SELECT WI_AutoId FROM ("), page == 120 || page == 140);
+        std::vector<QString> got;
+        for (const QString& r : d.texts(sql)) got.push_back(r.section(';', 0, 0));
+        EXPECT_EQ(got, d.texts(plain.arg(page * 10)));
     }
 }
 
