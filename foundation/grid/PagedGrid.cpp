@@ -181,7 +181,7 @@ PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> col
         if (onPageSize)
             onPageSize();
         else
-            query(where_);
+            pageSizeChange();
     });
     connect(view, &QTableView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
 }
@@ -235,8 +235,12 @@ void PagedGrid::reloadPage() {
     if (model_.open) loadPage(currentPage());
 }
 
-bool PagedGrid::query(const Where& w, QString* error) {
-    if (!run(write_, clearMarksSql(member_), {}, {}, error)) return false;
+bool PagedGrid::query(const Where& w, QString* error) { return list(w, true, error); }
+
+bool PagedGrid::pageSizeChange(QString* error) { return list(where_, false, error); }
+
+bool PagedGrid::list(const Where& w, bool clearMarks, QString* error) {
+    if (clearMarks && !run(write_, clearMarksSql(member_), {}, {}, error)) return false;
     if (!run(general_, countSql(member_, w), w, {}, error)) return false;
     const int count = general_.eof() ? 0 : general_.field("C").toInt();
     general_.close();
@@ -249,10 +253,10 @@ bool PagedGrid::query(const Where& w, QString* error) {
     listed_ = true;
     pageCheck->setEnabled(true);
     syncing_ = true;
-    pageCheck->setChecked(false);
+    pageCheck->setChecked(!clearMarks && allState_);  // a new size keeps the marks and select-all
     syncing_ = false;
     allButton->setEnabled(true);
-    setAllButtonLook(false);
+    setAllButtonLook(!clearMarks && allState_);
     view->setEnabled(model_.rowCount() > 0);
     if (model_.rowCount() > 0) view->setFocus();
     return true;

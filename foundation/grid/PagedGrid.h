@@ -72,6 +72,9 @@ public:
     // counted, page 1 shown. False with `error` on a database failure (the
     // grid keeps what it showed).
     bool query(const Where& w, QString* error = nullptr);
+    // The page-size list's change: the rows under the filter counted again
+    // and page 1 shown at the new size, marks kept.
+    bool pageSizeChange(QString* error = nullptr);
     void showCount(int count);
     // Navigation; before the first listing they say "请先进行数据查询！".
     void pageChange();
@@ -105,7 +108,7 @@ public:
     bool markedRows(std::vector<QStringList>* rows, QString* error = nullptr,
                     const std::function<void(int rows)>& progress = {});
     QStringList dataTitles() const;  // titles of the data columns (2 on)
-    // The page-size list's change; by default a new listing under the filter.
+    // The page-size list's change; by default pageSizeChange().
     std::function<void()> onPageSize;
 
     QTableView* view = nullptr;
@@ -123,6 +126,7 @@ public:
     QHBoxLayout* barStart = nullptr;  // left end of the paging bar, for the member's buttons
 
 private:
+    bool list(const Where& w, bool clearMarks, QString* error);
     enum class Way { Offset, After, Before };
     void movePage(int page, Way way);
     void loadPage(int page, Way way = Way::Offset);

@@ -183,6 +183,12 @@ TEST_P(GridMatrix, SelectAllUnderAFilterMarksAcrossPagesAndAListingClearsThem) {
     EXPECT_EQ(markedKeys(d, "FC_ParticipatingUnits", "PU_AutoId", "PU_Select"), (std::set<int>{a, b}));
     g.toggleRow(3);
     EXPECT_EQ(markedKeys(d, "FC_ParticipatingUnits", "PU_AutoId", "PU_Select"), (std::set<int>{b}));
+    // A new page size starts at page 1 and keeps the marks.
+    g.pageSizeList->setCurrentIndex(g.pageSizeList->findText("15条/页"));
+    ASSERT_TRUE(g.pageSizeChange());
+    EXPECT_EQ(g.bar().pages, 2);
+    EXPECT_EQ(g.currentPage(), 0);
+    EXPECT_EQ(markedKeys(d, "FC_ParticipatingUnits", "PU_AutoId", "PU_Select"), (std::set<int>{b}));
     // A mark outside the filter is cleared by the next listing too.
     d.exec("UPDATE FC_ParticipatingUnits SET PU_Select = 1 WHERE PU_ParticipationType = '勘察'");
     ASSERT_TRUE(g.query(site::unitWhere("", "", "监理")));
