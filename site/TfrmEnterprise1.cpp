@@ -297,6 +297,9 @@ void TfrmEnterprise1::CoountDevArea1() {
     readGroupRows(conn_, &rows);  // a failed read keeps what was read
     const QString selected = TreeView1->currentItem() ? TreeView1->currentItem()->text(0) : QString();
     tree_ = buildGroupTree(rows);
+    // A refused rename's node goes with the old tree.
+    Timer_TreeEdit->stop();
+    editing_ = nullptr;
     building_ = true;
     TreeView1->clear();
     items_.assign(tree_.nodes.size(), nullptr);
