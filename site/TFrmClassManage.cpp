@@ -124,6 +124,8 @@ void TFrmClassManage::ClearEditor() {
     ApplyEditorPlaceholders("Edit");
 }
 
+void TFrmClassManage::resetEditorList() { cbbParticipationType->setCurrentIndex(0); }
+
 int TFrmClassManage::LoadMarkedIntoEditor() {
     Team t;
     const int found = firstMarkedTeam(conn_, &t);

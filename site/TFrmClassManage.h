@@ -32,6 +32,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     grid::Where filter() const override;
     void ClearEditor() override;
+    void resetEditorList() override;
     int LoadMarkedIntoEditor() override;
     bool SaveNew() override;
     bool SaveEdited() override;

@@ -164,6 +164,8 @@ void TFrmCreateUnitManage::ClearEditor() {
     ApplyEditorPlaceholders("Edit");
 }
 
+void TFrmCreateUnitManage::resetEditorList() { cbbParticipationType->setCurrentIndex(0); }
+
 int TFrmCreateUnitManage::LoadMarkedIntoEditor() {
     Unit u;
     const int found = firstMarkedUnit(conn_, &u);

@@ -37,6 +37,7 @@ public:
 protected:
     grid::Where filter() const override;
     void ClearEditor() override;
+    void resetEditorList() override;
     int LoadMarkedIntoEditor() override;
     bool SaveNew() override;
     bool SaveEdited() override;

@@ -259,7 +259,10 @@ void ListPage::RzBitBtn7Click() {
     ClearEditor();
 }
 
-void ListPage::btnCancelClick() { ClearEditor(); }
+void ListPage::btnCancelClick() {
+    ClearEditor();
+    resetEditorList();
+}
 
 void ListPage::btnSaveClick() {
     const bool ok = SaveNew();
@@ -332,7 +335,14 @@ void ListPage::RzBmpButton2Click() {
 }
 
 void ListPage::btnSelectExportClick() {
-    const int marked = grid_->listed() ? countMarked(conn_, member_) : 0;
+    // The marked rows under the filter of the listing.
+    int marked = 0;
+    if (grid_->listed()) {
+        grid::Where w = grid_->where();
+        w.add(member_.mark + " <> 0");
+        db::Query q(conn_);
+        if (grid::run(q, grid::countSql(member_, w), w)) marked = q.fieldInt("C");
+    }
     if (marked <= 0) {
         say(member_.nothingMarked);
         return;

@@ -115,6 +115,8 @@ protected:
     // The member's parts.
     virtual grid::Where filter() const = 0;
     virtual void ClearEditor() = 0;
+    // The editor's "重置": its list (type or unit) back to item 0 as well.
+    virtual void resetEditorList() = 0;
     // Fills the editor from the marked row with the highest key: 1 found,
     // 0 none marked, -1 database failure.
     virtual int LoadMarkedIntoEditor() = 0;

@@ -13,6 +13,10 @@ shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../app/tests/xwalk.sh"
 xwalk_start
+# One client stays connected (it waits for a window that never comes), so
+# the X server does not reset between two runs of the program; it ends with
+# the server.
+xdotool search --sync --name '^site walk keeps the display$' >/dev/null 2>&1 &
 mkdir -p "$shots"
 db=$folder/Data/DravikData.db
 sql() { sqlite3 -cmd ".timeout 5000" "$db" "$1"; }

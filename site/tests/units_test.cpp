@@ -74,6 +74,10 @@ TEST_P(UnitsPage, EditorMessagesAndWhatASaveStores) {
     EXPECT_EQ(p.cbbArea->currentText(), "北京市");
     EXPECT_EQ(p.cbbArea2->currentText(), "东城区");
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_ParticipatingUnits WHERE PU_Regio = '重庆市|万州区'"), 1);
+    p.edtName->setText("x");
+    p.btnCancelClick();  // the editor's "重置": fields and the type list
+    EXPECT_TRUE(p.edtName->text().isEmpty());
+    EXPECT_EQ(p.cbbParticipationType->currentIndex(), 0);
     p.RzBitBtn7Click();
     // Edits: nothing marked; another unit's name; an empty name.
     p.btnEditClick();
