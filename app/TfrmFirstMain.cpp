@@ -395,6 +395,11 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
         connect(person, &TfrmPerson1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
     }
+    // The worker page locks the window during its import and reports work-type changes.
+    if (auto* worker = qobject_cast<TfrmWorker1*>(page)) {
+        connect(worker, &TfrmWorker1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
+        connect(worker, &TfrmWorker1::workTypesChanged, this, &TfrmFirstMain::UpdateOSInfo);
+    }
     // The access-control menu locks the page area during a grant run and reports template changes.
     if (auto* access = qobject_cast<TfrmAccessControl1*>(page)) {
         connect(access, &TfrmAccessControl1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);

@@ -197,6 +197,9 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_ParticipatingUnits", {"PU_Select"}), addIndex("FC_TeamInfo", {"TI_Select"}),
                                  addIndex("FC_TeamInfo", {"PU_AutoId"}), addIndex("FC_Enterprise", {"ET_Address", "ET_Name"}),
                                  addIndex("FC_Enterprise", {"ET_Check"})})});
+    // Workers looked up by ID number and name (the editor's duplicate check,
+    // the import's match).
+    s.push_back({181, 161, each({addIndex("FC_WorkerInfo", {"WI_IDNum", "WI_Name"})})});
     return s;
 }
 
