@@ -167,29 +167,6 @@ int jpegQualityBySize(PhotoKind kind, qint64 size) {
     return jpegQuality(kind, size > 0 ? QString::number(size) : QString());
 }
 
-// Lines are written in transactions of up to kBatch lines, so a large file
-// does not commit every statement on its own; a batch is closed before the
-// operator is asked anything and when the import ends.
-class Batch {
-public:
-    explicit Batch(db::Connection& c) : c_(c) {}
-    ~Batch() { close(); }
-    void line() {
-        if (!open_) open_ = c_.beginTransaction();
-        if (open_ && ++lines_ >= kBatch) close();
-    }
-    void close() {
-        if (open_ && !c_.commit()) c_.rollback();
-        open_ = false;
-        lines_ = 0;
-    }
-
-private:
-    static constexpr int kBatch = 200;
-    db::Connection& c_;
-    bool open_ = false;
-    int lines_ = 0;
-};
 
 bool blankRow(const QStringList& row) {
     for (const QString& cell : row)
@@ -281,7 +258,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
     QString prevDepartmentText, prevDepartment, prevPosition;
     bool havePrevDepartment = false;
     int lastPercent = -1;
-    Batch batch(c);
+    ImportBatch batch(c);
     for (size_t r = 1; r < rows.size(); ++r) {
         batch.line();
         if (h.cancelled && h.cancelled()) {

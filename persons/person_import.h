@@ -96,6 +96,32 @@ struct ImportHooks {
     std::function<bool()> cancelled;
 };
 
+// Lines are written in transactions of up to 200 lines, so a large file
+// does not commit every statement on its own; a batch is closed before the
+// operator is asked anything and when the import ends.
+class ImportBatch {
+public:
+    explicit ImportBatch(db::Connection& c) : c_(c) {}
+    ~ImportBatch() { close(); }
+    ImportBatch(const ImportBatch&) = delete;
+    ImportBatch& operator=(const ImportBatch&) = delete;
+    void line() {
+        if (!open_) open_ = c_.beginTransaction();
+        if (open_ && ++lines_ >= kBatch) close();
+    }
+    void close() {
+        if (open_ && !c_.commit()) c_.rollback();
+        open_ = false;
+        lines_ = 0;
+    }
+
+private:
+    static constexpr int kBatch = 200;
+    db::Connection& c_;
+    bool open_ = false;
+    int lines_ = 0;
+};
+
 ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const ImportHooks& h);
 
 // The issues as text lines ("第N行 [code] reason"), for the panel and the saved list.
