@@ -184,7 +184,7 @@ QString limitForm(const Member& m, const QString& what, const Where& w, int page
             .arg(what, inner, m.table, whereClause(w), reversedOrder(o))
             .arg(take)
             .arg(fromEnd)
-            .arg(what == "*" ? " ORDER BY " + o : QString());
+            .arg(o);
     }
     return QString("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
         .arg(what, m.table, whereClause(w), o)
