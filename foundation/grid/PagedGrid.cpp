@@ -141,7 +141,13 @@ PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> col
     nextButton = new QPushButton(">");
     lastButton = new QPushButton(">|");
     pageList = new QComboBox;
+    pageList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pageList->setMinimumContentsLength(3);
     pagesLabel = new QLabel;
+    // The bar keeps its places whatever the number of pages.
+    pagesLabel->setMinimumWidth(pagesLabel->fontMetrics().horizontalAdvance(
+                                    texts::InLanguage("共%1页", "%1 pages").arg(99999)) + 4);
+    pagesLabel->setAlignment(Qt::AlignCenter);
     pageSizeList = new QComboBox;
     for (const char* n : {"10", "15", "25", "50"})
         pageSizeList->addItem(texts::InLanguage("%1条/页", "%1 rows/page").arg(n));
