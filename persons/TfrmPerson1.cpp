@@ -73,8 +73,9 @@ namespace {
 // The data module's connection; before the data module exists, a closed one
 // (every query then fails and the page stays empty).
 db::Connection& dataModuleConnection() {
-    static db::Connection closed("TfrmPerson1-none");
-    return DM ? DM->ADOConn1 : closed;
+    // Never destroyed: the Qt SQL registry may be gone before static destructors run.
+    static db::Connection* closed = new db::Connection("TfrmPerson1-none");
+    return DM ? DM->ADOConn1 : *closed;
 }
 }  // namespace
 

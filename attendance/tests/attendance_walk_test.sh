@@ -32,33 +32,8 @@ set_language() {
   grep -q "^Language=$1" "$ini" || fail "the language could not be set"
 }
 
-# The main window: 1280 x 800 at main_x, main_y. Pictures are taken of the
-# screen, so that message boxes over the window are in them.
-main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
-type_into() {  # x y text: replaces the field's text
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$3"
-}
-open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
-  sleep 1
-}
+# The main window's helpers (where_main, pixel, shot, at, type_into,
+# open_main) are those of xwalk.sh.
 
 # Colours of the hub: a highlighted group, a message box's title bar.
 lit=245,245,245

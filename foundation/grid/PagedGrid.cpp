@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -26,6 +27,29 @@ FileChooser& chooser() {
     };
     return c;
 }
+
+// The page list's entries "1" to the page count, or the single "0", made
+// when shown: a million rows at 10 a page would otherwise fill 100,000
+// entries at every listing.
+class PageNumbers : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setPages(int pages) {
+        beginResetModel();
+        pages_ = pages;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : qMax(1, pages_);
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+        return pages_ < 1 ? QString("0") : QString::number(i.row() + 1);
+    }
+
+private:
+    int pages_ = 0;
+};
 
 // Cuts a value wider than its cell with "..." (whole characters only).
 class CellDelegate : public QStyledItemDelegate {
@@ -141,7 +165,18 @@ PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> col
     nextButton = new QPushButton(">");
     lastButton = new QPushButton(">|");
     pageList = new QComboBox;
+    pageList->setModel(new PageNumbers(pageList));
+    // A list drop-down of 20 entries: the popup form would lay out every page.
+    pageList->setStyleSheet("QComboBox { combobox-popup: 0; }");
+    pageList->setMaxVisibleItems(20);
+    static_cast<QListView*>(pageList->view())->setUniformItemSizes(true);
+    pageList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pageList->setMinimumContentsLength(3);
     pagesLabel = new QLabel;
+    // The bar keeps its places whatever the number of pages.
+    pagesLabel->setMinimumWidth(pagesLabel->fontMetrics().horizontalAdvance(
+                                    texts::InLanguage("共%1页", "%1 pages").arg(99999)) + 4);
+    pagesLabel->setAlignment(Qt::AlignCenter);
     pageSizeList = new QComboBox;
     for (const char* n : {"10", "15", "25", "50"})
         pageSizeList->addItem(texts::InLanguage("%1条/页", "%1 rows/page").arg(n));
@@ -162,7 +197,6 @@ PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> col
     bar_ = CountQY_1_ShowData(0, 10);
     recordLabel->setText(bar_.recordsLabel);
     pagesLabel->setText(bar_.pagesLabel);
-    pageList->addItem("0");
     pageList->setEnabled(false);
     for (QPushButton* b : {firstButton, upButton, nextButton, lastButton}) b->setEnabled(false);
     pageCheck->setEnabled(false);
@@ -199,8 +233,7 @@ void PagedGrid::showCount(int count) {
     view->setVerticalScrollBarPolicy(bar_.pageSize < 11 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     pagesLabel->setText(bar_.pagesLabel);
     recordLabel->setText(bar_.recordsLabel);
-    pageList->clear();
-    pageList->addItems(bar_.items);
+    static_cast<PageNumbers*>(pageList->model())->setPages(bar_.pages);
     pageList->setCurrentIndex(0);
     pageList->setEnabled(true);
     firstButton->setEnabled(false);

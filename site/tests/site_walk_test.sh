@@ -34,36 +34,6 @@ set_key() {  # key value
   grep -q "^$1=$2" "$ini" || fail "$1 could not be set"
 }
 
-main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
-pixel() {
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-wait_pixel() { wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"; }
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
-type_into() {
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$3"
-}
-open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
-  sleep 1
-}
 box=115,195,220
 # A message box: its title bar up, then the button pressed.
 answer_box() {
