@@ -212,16 +212,32 @@ HeartbeatTicker::~HeartbeatTicker() { waitRecheck(); }
 void HeartbeatTicker::tick(db::Connection& c) {
     std::vector<QString> nowOffline;
     try {
+        // Terminals past the silent ticks: a terminal whose link the library
+        // keeps up is heard (the library's heartbeats are answered, or its
+        // link breaks), so only a terminal whose link is down is off line.
+        struct Silent {
+            QString ip;
+            int handle;
+        };
+        std::vector<Silent> silent;
         app::terminalTable().forEach([&](app::TDevInfo_FirstMain& e) {
             if (e.DevIP.isEmpty()) return;
             ++e.SilentTicks;
             if (e.SilentTicks <= kOfflineAfter) return;
             e.SilentTicks = std::min(e.SilentTicks, kTickCap);
-            if (e.DevState != kOfflineWord) {
-                e.DevState = kOfflineWord;
-                nowOffline.push_back(e.DevIP);
-            }
+            if (e.DevState != kOfflineWord) silent.push_back({e.DevIP, e.LoginHandle});
         });
+        for (const Silent& t : silent) {
+            const bool linkUp = t.handle >= 0 && dev_.QueryConnState(t.handle) == 0;
+            app::terminalTable().withEntry(t.ip, [&](app::TDevInfo_FirstMain& e) {
+                if (linkUp) {
+                    e.SilentTicks = 0;
+                } else if (e.DevState != kOfflineWord) {
+                    e.DevState = kOfflineWord;
+                    nowOffline.push_back(e.DevIP);
+                }
+            });
+        }
         for (const QString& ip : nowOffline) {
             if (!setRowState(c, ip, kOfflineWord)) app::WriteSDKDataLog("Error10026:" + c.lastError());
             dev_.WriteLog("设备" + kOfflineWord + ":" + ip, "DevState.txt");
@@ -272,6 +288,8 @@ void HeartbeatTicker::recheck() {
                 }
                 const QString state = dev_.QueryConnState(e.LoginHandle) != 0 ? kOfflineWord : kOnlineWord;
                 setEntryState(r.ip, state);
+                if (state == kOnlineWord)  // heard through the library's link
+                    app::terminalTable().withEntry(r.ip, [](app::TDevInfo_FirstMain& x) { x.SilentTicks = 0; });
                 if (r.state != state) {
                     dev_.WriteLog("设备状态不一致:" + r.ip + ",Dev_State1:" + r.state + ",Dev_State2:" + state,
                                   "DevState.txt");
