@@ -355,8 +355,8 @@ namespace {
 
 // Slots of one ring, at most kBatchLimit, with the terminal's IP filled in;
 // records of no connected terminal are dropped, face-registration snapshots
-// go to their page.
-std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring) {
+// go to their page (and into *shown, to be acknowledged).
+std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring, std::vector<app::TDevImageCB>* shown) {
     std::vector<app::TDevImageCB> batch;
     std::function<void(const app::TDevImageCB&)> faceHook;
     {
@@ -378,6 +378,8 @@ std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring) {
         const int kind = slot->record.kind[0];
         if (kind >= 1 && kind <= 4) {
             if (faceHook) faceHook(*slot);
+            slot->done = 1;
+            shown->push_back(std::move(*slot));
             continue;
         }
         batch.push_back(std::move(*slot));
@@ -385,15 +387,20 @@ std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring) {
     return batch;
 }
 
-void handOver(std::vector<app::TDevImageCB>& batch, bool realtime) {
+// Hands the batch to the handler, then acknowledges to their terminals the
+// pushed records it has stored (done), and the face snapshots shown.
+void handOver(std::vector<app::TDevImageCB>& batch, std::vector<app::TDevImageCB>& shown, bool realtime) {
     try {
-        recordHandler().handleRecords(batch, realtime);
+        if (!batch.empty()) recordHandler().handleRecords(batch, realtime);
     } catch (const std::exception& ex) {
         app::WriteDayLog(QString(realtime ? "实时记录处理异常:" : "脱机记录处理异常:") + QString::fromUtf8(ex.what()),
                          "SDKAccept.txt");
     } catch (...) {
         app::WriteDayLog(realtime ? "实时记录处理异常" : "脱机记录处理异常", "SDKAccept.txt");
     }
+    for (const app::TDevImageCB& r : batch) app::AcknowledgeRecord(r);
+    for (const app::TDevImageCB& r : shown) app::AcknowledgeRecord(r);
+    shown.clear();
 }
 
 }  // namespace
@@ -402,24 +409,26 @@ ThreadDevImageCB::~ThreadDevImageCB() { stopThread(); }
 
 std::size_t ThreadDevImageCB::drainOnce() {
     std::size_t handed = 0;
+    std::vector<app::TDevImageCB> shown;
     for (;;) {
-        std::vector<app::TDevImageCB> batch = takeBatch(app::realtimeRecordRing());
-        if (!batch.empty()) {
-            app::WriteDayLog("开始实时记录:" + QString::number(batch.size()), "SDKAccept.txt");
+        std::vector<app::TDevImageCB> batch = takeBatch(app::realtimeRecordRing(), &shown);
+        if (!batch.empty() || !shown.empty()) {
+            if (!batch.empty()) app::WriteDayLog("开始实时记录:" + QString::number(batch.size()), "SDKAccept.txt");
             handed += batch.size();
-            handOver(batch, true);
+            handOver(batch, shown, true);
             continue;
         }
         // Off-line records wait while real-time ones are pending.
         if (app::realtimeRecordRing().size() > 0) continue;
-        batch = takeBatch(app::pushedRecordRing());
+        batch = takeBatch(app::pushedRecordRing(), &shown);
         if (batch.empty()) {
+            if (!shown.empty()) handOver(batch, shown, false);
             if (app::pushedRecordRing().size() > 0) continue;
             break;
         }
         app::WriteDayLog("开始处理脱机记录:" + QString::number(batch.size()), "SDKAccept.txt");
         handed += batch.size();
-        handOver(batch, false);
+        handOver(batch, shown, false);
         app::WriteDayLog("完成脱机记录处理", "SDKAccept.txt");
     }
     return handed;

@@ -172,6 +172,7 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
     const std::optional<QDateTime> when = readPassTime(passTime);
     if (!when) {
         errorSdk("JXattendanceSDK:'" + passTime + "' is not a valid date and time");
+        o.state = PassOutcome::State::Refused;
         return o;
     }
     const qint64 inOutTime = app::LocalToStoredSeconds(*when);
@@ -358,7 +359,15 @@ void PassIntake::handleRecords(std::vector<app::TDevImageCB>& batch, bool realti
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (outcomes[i].state == PassOutcome::State::Stored)
                 errorSdk("Error10024:" + error + "," + batch[i].ip + "," + passes[i].personId + "," + passes[i].passTime);
-        return;
+        return;  // nothing done: the terminals send these again
+    }
+    // Committed: stored rows, repeats of stored rows and passes that can
+    // never be stored are done (and acknowledged by the intake); a failed
+    // look-up or insert is not, so its terminal sends it again.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const PassOutcome::State st = outcomes[i].state;
+        if (st == PassOutcome::State::Stored || st == PassOutcome::State::Repeat || st == PassOutcome::State::Refused)
+            batch[i].done = 1;
     }
     for (std::size_t i = 0; i < batch.size(); ++i)
         if (outcomes[i].state == PassOutcome::State::Stored) afterCommit(*c, outcomes[i]);
