@@ -7,7 +7,8 @@
 // Run:  build/program/bench_records
 // Arguments of a case: engine (0 SQLite, 1 MariaDB), the offered rate in
 // passes per second of all terminals together (0: every terminal pushes as
-// fast as it can) and the burst (passes a terminal sends at once). MariaDB: the bench uses the server of the test fixture
+// fast as it can) and the burst (passes a terminal sends at once; a burst of
+// 100 pushes its 100 passes at once, then waits for its pace). MariaDB: the bench uses the server of the test fixture
 // folder when it runs, else starts one there and stops it at the end.
 #include <benchmark/benchmark.h>
 
@@ -151,6 +152,7 @@ BENCHMARK(BM_PassesToRows)
     ->Args({0, 1000, 1})
     ->Args({0, 1500, 1})
     ->Args({0, 1000, 10})
+    ->Args({0, 1000, 100})  // the goal: 1,000 passes/s from 32 terminals, p99 under 1 s in bursts of 100
     ->Args({0, 0, 1})
     ->Args({1, 1000, 1})
     ->Args({1, 0, 1})
