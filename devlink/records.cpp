@@ -281,6 +281,7 @@ void PictureFetcher::fetch(const char* ip, std::vector<PictureFetchJob>& request
             r.result = fetchFtpPicture(ip, r.address.c_str(), r.buf, *r.len);
             continue;
         }
+        r.result = kRecvFailed;  // until the transfer is seen complete
         running.push_back({&r, easy, Sink{r.buf}, std::chrono::steady_clock::now()});
     }
     for (Transfer& t : running) {
