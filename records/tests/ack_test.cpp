@@ -74,11 +74,23 @@ TEST(Acknowledgements, NothingIsAcknowledgedThatWasNotStored) {
 
 // A link dropped while a backlog of pushed records waits: the break is seen
 // and the link restored at once; every record is stored exactly once.
+// The pass handler at about 40 passes a second: a backlog of seconds forms
+// behind it (the ring, the library's report queue, the byte stream), as
+// behind a busy database.
+class SlowIntake : public devices::RecordHandler {
+public:
+    void handleRecords(std::vector<app::TDevImageCB>& batch, bool realtime) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25) * batch.size());
+        inner.handleRecords(batch, realtime);
+    }
+    records::PassIntake inner{nullptr};
+};
+
 TEST(Acknowledgements, LinkDroppedInABurstIsBackWithinThreeSecondsAndNothingIsLostOrStoredTwice) {
     rectest::Site site(false);
     ASSERT_TRUE(site.ok()) << site.error();
     app::setBasicSettings(app::BasicSettings{});
-    records::PassIntake intake(nullptr);
+    SlowIntake intake;
     devices::setRecordHandler(&intake);
     ASSERT_TRUE(site.addTerminals(1, 0)) << site.error();
     devfixture::Terminal& term = site.terminal(0);
@@ -93,10 +105,15 @@ TEST(Acknowledgements, LinkDroppedInABurstIsBackWithinThreeSecondsAndNothingIsLo
     p.jpeg = rectest::jpegBytes(320, 240, 0x4080C0);
     ASSERT_EQ(term.pushPasses(p), kPushes);
     ASSERT_TRUE(waitUntil([&] { return term.ackCount() >= 20; }, 20s));
+    // A heartbeat while the backlog waits: its echo stands behind the
+    // backlog in the byte stream, so the exchange lasts as long as the backlog.
+    const int beats = term.received(0xFFFFFFFE);
+    ASSERT_TRUE(waitUntil([&] { return term.received(0xFFFFFFFE) > beats; }, 15s));
+    std::this_thread::sleep_for(200ms);
     ASSERT_GT(term.unacknowledged(), 100u) << "a backlog when the link drops";
     const int before = term.connections();
     const auto dropped = std::chrono::steady_clock::now();
-    term.dropConnection();
+    term.dropControlLinks();  // the control link goes; the picture link says nothing
     ASSERT_TRUE(waitUntil([&] { return term.connections() > before; }, 30s));
     const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dropped);
     EXPECT_LT(back.count(), 3000) << "connected again after " << back.count() << " ms";
@@ -165,12 +182,18 @@ TEST(KillDuringIntake, EveryPushedRecordIsStoredExactlyOnce) {
     pid_t child = spawnChild(pf.str(), ip);
     ASSERT_GT(child, 0);
     ASSERT_TRUE(waitUntil([&] { return term.received(0x00023004) >= 1; }, 30s)) << "the child registered for pushes";
-    devfixture::Terminal::Passes p;
-    p.persons = {"k1", "k2", "k3", "k4"};
-    p.count = kPushes;
-    p.firstTime = 1798675200;
-    p.jpeg = rectest::jpegBytes(320, 240, 0x804020);
-    std::thread burst([&] { term.pushPasses(p); });
+    // The burst: 500 passes over about 2.5 s, so that the kill falls in it.
+    const std::vector<std::uint8_t> jpeg = rectest::jpegBytes(320, 240, 0x804020);
+    std::thread burst([&] {
+        for (int i = 0; i < kPushes; ++i) {
+            devfixture::Terminal::Passes p;
+            p.persons = {"k" + std::to_string(i % 4)};
+            p.firstTime = 1798675200 + i;
+            p.jpeg = jpeg;
+            term.pushPasses(p);
+            std::this_thread::sleep_for(5ms);
+        }
+    });
     // Killed once part of the burst is acknowledged, while more is on its way.
     const bool some = waitUntil([&] { return term.ackCount() >= 60; }, 60s);
     killChild(child);

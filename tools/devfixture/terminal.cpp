@@ -924,6 +924,14 @@ void Terminal::dropConnection() {
     }
 }
 
+void Terminal::dropControlLinks() {
+    std::lock_guard lock(m_);
+    for (auto& l : links_) {
+        std::lock_guard l2(l->sendLock);
+        if (l->fd >= 0) ::shutdown(l->fd, SHUT_RDWR);
+    }
+}
+
 bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type, std::uint8_t json) {
     std::shared_ptr<Link> link;
     {

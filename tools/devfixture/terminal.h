@@ -57,6 +57,7 @@ public:
     // Misbehaviour.
     void setSilent(bool on);                 // read, never answer
     void dropConnection();                   // close every open link
+    void dropControlLinks();                 // close the control links only (pictures stay)
     void setSplitReplies(bool on);           // each reply in 3 pieces, 30 ms apart
     void setMergeReports(bool on);           // each reply sent together with a report frame
     void sendGarbageBeforeNextReply(std::vector<std::uint8_t> bytes);
