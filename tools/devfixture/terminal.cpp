@@ -56,6 +56,7 @@ bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort, const std::st
     std::lock_guard lock(threadsLock_);
     threads_.emplace_back(&Terminal::acceptLoop, this, ctlListen_, false);
     threads_.emplace_back(&Terminal::acceptLoop, this, picListen_, true);
+    threads_.emplace_back(&Terminal::resendLoop, this);
     return true;
 }
 
@@ -421,7 +422,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
         std::lock_guard lock(m_);
         acks_.push_back(textOf(data, "personId"));
         const std::string key = textOf(data, "personId") + "|" + textOf(data, "time");
-        std::erase_if(unacked_, [&](const auto& r) { return r.first == key; });
+        std::erase_if(unacked_, [&](const Unacked& r) { return r.key == key; });
         cJSON_Delete(req);
         cv_.notify_all();
         return;
@@ -651,20 +652,28 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     if (resendAfterReply) resendUnacknowledged(link);
 }
 
+std::string Terminal::againJson(const std::string& json) {
+    cJSON* root = cJSON_Parse(json.c_str());
+    cJSON* data = root ? cJSON_GetObjectItemCaseSensitive(root, "data") : nullptr;
+    if (data) cJSON_ReplaceItemInObjectCaseSensitive(data, "isFirstPush", cJSON_CreateNumber(0));
+    char* printed = root ? cJSON_PrintUnformatted(root) : nullptr;
+    const std::string text = printed ? printed : json;
+    cJSON_free(printed);
+    cJSON_Delete(root);
+    return text;
+}
+
 void Terminal::resendUnacknowledged(Link& link) {
     std::vector<std::string> again;
     {
         std::lock_guard lock(m_);
-        for (const auto& [key, json] : unacked_) again.push_back(json);
+        for (Unacked& r : unacked_) {
+            again.push_back(r.json);
+            r.sent = std::chrono::steady_clock::now();
+        }
     }
     for (const std::string& json : again) {
-        cJSON* root = cJSON_Parse(json.c_str());
-        cJSON* data = root ? cJSON_GetObjectItemCaseSensitive(root, "data") : nullptr;
-        if (data) cJSON_ReplaceItemInObjectCaseSensitive(data, "isFirstPush", cJSON_CreateNumber(0));
-        char* printed = root ? cJSON_PrintUnformatted(root) : nullptr;
-        const std::string text = printed ? printed : json;
-        cJSON_free(printed);
-        cJSON_Delete(root);
+        const std::string text = againJson(json);
         Frame f;
         f.json = 1;
         f.id = 0x30023005;
@@ -672,6 +681,30 @@ void Terminal::resendUnacknowledged(Link& link) {
         sendRaw(link, encode(f));
     }
 }
+
+void Terminal::resendLoop() {
+    while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int after = resendAfterMs_;
+        std::vector<std::string> again;
+        {
+            std::lock_guard lock(m_);
+            if (!resendUnacked_ || after <= 0) continue;
+            const auto now = std::chrono::steady_clock::now();
+            for (Unacked& r : unacked_)
+                if (now - r.sent >= std::chrono::milliseconds(after)) {
+                    again.push_back(r.json);
+                    r.sent = now;
+                }
+        }
+        for (const std::string& json : again) {
+            const std::string text = againJson(json);
+            if (!push(0x30023005, std::vector<std::uint8_t>(text.begin(), text.end()), 0, 1)) break;
+        }
+    }
+}
+
+void Terminal::setResendAfterMs(int ms) { resendAfterMs_ = ms; }
 
 void Terminal::setResendUnacknowledged(bool on) {
     std::lock_guard lock(m_);
@@ -959,7 +992,9 @@ bool Terminal::pushRecord(const std::string& json) {
         if (resendUnacked_) {
             cJSON* root = cJSON_Parse(json.c_str());
             cJSON* data = root ? cJSON_GetObjectItemCaseSensitive(root, "data") : nullptr;
-            if (data) unacked_.emplace_back(textOf(data, "personId") + "|" + textOf(data, "time"), json);
+            if (data)
+                unacked_.push_back({textOf(data, "personId") + "|" + textOf(data, "time"), json,
+                                    std::chrono::steady_clock::now()});
             cJSON_Delete(root);
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -72,9 +73,14 @@ public:
     // As a terminal keeps its pass records: a pushed record stays until its
     // acknowledgement ("personId" and "time") comes, and a link that
     // registers for pushes ("record/pushSet", action 1) is sent every record
-    // still unacknowledged again, with "isFirstPush" 0. Off by default.
+    // still unacknowledged again, with "isFirstPush" 0 (and so is a record
+    // left unacknowledged for setResendAfterMs). Off by default.
     void setResendUnacknowledged(bool on);
     std::size_t unacknowledged() const;
+    // While unacknowledged records are kept, one still unacknowledged this
+    // long after it was sent is pushed again on the newest link (0: only on
+    // a registration).
+    void setResendAfterMs(int ms);
 
     // A pass record "record/push" of one person; imagePath "" for none.
     static std::string passJson(const std::string& personId, const std::string& name, const std::string& time,
@@ -203,7 +209,15 @@ private:
     std::atomic<int> jsonDelayMs_{0};
     std::vector<std::string> acks_;
     bool resendUnacked_ = false;
-    std::vector<std::pair<std::string, std::string>> unacked_;  // personId|time, JSON text (push order)
+    struct Unacked {
+        std::string key;   // personId|time
+        std::string json;  // as first pushed
+        std::chrono::steady_clock::time_point sent;
+    };
+    std::vector<Unacked> unacked_;  // push order
+    std::atomic<int> resendAfterMs_{5000};
+    void resendLoop();
+    static std::string againJson(const std::string& json);
     int snapSerial_ = 0;
     void resendUnacknowledged(Link& link);
     FtpServer* ftp_ = nullptr;
