@@ -36,6 +36,9 @@ pixel() {  # colour of one point of the main window, as "r,g,b"
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
 }
 at() { click "$main" "$1" "$2"; }
+is() {  # x y r,g,b: that point of the window has that colour
+  [ "$(pixel "$1" "$2")" = "$3" ]
+}
 
 # The terminal: control, picture and FTP ports of its own on 127.0.0.61; it
 # keeps what it pushed until acknowledged. Commands go through a FIFO.
@@ -64,19 +67,29 @@ main=$(window_of_size 1280x800) || fail "no main window"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 main_x=$X main_y=$Y
 sleep 1
-at 829 557  # the release notes' button
-sleep 0.5
+# The release notes show once (their text is white over the grey tiles);
+# their button marks them read.
+wait_for 'is 640 400 255,255,255' 300 || fail "the release notes did not show"
+at 829 557
+wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 100 ||
+  fail "the release notes did not close"
 
 # ---- the device page: an area, then the terminal --------------------------
+# Waits on what the window shows, not on fixed pauses: a loaded machine
+# (walks side by side) draws late. The device page's tree is white where the
+# home page's tiles are grey; the add dialog's IP box is white over the grey
+# of the empty grid.
 at 170 350  # 设备管理
-wait_for '[ -s "$db" ] && [ "$(sql "SELECT COUNT(*) FROM FC_DevArea")" -ge 0 ]' 50 || fail "no data file"
-sleep 2
+wait_for 'is 100 600 255,255,255' 300 || fail "the device page did not open"
+sleep 1
 at 51 92    # + under the root: 新建区域1, opened for renaming
+wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_DevArea")" = 1 ]' 100 || fail "no area was made"
 sleep 0.5
 xdotool key Return
-wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_DevArea")" = 1 ]' 50 || fail "no area was made"
+sleep 0.5
 at 670 92   # 添加
-sleep 0.8
+wait_for 'is 760 337 255,255,255' 100 || fail "the add dialog did not open"
+sleep 0.5
 at 682 337; xdotool type --delay 20 "$ip"
 at 682 365; xdotool type --delay 20 "东门"
 at 682 449; sleep 0.3; xdotool key Down Return; sleep 0.3
@@ -115,7 +128,9 @@ wait_for '[ "$(answer persons persons)" = "persons 200" ]' 40 ||
 at 24 56    # 首页
 sleep 0.5
 at 170 180  # 实时记录
-sleep 2
+# Its tab, the third, is the current one (drawn in the title bar's blue).
+wait_for 'is 230 50 115,195,220' 300 || fail "the device-state page did not open"
+sleep 1
 terminal "push 100 P0001,P0002,P0003,P0004,P0005 snap"
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_InOut WHERE IO_snapPicPath <> '"''"'")" = 100 ]' 300 ||
   fail "the passes did not reach FC_InOut: $(sql 'SELECT COUNT(*), SUM(IO_snapPicPath <> '"''"') FROM FC_InOut')"
