@@ -247,6 +247,12 @@ TEST_P(PersonPage2, BirthdayIsStoredOnlyWhenOneWasSet) {
     EXPECT_EQ(pdb.count("FC_person", "Per_Name = '无生日' AND (Per_Birthday IS NULL OR Per_Birthday = '')"), 1);
     EXPECT_EQ(pdb.count("FC_person", "Per_Name = '有生日' AND Per_Birthday = '1990-10-23'"), 1);
     EXPECT_EQ(pdb.count("FC_person", "Per_Name = '下一位' AND (Per_Birthday IS NULL OR Per_Birthday = '')"), 1);
+    // The form's end of validity is stored as yyyy-MM-dd HH:mm:ss too.
+    db::Query q(pdb.conn);
+    q.setSql("SELECT Per_JudgeDatetime FROM FC_person WHERE Per_Name = '有生日'");
+    ASSERT_TRUE(q.open() && !q.eof());
+    const QString until = q.fieldText("Per_JudgeDatetime").replace('T', ' ').left(19);
+    EXPECT_TRUE(QDateTime::fromString(until, "yyyy-MM-dd HH:mm:ss").isValid()) << until.toStdString();
 }
 
 // A chosen photo that gives no picture says why.
