@@ -31,14 +31,7 @@ fail() {
   exit 1
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-pixel() {  # colour of one point of the main window, as "r,g,b"
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
 at() { click "$main" "$1" "$2"; }
-is() {  # x y r,g,b: that point of the window has that colour
-  [ "$(pixel "$1" "$2")" = "$3" ]
-}
 
 # The terminal: control, picture and FTP ports of its own on 127.0.0.61; it
 # keeps what it pushed until acknowledged. Commands go through a FIFO.
@@ -69,7 +62,7 @@ main_x=$X main_y=$Y
 sleep 1
 # The release notes show once (their text is white over the grey tiles);
 # their button marks them read.
-wait_for 'is 640 400 255,255,255' 300 || fail "the release notes did not show"
+wait_pixel 640 400 255,255,255 300 || fail "the release notes did not show"
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 100 ||
   fail "the release notes did not close"
@@ -80,7 +73,7 @@ wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/nul
 # home page's tiles are grey; the add dialog's IP box is white over the grey
 # of the empty grid.
 at 170 350  # 设备管理
-wait_for 'is 100 600 255,255,255' 300 || fail "the device page did not open"
+wait_pixel 100 600 255,255,255 300 || fail "the device page did not open"
 sleep 1
 at 51 92    # + under the root: 新建区域1, opened for renaming
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_DevArea")" = 1 ]' 100 || fail "no area was made"
@@ -88,7 +81,7 @@ sleep 0.5
 xdotool key Return
 sleep 0.5
 at 670 92   # 添加
-wait_for 'is 760 337 255,255,255' 100 || fail "the add dialog did not open"
+wait_pixel 760 337 255,255,255 || fail "the add dialog did not open"
 sleep 0.5
 at 682 337; xdotool type --delay 20 "$ip"
 at 682 365; xdotool type --delay 20 "东门"
@@ -129,7 +122,7 @@ at 24 56    # 首页
 sleep 0.5
 at 170 180  # 实时记录
 # Its tab, the third, is the current one (drawn in the title bar's blue).
-wait_for 'is 230 50 115,195,220' 300 || fail "the device-state page did not open"
+wait_pixel 230 50 115,195,220 300 || fail "the device-state page did not open"
 sleep 1
 terminal "push 100 P0001,P0002,P0003,P0004,P0005 snap"
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_InOut WHERE IO_snapPicPath <> '"''"'")" = 100 ]' 300 ||
