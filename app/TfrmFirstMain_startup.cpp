@@ -310,7 +310,10 @@ void TfrmFirstMain::startDeviceThreads() {
         });
     MyThreadIntiCamera_->start();
     heartbeat_ = std::make_unique<devices::HeartbeatTicker>(dev);
-    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", 5000, true);
+    // The tick's interval is a setting ([Device] HeartbeatMs, 5000), so that a
+    // walk through the program can let minutes of ticks pass in seconds.
+    const int beatMs = std::max(100, ini::readInt(app::settingsPath().toStdString(), "Device", "HeartbeatMs", 5000));
+    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", beatMs, true);
     connect(Timer_heartbeat, &QTimer::timeout, this, &TfrmFirstMain::Timer_heartbeatTimer);
     Timer_heartbeat->start();
     app::startPassRecords(this);  // the handler is in place before the intake worker runs

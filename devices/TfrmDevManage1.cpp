@@ -733,6 +733,12 @@ bool TfrmDevManage1::reportDeviceResult(devices::DeviceResult r, const QString& 
     case DeviceResult::NameExists: message(deviceText(3, "该名称已经存在，请重新确定名称。")); break;
     case DeviceResult::IpExists: message(deviceText(4, "该设备IP已经存在，请重新确定设备IP，\r\n建议先使用【设备搜索】.")); break;
     case DeviceResult::DbError: app::ShowMessageBox_exception(23, language(), error); break;
+    case DeviceResult::NameTooLong:
+        message(say("设备名称不能超过50个字符。", "A device name may hold at most 50 characters."));
+        break;
+    case DeviceResult::PortInvalid:
+        message(say("通讯端口必须是1到65535之间的整数。", "The port must be a whole number from 1 to 65535."));
+        break;
     }
     return false;
 }

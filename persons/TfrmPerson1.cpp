@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -305,6 +306,9 @@ void TfrmPerson1::buildUi() {
     DTPicker_Birthday = new QDateTimeEdit(QDateTime::currentDateTime(), form);
     DTPicker_Birthday->setObjectName("DTPicker_Birthday");
     DTPicker_Birthday->setDisplayFormat("yyyy-MM-dd");
+    // A birthday is stored only once it was set (by hand, from a card or
+    // from the stored row); the picker's own "today" is no birthday.
+    connect(DTPicker_Birthday, &QDateTimeEdit::dateChanged, this, [this] { birthdaySet_ = true; });
     fl->addRow(label("Label9", QString::fromUtf8("出生日期："), form), DTPicker_Birthday);
     Edit_Phone = edit("Edit_Phone", form, 11);
     fl->addRow(label("Label13", QString::fromUtf8("电话号码："), form), Edit_Phone);
@@ -475,6 +479,12 @@ void TfrmPerson1::connectHandlers() {
 QString TfrmPerson1::text(int n) const { return texts::PersonText(n); }
 QString TfrmPerson1::pageText(int n) const { return n >= 0 && n < int(pageTexts_.size()) ? pageTexts_[size_t(n)] : QString(); }
 
+void TfrmPerson1::setBirthday(const std::optional<QDate>& date) {
+    const QSignalBlocker block(DTPicker_Birthday);
+    DTPicker_Birthday->setDate(date ? *date : QDate::currentDate());
+    birthdaySet_ = date.has_value();
+}
+
 QString TfrmPerson1::ui(const char* zh, const char* en) const {
     if (texts::CurrentLanguage == 2) return QString::fromUtf8(en);
     if (texts::CurrentLanguage == 1) return texts::ToTraditionalChinese(QString::fromUtf8(zh));
@@ -528,13 +538,17 @@ void TfrmPerson1::Timer_InitFormTimer() {
     ShowScene();
     RzCBox_PowerShow();
     RzComboBox2Show();
-    DTPicker_Birthday->setDateTime(QDateTime::currentDateTime());
+    setBirthday(std::nullopt);
     Label46->setVisible(cardRequired_);
     Label47->setVisible(idRequired_);
+    // The page opens on the first page of every person (not an empty list
+    // waiting for a tree click); marks stay as stored.
+    filter_ = persons::PersonFilter{};
     model->clear();
     DBGridEh1->setEnabled(false);
     CheckBox14->setEnabled(false);
     CountQY_1_ShowData(0);
+    firstPageAfterCount();
 }
 
 void TfrmPerson1::PersonInitPerID_IC(bool idRequired, bool cardRequired) {

@@ -378,6 +378,20 @@ void TfrmPerson1::RzBmpButton22Click() {
     o.goodPhotoText = text(7);
     o.badPhotoText = text(6);
     o.uncheckedPhotoText = ui("照片未经人脸检测", "Photo not checked for a face");
+    // Every line gets the entry form's checks, its refusals in the page's words.
+    o.cardRequired = cardRequired_;
+    o.idRequired = idRequired_;
+    o.texts.codeEmpty = text(36);
+    o.texts.nameEmpty = text(37);
+    o.texts.cardEmpty = text(38);
+    o.texts.idEmpty = text(39);
+    o.texts.idInvalid = text(40);
+    o.texts.phoneInvalid = ui("您的手机号码中有非法字符串.", "The phone number holds characters other than digits.");
+    o.texts.birthdayInvalid = ui("出生日期不是有效日期", "The birthday is not a valid date");
+    o.texts.validityInvalid = ui("有效期不是有效日期时间", "The end of validity is not a valid date and time");
+    o.texts.tooLong = ui("%1超过%2个字符", "%1 is longer than %2 characters");
+    o.texts.duplicateCode = ui("文件中人员编号重复，已保留第%1行", "The person code is in the file twice; line %1 is kept");
+    o.texts.titles = csvTitles();
     std::function<persons::FaceCheck(const QImage&)> check;
     if (!app::basicSettings().checkFaceOff) {
         void* handle = app::FaceDetectionAvailable ? app::FaceDetectionHandle : nullptr;

@@ -230,6 +230,29 @@ TEST_P(DevManage, AddEditDeleteAndTheTakeoverOfAFoundRow) {
     fillDialog("127.0.0.9", "东门", "无");
     EXPECT_EQ(page->AddDev(), 0);
     EXPECT_TRUE(lastMessageHas("区域"));
+    // A name longer than its column and ports that are no port are refused
+    // with the form's words, and nothing is stored.
+    struct Bad {
+        const char* name;
+        QString deviceName, port;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"name51", QString(51, QChar(0x95E8)), "8090", "50个字符"},
+        {"portLetters", "东门", "-5abc", "1到65535"},
+        {"portNegative", "东门", "-5", "1到65535"},
+        {"portTooBig", "东门", "70000", "1到65535"},
+        {"portZero", "东门", "0", "1到65535"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        fillDialog("127.0.0.9", b.deviceName, "新建区域1");
+        page->Edit_Port->setText(b.port);
+        EXPECT_EQ(page->AddDev(), 0);
+        EXPECT_TRUE(lastMessageHas(QString::fromUtf8(b.says))) << messages.join("|").toStdString();
+        EXPECT_EQ(count("FC_device"), 0);
+    }
+    page->Edit_Port->setText("8090");
     fillDialog("127.0.0.9", "东门", "新建区域1");
     page->RzBitBtn15Click();
     EXPECT_TRUE(page->GroupBox15->isHidden());
