@@ -90,6 +90,9 @@ QPushButton* titleButton(const QString& name, const QString& text, const QString
     b->setToolTip(hint);
     b->setFlat(true);
     b->setFixedSize(36, 28);
+    // Mouse only: Enter never presses a title-bar button.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -98,6 +101,7 @@ QPushButton* titleButton(const QString& name, const QString& text, const QString
 TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     setObjectName("frmFirstMain");
     setWindowTitle("Vardeliq");
+    app::installToolButtonRule();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(1280, 800);
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -46,6 +47,17 @@ protected:
     testkit::TempProgramFolder pf;
     QStringList boxes;
 };
+
+// The title bar's buttons are for the mouse: no focus, no default, so an
+// Enter (after a message box, say) never presses one.
+TEST_F(MainWindowTest, TitleBarButtonsTakeNoFocusAndNoDefault) {
+    TfrmFirstMain w;
+    for (QPushButton* b : {w.RzBmpButton1, w.RzBmpButton2, w.RzBmpButton3, w.RzBmpButton22, w.RzBmpButton24}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(b->autoDefault());
+    }
+}
 
 TEST_F(MainWindowTest, EachTileOpensItsPageOnce) {
     setScene(2);
@@ -299,8 +311,11 @@ TEST_F(MainWindowTest, RightsEnableTheTilesOfTheOperator) {
 namespace {
 
 TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
+    // Without models the day log names the missing files, and the library,
+    // never asked, writes nothing to the console.
     struct Row { bool models; const char* line; bool available; };
-    for (const Row r : {Row{false, "人脸检测初始化失败:", false}, Row{true, "人脸检测初始化成功", true}}) {
+    for (const Row r : {Row{false, "人脸检测初始化失败:faceDet 中缺少模型文件 VexaFDN.bin、VexaFDM.bin、VexaFAN.bin、VexaFAM.bin", false},
+                        Row{true, "人脸检测初始化成功", true}}) {
         SCOPED_TRACE(r.line);
         testkit::TempProgramFolder folder;
         app::setProgramFolder(QString::fromStdString(folder.str()));
@@ -308,7 +323,9 @@ TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
         TDM dm;
         TfrmFirstMain w;
         w.FormShow();
+        testing::internal::CaptureStdout();
         w.Timer_ADOConnTimer();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         const QString log = QString::fromStdString(testkit::readFile(
             folder.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
         EXPECT_TRUE(log.contains(r.line)) << log.toStdString();
