@@ -567,7 +567,9 @@ void TfrmDevManage1::refreshGrid() {
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const devices::DeviceRow& r = rows[static_cast<std::size_t>(i)];
         auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        // Not user-checkable: the view would tick the box on a click on it
+        // and the row click would untick it again; the row click alone ticks.
+        check->setFlags(Qt::ItemIsEnabled);
         check->setCheckState(r.checked ? Qt::Checked : Qt::Unchecked);
         check->setData(kAutoIdRole, r.autoId);
         DBGridEh1->setItem(i, 0, check);
