@@ -508,6 +508,13 @@ void TfrmPerson1::Timer_InitFormTimer() {
     texts::applyButtons(this, texts::WindowTable.Buttons, texts::isButton);
     texts::applyComboBoxes(this, texts::WindowTable.ComboBoxes);
     if (RzCBox_PageNum->count() == 0) fillCombo(RzCBox_PageNum, {"10条/页", "15条/页", "25条/页", "50条/页"});
+    // The boxes of our own choices are as wide as their longest one (the
+    // items come after the first layout); the position box holds stored
+    // names and keeps a fixed room.
+    for (QComboBox* b : {Edit_SelectPass, RzCBox_Phone, RzCBox_PageNum})
+        b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Edit_SelectAddress2->setMinimumContentsLength(10);
+    Edit_SelectAddress2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Grid titles: the person-page texts and the scene's two words.
     for (const auto& g : texts::GridTable)
         if (g.GridName == "DBGridEh1")

@@ -16,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -28,6 +31,7 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
 #include "attendance/TfrmCwControl1.h"
+#include "attendance/reports/ReportPage.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
@@ -92,10 +96,8 @@ bool isDataChoice(const QComboBox* box, const QString& t) {
             box->parentWidget()->objectName() == "GroupBox4");
 }
 
-// Tree nodes that are data (names stored in the database), and the device
-// tree's root, which reads "设备区域" in every language by the device page's
-// table.
-bool isDataNode(const QString& t) { return t == QString::fromUtf8("设备区域") || dataNames().contains(t); }
+// Tree nodes that are data (names stored in the database).
+bool isDataNode(const QString& t) { return dataNames().contains(t); }
 
 struct Finding {
     QString where;
@@ -214,6 +216,81 @@ std::vector<Finding> outOfRoom(QWidget* window, int language) {
                 out.push_back({nameOf(header->parentWidget()),
                                title + QString(" (%1 px in %2)").arg(widest + margins).arg(header->sectionSize(c))});
         }
+    }
+    return out;
+}
+
+// What a shown control squeezes or cuts, beyond a caption wider than its
+// control: a text box, date box or combo box whose text does not fit, a
+// wrapped label standing on more than four lines, a button lower than its
+// text, a control cut by the edge of a panel it stands in (a scroll area's
+// fold included: nothing is to be scrolled to at the first look), and two
+// captions over each other.
+std::vector<Finding> squeezed(QWidget* root) {
+    std::vector<Finding> out;
+    auto inItemView = [root](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(p)) return true;
+        return false;
+    };
+    auto control = [](QWidget* w) {
+        return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+               qobject_cast<QAbstractSpinBox*>(w) || (qobject_cast<QLabel*>(w) && !captionOf(w).isEmpty());
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 1 || inItemView(w)) continue;
+        if (qobject_cast<QTabBar*>(w->parentWidget()) || qobject_cast<QScrollBar*>(w)) continue;
+        const QFontMetrics fm = w->fontMetrics();
+        // Text boxes: their text (a placeholder shown as text too).
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            const QString t = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+            const QMargins m = edit->textMargins();
+            const int room = edit->width() - m.left() - m.right() - (edit->hasFrame() ? 8 : 4) -
+                             (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ? 0 : 0);
+            if (!t.isEmpty() && edit->echoMode() == QLineEdit::Normal && fm.horizontalAdvance(t) > room)
+                out.push_back({nameOf(w), "\"" + t + QString("\" cut (%1 px in %2)").arg(fm.horizontalAdvance(t)).arg(room)});
+        }
+        if (auto* box = qobject_cast<QComboBox*>(w); box && !box->isEditable() && !box->currentText().isEmpty()) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            const int room =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width() - 2;
+            const int need = fm.horizontalAdvance(box->currentText());
+            if (need > room)
+                out.push_back({nameOf(w), "\"" + box->currentText() + QString("\" cut (%1 px in %2)").arg(need).arg(room)});
+        }
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && !l->text().isEmpty() && l->pixmap().isNull()) {
+            const int lines =
+                fm.boundingRect(QRect(0, 0, l->contentsRect().width(), 100000), Qt::TextWordWrap, l->text()).height() /
+                std::max(1, fm.lineSpacing());
+            if (lines > 4) out.push_back({nameOf(w), l->text() + QString(" wrapped to %1 lines").arg(lines)});
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty() && b->height() < fm.height() + 2)
+            out.push_back({nameOf(w), b->text() + QString(" in a button %1 px high").arg(b->height())});
+        if (!control(w)) continue;
+        // Cut by an edge of a panel it stands in, up to the page.
+        QRect r(QPoint(0, 0), w->size());
+        for (QWidget* p = w; p != root && p->parentWidget(); p = p->parentWidget()) {
+            r.translate(p->pos());
+            const QRect room = p->parentWidget()->rect();
+            if (!room.adjusted(-1, -1, 1, 1).contains(r)) {
+                out.push_back({nameOf(w), captionOf(w) + QString(" cut by the edge of %1").arg(nameOf(p->parentWidget()))});
+                break;
+            }
+        }
+    }
+    // Captions over each other: shown siblings with text whose boxes overlap.
+    for (QWidget* parent : root->findChildren<QWidget*>()) {
+        if (!parent->isVisibleTo(root) || inItemView(parent)) continue;
+        std::vector<QWidget*> shown;
+        for (QObject* o : parent->children())
+            if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisibleTo(root) && !c->isWindow() && control(c)) shown.push_back(c);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+                if (both.width() > 2 && both.height() > 2)
+                    out.push_back({nameOf(shown[i]), captionOf(shown[i]) + " over " + nameOf(shown[j]) + " " + captionOf(shown[j])});
+            }
     }
     return out;
 }
@@ -354,6 +431,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         ASSERT_FALSE(dataNames().isEmpty());
         EXPECT_TRUE(none(wrongLanguage(&w, language)));
         EXPECT_TRUE(none(outOfRoom(&w, language)));
+        EXPECT_TRUE(none(clipped(page)));
+        EXPECT_TRUE(none(squeezed(page)));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
         // The device page's parameter groups, each shown once for a look.
         if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
@@ -380,6 +459,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 SCOPED_TRACE("group " + std::to_string(group));
                 EXPECT_TRUE(none(wrongLanguage(&w, language)));
                 EXPECT_TRUE(none(outOfRoom(&w, language)));
+                EXPECT_TRUE(none(clipped(hub->embeddedPage())));
+                EXPECT_TRUE(none(squeezed(hub->embeddedPage())));
                 keep(&w, QString("TfrmCwControl1-group%1-%2-").arg(group).arg(p.scene) + tag);
                 auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
                 if (!reports) continue;
@@ -391,6 +472,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     SCOPED_TRACE("report tile " + std::to_string(tile));
                     EXPECT_TRUE(none(wrongLanguage(&w, language)));
                     EXPECT_TRUE(none(outOfRoom(&w, language)));
+                    EXPECT_TRUE(none(clipped(reports->embedded())));
+                    EXPECT_TRUE(none(squeezed(reports->embedded())));
                     keep(&w, QString("TfrmCWTotal1-tile%1-%2-").arg(tile).arg(p.scene) + tag);
                     reports->RzPShow();
                 }
@@ -409,6 +492,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 readDataNames();
                 EXPECT_TRUE(none(wrongLanguage(menu, language)));
                 EXPECT_TRUE(none(outOfRoom(&w, language)));
+                EXPECT_TRUE(none(clipped(menu->openPage())));
+                EXPECT_TRUE(none(squeezed(menu->openPage())));
                 keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
             }
         }

@@ -475,8 +475,11 @@ TEST_P(DevManage, EnglishShowsTranslatedStatesAndStoresChinese) {
     texts::CurrentLanguage = 2;
     texts::LoadPublicTexts();
     page->ChangeCurrColor();
+    page->CoountDevArea11();
+    // The tree's root reads in the language.
+    EXPECT_EQ(page->TreeView3->topLevelItem(0)->text(0), "Device area");
     insertDevice("192.168.1.20", "东门", "", "在线");
-    addArea("设备区域");
+    addArea("Device area");
     page->CoountDevArea1_1();
     page->RzBmpButton3Click();
     fillDialog("127.0.0.9", "西门", "New area1");

@@ -53,7 +53,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"设备区域：", "Device area："},
     {"设备IP：", "Device IP："},
     {"设备：", "Device："},
-    {"序号", "ID"},
+    {"序号", "No."},
     {"人员编号", "Personnel ID"},
     {"人员姓名", "Personnel name"},
     {"进出方向", "I/O direction"},
