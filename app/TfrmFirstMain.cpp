@@ -107,6 +107,9 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The pages do not set the window's size: one asking for more room is
+    // cut, the window stays as it is and within its screen (showEvent).
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     buildTitleBar();
     layout->addWidget(RzPanel_Title);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -52,6 +53,10 @@ QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
 
 void TfrmFirstMain::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // What a page shows never widens the window past its screen (a long
+    // stored name once made it 3,000 px wide); a size set before the show
+    // stays allowed.
+    if (QScreen* s = screen()) setMaximumSize(size().expandedTo(s->availableGeometry().size()));
     if (shown_) return;
     shown_ = true;
     FormShow();

@@ -140,16 +140,19 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
     lists->addWidget(TreeView3);
     lists->addWidget(TreeView2);
     side->addLayout(lists);
-    auto* dates = new QHBoxLayout();
+    // The cycle's first day, then each date with its caption on a row of its
+    // own: on one row the captions and dates were cut.
+    auto* dates = new QGridLayout();
     RzComboBox_Start = new QComboBox(RzP_5);
     DateEdit_Start = new QDateEdit(RzP_5);
     DateEdit_End = new QDateEdit(RzP_5);
     for (QDateEdit* e : {DateEdit_Start, DateEdit_End}) e->setDisplayFormat("yyyy-MM-dd");
-    dates->addWidget(RzComboBox_Start);
-    dates->addWidget(new QLabel(texts::InLanguage("排班开始日期", "Start"), RzP_5));
-    dates->addWidget(DateEdit_Start);
-    dates->addWidget(new QLabel(texts::InLanguage("排班结束日期", "End"), RzP_5));
-    dates->addWidget(DateEdit_End);
+    dates->addWidget(RzComboBox_Start, 0, 0, 1, 2);
+    dates->addWidget(new QLabel(texts::InLanguage("排班开始日期", "Start"), RzP_5), 1, 0);
+    dates->addWidget(DateEdit_Start, 1, 1);
+    dates->addWidget(new QLabel(texts::InLanguage("排班结束日期", "End"), RzP_5), 2, 0);
+    dates->addWidget(DateEdit_End, 2, 1);
+    dates->setColumnStretch(1, 1);
     side->addLayout(dates);
     auto* buttons = new QHBoxLayout();
     Button_CW = button(RzP_5, "确定", "OK");

@@ -80,10 +80,12 @@ Tfrmcycle::Tfrmcycle(db::Connection& connection, QWidget* parent) : QWidget(pare
     auto* bar = new QHBoxLayout(Panel_SaveBar);
     RzBitBtn_Save = button(Panel_SaveBar, "保 存", "Save");
     RzBitBtn_Cancel = button(Panel_SaveBar, "取 消", "Cancel");
-    RzBitBtn_Save->setStyleSheet("QPushButton{background:#73C3DC;color:#FAFBFC;border:1px solid #73C3DC;}"
+    // Room around the captions: without padding the styled buttons shrank to their text.
+    RzBitBtn_Save->setStyleSheet("QPushButton{background:#73C3DC;color:#FAFBFC;border:1px solid #73C3DC;padding:6px 24px;}"
                                  "QPushButton:hover{background:#4AB0D2;}");
-    RzBitBtn_Cancel->setStyleSheet("QPushButton{background:white;color:#73C3DC;border:1px solid silver;}"
+    RzBitBtn_Cancel->setStyleSheet("QPushButton{background:white;color:#73C3DC;border:1px solid silver;padding:6px 24px;}"
                                    "QPushButton:hover{background:#E5E4E3;}");
+    for (QPushButton* b : {RzBitBtn_Save, RzBitBtn_Cancel}) b->setMinimumWidth(90);
     bar->addWidget(RzBitBtn_Save);
     bar->addSpacing(90);
     bar->addWidget(RzBitBtn_Cancel);

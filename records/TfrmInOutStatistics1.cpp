@@ -19,6 +19,7 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/look.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
     for (const char* item : {"按天统计", "按月统计", "按年统计"}) RzComboBox1->addItem(texts::PageCaption(item));
     RzCBox_DevArea = new QComboBox(this);
     RzCBox_Dev = new QComboBox(this);
+    app::holdStoredNames(RzCBox_DevArea, 10);
+    app::holdStoredNames(RzCBox_Dev, 10);
     Label1 = new QLabel(this);
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");

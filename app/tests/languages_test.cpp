@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -31,10 +33,13 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
 #include "attendance/TfrmCwControl1.h"
+#include "attendance/Tfrmcwdepartment1.h"
+#include "attendance/Tfrmcycle.h"
 #include "attendance/reports/ReportPage.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
+#include "persons/TfrmPerson1.h"
 #include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
@@ -85,19 +90,31 @@ QStringList& dataNames() {
     return names;
 }
 
+// Stored names the page test adds (a long terminal and area name, a
+// department): a text holding one is data.
+QStringList& storedParts() {
+    static QStringList parts;
+    return parts;
+}
+bool holdsStoredName(const QString& t) {
+    for (const QString& p : storedParts())
+        if (t.contains(p)) return true;
+    return false;
+}
+
 // Choices whose text is data: names from the database, the languages each
 // named in its own language, and the "无" that the stranger registration
 // stores as department, position or template.
 bool isDataChoice(const QComboBox* box, const QString& t) {
     static const QStringList kData = {"简体中文", "繁體中文"};
     static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
-    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) ||
+    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) || holdsStoredName(t) ||
            (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
             box->parentWidget()->objectName() == "GroupBox4");
 }
 
 // Tree nodes that are data (names stored in the database).
-bool isDataNode(const QString& t) { return dataNames().contains(t); }
+bool isDataNode(const QString& t) { return dataNames().contains(t) || holdsStoredName(t); }
 
 struct Finding {
     QString where;
@@ -153,7 +170,7 @@ bool simplifiedLeft(const QString& t) {
 std::vector<Finding> wrongLanguage(QWidget* root, int language) {
     std::vector<Finding> out;
     eachCaption(root, [&](QWidget* w, const QString& t) {
-        const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : false;
+        const bool wrong = !holdsStoredName(t) && (language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : false);
         if (wrong) out.push_back({root->objectName() + "/" + nameOf(w), t});
     });
     return out;
@@ -247,10 +264,12 @@ std::vector<Finding> squeezed(QWidget* root) {
             const QMargins m = edit->textMargins();
             const int room = edit->width() - m.left() - m.right() - (edit->hasFrame() ? 8 : 4) -
                              (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ? 0 : 0);
-            if (!t.isEmpty() && edit->echoMode() == QLineEdit::Normal && fm.horizontalAdvance(t) > room)
+            if (!t.isEmpty() && !holdsStoredName(t) && edit->echoMode() == QLineEdit::Normal && fm.horizontalAdvance(t) > room)
                 out.push_back({nameOf(w), "\"" + t + QString("\" cut (%1 px in %2)").arg(fm.horizontalAdvance(t)).arg(room)});
         }
-        if (auto* box = qobject_cast<QComboBox*>(w); box && !box->isEditable() && !box->currentText().isEmpty()) {
+        // A stored name may be cut (it must not widen the window).
+        if (auto* box = qobject_cast<QComboBox*>(w);
+            box && !box->isEditable() && !box->currentText().isEmpty() && !holdsStoredName(box->currentText())) {
             QStyleOptionComboBox opt;
             opt.initFrom(box);
             const int room =
@@ -279,9 +298,25 @@ std::vector<Finding> squeezed(QWidget* root) {
             }
         }
     }
-    // Captions over each other: shown siblings with text whose boxes overlap.
-    for (QWidget* parent : root->findChildren<QWidget*>()) {
-        if (!parent->isVisibleTo(root) || inItemView(parent)) continue;
+    // Captions over each other: shown siblings with text whose boxes overlap,
+    // and a group box's title over a control inside it.
+    QList<QWidget*> parents = root->findChildren<QWidget*>();
+    parents.prepend(root);
+    for (QWidget* parent : parents) {
+        if (parent != root && (!parent->isVisibleTo(root) || inItemView(parent))) continue;
+        if (auto* group = qobject_cast<QGroupBox*>(parent); group && !group->title().isEmpty()) {
+            QStyleOptionGroupBox opt;
+            opt.initFrom(group);
+            opt.text = group->title();
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+            for (QObject* o : group->children())
+                if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisibleTo(root) && control(c)) {
+                    const QRect both = c->geometry().intersected(title);
+                    if (both.width() > 2 && both.height() > 2)
+                        out.push_back({nameOf(group), group->title() + " over " + nameOf(c) + " " + captionOf(c)});
+                }
+        }
         std::vector<QWidget*> shown;
         for (QObject* o : parent->children())
             if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisibleTo(root) && !c->isWindow() && control(c)) shown.push_back(c);
@@ -411,6 +446,26 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
             for (; !q.eof(); q.next()) dataNames() << q.fieldText("n");
         }
     };
+    // Long stored names (the device form took a 300-character name): no page
+    // may grow the window for them; trees and grids cut or scroll.
+    const QString longName = QString("东门闸机").repeated(75);
+    storedParts() = {longName, QString::fromUtf8("研发部")};
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (1, '" + longName + "', 0)");
+    exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_Type, Dev_InOut, Dev_State) VALUES ('127.0.0.9', '" +
+         longName + "', '" + longName + "', 'F', '入口', '离线')");
+    exec("INSERT INTO FC_OrganizationalStructure (OS_Area, OS_AreaType, OS_Address1, OS_Address2, OS_Lev, OS_UpperID, "
+         "OS_Mark, OS_Check) VALUES ('', '', '研发部', '', 1, 0, 1, -1)");
+    // Panels and dialogs a page opens by a button, checked like the page.
+    auto checkOpened = [&](QWidget& w, QWidget* panel, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_TRUE(none(wrongLanguage(panel, language)));
+        EXPECT_TRUE(none(clipped(panel)));
+        EXPECT_TRUE(none(squeezed(panel)));
+        EXPECT_TRUE(none(outOfRoom(&w, language)));
+        keep(&w, name + "-" + tag);
+    };
     for (const PageToOpen& p : kPages) {
         setKey("Basic", "Language", QString::number(language));
         setKey("Basic", "Scene", QString::number(p.scene));
@@ -434,6 +489,14 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         EXPECT_TRUE(none(clipped(page)));
         EXPECT_TRUE(none(squeezed(page)));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
+        if (auto* person = qobject_cast<TfrmPerson1*>(page)) {
+            person->RzBitBtn1Click();  // the person form
+            checkOpened(w, person->GroupBox4, "TfrmPerson1-form");
+            person->RzBitBtn21Click();
+            person->RzBitBtn5Click();  // the import panel
+            checkOpened(w, person->GroupBox5, "TfrmPerson1-import");
+            person->RzBmpButton23Click();
+        }
         // The device page's parameter groups, each shown once for a look.
         if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
             // The result boxes start with their title in the language.
@@ -462,6 +525,21 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 EXPECT_TRUE(none(clipped(hub->embeddedPage())));
                 EXPECT_TRUE(none(squeezed(hub->embeddedPage())));
                 keep(&w, QString("TfrmCwControl1-group%1-%2-").arg(group).arg(p.scene) + tag);
+                // The cycle page in edit mode, with its save bar.
+                if (auto* cycles = qobject_cast<Tfrmcycle*>(hub->embeddedPage())) {
+                    cycles->RzBmpButton_NewClick();
+                    checkOpened(w, cycles->Panel_SaveBar, QString("Tfrmcycle-edit-%1").arg(p.scene));
+                    cycles->RzBitBtn_CancelClick();
+                }
+                // The department page's cycle dialog over a marked department.
+                if (auto* departments = qobject_cast<Tfrmcwdepartment1*>(hub->embeddedPage()); departments && p.scene != 1) {
+                    departments->RzBitBtn8Click();
+                    departments->CheckBox14->setChecked(true);
+                    departments->CheckBox14Click();
+                    departments->Label10Click();
+                    checkOpened(w, departments->RzP_5, QString("Tfrmcwdepartment1-cycle-%1").arg(p.scene));
+                    departments->Button2Click();
+                }
                 auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
                 if (!reports) continue;
                 for (int tile = 1; tile <= 9; ++tile) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -57,6 +58,22 @@ TEST_F(MainWindowTest, TitleBarButtonsTakeNoFocusAndNoDefault) {
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(b->autoDefault());
     }
+}
+
+// A page that asks for more room than the screen has never widens the
+// window past the screen.
+TEST_F(MainWindowTest, WindowStaysWithinItsScreen) {
+    TfrmFirstMain w;
+    w.resize(1280, 800);
+    w.show();
+    QCoreApplication::processEvents();
+    const int screenWidth = w.screen()->availableGeometry().width();
+    auto* wide = new QWidget;
+    wide->setMinimumWidth(5000);
+    w.cxPageMain->addTab(wide, "wide");
+    w.cxPageMain->setCurrentWidget(wide);
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.width(), std::max(1280, screenWidth));
 }
 
 TEST_F(MainWindowTest, EachTileOpensItsPageOnce) {

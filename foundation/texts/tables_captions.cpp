@@ -153,7 +153,7 @@ constexpr CaptionRow kCaptionRows[] = {
 
     // Permission pages.
     {"姓名/编号", "Name / Number"},
-    {"身份证/卡号", "ID card / card number"},
+    {"身份证/卡号", "ID or card no."},
     {"企业名称", "Enterprise name"},
     {"卡片编号", "Card number"},
     {"权限模板", "Permission"},
