@@ -181,7 +181,9 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
             return;
         }
         Chart4->setTitle(texts::PageCaption("人员进出【%1】数据统计")
-                             .arg(from.toString("yyyy-MM-dd") + texts::PageCaption("至") + to.toString("yyyy-MM-dd")));
+                             .arg(from.toString("yyyy-MM-dd") +
+                                  (texts::CurrentLanguage == 2 ? " " + texts::PageCaption("至") + " " : texts::PageCaption("至")) +
+                                  to.toString("yyyy-MM-dd")));
         ranges = records::rangeSlots(from, to);
         perPage_ = from == to ? 10 : int(ranges.size());
         range = true;

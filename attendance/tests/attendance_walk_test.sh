@@ -139,7 +139,7 @@ sql "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS
 # Department page: the tree's root lists it; mark it, show its month, next
 # month, day 10, 周期排班选择, the cycle, 确定.
 open_group 3
-at 267 126
+at 267 155  # the tree root (under the search box and its button)
 sleep 0.5
 at 418 181  # the mark column of the first row
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Check <> 0")" = 1 ]' 50 ||
