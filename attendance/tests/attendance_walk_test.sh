@@ -174,7 +174,7 @@ for lang in 1:zh_tw 2:en; do
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   open_group 3
-  at 267 126
+  at 267 155
   sleep 0.5
   at 560 181
   at 939 127
