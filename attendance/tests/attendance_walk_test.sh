@@ -35,10 +35,6 @@ set_language() {
 # The main window: 1280 x 800 at main_x, main_y. Pictures are taken of the
 # screen, so that message boxes over the window are in them.
 main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
 pixel() {  # colour of one point of the main window, as "r,g,b"
   import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
@@ -54,16 +50,7 @@ type_into() {  # x y text: replaces the field's text
   xdotool type --delay 30 "$3"
 }
 open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
+  open_main_window "$1"
   sleep 1
 }
 

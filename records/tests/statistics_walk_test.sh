@@ -56,14 +56,7 @@ walk() {  # language tag
   local language=$1 tag=$2
   printf '[Basic]\r\nScene=0\r\nLanguage=%s\r\n[Con]\r\nServerPort=%s\r\n' "$language" "$port" >"$ini"
   rm -rf "$folder/LOG"
-  run_program "$tag"
-  local w
-  w=$(login_window) || fail "no login window ($tag)"
-  log_in "$w"
-  wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start ($tag)"
-  main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800 ($tag)"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
+  open_main_window "$tag"
   sleep 1
   if [ "$tag" = zh ]; then
     # The release notes show once; their button marks them read.

@@ -95,13 +95,7 @@ printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
 # ---- start and login ----
-run_program walk
-w=$(login_window) || fail "no login window"
-log_in "$w"
-wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start"
-main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_x=$X main_y=$Y
+open_main_window walk
 sleep 1
 # The release notes show once; their button marks them read.
 click "$main" 829 557
