@@ -1,7 +1,9 @@
 // The shell's windows in the three languages: every caption comes from the
 // text tables (no Simplified Chinese in the English run, only Traditional
-// characters in the Traditional run) and no caption is wider than its
-// control. Screenshots land in build/ for a look.
+// characters in the Traditional run), no caption is wider than its control
+// and nothing is cut, squeezed or covered, on the pages and the panels they
+// open by a button, with a long stored name in the data. Screenshots land in
+// build/ for a look.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -262,8 +264,7 @@ std::vector<Finding> squeezed(QWidget* root) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             const QString t = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
             const QMargins m = edit->textMargins();
-            const int room = edit->width() - m.left() - m.right() - (edit->hasFrame() ? 8 : 4) -
-                             (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ? 0 : 0);
+            const int room = edit->width() - m.left() - m.right() - (edit->hasFrame() ? 8 : 4);
             if (!t.isEmpty() && !holdsStoredName(t) && edit->echoMode() == QLineEdit::Normal && fm.horizontalAdvance(t) > room)
                 out.push_back({nameOf(w), "\"" + t + QString("\" cut (%1 px in %2)").arg(fm.horizontalAdvance(t)).arg(room)});
         }
