@@ -2,6 +2,7 @@
 #include "app/TfrmFirstMain.h"
 #include "visitors/visitor_download.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -102,6 +103,15 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     setObjectName("frmFirstMain");
     setWindowTitle("Vardeliq");
     app::installToolButtonRule();
+    // A focused control that goes out of sight (a save bar closing after its
+    // box) passes the focus down the tab chain, often to a button of another
+    // part of the window that the next Enter would press; the page in view
+    // keeps it instead.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !now || old->isVisible() || now->window() != this || !qobject_cast<QAbstractButton*>(now)) return;
+        QWidget* page = cxPageMain ? cxPageMain->currentWidget() : nullptr;
+        if (page && page != now && !page->isAncestorOf(now)) page->setFocus(Qt::OtherFocusReason);
+    });
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(1280, 800);
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,10 @@
 // Main window hub: tabs by page index, scene tiles, guarded device page.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +16,8 @@
 
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
+#include "attendance/TfrmCwControl1.h"
+#include "attendance/Tfrmcycle.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/inifile.h"
@@ -74,6 +79,39 @@ TEST_F(MainWindowTest, WindowStaysWithinItsScreen) {
     w.cxPageMain->setCurrentWidget(wide);
     QCoreApplication::processEvents();
     EXPECT_LE(w.width(), std::max(1280, screenWidth));
+}
+
+// A focused button that goes out of sight (the cycle page's save bar closing)
+// leaves the focus on the page in view, not on a button elsewhere that the
+// next Enter would press.
+TEST_F(MainWindowTest, FocusOfAClosedBarStaysOnThePage) {
+    TDM dm;
+    dm.My_procedure_ChuShiHuaDataBase();
+    TfrmFirstMain w;
+    w.resize(1280, 800);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.RzP_6Click();
+    auto* hub = qobject_cast<TfrmCwControl1*>(w.openPage(PageKind::CwControl));
+    ASSERT_NE(hub, nullptr);
+    hub->Show_CW(2);
+    QTest::qWait(400);
+    auto* cycles = qobject_cast<Tfrmcycle*>(hub->embeddedPage());
+    ASSERT_NE(cycles, nullptr);
+    cycles->RzBmpButton_NewClick();
+    cycles->RzBitBtn_Save->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), cycles->RzBitBtn_Save);
+    cycles->RzBitBtn_CancelClick();
+    QCoreApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(now) && !hub->isAncestorOf(now)) << now->objectName().toStdString();
+    // The next Enter opens no menu and no other group.
+    QTest::keyClick(now, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.PopupMenuHelp->isVisible());
+    EXPECT_EQ(hub->embeddedPage(), cycles);
 }
 
 TEST_F(MainWindowTest, EachTileOpensItsPageOnce) {
