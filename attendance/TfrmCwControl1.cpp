@@ -10,6 +10,8 @@
 
 #include "attendance/TfrmCWShifts1.h"
 #include "attendance/Tfrmcwdepartment1.h"
+#include "attendance/TfrmCWSign1.h"
+#include "attendance/Tfrmcwperson1.h"
 #include "attendance/Tfrmcycle.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "db/connection.h"
@@ -174,13 +176,8 @@ QWidget* TfrmCwControl1::makePage(int group, QWidget* parent) {
         case 1: return new TfrmCWShifts1(conn_, parent);
         case 2: return new Tfrmcycle(conn_, parent);
         case 3: return new Tfrmcwdepartment1(conn_, scene_, parent);
-        // Person scheduling and re-sign are not provided: a page saying so stands in.
-        case 4:
-        case 5: {
-            auto* page = new app::ModulePage(group == 4 ? "Tfrmcwperson1" : "TfrmCWSign1", captionOf(group, scene_), parent);
-            page->showNotAvailable();
-            return page;
-        }
+        case 4: return new Tfrmcwperson1(conn_, scene_, parent);
+        case 5: return new TfrmCWSign1(conn_, scene_, parent);
         case 6: return new TfrmCWTotal1(conn_, scene_, parent);
         default: return nullptr;
     }
@@ -242,10 +239,10 @@ void TfrmCwControl1::CreateTabSheet(int group, int tabNumber) {
     const QString cls = classOf(page);
     if (cls == "Tfrmcwperson1") {
         personOpen_ = true;
-        person_ = page;
+        person_ = qobject_cast<Tfrmcwperson1*>(page);
     } else if (cls == "TfrmCWSign1") {
         signOpen_ = true;
-        sign_ = page;
+        sign_ = qobject_cast<TfrmCWSign1*>(page);
     } else if (cls == "Tfrmcwdepartment1") {
         departmentOpen_ = true;
         department_ = qobject_cast<Tfrmcwdepartment1*>(page);
@@ -272,14 +269,24 @@ void TfrmCwControl1::CreateTabSheet(int group, int tabNumber) {
 void TfrmCwControl1::frmCwControlMaxMin() {
     const ReportPageRegistry& r = reportPages();
     if (TfrmCWTotal1* menu = reportMenu(); menu && (r.open[0] || r.open[6] || r.open[7])) menu->frmCWTotalMaxMin();
-    // The sign-in and person pages take their size hooks when they are built.
+    if (TfrmCWSign1* p = signPage()) p->frmCWSignMaxMin();
     if (Tfrmcwdepartment1* p = departmentPage()) p->frmcwdepartmentMaxMin();
+    if (Tfrmcwperson1* p = personPage()) p->frmcwpersonMaxMin();
     if (TfrmCWShifts1* p = shiftsPage()) p->frmCWShiftsMaxMin();
 }
 
 void TfrmCwControl1::UpDatePName_CW() {
     // Scene 1 builds the project, unit and team tree, the others the departments.
     if (Tfrmcwdepartment1* p = departmentPage()) p->CoountPersonArea();
+    if (Tfrmcwperson1* p = personPage()) {
+        if (scene_ == 1) p->CoountDevArea_Worker();
+        else p->CoountPersonArea();
+    }
+    if (TfrmCWSign1* p = signPage()) {
+        if (scene_ == 2) p->CoountDevArea1_2();
+        else if (scene_ == 1) p->CoountDevArea_Worker();
+        else p->CoountPersonArea();
+    }
     if (TfrmCWTotal1* menu = reportMenu()) menu->frmCWTotal_CW();
 }
 

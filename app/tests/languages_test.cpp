@@ -34,8 +34,11 @@
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
+#include "attendance/SchedulePanels.h"
+#include "attendance/TfrmCWSign1.h"
 #include "attendance/TfrmCwControl1.h"
 #include "attendance/Tfrmcwdepartment1.h"
+#include "attendance/Tfrmcwperson1.h"
 #include "attendance/Tfrmcycle.h"
 #include "attendance/reports/ReportPage.h"
 #include "attendance/reports/TfrmCWTotal1.h"
@@ -540,6 +543,27 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     departments->Label10Click();
                     checkOpened(w, departments->RzP_5, QString("Tfrmcwdepartment1-cycle-%1").arg(p.scene));
                     departments->Button2Click();
+                }
+                // The person page's side panels; the re-sign page's day rows and panel.
+                std::vector<std::pair<QString, std::function<void()>>> views;
+                if (auto* person = qobject_cast<Tfrmcwperson1*>(hub->embeddedPage())) {
+                    views.push_back({"shifts", [person] { person->Panels->openShiftPanel(); }});
+                    views.push_back({"cycles", [person] { person->Panels->openCyclePanel(QDate::currentDate(), 2030); }});
+                }
+                if (auto* sign = qobject_cast<TfrmCWSign1*>(hub->embeddedPage())) {
+                    views.push_back({"records", [sign] { sign->RzBitBtn9Click(); }});
+                    views.push_back({"panel", [sign] {
+                                         sign->RzP_4->show();
+                                         sign->frmCWSignMaxMin();
+                                     }});
+                }
+                for (const auto& [name, open] : views) {
+                    SCOPED_TRACE(name.toStdString());
+                    open();
+                    waitFor([] { return false; }, 100);
+                    EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                    EXPECT_TRUE(none(outOfRoom(&w, language)));
+                    keep(&w, QString("TfrmCwControl1-group%1-%2-%3-").arg(group).arg(p.scene).arg(name) + tag);
                 }
                 auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
                 if (!reports) continue;

@@ -107,3 +107,13 @@ stop_program() {
   vq=""
   sleep 0.5
 }
+
+# Colour of one point of the main window ($main_x, $main_y: its place on
+# the screen), as "r,g,b"; and waiting for a colour there.
+pixel() {
+  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
+}
+wait_pixel() {  # x y colour [tries]
+  wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"
+}

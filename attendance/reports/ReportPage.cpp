@@ -99,8 +99,10 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     // A small right and bottom margin: embedded flush in the hub, the page's
     // last buttons and the grid's border would touch the window's frame.
     top->setContentsMargins(0, 0, 8, 4);
-    auto* title = new QHBoxLayout;
-    auto* reportsWord = new QLabel(tr("统计报表", "Reports") + "  >  ");
+    TitleBar = new QWidget;
+    auto* title = new QHBoxLayout(TitleBar);
+    title->setContentsMargins(0, 0, 0, 0);
+    auto* reportsWord = Label_Reports = new QLabel(tr("统计报表", "Reports") + "  >  ");
     Label4 = new QLabel(inLanguage(m.title));
     RzBBtn_back = new QPushButton(tr("返回", "Back"));
     RzBBtn_back->setToolTip(tr("返回上一级", "Back to the previous level"));
@@ -108,10 +110,12 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     title->addWidget(Label4);
     title->addStretch();
     title->addWidget(RzBBtn_back);
-    top->addLayout(title);
+    top->addWidget(TitleBar);
 
     auto* body = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    TreePanel = new QWidget;
+    auto* left = new QVBoxLayout(TreePanel);
+    left->setContentsMargins(0, 0, 0, 0);
     auto* search = new QHBoxLayout;
     Edit_Address1 = new QLineEdit;
     RzBmpButton20 = new QPushButton(tr("查找", "Find"));
@@ -123,9 +127,11 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     TreeView1->setIndentation(20);
     TreeView1->setFixedWidth(200);
     left->addWidget(TreeView1);
-    body->addLayout(left);
+    body->addWidget(TreePanel);
 
-    auto* right = new QVBoxLayout;
+    GridArea = new QWidget;
+    auto* right = new QVBoxLayout(GridArea);
+    right->setContentsMargins(0, 0, 0, 0);
     FilterPanel = new QWidget;
     filterBar = new QHBoxLayout(FilterPanel);
     RzDTP_Start = new QDateTimeEdit;
@@ -195,7 +201,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
                                                       RzBBtn_Last1, Label_PageTNum1, RzCBox_PageNum1})
         paging->addWidget(w);
     right->addLayout(paging);
-    body->addLayout(right, 1);
+    body->addWidget(GridArea, 1);
     top->addLayout(body, 1);
 
     bar_ = reports::CountQY_1_ShowData(0, 10);
@@ -372,8 +378,8 @@ void ReportPage::loadPage(int page) {
     for (page_.first(); !page_.eof(); page_.next()) model_.keys.push_back(page_.field(member_.key));
 }
 
-bool ReportPage::querySequence(QString* error) {
-    if (!run(write_, clearMarksSql(member_), {}, {}, error)) return false;
+bool ReportPage::querySequence(QString* error, bool clearMarks) {
+    if (clearMarks && !run(write_, clearMarksSql(member_), {}, {}, error)) return false;
     if (!run(general_, countSql(member_, where_), where_, {}, error)) return false;
     const int count = general_.eof() ? 0 : general_.field("C").toInt();
     general_.close();
@@ -491,14 +497,23 @@ void ReportPage::RzBmpButton4Click() {
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
     }
-    if (!run(q, markedRowsSql(member_, where_), where_, {}, &error)) {
+    // The grid's columns by position: a look-up by name per cell is slow on
+    // wide tables.
+    QStringList fields;
+    for (std::size_t c = 2; c < model_.columns.size(); ++c) fields << model_.columns[c].field;
+    const int textColumn = member_.textField.isEmpty() ? -1 : static_cast<int>(fields.indexOf(member_.textField));
+    if (!run(q, markedRowsSql(member_, where_, fields), where_, {}, &error)) {
         say({"导出失败：", "Export failed: "}, error);
         return;
     }
     std::vector<QStringList> rows;
     for (; !q.eof(); q.next()) {
         QStringList r;
-        for (std::size_t c = 2; c < model_.columns.size(); ++c) r << q.fieldText(model_.columns[c].field);
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant v = q.value(c);
+            const QString t = v.isNull() ? QString() : v.toString();
+            r << (c == textColumn ? "'" + t : t);
+        }
         rows.push_back(std::move(r));
         if (progress && rows.size() % 1000 == 0) progress->setValue(static_cast<int>(rows.size()));
     }
@@ -522,6 +537,10 @@ void ReportPage::RzBmpButton4Click() {
     }
     QApplication::restoreOverrideCursor();
     say({"数据成功导出至：", "Data exported to: "}, file);
+}
+
+void ReportPage::setAreasEnabled(bool on) {
+    for (QWidget* w : {TitleBar, TreePanel, GridArea}) w->setEnabled(on);
 }
 
 void ReportPage::RzBBtn_backClick() {

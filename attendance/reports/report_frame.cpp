@@ -147,11 +147,13 @@ QString limitForm(const Member& m, const QString& what, const Where& w, int page
     const int take = rows > 0 ? qMin(rows, n) : n;
     if (total > 0 && offset > total / 2 && offset < total) {
         const int fromEnd = qMax(0, total - offset - take);
-        return QString("SELECT %1 FROM (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6) AS R ORDER BY %7")
+        // Keys alone (for an IN) need no order, and the order's other
+        // columns are not in their derived table.
+        return QString("SELECT %1 FROM (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6) AS R%7")
             .arg(what, m.table, whereClause(w), reversedOrder(o))
             .arg(take)
             .arg(fromEnd)
-            .arg(o);
+            .arg(what == "*" ? " ORDER BY " + o : QString());
     }
     return QString("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
         .arg(what, m.table, whereClause(w), o)
@@ -211,9 +213,10 @@ QString markRowSql(const Member& m) {
     return QString("UPDATE %1 SET %2 = :mark WHERE %3 = :key").arg(m.table, m.mark, m.key);
 }
 
-QString markedRowsSql(const Member& m, const Where& w) {
-    return QString("SELECT * FROM %1 WHERE %2 <> 0%3 ORDER BY %4")
-        .arg(m.table, m.mark, whereClause(w, " AND "), fullOrder(m, m.exportOrder));
+QString markedRowsSql(const Member& m, const Where& w, const QStringList& columns) {
+    return QString("SELECT %1 FROM %2 WHERE %3 <> 0%4 ORDER BY %5")
+        .arg(columns.isEmpty() ? QString("*") : columns.join(", "), m.table, m.mark, whereClause(w, " AND "),
+             fullOrder(m, m.exportOrder));
 }
 
 bool run(db::Query& q, const QString& sql, const Where& w, const std::vector<std::pair<QString, QVariant>>& extra,

@@ -65,6 +65,9 @@ struct Member {
     Text title;
     Text nothingMarked;
     bool trimHeaders = false;  // CSV titles after the first trimmed, blanks removed
+    // CSV: this field's values are written after an apostrophe, so that a
+    // spreadsheet keeps them as text (a month "2020-11"); "" for none.
+    QString textField;
 };
 
 QString fullOrder(const Member& m, const QString& order);
@@ -95,7 +98,8 @@ QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int
                     int total = -1);
 QString markAllSql(const Member& m, const Where& w);
 QString markRowSql(const Member& m);  // binds :mark and :key
-QString markedRowsSql(const Member& m, const Where& w);
+// The marked rows in export order; `columns` names what is read ("" = all).
+QString markedRowsSql(const Member& m, const Where& w, const QStringList& columns = {});
 
 // Runs the statement with the filter's values (and `extra` named values).
 bool run(db::Query& q, const QString& sql, const Where& w,

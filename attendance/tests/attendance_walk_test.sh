@@ -35,13 +35,6 @@ set_language() {
 # The main window: 1280 x 800 at main_x, main_y. Pictures are taken of the
 # screen, so that message boxes over the window are in them.
 main="" main_x=0 main_y=0
-pixel() {  # colour of one point of the main window, as "r,g,b"
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-wait_pixel() {  # x y colour [tries]
-  wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"
-}
 shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
 at() { click "$main" "$1" "$2"; }
 type_into() {  # x y text: replaces the field's text

@@ -88,7 +88,7 @@ TEST_P(Hub, DefaultPageComesAfter300MsUnlessAPageWasAskedFor) {
         int group;
         const char* page;
     };
-    for (const Row& r : {Row{2, "Tfrmcycle"}, Row{3, "Tfrmcwdepartment1"}, Row{4, "app::ModulePage"},
+    for (const Row& r : {Row{2, "Tfrmcycle"}, Row{3, "Tfrmcwdepartment1"}, Row{4, "Tfrmcwperson1"},
                          Row{6, "TfrmCWTotal1"}}) {
         SCOPED_TRACE(r.group);
         TfrmCwControl1 hub(d.conn(), 2);
@@ -134,8 +134,8 @@ TEST_P(Hub, SwitchingMakesAFreshPageAndTheSameGroupKeepsIt) {
         bool shifts, department, person, sign, menu;
     };
     const Row rows[] = {{3, "Tfrmcwdepartment1", false, true, false, false, false},
-                        {4, "app::ModulePage", false, false, true, false, false},
-                        {5, "app::ModulePage", false, false, false, true, false},
+                        {4, "Tfrmcwperson1", false, false, true, false, false},
+                        {5, "TfrmCWSign1", false, false, false, true, false},
                         {6, "TfrmCWTotal1", false, false, false, false, true},
                         {2, "Tfrmcycle", false, false, false, false, false},
                         {1, "TfrmCWShifts1", true, false, false, false, false}};

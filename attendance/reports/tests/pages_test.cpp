@@ -19,6 +19,7 @@
 #include "attendance/reports/TfrmCWRecord1.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "attendance/reports/TfrmCWdepartment.h"
+#include "attendance/reports/tests/report_kit.h"
 #include "attendance/reports/tests/report_rows.h"
 #include "base/inifile.h"
 #include "base/paths.h"
@@ -32,35 +33,9 @@ using reports_test::DayRow;
 
 namespace {
 
-struct Boxes {
-    QStringList texts;
-    Boxes() {
-        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
-            texts << text;
-            return 1;
-        });
-    }
-    ~Boxes() { app::setMessageBoxResponder({}); }
-    QString last() const { return texts.isEmpty() ? QString() : texts.back(); }
-};
-
-struct Chooser {
-    QString answer;
-    QString suggested;
-    Chooser() {
-        setFileChooser([this](QWidget*, const QString& s) {
-            suggested = s;
-            return answer;
-        });
-    }
-    ~Chooser() { setFileChooser({}); }
-};
-
-struct Language {
-    int keep = texts::CurrentLanguage;
-    explicit Language(int l) { texts::CurrentLanguage = l; }
-    ~Language() { texts::CurrentLanguage = keep; }
-};
+using reports_test::Boxes;
+using reports_test::Chooser;
+using reports_test::Language;
 
 const QDateTime kNow(QDate(2025, 1, 31), QTime(18, 0));
 
@@ -386,8 +361,7 @@ TEST_P(ReportPages, MenuTilesAndRegistry) {
     }
     TfrmCWTotal1 m(d.conn(), 0);
     EXPECT_EQ(m.Label2->text(), "部门统计");
-    for (int t : {1, 3, 4, 5, 6, 9}) EXPECT_FALSE(m.Images[t - 1]->isEnabled()) << t;
-    for (int t : {2, 7, 8}) EXPECT_TRUE(m.Images[t - 1]->isEnabled()) << t;
+    for (int t = 1; t <= 9; ++t) EXPECT_TRUE(m.Images[t - 1]->isEnabled()) << t;
     m.ImageClick(2);
     EXPECT_TRUE(m.pageAreaShown());
     auto* page = qobject_cast<TfrmCWRecord1*>(m.embedded());
