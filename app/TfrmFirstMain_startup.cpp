@@ -1,5 +1,6 @@
 // Main window: show sequence, one-shot start-up work, background timers and
 // the liveness listener.
+#include <QFileInfo>
 #include <Devlinka.h>
 #include <vexafacedet.h>
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -55,6 +57,10 @@ QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
 
 void TfrmFirstMain::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // What a page shows never widens the window past its screen (a long
+    // stored name once made it 3,000 px wide); a size set before the show
+    // stays allowed.
+    if (QScreen* s = screen()) setMaximumSize(size().expandedTo(s->availableGeometry().size()));
     if (shown_) return;
     shown_ = true;
     FormShow();
@@ -237,16 +243,24 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
     devices::setLibraryTextCoding(devices::TextCoding::Utf8);
-    // Face detection with the models in faceDet/ beside the program.
+    // Face detection with the models in faceDet/ beside the program. Missing
+    // model files are told in the day log; the library is asked only when
+    // they are all there (else it writes its engine code to the console at
+    // every start).
+    const QString modelFolder = app::ProgramFolder() + "faceDet/";
+    QStringList missing;
+    for (const char* f : kVexaFaceDetModelFiles)
+        if (!QFileInfo::exists(modelFolder + f)) missing << f;
     void* faceHandle = nullptr;
     const int faceResult =
-        VexaFaceDetInit(&faceHandle, (app::ProgramFolder() + "faceDet/").toUtf8().constData(), 1);
+        missing.isEmpty() ? VexaFaceDetInit(&faceHandle, modelFolder.toUtf8().constData(), 1) : -1;
+    app::FaceDetectionAvailable = faceResult == 0;
     if (faceResult == 0) {
         app::FaceDetectionHandle = faceHandle;
-        app::FaceDetectionAvailable = true;
         app::WriteDayLog("人脸检测初始化成功", "InitSoft.txt");
+    } else if (!missing.isEmpty()) {
+        app::WriteDayLog("人脸检测初始化失败:faceDet 中缺少模型文件 " + missing.join("、"), "InitSoft.txt");
     } else {
-        app::FaceDetectionAvailable = false;
         app::WriteDayLog("人脸检测初始化失败:" + QString::number(faceResult), "InitSoft.txt");
     }
     startDeviceThreads();

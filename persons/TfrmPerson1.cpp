@@ -246,8 +246,14 @@ void TfrmPerson1::buildUi() {
     gv->addWidget(Label17);
     entryScroll = new QScrollArea(GroupBox4);
     entryScroll->setWidgetResizable(true);
+    // The fields on the left, the photo with its buttons on the right at the
+    // top: below the fields they stood out of sight.
     auto* form = new QWidget(entryScroll);
-    auto* fl = new QFormLayout(form);
+    auto* columns = new QHBoxLayout(form);
+    auto* fl = new QFormLayout;
+    auto* photoColumn = new QVBoxLayout;
+    columns->addLayout(fl, 1);
+    columns->addLayout(photoColumn);
     Edit_Per_AutoId = edit("Edit_Per_AutoId", form);
     Edit_Per_AutoId->hide();
     Edit_PersonId = edit("Edit_PersonId", form, 50);
@@ -336,9 +342,11 @@ void TfrmPerson1::buildUi() {
     auto* photos = new QHBoxLayout;
     photos->addWidget(Image1);
     photos->addWidget(Image1_1);
-    fl->addRow(label("Label24", QString::fromUtf8("人脸照片"), form), photos);
+    photoColumn->addWidget(label("Label24", QString::fromUtf8("人脸照片"), form));
+    photoColumn->addLayout(photos);
     Label_FaceCheck = label("Label_FaceCheck", QString(), form);
-    fl->addRow(QString(), Label_FaceCheck);
+    Label_FaceCheck->setWordWrap(true);
+    photoColumn->addWidget(Label_FaceCheck);
     RzBmpButton5 = button("RzBmpButton5", QString::fromUtf8("拍  照"), form);
     RzBmpButton6 = button("RzBmpButton6", QString::fromUtf8("本地上传"), form);
     RzBmpButton7 = button("RzBmpButton7", QString::fromUtf8("设备采集"), form);
@@ -346,7 +354,8 @@ void TfrmPerson1::buildUi() {
     photoButtons->addWidget(RzBmpButton5);
     photoButtons->addWidget(RzBmpButton6);
     photoButtons->addWidget(RzBmpButton7);
-    fl->addRow(QString(), photoButtons);
+    photoColumn->addLayout(photoButtons);
+    photoColumn->addStretch(1);
     Edit_FileName = edit("Edit_FileName", form);
     Edit_FileName->hide();
     Edit_FileName->setText("0");
@@ -518,6 +527,13 @@ void TfrmPerson1::Timer_InitFormTimer() {
     texts::applyButtons(this, texts::WindowTable.Buttons, texts::isButton);
     texts::applyComboBoxes(this, texts::WindowTable.ComboBoxes);
     if (RzCBox_PageNum->count() == 0) fillCombo(RzCBox_PageNum, {"10条/页", "15条/页", "25条/页", "50条/页"});
+    // The boxes of our own choices are as wide as their longest one (the
+    // items come after the first layout); the position box holds stored
+    // names and keeps a fixed room.
+    for (QComboBox* b : {Edit_SelectPass, RzCBox_Phone, RzCBox_PageNum})
+        b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Edit_SelectAddress2->setMinimumContentsLength(10);
+    Edit_SelectAddress2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Grid titles: the person-page texts and the scene's two words.
     for (const auto& g : texts::GridTable)
         if (g.GridName == "DBGridEh1")

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtConcurrent>
+#include <algorithm>
 
 #include "base/helpers.h"
 #include "base/paths.h"
@@ -22,6 +23,8 @@
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/searchbox.h"
 #include "persons/TfrmPerson1.h"
+
+#include <algorithm>
 #include "persons/person_model.h"
 #include "persons/power_rows.h"
 
@@ -111,7 +114,8 @@ void TfrmPerson1::showEntryPanel(bool edit) {
     RzBBtn_Save->setVisible(!edit);
     RzBBtn_EditSave->setVisible(edit);
     Edit_PersonId->setReadOnly(edit);
-    const int w = 430;
+    // Two columns: the fields and the photo.
+    const int w = std::min(width(), 800);
     GroupBox4->setGeometry(width() - w, 0, w, height());
     GroupBox4->raise();
     GroupBox4->show();

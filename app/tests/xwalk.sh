@@ -79,6 +79,21 @@ log_in() {
   xdotool key Return
   sleep 0.5
 }
+# Starts the program, logs the administrator in and waits for the main
+# window of 1280 x 800: sets main, main_x and main_y; a step that does not
+# come calls the caller's `fail` with the reason. The release notes are
+# left to the caller.
+open_main_window() {
+  local name=$1 w before
+  before=$(starts)
+  run_program "$name"
+  w=$(login_window) || fail "no login window ($name)"
+  log_in "$w"
+  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
+  main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800 ($name)"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  main_x=$X main_y=$Y
+}
 # Starts the program from its folder; `name` names its output file.
 run_program() {
   local name=$1

@@ -35,10 +35,6 @@ set_language() {
 # The main window: 1280 x 800 at main_x, main_y. Pictures are taken of the
 # screen, so that message boxes over the window are in them.
 main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
 shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
 at() { click "$main" "$1" "$2"; }
 type_into() {  # x y text: replaces the field's text
@@ -47,16 +43,7 @@ type_into() {  # x y text: replaces the field's text
   xdotool type --delay 30 "$3"
 }
 open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
+  open_main_window "$1"
   sleep 1
 }
 
@@ -132,7 +119,7 @@ sql "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS
 # Department page: the tree's root lists it; mark it, show its month, next
 # month, day 10, 周期排班选择, the cycle, 确定.
 open_group 3
-at 267 126
+at 267 155  # the tree root (under the search box and its button)
 sleep 0.5
 at 418 181  # the mark column of the first row
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Check <> 0")" = 1 ]' 50 ||
@@ -167,7 +154,7 @@ for lang in 1:zh_tw 2:en; do
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   open_group 3
-  at 267 126
+  at 267 155
   sleep 0.5
   at 560 181
   at 939 127

@@ -91,20 +91,15 @@ done
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 0 --complete "$today"
 rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> ''")
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
-[ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
+# On the first of a month one of the 16 is absent (day 1, person 10).
+[ "$rows" -ge 15 ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
 # Scene 0 skips the scene panel; the watchdog probe listens on a free port.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
 # ---- start and login ----
-run_program walk
-w=$(login_window) || fail "no login window"
-log_in "$w"
-wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start"
-main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_x=$X main_y=$Y
+open_main_window walk
 sleep 1
 # The release notes show once; their button marks them read.
 click "$main" 829 557
