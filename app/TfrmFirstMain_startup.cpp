@@ -1,5 +1,6 @@
 // Main window: show sequence, one-shot start-up work, background timers and
 // the liveness listener.
+#include <QFileInfo>
 #include <Devlinka.h>
 #include <vexafacedet.h>
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -55,6 +57,10 @@ QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
 
 void TfrmFirstMain::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // What a page shows never widens the window past its screen (a long
+    // stored name once made it 3,000 px wide); a size set before the show
+    // stays allowed.
+    if (QScreen* s = screen()) setMaximumSize(size().expandedTo(s->availableGeometry().size()));
     if (shown_) return;
     shown_ = true;
     FormShow();
@@ -237,16 +243,24 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
     devices::setLibraryTextCoding(devices::TextCoding::Utf8);
-    // Face detection with the models in faceDet/ beside the program.
+    // Face detection with the models in faceDet/ beside the program. Missing
+    // model files are told in the day log; the library is asked only when
+    // they are all there (else it writes its engine code to the console at
+    // every start).
+    const QString modelFolder = app::ProgramFolder() + "faceDet/";
+    QStringList missing;
+    for (const char* f : kVexaFaceDetModelFiles)
+        if (!QFileInfo::exists(modelFolder + f)) missing << f;
     void* faceHandle = nullptr;
     const int faceResult =
-        VexaFaceDetInit(&faceHandle, (app::ProgramFolder() + "faceDet/").toUtf8().constData(), 1);
+        missing.isEmpty() ? VexaFaceDetInit(&faceHandle, modelFolder.toUtf8().constData(), 1) : -1;
+    app::FaceDetectionAvailable = faceResult == 0;
     if (faceResult == 0) {
         app::FaceDetectionHandle = faceHandle;
-        app::FaceDetectionAvailable = true;
         app::WriteDayLog("人脸检测初始化成功", "InitSoft.txt");
+    } else if (!missing.isEmpty()) {
+        app::WriteDayLog("人脸检测初始化失败:faceDet 中缺少模型文件 " + missing.join("、"), "InitSoft.txt");
     } else {
-        app::FaceDetectionAvailable = false;
         app::WriteDayLog("人脸检测初始化失败:" + QString::number(faceResult), "InitSoft.txt");
     }
     startDeviceThreads();
@@ -310,7 +324,10 @@ void TfrmFirstMain::startDeviceThreads() {
         });
     MyThreadIntiCamera_->start();
     heartbeat_ = std::make_unique<devices::HeartbeatTicker>(dev);
-    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", 5000, true);
+    // The tick's interval is a setting ([Device] HeartbeatMs, 5000), so that a
+    // walk through the program can let minutes of ticks pass in seconds.
+    const int beatMs = std::max(100, ini::readInt(app::settingsPath().toStdString(), "Device", "HeartbeatMs", 5000));
+    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", beatMs, true);
     connect(Timer_heartbeat, &QTimer::timeout, this, &TfrmFirstMain::Timer_heartbeatTimer);
     Timer_heartbeat->start();
     app::startPassRecords(this);  // the handler is in place before the intake worker runs

@@ -26,8 +26,9 @@ db::Connection& programConnection() {
     return DM ? DM->ADOConn1 : *closed;
 }
 
-// The captions stand centred behind 13 blanks.
-const QString kLead(13, QLatin1Char(' '));
+// The captions stand behind 13 blanks; the longer English ones behind 8, so
+// that they fit the bar.
+QString lead() { return QString(texts::CurrentLanguage == 2 ? 8 : 13, QLatin1Char(' ')); }
 
 QString captionOf(int group, int scene) {
     switch (group) {
@@ -86,7 +87,7 @@ void TfrmCwControl1::build() {
     QFont font("微软雅黑");
     font.setPixelSize(15);
     for (int i = 0; i < 6; ++i) {
-        auto* b = new QPushButton(kLead + captionOf(i + 1, scene_), gbarModule);
+        auto* b = new QPushButton(lead() + captionOf(i + 1, scene_), gbarModule);
         b->setObjectName(names[i]);
         b->setProperty("group", i + 1);
         b->setFixedHeight(40);
@@ -133,7 +134,7 @@ void TfrmCwControl1::ChangeCurrColor() {
 }
 
 void TfrmCwControl1::ShowScene() {
-    RzGroup2->setText(kLead + captionOf(3, scene_));
+    RzGroup2->setText(lead() + captionOf(3, scene_));
 }
 
 QPushButton* TfrmCwControl1::group(int number) const {

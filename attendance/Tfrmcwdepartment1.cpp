@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,12 +66,15 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
 
     Panel_Tree = new QFrame(this);
     auto* tree = new QVBoxLayout(Panel_Tree);
-    auto* search = new QHBoxLayout();
+    // The search box has a row of its own, wide enough for its grey text.
+    auto* search = new QGridLayout();
     Edit_Search = new QLineEdit(Panel_Tree);
     Edit_Search->setPlaceholderText(texts::InLanguage(st.searchZh, st.searchEn));
+    Edit_Search->setMinimumWidth(Edit_Search->fontMetrics().horizontalAdvance(Edit_Search->placeholderText()) + 12);
     RzBmpButton20 = button(Panel_Tree, "查询", "Search");
-    search->addWidget(Edit_Search);
-    search->addWidget(RzBmpButton20);
+    search->addWidget(Edit_Search, 0, 0, 1, 2);
+    search->addWidget(RzBmpButton20, 1, 1);
+    search->setColumnStretch(0, 1);
     tree->addLayout(search);
     TreeView1 = new QTreeWidget(Panel_Tree);
     TreeView1->setHeaderHidden(true);

@@ -7,13 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include <Devlinka.h>
+
 #include "base/ring.h"
 #include "boards/board_records.h"
 
 class TDemoFun_Unit;
-struct T_RecordPushInfo;
-struct PictureInfo;
-struct PictureBuffers;
 
 namespace app {
 
@@ -44,7 +43,14 @@ struct TDevImageCB {
     TImageInfo record;
     std::array<std::int32_t, 4> spare{};
     std::array<std::uint8_t, 420> extra{};  // ID-card block of a pushed record
+    // 0 when written; the record handler sets 1 once the record is stored
+    // (or needs no storing: a repeat of a stored one, a record it can never
+    // store), and the intake then acknowledges it to its terminal.
     std::int32_t done = 0;
+    // Pushed records: the acknowledgement the terminal waits for (sent only
+    // once the record is done, so that nothing acknowledged is lost).
+    bool ackWanted = false;
+    T_RecordPushRsp ack{};
 };
 
 struct TDevState {
@@ -64,9 +70,14 @@ Ring<TDevState, 100>& terminalStateRing();
 // gets the push-client registration code (-1 when none was made).
 int ConnectTerminal(TDemoFun_Unit& dev, const QString& ip, int* result);
 
-// The callbacks (library threads).
+// The callbacks (library threads). Pushed records are registered with
+// DVK_PUSH_ACK_BY_APP: the library leaves their acknowledgement to the intake.
 bool RealtimeRecordCallback(int handle, const PictureInfo* record, const PictureBuffers* pictures);
 bool PushedRecordCallback(int handle, const T_RecordPushInfo* record);
 void ControlStateCallback(int handle, int state);
+
+// Sends the acknowledgement of a done pushed record to its terminal (when
+// the terminal of the IP still has that handle); false when none was sent.
+bool AcknowledgeRecord(const TDevImageCB& slot);
 
 }  // namespace app

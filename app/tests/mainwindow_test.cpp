@@ -1,9 +1,14 @@
 // Main window hub: tabs by page index, scene tiles, guarded device page.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -23,6 +28,8 @@
 #include "db/schema.h"
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
+#include "attendance/TfrmCwControl1.h"
+#include "attendance/Tfrmcycle.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/inifile.h"
@@ -58,6 +65,66 @@ protected:
     testkit::TempProgramFolder pf;
     QStringList boxes;
 };
+
+// The title bar's buttons are for the mouse: no focus, no default, so an
+// Enter (after a message box, say) never presses one.
+TEST_F(MainWindowTest, TitleBarButtonsTakeNoFocusAndNoDefault) {
+    TfrmFirstMain w;
+    for (QPushButton* b : {w.RzBmpButton1, w.RzBmpButton2, w.RzBmpButton3, w.RzBmpButton22, w.RzBmpButton24}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(b->autoDefault());
+    }
+}
+
+// A page that asks for more room than the screen has never widens the
+// window past the screen.
+TEST_F(MainWindowTest, WindowStaysWithinItsScreen) {
+    TfrmFirstMain w;
+    w.resize(1280, 800);
+    w.show();
+    QCoreApplication::processEvents();
+    const int screenWidth = w.screen()->availableGeometry().width();
+    auto* wide = new QWidget;
+    wide->setMinimumWidth(5000);
+    w.cxPageMain->addTab(wide, "wide");
+    w.cxPageMain->setCurrentWidget(wide);
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.width(), std::max(1280, screenWidth));
+}
+
+// A focused button that goes out of sight (the cycle page's save bar closing)
+// leaves the focus on the page in view, not on a button elsewhere that the
+// next Enter would press.
+TEST_F(MainWindowTest, FocusOfAClosedBarStaysOnThePage) {
+    TDM dm;
+    dm.My_procedure_ChuShiHuaDataBase();
+    TfrmFirstMain w;
+    w.resize(1280, 800);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.RzP_6Click();
+    auto* hub = qobject_cast<TfrmCwControl1*>(w.openPage(PageKind::CwControl));
+    ASSERT_NE(hub, nullptr);
+    hub->Show_CW(2);
+    QTest::qWait(400);
+    auto* cycles = qobject_cast<Tfrmcycle*>(hub->embeddedPage());
+    ASSERT_NE(cycles, nullptr);
+    cycles->RzBmpButton_NewClick();
+    cycles->RzBitBtn_Save->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), cycles->RzBitBtn_Save);
+    cycles->RzBitBtn_CancelClick();
+    QCoreApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(now) && !hub->isAncestorOf(now)) << now->objectName().toStdString();
+    // The next Enter opens no menu and no other group.
+    QTest::keyClick(now, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.PopupMenuHelp->isVisible());
+    EXPECT_EQ(hub->embeddedPage(), cycles);
+}
 
 TEST_F(MainWindowTest, EachTileOpensItsPageOnce) {
     setScene(2);
@@ -403,8 +470,11 @@ TEST_F(MainWindowTest, RightsEnableTheTilesOfTheOperator) {
 namespace {
 
 TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
+    // Without models the day log names the missing files, and the library,
+    // never asked, writes nothing to the console.
     struct Row { bool models; const char* line; bool available; };
-    for (const Row r : {Row{false, "人脸检测初始化失败:", false}, Row{true, "人脸检测初始化成功", true}}) {
+    for (const Row r : {Row{false, "人脸检测初始化失败:faceDet 中缺少模型文件 VexaFDN.bin、VexaFDM.bin、VexaFAN.bin、VexaFAM.bin", false},
+                        Row{true, "人脸检测初始化成功", true}}) {
         SCOPED_TRACE(r.line);
         testkit::TempProgramFolder folder;
         app::setProgramFolder(QString::fromStdString(folder.str()));
@@ -412,7 +482,9 @@ TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
         TDM dm;
         TfrmFirstMain w;
         w.FormShow();
+        testing::internal::CaptureStdout();
         w.Timer_ADOConnTimer();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         const QString log = QString::fromStdString(testkit::readFile(
             folder.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
         EXPECT_TRUE(log.contains(r.line)) << log.toStdString();

@@ -115,16 +115,18 @@ type_into() {  # x y text: replaces the field's text
   xdotool key ctrl+a
   xdotool type --delay 30 "$3"
 }
-open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
+# Starts the program, logs the administrator in and waits for the main
+# window: sets main, main_x and main_y and gives its first page a second to
+# settle; a step that does not come calls the caller's `fail` with the
+# reason. The release notes are left to the caller.
+open_main_window() {
+  local name=$1 w before
   before=$(starts)
+  run_program "$name"
+  w=$(login_window) || fail "no login window ($name)"
   log_in "$w"
   wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
+  main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800 ($name)"
   where_main
   sleep 1
 }

@@ -126,8 +126,10 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
 }
 
 void ReportPage::InitCWInoutColor() {
+    // Buttons without a look of their own keep room around their caption.
     setStyleSheet(
         "QWidget { background: white; }"
+        "QPushButton { padding: 4px 6px; }"
         "QHeaderView::section { background: #F5F5F5; }");
     RzBBtn_Select2->setStyleSheet("QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; padding: 4px 14px; }"
                                   "QPushButton:hover { background: #4AB0D2; border-color: #4AB0D2; }");

@@ -33,7 +33,7 @@ set_language() {
 }
 
 # The main window's helpers (where_main, pixel, shot, at, type_into,
-# open_main) are those of xwalk.sh.
+# open_main_window) are those of xwalk.sh.
 
 # Colours of the hub: a highlighted group, a message box's title bar.
 lit=245,245,245
@@ -64,7 +64,7 @@ cell_of() {
 }
 
 # ---- first start: the shift, the cycle and the department's run ------------
-open_main zh
+open_main_window zh
 # The release notes show once; their button marks them read.
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
@@ -107,7 +107,7 @@ sql "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS
 # Department page: the tree's root lists it; mark it, show its month, next
 # month, day 10, 周期排班选择, the cycle, 确定.
 open_group 3
-at 267 126
+at 267 155  # the tree root (under the search box and its button)
 sleep 0.5
 at 418 181  # the mark column of the first row
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Check <> 0")" = 1 ]' 50 ||
@@ -138,11 +138,11 @@ stop_program
 # ---- the month in Traditional Chinese and in English ------------------------
 for lang in 1:zh_tw 2:en; do
   set_language "${lang%%:*}"
-  open_main "${lang#*:}"
+  open_main_window "${lang#*:}"
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   open_group 3
-  at 267 126
+  at 267 155
   sleep 0.5
   at 560 181
   at 939 127

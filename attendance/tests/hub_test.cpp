@@ -35,8 +35,6 @@ using schedule_test::Backend;
 
 namespace {
 
-const QString kLead(13, QLatin1Char(' '));
-
 struct Boxes {
     QStringList texts;
     Boxes() {
@@ -237,7 +235,9 @@ TEST_P(Hub, CaptionsFollowTheLanguageAndGroup3TheScene) {
         texts::CurrentLanguage = r.language;
         TfrmCwControl1 hub(d.conn(), r.scene);
         const QPushButton* groups[] = {hub.RzGroup4, hub.RzGroup5, hub.RzGroup2, hub.RzGroup6, hub.RzGroup1, hub.RzGroup7};
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(groups[i]->text(), kLead + QString::fromUtf8(r.captions[static_cast<std::size_t>(i)]));
+        // The longer English captions stand behind fewer blanks, so that they fit the bar.
+        const QString lead(r.language == 2 ? 8 : 13, QLatin1Char(' '));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(groups[i]->text(), lead + QString::fromUtf8(r.captions[static_cast<std::size_t>(i)]));
         EXPECT_EQ(hub.gbarModule->width(), 200);
     }
     texts::CurrentLanguage = 0;

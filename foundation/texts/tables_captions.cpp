@@ -53,7 +53,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"设备区域：", "Device area："},
     {"设备IP：", "Device IP："},
     {"设备：", "Device："},
-    {"序号", "ID"},
+    {"序号", "No."},
     {"人员编号", "Personnel ID"},
     {"人员姓名", "Personnel name"},
     {"进出方向", "I/O direction"},
@@ -153,7 +153,7 @@ constexpr CaptionRow kCaptionRows[] = {
 
     // Permission pages.
     {"姓名/编号", "Name / Number"},
-    {"身份证/卡号", "ID card / card number"},
+    {"身份证/卡号", "ID or card no."},
     {"企业名称", "Enterprise name"},
     {"卡片编号", "Card number"},
     {"权限模板", "Permission"},

@@ -43,7 +43,7 @@ answer_box() {
 }
 
 # ---- scene 1: the project menu, a unit and a team --------------------------
-open_main zh
+open_main_window zh
 # The release notes show once; their button marks them read.
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
@@ -99,7 +99,7 @@ stop_program
 
 # ---- scene 2: a group and an enterprise under it ----------------------------
 set_key Scene 2
-open_main scene2
+open_main_window scene2
 sleep 1
 at 740 550
 sleep 1.5
@@ -133,7 +133,7 @@ for lang in 1 2; do
   tag=$([ "$lang" = 1 ] && echo tw || echo en)
   set_key Language "$lang"
   set_key Scene 1
-  open_main "scene1-$tag"
+  open_main_window "scene1-$tag"
   at 740 550
   sleep 1.5
   at 100 131
@@ -146,7 +146,7 @@ for lang in 1 2; do
   shot "$shots/site_walk_teams_$tag.png"
   stop_program
   set_key Scene 2
-  open_main "scene2-$tag"
+  open_main_window "scene2-$tag"
   at 740 550
   sleep 1.5
   at 60 160

@@ -75,7 +75,7 @@ sqlite3 "$data" <"$work/seed.sql"
 # (on the 1st of a month every person has a day row).
 : >"$work/passes.csv"
 d0=$month_start
-n=0 days=0  # person days with passes: on the 1st of a month one is absent
+n=0 days=0  # person days with passes
 while [[ "$d0" < "$today" || "$d0" == "$today" ]]; do
   n=$((n + 1))
   for i in $(seq 1 16); do
@@ -99,14 +99,7 @@ printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
 # ---- start and login ----
-run_program walk
-w=$(login_window) || fail "no login window"
-log_in "$w"
-wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start"
-main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_x=$X main_y=$Y
-sleep 1
+open_main_window walk
 # The release notes show once; their button marks them read.
 click "$main" 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
