@@ -311,12 +311,28 @@ void TfrmWorker1::buildEditor() {
     Edit_Expiredate = edit("Edit_Expiredate", 50);
     Edit_Phone = edit("Edit_Phone", 20);
     RzCBox_Education = combo("RzCBox_Education");
-    for (const char* e : {"小学", "初中", "高中", "中专", "大专", "本科", "硕士", "博士", "其他"})
-        RzCBox_Education->addItem(QString::fromUtf8(e), QString::fromUtf8(e));
+    // The choices are stored in Chinese and shown in the operator's language.
+    struct Choice { const char* zh; const char* en; };
+    constexpr Choice kEducation[] = {
+        {"小学", "Primary school"},   {"初中", "Junior high school"}, {"高中", "Senior high school"},
+        {"中专", "Vocational school"}, {"大专", "Junior college"},     {"本科", "Bachelor"},
+        {"硕士", "Master"},           {"博士", "Doctor"},             {"其他", "Other"}};
+    for (const Choice& e : kEducation) RzCBox_Education->addItem(tr2(e.zh, e.en), QString::fromUtf8(e.zh));
     RzCBox_Political = combo("RzCBox_Political");
-    for (const char* p : {"中共党员", "中共预备党员", "共青团员", "民革党员", "民盟盟员", "民建会员", "民进会员",
-                          "农工党党员", "致公党党员", "九三学社社员", "台盟盟员", "无党派人士", "群众"})
-        RzCBox_Political->addItem(QString::fromUtf8(p), QString::fromUtf8(p));
+    constexpr Choice kPolitical[] = {{"中共党员", "CPC member"},
+                                     {"中共预备党员", "CPC probationary member"},
+                                     {"共青团员", "Communist Youth League member"},
+                                     {"民革党员", "RCCK member"},
+                                     {"民盟盟员", "CDL member"},
+                                     {"民建会员", "CNDCA member"},
+                                     {"民进会员", "CAPD member"},
+                                     {"农工党党员", "CPWDP member"},
+                                     {"致公党党员", "CZGP member"},
+                                     {"九三学社社员", "Jiusan Society member"},
+                                     {"台盟盟员", "TDSL member"},
+                                     {"无党派人士", "Non-party"},
+                                     {"群众", "Ordinary citizen"}};
+    for (const Choice& p : kPolitical) RzCBox_Political->addItem(tr2(p.zh, p.en), QString::fromUtf8(p.zh));
     DTPicker_InData = date("DTPicker_InData");
     Edit_ICID = edit("Edit_ICID", 20);
     Edit_UrgentPer = edit("Edit_UrgentPer", 20);
