@@ -94,8 +94,11 @@ QPushButton* white(const char* zh, const char* en) {
 QBoxLayout* layoutHolding(QLayout* l, QWidget* w) {
     if (!l) return nullptr;
     if (auto* box = qobject_cast<QBoxLayout*>(l); box && box->indexOf(w) >= 0) return box;
-    for (int i = 0; i < l->count(); ++i)
-        if (QBoxLayout* found = layoutHolding(l->itemAt(i)->layout(), w)) return found;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        QLayout* inner = item->layout() ? item->layout() : item->widget() ? item->widget()->layout() : nullptr;
+        if (QBoxLayout* found = layoutHolding(inner, w)) return found;
+    }
     return nullptr;
 }
 
@@ -306,7 +309,7 @@ void TfrmCWSign1::Timer_MaxMinTimer() {
 
 void TfrmCWSign1::placeRecords() {
     // Over the sign list's side of the page, the tree staying in sight.
-    const int left = Signs->FilterPanel->geometry().left();
+    const int left = Signs->FilterPanel->mapTo(Signs, QPoint(0, 0)).x();
     Records->setGeometry(left, 0, Signs->width() - left, Signs->height());
     Records->raise();
     if (!RzP_4->isHidden()) RzP_4->setGeometry(0, 0, std::min(Records->width(), 760), Records->height());

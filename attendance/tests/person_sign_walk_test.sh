@@ -140,10 +140,18 @@ rmarked() { sql "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"; }
 at 466 93  # 上班补签: this month's rows up to yesterday
 sleep 1
 if answer_box 10; then
-  # The first of the month: yesterday lies before the month; the start
-  # goes a month back (the month of the start picker, one step down).
-  at 458 91
-  xdotool key Down
+  # The first of the month: yesterday lies before the month and the end
+  # may not pass it: both pickers take yesterday (month and day typed; a
+  # typed year is not taken, so on the 1st of January it steps down once).
+  for x in 444 565; do
+    at "$x" 97
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$yesterday"
+    if [ "$(date +%Y)" != "${yesterday:0:4}" ]; then
+      at "$x" 97
+      xdotool key Down
+    fi
+  done
   at 1176 130  # 查 询
   sleep 1
 fi

@@ -146,6 +146,19 @@ TEST_P(SignPage, ListsAndTheirFilters) {
         EXPECT_EQ(page.Records->bar().count, r.listed);
     }
     EXPECT_EQ(page.RCK3->text(), "加班补签");
+    // Shown, the list leaves the tree in sight and has its OK and cancel in its paging bar.
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(page.Records->x(), page.Signs->TreeView1->mapTo(page.Signs, QPoint(page.Signs->TreeView1->width(), 0)).x());
+    for (QPushButton* b : {page.RzBBtn_OK1, page.RzBBtn_Exit1}) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(page.Records->isAncestorOf(b));
+        const QWidget* count = page.Records->Label_RecordT1;
+        const QRect at(b->mapTo(page.Records, QPoint(0, 0)), b->size());
+        const QRect row(count->mapTo(page.Records, QPoint(0, 0)), count->size());
+        EXPECT_TRUE(at.top() < row.bottom() && at.bottom() > row.top() && at.left() > row.right())
+            << "beside the count: " << at.x() << "," << at.y() << " count at " << row.x() << "," << row.y();
+    }
     // A name that matches nobody: nothing, every paging button off.
     page.RzBitBtn9Click();
     page.Records->Edit_Select2->setText("nobody");
