@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool fonts-wqy-microhei libxkbcommon-dev
   libsqlite3-dev libopencv-dev clang libclang-rt-14-dev
   sqlite3 imagemagick qt6-translations-l10n
+  npm
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -23,4 +24,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q -o DPkg::Lock::Timeout=600
   $sudo apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The chart library of the project dashboard: ECharts 4.5.0 from npm into a
+# git-ignored folder, embedded by the build (nothing is fetched at run time).
+top=$(cd "$(dirname "$0")/.." && pwd)
+echarts_dir="$top/.cache/echarts"
+if [ ! -f "$echarts_dir/node_modules/echarts/dist/echarts.js" ]; then
+  mkdir -p "$echarts_dir"
+  npm install --prefix "$echarts_dir" --no-save --no-audit --no-fund --loglevel=error echarts@4.5.0
 fi
