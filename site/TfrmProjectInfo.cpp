@@ -36,10 +36,25 @@ namespace {
 QString tr2(const char* zh, const char* en) { return texts::InLanguage(zh, en); }
 void say(const QString& text) { app::ShowMessageBoxEx(text, texts::CurrentLanguage); }
 
-const char* const kClasses[] = {"房屋建筑工程", "市政公用工程", "机电安装工程", "铁路工程", "公路工程",
-                                "港口与航道工程", "水利水电工程", "电力工程", "矿山工程", "冶炼工程",
-                                "化工石油工程", "通信工程", "其他"};
-const char* const kStates[] = {"筹备", "立项", "在建", "停工", "完工"};
+// Stored in Chinese, shown in the language.
+struct Choice {
+    const char *zh, *en;
+};
+const Choice kClasses[] = {{"房屋建筑工程", "Building works"},
+                           {"市政公用工程", "Municipal works"},
+                           {"机电安装工程", "Mechanical and electrical"},
+                           {"铁路工程", "Railway works"},
+                           {"公路工程", "Highway works"},
+                           {"港口与航道工程", "Port and waterway works"},
+                           {"水利水电工程", "Water and hydropower"},
+                           {"电力工程", "Power works"},
+                           {"矿山工程", "Mining works"},
+                           {"冶炼工程", "Smelting works"},
+                           {"化工石油工程", "Chemical and petroleum"},
+                           {"通信工程", "Telecommunication works"},
+                           {"其他", "Other"}};
+const Choice kStates[] = {{"筹备", "Preparing"}, {"立项", "Approved"}, {"在建", "Under construction"},
+                          {"停工", "Suspended"}, {"完工", "Completed"}};
 
 QDate storedDate(const QString& text) {
     const auto dt = text.isEmpty() ? std::nullopt : app::StrToDateTimeEx(text);
@@ -172,10 +187,10 @@ TfrmProjectInfo::TfrmProjectInfo(db::Connection& c, QWidget* parent) : QWidget(p
     edtCode = line(100);
     cbbClass = new QComboBox;
     cbbClass->addItem(tr2("无", "None"), QString());
-    for (const char* t : kClasses) cbbClass->addItem(texts::InLanguage(t, t), QString::fromUtf8(t));
+    for (const Choice& t : kClasses) cbbClass->addItem(texts::InLanguage(t.zh, t.en), QString::fromUtf8(t.zh));
     cbbState = new QComboBox;
     cbbState->addItem(tr2("无", "None"), QString());
-    for (const char* t : kStates) cbbState->addItem(texts::InLanguage(t, t), QString::fromUtf8(t));
+    for (const Choice& t : kStates) cbbState->addItem(texts::InLanguage(t.zh, t.en), QString::fromUtf8(t.zh));
     cbbArea = new QComboBox;
     cbbArea2 = new QComboBox;
     edtAdress = line(200);
