@@ -515,7 +515,8 @@ bool importPersons(WebImport& w) {
         } else {
             ++missingPhotos;
         }
-        if (missingPhotos > 3) {
+        // Asked once per run of failures: "yes" (1000) asks no more until a photo loads.
+        if (missingPhotos > 3 && missingPhotos < 1000) {
             if (!w.sink.continueWithoutPhotos || !w.sink.continueWithoutPhotos()) return false;
             missingPhotos = 1000;
         }
@@ -616,8 +617,9 @@ bool importPersons(WebImport& w) {
 bool importGrants(WebImport& w) {
     Step step{w, QString::fromUtf8(":同步权限【person_device_grant】异常：")};
     return step.each(
+        // The alias as declared: MySQL on Linux tells aliases apart by case.
         "select * from person_device_grant A left join person B  on A.person_id=B.id left join device C  on "
-        "A.device_id=c.id",
+        "A.device_id=C.id",
         "person_id", [&](db::Query& src, QString* e) {
             const QString ip = cutAtColon(src.fieldText("ip"));
             const QString personId = src.fieldText("person_id");
