@@ -199,7 +199,18 @@ void TfrmProjectControl1::CreateTabSheet(int number) {
     if (!page) return;
     page->setProperty("pageTag", info->pageIndex);
     host_->addWidget(page);
+    // A page with a web view makes the main window take a new native
+    // window, which the system places anew: it keeps its place.
+    QWidget* top = window();
+    const WId before = top->internalWinId();
+    const QPoint placed = top->pos();
     page->show();
+    if (before && top->internalWinId() != before && top->isVisible() && !top->isMaximized())
+        QTimer::singleShot(0, top, [top, placed] {
+            // Qt keeps the old place while the new window stands elsewhere.
+            top->move(placed + QPoint(1, 0));
+            top->move(placed);
+        });
     hosted_ = page;
     hostedTile_ = number;
     if (info->make) site::hostedPages().set(info->page, page);

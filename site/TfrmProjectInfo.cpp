@@ -56,6 +56,19 @@ const Choice kClasses[] = {{"房屋建筑工程", "Building works"},
 const Choice kStates[] = {{"筹备", "Preparing"}, {"立项", "Approved"}, {"在建", "Under construction"},
                           {"停工", "Suspended"}, {"完工", "Completed"}};
 
+// The grid's labels in the language.
+QString shownLabel(const QString& zh) {
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"项目名称", "Project name"},  {"总包单位", "General contractor"}, {"社会信用代码", "Credit code"},
+        {"项目分类", "Classification"}, {"项目状态", "Project state"},     {"所在地区", "Region"},
+        {"项目地点", "Site address"},  {"施工许可证号", "Permit number"},  {"开工日期", "Start date"},
+        {"竣工日期", "Completion date"}, {"联系人", "Contact person"},     {"联系电话", "Telephone"},
+        {"建设单位", "Building owner"}, {"项目坐标", "Coordinates"}};
+    for (const auto& [c, e] : kLabels)
+        if (zh == QString::fromUtf8(c)) return texts::InLanguage(c, e);
+    return zh;
+}
+
 QDate storedDate(const QString& text) {
     const auto dt = text.isEmpty() ? std::nullopt : app::StrToDateTimeEx(text);
     return dt && dt->isValid() ? dt->date() : QDate::currentDate();
@@ -302,7 +315,7 @@ void TfrmProjectInfo::FillProjectGrid() {
     std::vector<Project> rows;
     readProjectRows(conn_, &rows);
     auto put = [this](int r, int c, const QString& text) {
-        auto* item = new QTableWidgetItem(text);
+        auto* item = new QTableWidgetItem(c % 2 == 0 ? shownLabel(text) : text);
         if (c % 2 == 0) {
             item->setTextAlignment(Qt::AlignCenter);
             item->setBackground(palette().color(QPalette::Button));

@@ -72,6 +72,21 @@ bool run(db::Query& q, const QString& sql, std::initializer_list<std::pair<const
     return ok;
 }
 
+// Local statements prepared once per connection and run again for each
+// row (a statement prepared anew per row costs a round trip on MySQL).
+struct Local {
+    db::Connection& c;
+    db::Query* last = nullptr;
+    bool run(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> values, QString* error) {
+        last = &c.cachedQuery(sql);
+        for (const auto& [n, v] : values) last->bind(n, v);
+        const bool ok = sql.startsWith("SELECT", Qt::CaseInsensitive) ? last->open() : last->execSql();
+        if (!ok && error) *error = last->lastError();
+        return ok;
+    }
+    db::Query* operator->() { return last; }
+};
+
 // The step's source rows, each handed to `row` with the bar kept; a row that
 // fails is logged with its key and left out. False when the source query
 // failed, a row failed or the run was stopped.
@@ -290,11 +305,11 @@ bool importDeviceAreas(WebImport& w) {
             QString error;
             const bool rowOk = writer.row(
                 [&](QString* e) {
-                    db::Query q(w.local);
-                    if (!run(q, "SELECT COUNT(*) AS C FROM FC_DevArea WHERE DA_AreaName = :n", {{"n", a.title}}, e))
+                    Local q{w.local};
+                    if (!q.run("SELECT COUNT(*) AS C FROM FC_DevArea WHERE DA_AreaName = :n", {{"n", a.title}}, e))
                         return false;
-                    if (q.fieldInt("C") > 0) return true;
-                    return run(q, "INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES (:n, :l, '-1')",
+                    if (q->fieldInt("C") > 0) return true;
+                    return q.run("INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES (:n, :l, '-1')",
                                {{"n", a.title}, {"l", a.parent == "0" ? "1" : "0"}}, e);
                 },
                 &error);
@@ -309,11 +324,11 @@ bool importDeviceAreas(WebImport& w) {
         QString error;
         const bool rowOk = writer.row(
             [&](QString* e) {
-                db::Query q(w.local);
-                if (!run(q, "SELECT DA_AutoID FROM FC_DevArea WHERE DA_AreaName = :n", {{"n", parent}}, e)) return false;
-                if (q.eof()) return true;
-                const int key = q.fieldInt("DA_AutoID");
-                return run(q, "UPDATE FC_DevArea SET DA_AreaID = :k, DA_AreaLev = :l WHERE DA_AreaName = :n",
+                Local q{w.local};
+                if (!q.run("SELECT DA_AutoID FROM FC_DevArea WHERE DA_AreaName = :n", {{"n", parent}}, e)) return false;
+                if (q->eof()) return true;
+                const int key = q->fieldInt("DA_AutoID");
+                return q.run("UPDATE FC_DevArea SET DA_AreaID = :k, DA_AreaLev = :l WHERE DA_AreaName = :n",
                            {{"k", QString::number(key)}, {"l", QString::number(level)}, {"n", child}}, e);
             },
             &error);
@@ -332,10 +347,10 @@ bool importDevices(WebImport& w) {
                      [&](db::Query& src, QString* e) {
                          const QString ip = cutAtColon(src.fieldText("ip"));
                          const QString version = src.fieldText("version");
-                         db::Query q(w.local);
-                         if (!run(q, "SELECT COUNT(*) AS C FROM FC_device WHERE Dev_IP = :ip", {{"ip", ip}}, e))
+                         Local q{w.local};
+                         if (!q.run("SELECT COUNT(*) AS C FROM FC_device WHERE Dev_IP = :ip", {{"ip", ip}}, e))
                              return false;
-                         const bool exists = q.fieldInt("C") > 0;
+                         const bool exists = q->fieldInt("C") > 0;
                          const QString sql =
                              exists ? "UPDATE FC_device SET Dev_Name = :name, Dev_Area = :area, Dev_Type = :type, "
                                       "Dev_InOut = :io, Dev_State = :state, Dev_Port = 8090, Dev_SN = :sn, "
@@ -343,7 +358,7 @@ bool importDevices(WebImport& w) {
                                     : "INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_Type, Dev_InOut, "
                                       "Dev_State, Dev_Port, Dev_SN, Dev_Version, Dev_Password) VALUES (:ip, :name, "
                                       ":area, :type, :io, :state, 8090, :sn, :ver, :pw)";
-                         return run(q, sql,
+                         return q.run(sql,
                                     {{"ip", ip},
                                      {"name", src.fieldText("name")},
                                      {"area", src.fieldText("title")},
@@ -371,14 +386,14 @@ bool importPersonGroups(WebImport& w) {
             QString error;
             const bool rowOk = writer.row(
                 [&](QString* e) {
-                    db::Query q(w.local);
-                    if (!run(q,
+                    Local q{w.local};
+                    if (!q.run(
                              "SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND "
                              "OS_Mark = 1",
                              {{"n", g.title}}, e))
                         return false;
-                    if (q.fieldInt("C") > 0) return true;
-                    return run(q,
+                    if (q->fieldInt("C") > 0) return true;
+                    return q.run(
                                "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_Mark, OS_UpperID) "
                                "VALUES (:n, :l, 1, -1)",
                                {{"n", g.title}, {"l", g.parent == "0" ? 1 : 0}}, e);
@@ -395,14 +410,14 @@ bool importPersonGroups(WebImport& w) {
         QString error;
         const bool rowOk = writer.row(
             [&](QString* e) {
-                db::Query q(w.local);
-                if (!run(q,
+                Local q{w.local};
+                if (!q.run(
                          "SELECT OS_AutoId FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND OS_Mark = 1",
                          {{"n", parent}}, e))
                     return false;
-                if (q.eof()) return true;
-                const int key = q.fieldInt("OS_AutoId");
-                return run(q,
+                if (q->eof()) return true;
+                const int key = q->fieldInt("OS_AutoId");
+                return q.run(
                            "UPDATE FC_OrganizationalStructure SET OS_UpperID = :k, OS_Lev = :l WHERE "
                            "OS_Address1 = :n AND OS_Mark = 1",
                            {{"k", key}, {"l", level}, {"n", child}}, e);
@@ -421,10 +436,10 @@ bool importPassRules(WebImport& w) {
     return step.each("select * from person_pass_rule order by create_time", "name", [&](db::Query& src, QString* e) {
         const Rule r = ruleOf(src);
         const QString name = src.fieldText("name");
-        db::Query q(w.local);
-        if (!run(q, "SELECT COUNT(*) AS C FROM FC_PowerMode WHERE PM_Name = :n", {{"n", name}}, e)) return false;
+        Local q{w.local};
+        if (!q.run("SELECT COUNT(*) AS C FROM FC_PowerMode WHERE PM_Name = :n", {{"n", name}}, e)) return false;
         const QString sql =
-            q.fieldInt("C") > 0
+            q->fieldInt("C") > 0
                 ? "UPDATE FC_PowerMode SET PM_PassNum = :num, PM_PassPeriod = :period, PM_PassMonday = :d0, "
                   "PM_PassTuesday = :d1, PM_PassWednesday = :d2, PM_PassThursday = :d3, PM_PassFriday = :d4, "
                   "PM_PassSaturday = :d5, PM_PassSunday = :d6, PM_Start_time = :start, PM_Expire_time = :expire "
@@ -432,7 +447,7 @@ bool importPassRules(WebImport& w) {
                 : "INSERT INTO FC_PowerMode (PM_Name, PM_PassNum, PM_PassPeriod, PM_PassMonday, PM_PassTuesday, "
                   "PM_PassWednesday, PM_PassThursday, PM_PassFriday, PM_PassSaturday, PM_PassSunday, PM_Start_time, "
                   "PM_Expire_time) VALUES (:n, :num, :period, :d0, :d1, :d2, :d3, :d4, :d5, :d6, :start, :expire)";
-        if (!run(q, sql,
+        if (!q.run(sql,
                  {{"n", name},
                   {"num", r.passNum},
                   {"period", r.period},
@@ -460,14 +475,14 @@ bool importJobTitles(WebImport& w) {
                      "code", [&](db::Query& src, QString* e) {
                          if (src.fieldText("name") != QString::fromUtf8("职业")) return true;
                          const QString title = src.fieldText("code_name");
-                         db::Query q(w.local);
-                         if (!run(q,
+                         Local q{w.local};
+                         if (!q.run(
                                   "SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND "
                                   "OS_Address2 = :t",
                                   {{"t", title}}, e))
                              return false;
-                         if (q.fieldInt("C") > 0) return true;
-                         return run(q,
+                         if (q->fieldInt("C") > 0) return true;
+                         return q.run(
                                     "INSERT INTO FC_OrganizationalStructure (OS_Address2, OS_Mark, OS_UpperID) "
                                     "VALUES (:t, 2, :code)",
                                     {{"t", title}, {"code", src.fieldInt("code")}}, e);
@@ -539,12 +554,12 @@ bool importPersons(WebImport& w) {
             const QString id = src.fieldText("id");
             QString job;
             const QString jobCode = src.fieldText("job");
-            db::Query q(w.local);
+            Local q{w.local};
             if (w.version > 20190800 && !jobCode.isEmpty() &&
-                run(q, "SELECT OS_Address2 FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND OS_UpperID = :c",
+                q.run("SELECT OS_Address2 FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND OS_UpperID = :c",
                     {{"c", jobCode.toInt()}}, nullptr) &&
-                !q.eof())
-                job = q.fieldText("OS_Address2");
+                !q->eof())
+                job = q->fieldText("OS_Address2");
             const Rule person = ruleOf(src);
             QString rule = rules.empty() ? QString() : QString::fromUtf8("默认");
             for (const Rule& r : rules)
@@ -559,11 +574,11 @@ bool importPersons(WebImport& w) {
                 return false;
             }
             const QString birthday = webDate(src.field("birthday"), "1980-01-01");
-            if (!run(q, "SELECT Per_PathPic1 FROM FC_person WHERE Per_PersonId = :id", {{"id", id}}, e)) return false;
-            const bool exists = !q.eof();
+            if (!q.run("SELECT Per_PathPic1 FROM FC_person WHERE Per_PersonId = :id", {{"id", id}}, e)) return false;
+            const bool exists = !q->eof();
             const QString gender = src.fieldText("gender") == "1" ? "男" : "女";
             if (exists)
-                return run(q,
+                return q.run(
                            QString("UPDATE FC_person SET Per_PersonCode = :code, Per_Name = :name, Per_IdNum = :ic, "
                                    "Per_Address1 = :group, Per_Address2 = :job, Per_Address3 = :addr, "
                                    "Per_PowerMode = :rule, Per_ID = :idnum, Per_Gender = :gender, "
@@ -586,7 +601,7 @@ bool importPersons(WebImport& w) {
                             {"face", src.fieldText("face_id")},
                             {"photo", photo}},
                            e);
-            return run(q,
+            return q.run(
                        "INSERT INTO FC_person (Per_PersonId, Per_PersonCode, Per_Name, Per_IdNum, Per_Phone, "
                        "Per_Address1, Per_Address2, Per_Address3, Per_Note, Per_PowerMode, Per_IsJudge, "
                        "Per_JudgeDatetime, Per_ID, Per_Gender, Per_Ethnic, Per_Birthday, Per_Address, Per_FaceId1, "
@@ -623,14 +638,14 @@ bool importGrants(WebImport& w) {
         "person_id", [&](db::Query& src, QString* e) {
             const QString ip = cutAtColon(src.fieldText("ip"));
             const QString personId = src.fieldText("person_id");
-            db::Query q(w.local);
-            if (!run(q, "SELECT Dev_AutoId FROM FC_device WHERE Dev_IP = :ip", {{"ip", ip}}, e)) return false;
-            const int device = q.eof() ? -1 : q.fieldInt("Dev_AutoId");
-            if (!run(q, "SELECT Per_AutoId, Per_PowerMode FROM FC_person WHERE Per_PersonId = :p", {{"p", personId}},
+            Local q{w.local};
+            if (!q.run("SELECT Dev_AutoId FROM FC_device WHERE Dev_IP = :ip", {{"ip", ip}}, e)) return false;
+            const int device = q->eof() ? -1 : q->fieldInt("Dev_AutoId");
+            if (!q.run("SELECT Per_AutoId, Per_PowerMode FROM FC_person WHERE Per_PersonId = :p", {{"p", personId}},
                      e))
                 return false;
-            const int person = q.eof() ? -1 : q.fieldInt("Per_AutoId");
-            const QString rule = q.eof() ? QString() : q.fieldText("Per_PowerMode");
+            const int person = q->eof() ? -1 : q->fieldInt("Per_AutoId");
+            const QString rule = q->eof() ? QString() : q->fieldText("Per_PowerMode");
             if (device < 0 || person < 0) {
                 // Written with -1 keys it would reach no terminal and no person.
                 w.log(step.errorText + "[" + personId + "]" +
@@ -638,11 +653,11 @@ bool importGrants(WebImport& w) {
                 return true;
             }
             const Rule r = ruleOf(src);
-            if (!run(q, "SELECT COUNT(*) AS C FROM FC_Power WHERE Dev_AutoId = :d AND Per_AutoId = :p",
+            if (!q.run("SELECT COUNT(*) AS C FROM FC_Power WHERE Dev_AutoId = :d AND Per_AutoId = :p",
                      {{"d", device}, {"p", person}}, e))
                 return false;
             const QString sql =
-                q.fieldInt("C") > 0
+                q->fieldInt("C") > 0
                     ? "UPDATE FC_Power SET Pow_PersonID = :pid, Pow_PowerMode = :rule, Pow_PassNum = :num, "
                       "Pow_PassPeriod = :period, Pow_PassMonday = :d0, Pow_PassTuesday = :d1, Pow_PassWednesday = :d2, "
                       "Pow_PassThursday = :d3, Pow_PassFriday = :d4, Pow_PassSaturday = :d5, Pow_PassSunday = :d6, "
@@ -653,7 +668,7 @@ bool importGrants(WebImport& w) {
                       "Pow_OpPic, Pow_Passtime_IsOK, Pow_permissions_IsOK, Pow_per_IsOK, Pow_pic_IsOK) VALUES (:d, "
                       ":p, :pid, :rule, :num, :period, :d0, :d1, :d2, :d3, :d4, :d5, :d6, :start, :expire, 1, 1, 2, "
                       "2, 2, 2)";
-            return run(q, sql,
+            return q.run(sql,
                        {{"d", device},
                         {"p", person},
                         {"pid", personId},
@@ -689,11 +704,11 @@ bool importPassRecords(WebImport& w) {
                 return false;
             }
             const qint64 seconds = app::LocalToStoredSeconds(*when);
-            db::Query q(w.local);
-            if (!run(q, "SELECT COUNT(*) AS C FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime = :t",
+            Local q{w.local};
+            if (!q.run("SELECT COUNT(*) AS C FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime = :t",
                      {{"p", personId}, {"t", seconds}}, e))
                 return false;
-            if (q.fieldInt("C") > 0) return true;
+            if (q->fieldInt("C") > 0) return true;
             const QString type = src.fieldText("person_type");
             const QString typeText = type == "4" ? "陌生人" : type == "2" ? "黑名单" : type == "3" ? "访客" : "业主";
             const bool safeId = persons::isSafeFileCode(personId);
@@ -715,12 +730,12 @@ bool importPassRecords(WebImport& w) {
             QString facePath, job;
             const QString compare = src.fieldText("compare_pic");
             if (!compare.isEmpty() || type == "1") {
-                if (!run(q, "SELECT Per_PathPic1, Per_Address2 FROM FC_person WHERE Per_PersonId = :p",
+                if (!q.run("SELECT Per_PathPic1, Per_Address2 FROM FC_person WHERE Per_PersonId = :p",
                          {{"p", personId}}, e))
                     return false;
-                const bool known = !q.eof();
-                const QString stored = known ? q.fieldText("Per_PathPic1") : QString();
-                job = known ? q.fieldText("Per_Address2") : QString();
+                const bool known = !q->eof();
+                const QString stored = known ? q->fieldText("Per_PathPic1") : QString();
+                job = known ? q->fieldText("Per_Address2") : QString();
                 if (!stored.isEmpty() || compare.isEmpty()) {
                     facePath = stored;
                 } else if (!safeId) {
@@ -733,13 +748,13 @@ bool importPassRecords(WebImport& w) {
                               QString::fromUtf8("比对照片路径不在Web版图片目录内：") + compare);
                     else if (copyPicture(from, w.programFolder + path)) {
                         facePath = path;
-                        if (known && !run(q, "UPDATE FC_person SET Per_PathPic1 = :f WHERE Per_PersonId = :p",
+                        if (known && !q.run("UPDATE FC_person SET Per_PathPic1 = :f WHERE Per_PersonId = :p",
                                           {{"f", path}, {"p", personId}}, e))
                             return false;
                     }
                 }
             }
-            return run(q,
+            return q.run(
                        "INSERT INTO FC_InOut (IO_PersonId, IO_PersonCode, IO_faceId, IO_Name, IO_Address1, "
                        "IO_Address2, IO_DevIP, IO_DevName, IO_DevArea, IO_type, IO_Direction, IO_facePath, "
                        "IO_snapPicPath, IO_snaptime, IO_InOutTime) VALUES (:p, :code, :face, :name, :a1, :a2, :ip, "
