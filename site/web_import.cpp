@@ -291,10 +291,23 @@ int webSchemaVersion(db::Connection& web) {
     return q.eof() ? 0 : q.fieldInt("value");
 }
 
-bool importDeviceAreas(WebImport& w) {
-    const QString err = QString::fromUtf8(":同步设备区域信息表【device_group】异常：");
+namespace {
+
+// A local table of a tree matched by name (device areas, person groups).
+struct TreeTable {
+    const char* count;   // :n -> C
+    const char* insert;  // :n, :l
+    const char* key;     // :n -> K
+    const char* update;  // :k, :l, :n
+    bool textLevels;     // level and parent key stored as text
+};
+
+// Steps 1 and 3: a row per new title, then the level walk sets each lower
+// row's parent key and depth; each web record is visited once.
+bool importTree(WebImport& w, const QString& sql, const QString& err, const TreeTable& t) {
     std::vector<Area> areas;
-    if (!readAreas(w, "select * from device_group order by parent_id,idx", err, &areas)) return false;
+    if (!readAreas(w, sql, err, &areas)) return false;
+    const auto value = [&](int v) { return t.textLevels ? QVariant(QString::number(v)) : QVariant(v); };
     bool ok = true;
     {
         RowWriter writer(w.local);
@@ -306,11 +319,9 @@ bool importDeviceAreas(WebImport& w) {
             const bool rowOk = writer.row(
                 [&](QString* e) {
                     Local q{w.local};
-                    if (!q.run("SELECT COUNT(*) AS C FROM FC_DevArea WHERE DA_AreaName = :n", {{"n", a.title}}, e))
-                        return false;
+                    if (!q.run(t.count, {{"n", a.title}}, e)) return false;
                     if (q->fieldInt("C") > 0) return true;
-                    return q.run("INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES (:n, :l, '-1')",
-                               {{"n", a.title}, {"l", a.parent == "0" ? "1" : "0"}}, e);
+                    return q.run(t.insert, {{"n", a.title}, {"l", value(a.parent == "0" ? 1 : 0)}}, e);
                 },
                 &error);
             if (!rowOk) {
@@ -325,11 +336,10 @@ bool importDeviceAreas(WebImport& w) {
         const bool rowOk = writer.row(
             [&](QString* e) {
                 Local q{w.local};
-                if (!q.run("SELECT DA_AutoID FROM FC_DevArea WHERE DA_AreaName = :n", {{"n", parent}}, e)) return false;
+                if (!q.run(t.key, {{"n", parent}}, e)) return false;
                 if (q->eof()) return true;
-                const int key = q->fieldInt("DA_AutoID");
-                return q.run("UPDATE FC_DevArea SET DA_AreaID = :k, DA_AreaLev = :l WHERE DA_AreaName = :n",
-                           {{"k", QString::number(key)}, {"l", QString::number(level)}, {"n", child}}, e);
+                const int key = q->fieldInt("K");
+                return q.run(t.update, {{"k", value(key)}, {"l", value(level)}, {"n", child}}, e);
             },
             &error);
         if (!rowOk) {
@@ -338,6 +348,17 @@ bool importDeviceAreas(WebImport& w) {
         }
     });
     return ok;
+}
+
+}  // namespace
+
+bool importDeviceAreas(WebImport& w) {
+    return importTree(w, "select * from device_group order by parent_id,idx",
+                      QString::fromUtf8(":同步设备区域信息表【device_group】异常："),
+                      {"SELECT COUNT(*) AS C FROM FC_DevArea WHERE DA_AreaName = :n",
+                       "INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES (:n, :l, '-1')",
+                       "SELECT DA_AutoID AS K FROM FC_DevArea WHERE DA_AreaName = :n",
+                       "UPDATE FC_DevArea SET DA_AreaID = :k, DA_AreaLev = :l WHERE DA_AreaName = :n", true});
 }
 
 bool importDevices(WebImport& w) {
@@ -373,62 +394,17 @@ bool importDevices(WebImport& w) {
 }
 
 bool importPersonGroups(WebImport& w) {
-    const QString err = QString::fromUtf8(":同步人员组织结构【person_group】异常：");
-    std::vector<Area> groups;
-    if (!readAreas(w, "select * from person_group order by parent_id,idx", err, &groups)) return false;
-    bool ok = true;
-    {
-        RowWriter writer(w.local);
-        int number = 0;
-        for (const Area& g : groups) {
-            if (w.stopped()) return false;
-            if (w.sink.table) w.sink.table(++number * 100 / int(groups.size()));
-            QString error;
-            const bool rowOk = writer.row(
-                [&](QString* e) {
-                    Local q{w.local};
-                    if (!q.run(
-                             "SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND "
-                             "OS_Mark = 1",
-                             {{"n", g.title}}, e))
-                        return false;
-                    if (q->fieldInt("C") > 0) return true;
-                    return q.run(
-                               "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_Mark, OS_UpperID) "
-                               "VALUES (:n, :l, 1, -1)",
-                               {{"n", g.title}, {"l", g.parent == "0" ? 1 : 0}}, e);
-                },
-                &error);
-            if (!rowOk) {
-                w.log(err + "[" + g.id + "]" + error);
-                ok = false;
-            }
-        }
-    }
-    RowWriter writer(w.local);
-    levelWalk(groups, [&](const QString& child, const QString& parent, int level) {
-        QString error;
-        const bool rowOk = writer.row(
-            [&](QString* e) {
-                Local q{w.local};
-                if (!q.run(
-                         "SELECT OS_AutoId FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND OS_Mark = 1",
-                         {{"n", parent}}, e))
-                    return false;
-                if (q->eof()) return true;
-                const int key = q->fieldInt("OS_AutoId");
-                return q.run(
-                           "UPDATE FC_OrganizationalStructure SET OS_UpperID = :k, OS_Lev = :l WHERE "
-                           "OS_Address1 = :n AND OS_Mark = 1",
-                           {{"k", key}, {"l", level}, {"n", child}}, e);
-            },
-            &error);
-        if (!rowOk) {
-            w.log(err + "[" + child + "]" + error);
-            ok = false;
-        }
-    });
-    return ok;
+    // Matched among the group rows only: a job title or an enterprise's
+    // mirror row of the same name is another thing.
+    return importTree(w, "select * from person_group order by parent_id,idx",
+                      QString::fromUtf8(":同步人员组织结构【person_group】异常："),
+                      {"SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND OS_Mark = 1",
+                       "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_Mark, OS_UpperID) "
+                       "VALUES (:n, :l, 1, -1)",
+                       "SELECT OS_AutoId AS K FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND OS_Mark = 1",
+                       "UPDATE FC_OrganizationalStructure SET OS_UpperID = :k, OS_Lev = :l WHERE OS_Address1 = :n AND "
+                       "OS_Mark = 1",
+                       false});
 }
 
 bool importPassRules(WebImport& w) {

@@ -122,15 +122,16 @@ Dashboard* dashboard(bool maria) {
     return d.get();
 }
 
-// What the page does when another month is picked.
-void monthChange(benchmark::State& state, bool maria) {
+// What the page does when another month is picked (part 1: the figures
+// only, 2: the chart call only, 0: both).
+void monthChange(benchmark::State& state, bool maria, int part = 0) {
     Dashboard* d = dashboard(maria);
     if (!d) return state.SkipWithError(g_dash[maria]->error.toUtf8().constData());
     QString call;
     boards::ProjectFigures f;
     for (auto _ : state) {
-        if (!boards::computeProjectFigures(*d->conn, kMonth.addDays(14), &f) ||
-            !boards::monthChartCall(*d->conn, kMonth, kMonth.addMonths(1).addDays(-1), &call))
+        if ((part != 2 && !boards::computeProjectFigures(*d->conn, kMonth.addDays(14), &f)) ||
+            (part != 1 && !boards::monthChartCall(*d->conn, kMonth, kMonth.addMonths(1).addDays(-1), &call)))
             return state.SkipWithError("query failed");
     }
     state.counters["attendedToday"] = f.attendedToday.toInt();
@@ -222,12 +223,16 @@ void webImport(benchmark::State& state, bool maria, bool (*step)(site::WebImport
 
 void BM_MonthChangeSqlite(benchmark::State& s) { monthChange(s, false); }
 void BM_MonthChangeMariaDb(benchmark::State& s) { monthChange(s, true); }
+void BM_MonthFiguresMariaDb(benchmark::State& s) { monthChange(s, true, 1); }
+void BM_MonthChartMariaDb(benchmark::State& s) { monthChange(s, true, 2); }
 void BM_ImportPersonsSqlite(benchmark::State& s) { webImport(s, false, site::importPersons, kPersons); }
 void BM_ImportPersonsMariaDb(benchmark::State& s) { webImport(s, true, site::importPersons, kPersons); }
 void BM_ImportRecordsSqlite(benchmark::State& s) { webImport(s, false, site::importPassRecords, kRecords); }
 void BM_ImportRecordsMariaDb(benchmark::State& s) { webImport(s, true, site::importPassRecords, kRecords); }
 BENCHMARK(BM_MonthChangeSqlite)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MonthChangeMariaDb)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonthFiguresMariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonthChartMariaDb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportPersonsSqlite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportPersonsMariaDb)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportRecordsSqlite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
