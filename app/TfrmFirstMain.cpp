@@ -412,10 +412,22 @@ void TfrmFirstMain::CreateTabSheet(PageKind kind, int pageIndex) {
         connect(person, &TfrmPerson1::enterprisePageRequested, this, &TfrmFirstMain::RzP_9Click);
         connect(person, &TfrmPerson1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
     }
+    // The worker page locks the window during its import and reports work-type changes.
+    if (auto* worker = qobject_cast<TfrmWorker1*>(page)) {
+        connect(worker, &TfrmWorker1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
+        connect(worker, &TfrmWorker1::workTypesChanged, this, &TfrmFirstMain::UpdateOSInfo);
+    }
     // The access-control menu locks the page area during a grant run and reports template changes.
     if (auto* access = qobject_cast<TfrmAccessControl1*>(page)) {
         connect(access, &TfrmAccessControl1::lockMainWindow, this, &TfrmFirstMain::lockFirstFormain);
         connect(access, &TfrmAccessControl1::powerTemplatesChanged, this, &TfrmFirstMain::UpDatePowerSet);
+    }
+    // The enterprise page and the project menu's pages report name changes.
+    if (auto* enterprises = qobject_cast<TfrmEnterprise1*>(page))
+        connect(enterprises, &TfrmEnterprise1::enterprisesChanged, this, &TfrmFirstMain::Enterprise_Show);
+    if (auto* project = qobject_cast<TfrmProjectControl1*>(page)) {
+        connect(project, &TfrmProjectControl1::unitsChanged, this, &TfrmFirstMain::UpDatePName);
+        connect(project, &TfrmProjectControl1::teamsChanged, this, &TfrmFirstMain::UpDateTIName);
     }
     // The live monitor opens doors through the shell's device wrapper.
     if (auto* monitor = qobject_cast<TfrmRealTime1*>(page)) monitor->setDeviceWrapper(&devices::deviceWrapper());

@@ -334,8 +334,7 @@ void Tfrmcwperson1::loadPage(int page) {
     const int rows = page == bar_.pages - 1 && bar_.lastPageRows > 0 ? bar_.lastPageRows : bar_.pageSize;
     if (!reports::run(page_, reports::pageSql(c_.engine(), m, where_, page, bar_.pageSize, rows, bar_.count), where_))
         return;
-    model_.reload(page_, m.mark);
-    for (page_.first(); !page_.eof(); page_.next()) model_.keys.push_back(page_.field(m.key));
+    model_.reload(page_, m.mark, m.key);
     // An open read would hold the embedded engine's lock against the jobs.
     page_.close();
 }
@@ -382,7 +381,7 @@ void Tfrmcwperson1::markRow(int row) {
     if (!listOpen_ || row < 0 || row >= model_.rowCount() || row >= static_cast<int>(model_.keys.size())) return;
     const bool on = !model_.marks[static_cast<std::size_t>(row)];
     db::Query w(c_);
-    if (reports::run(w, reports::markRowSql(personMember(scene_)), {},
+    if (reports::run(w, reports::markRowSql(personMember(scene_)), reports::Where{},
                      {{":mark", on ? markValue() : 0}, {":key", model_.keys[static_cast<std::size_t>(row)]}})) {
         model_.marks[static_cast<std::size_t>(row)] = on;
         emit model_.dataChanged(model_.index(row, 0), model_.index(row, 0));

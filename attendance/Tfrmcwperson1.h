@@ -82,7 +82,7 @@ public:
     bool listOpen() const { return listOpen_; }
     QString shownPerson() const { return shownName_; }
     const reports::PageBar& bar() const { return bar_; }
-    reports::ReportModel& model() { return model_; }
+    grid::GridModel& model() { return model_; }
     const reports::ReportTree& tree() const { return tree_; }
     int pageSize() const;
     int currentPage() const;
@@ -143,7 +143,7 @@ private:
     reports::ReportTree tree_;
     reports::Where treeWhere_, where_;
     reports::PageBar bar_;
-    reports::ReportModel model_;
+    grid::GridModel model_;
     db::Query page_, general_;
     bool listOpen_ = false;
     QString shownName_, shownKey_, shownGroup_;

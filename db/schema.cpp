@@ -190,6 +190,16 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_DepartmentWorkRecord", {"DWR_Select"})})});
     // The detail report counts the day range, less the rows without a name.
     s.push_back({175, 155, each({addIndex(WR, {"WR_Pername", "WR_Time"})})});
+    // The worker, unit, team and enterprise lists: their orders (key last)
+    // and mark resets; the look-ups of renames and delete guards by name.
+    s.push_back({178, 158, each({addIndex("FC_WorkerInfo", {"WI_PName", "WI_TName", "WI_AutoId"}),
+                                 addIndex("FC_WorkerInfo", {"WI_Select"}), addIndex("FC_WorkerInfo", {"WI_TName"}),
+                                 addIndex("FC_ParticipatingUnits", {"PU_Select"}), addIndex("FC_TeamInfo", {"TI_Select"}),
+                                 addIndex("FC_TeamInfo", {"PU_AutoId"}), addIndex("FC_Enterprise", {"ET_Address", "ET_Name"}),
+                                 addIndex("FC_Enterprise", {"ET_Check"})})});
+    // Workers looked up by ID number and name (the editor's duplicate check,
+    // the import's match).
+    s.push_back({181, 161, each({addIndex("FC_WorkerInfo", {"WI_IDNum", "WI_Name"})})});
     // A board's linked terminals: room for every terminal of a site.
     s.push_back({182, 162, {{retype("FC_TvBulletinBoardModelInfo", col("TV_LinkedDev", K::Str, 4000))}}});
     // A flexible day's latest punch while it is too near the sign-in to sign out.

@@ -74,15 +74,21 @@ namespace {
 // The data module's connection; before the data module exists, a closed one
 // (every query then fails and the page stays empty).
 db::Connection& dataModuleConnection() {
-    static db::Connection closed("TfrmPerson1-none");
-    return DM ? DM->ADOConn1 : closed;
+    // Never destroyed: the Qt SQL registry may be gone before static destructors run.
+    static db::Connection* closed = new db::Connection("TfrmPerson1-none");
+    return DM ? DM->ADOConn1 : *closed;
 }
 }  // namespace
 
 TfrmPerson1::TfrmPerson1(QWidget* parent) : TfrmPerson1(dataModuleConnection(), parent) {}
 
 TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
-    : app::ModulePage("TfrmPerson1", "人员管理", parent), conn_(&conn) {
+    : app::ModulePage("TfrmPerson1", "人员管理", parent),
+      capture_(new TfrmFaceCapture(conn, persons::FaceSnapshotRoute::Person, this)),
+      cameraFrameSource(capture_->cameraFrameSource),
+      chosenDeviceIp(capture_->chosenDeviceIp),
+      videoHandle(capture_->videoHandle),
+      conn_(&conn) {
     pageQuery_ = new db::Query(conn);
     exportQuery_ = new db::Query(conn);
     choosePhotoFile = [this] {
@@ -97,7 +103,7 @@ TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
     buildPart2Ui();
     connectHandlers();
     connectPart2Handlers();
-    persons::setFaceSnapshotReceiver(this, [this](const QString& file) { showTerminalSnapshot(file); });
+    connectCapture();
     faceWatcher_ = new QFutureWatcher<persons::FaceCheck>(this);
     connect(faceWatcher_, &QFutureWatcher<persons::FaceCheck>::finished, this, [this] {
         applyFaceCheck(faceWatcher_->result());
@@ -105,7 +111,6 @@ TfrmPerson1::TfrmPerson1(db::Connection& conn, QWidget* parent)
 }
 
 TfrmPerson1::~TfrmPerson1() {
-    persons::setFaceSnapshotReceiver(nullptr, {});
     stopImportWorker();
     if (faceWatcher_) faceWatcher_->waitForFinished();
     delete pageQuery_;

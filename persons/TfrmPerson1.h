@@ -19,12 +19,10 @@
 #include "persons/person_store.h"
 #include "persons/person_import.h"
 #include "persons/photo.h"
+#include "persons/TfrmFaceCapture.h"
 
-class QCamera;
 class QCheckBox;
-class QImageCapture;
 class QListWidget;
-class QMediaCaptureSession;
 class QVideoWidget;
 class QComboBox;
 class QDateTimeEdit;
@@ -171,11 +169,13 @@ public:
     void RzBitBtn10Click();
     // A face-registration snapshot of a terminal (UI thread).
     void showTerminalSnapshot(const QString& file);
+    // The card poll and the camera and terminal panels.
+    TfrmFaceCapture* const capture_;
     // Frames of a camera other than the system's (tests); when set the
     // camera panel takes its frames from it.
-    std::function<QImage()> cameraFrameSource;
-    QString chosenDeviceIp;
-    int videoHandle = -1;
+    std::function<QImage()>& cameraFrameSource;
+    QString& chosenDeviceIp;
+    int& videoHandle;
 
     // ---- second classification list ----------------------------------------------
     void RzBmpButton8Click();   // open
@@ -425,20 +425,11 @@ private:
     void fillSecondList();
     QString secondListBase() const;
     void closeCapturePanels();
-    struct DeviceEntry {
-        QString ip, port, password, name;
-    };
-    std::vector<DeviceEntry> captureDevices_;
+    void connectCapture();
     persons::ImportOutcome lastImport_;
     MyThread321_2* importWorker_ = nullptr;
-    QCamera* camera_ = nullptr;
-    QMediaCaptureSession* captureSession_ = nullptr;
-    QImageCapture* imageCapture_ = nullptr;
-    QImage cameraFrame_;
-    QImage terminalFrame_;
     QTreeWidgetItem* renamingValue_ = nullptr;
     bool renamingValueActive_ = false;
-    bool idcPolling_ = false;
 
     db::Connection* conn_ = nullptr;
     texts::TML_SysConst pageTexts_;  // the scene texts, copied when the page opened

@@ -537,9 +537,7 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
 }
 
 void TfrmPerson1::RzBitBtn21Click() {
-    idcPolling_ = false;
-    tmr_autoReadIDC->stop();
-    btnReadIDC->setText(ui("读取证件信息", "Read ID information"));
+    capture_->stopCardReading();
     closeCapturePanels();
     GroupBox4->hide();
     Edit_PersonId->setReadOnly(false);

@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 #include <atomic>
 
 #include "base/log.h"
@@ -100,14 +99,6 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
     return b;
 }
 
-QFrame* sidePanel(const char* name, QWidget* parent) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setFrameShape(QFrame::Box);
-    f->setStyleSheet(QString("QFrame#%1 { background: white; }").arg(name));
-    f->hide();
-    return f;
-}
 
 }  // namespace
 
@@ -175,7 +166,8 @@ void TfrmPerson1::buildPart2Ui() {
     tmrShowInfo->setInterval(10);
 
     // Card reader: in the entry panel beside the photo buttons.
-    btnReadIDC = button("btnReadIDC", QString::fromUtf8("读取证件信息"), GroupBox4);
+    btnReadIDC = capture_->btnReadIDC;
+    tmr_autoReadIDC = capture_->tmr_autoReadIDC;
     RzBmpButton14 = button("RzBmpButton14", "X", GroupBox4);
     if (auto* gv = qobject_cast<QVBoxLayout*>(GroupBox4->layout())) {
         auto* top = new QHBoxLayout;
@@ -184,66 +176,28 @@ void TfrmPerson1::buildPart2Ui() {
         top->addWidget(RzBmpButton14);
         gv->insertLayout(0, top);
     }
-    tmr_autoReadIDC = new QTimer(this);
-    tmr_autoReadIDC->setInterval(1000);
     RzBmpButton5->setEnabled(true);
     RzBmpButton7->setEnabled(true);
     Image1->installEventFilter(this);
 
-    // Camera panel.
-    RzP_4 = sidePanel("RzP_4", this);
-    auto* cv = new QVBoxLayout(RzP_4);
-    RzBmpButton24 = button("RzBmpButton24", "X", RzP_4);
-    cv->addWidget(RzBmpButton24, 0, Qt::AlignRight);
-    VideoWindow = new QVideoWidget(RzP_4);
-    VideoWindow->setObjectName("VideoWindow");
-    VideoWindow->setMinimumHeight(200);
-    cv->addWidget(VideoWindow, 1);
-    Image = new QLabel(RzP_4);
-    Image->setObjectName("Image");
-    Image->setMinimumSize(240, 180);
-    Image->setAlignment(Qt::AlignCenter);
-    cv->addWidget(Image, 1);
-    auto* cb = new QHBoxLayout;
-    SnapShot = button("SnapShot", QString::fromUtf8("拍 照"), RzP_4);
-    SnapShot_1 = button("SnapShot_1", QString::fromUtf8("确 定"), RzP_4);
-    SnapShot_2 = button("SnapShot_2", QString::fromUtf8("取 消"), RzP_4);
-    for (QWidget* w : std::initializer_list<QWidget*>{SnapShot, SnapShot_1, SnapShot_2}) cb->addWidget(w);
-    cv->addLayout(cb);
-    SnapShot_1->setEnabled(false);
-
-    // Terminal panel.
-    RzP5_1 = sidePanel("RzP5_1", this);
-    auto* tv = new QVBoxLayout(RzP5_1);
-    RzBBtnUrl_5 = button("RzBBtnUrl_5", "X", RzP5_1);
-    tv->addWidget(RzBBtnUrl_5, 0, Qt::AlignRight);
-    TreeView4 = new QTreeWidget(RzP5_1);
-    TreeView4->setObjectName("TreeView4");
-    TreeView4->setHeaderHidden(true);
-    tv->addWidget(TreeView4, 1);
-    RzP5_3 = new QLabel(QString::fromUtf8("视频显示区域"), RzP5_1);
-    RzP5_3->setObjectName("RzP5_3");
-    RzP5_3->setAlignment(Qt::AlignCenter);
-    RzP5_3->setMinimumHeight(120);
-    tv->addWidget(RzP5_3);
-    Url_Image = new QLabel(RzP5_1);
-    Url_Image->setObjectName("Url_Image");
-    Url_Image->setMinimumSize(240, 180);
-    Url_Image->setAlignment(Qt::AlignCenter);
-    tv->addWidget(Url_Image, 1);
-    auto* ub = new QGridLayout;
-    RzBBtnUrl_1 = button("RzBBtnUrl_1", QString::fromUtf8("连接设备"), RzP5_1);
-    RzBBtnUrl_2 = button("RzBBtnUrl_2", QString::fromUtf8("断开连接"), RzP5_1);
-    RzBBtnUrl_3 = button("RzBBtnUrl_3", QString::fromUtf8("开始拍照"), RzP5_1);
-    RzBBtnUrl_4 = button("RzBBtnUrl_4", QString::fromUtf8("确  定"), RzP5_1);
-    RzBitBtn10 = button("RzBitBtn10", QString::fromUtf8("取 消"), RzP5_1);
-    ub->addWidget(RzBBtnUrl_1, 0, 0);
-    ub->addWidget(RzBBtnUrl_2, 0, 1);
-    ub->addWidget(RzBBtnUrl_3, 1, 0);
-    ub->addWidget(RzBBtnUrl_4, 1, 1);
-    ub->addWidget(RzBitBtn10, 2, 0, 1, 2);
-    tv->addLayout(ub);
-    for (QPushButton* b : {RzBBtnUrl_2, RzBBtnUrl_3, RzBBtnUrl_4}) b->setEnabled(false);
+    // Camera and terminal panels.
+    RzP_4 = capture_->RzP_4;
+    VideoWindow = capture_->VideoWindow;
+    Image = capture_->Image;
+    SnapShot = capture_->SnapShot;
+    SnapShot_1 = capture_->SnapShot_1;
+    SnapShot_2 = capture_->SnapShot_2;
+    RzBmpButton24 = capture_->RzBmpButton24;
+    RzP5_1 = capture_->RzP5_1;
+    TreeView4 = capture_->TreeView4;
+    RzP5_3 = capture_->RzP5_3;
+    Url_Image = capture_->Url_Image;
+    RzBBtnUrl_1 = capture_->RzBBtnUrl_1;
+    RzBBtnUrl_2 = capture_->RzBBtnUrl_2;
+    RzBBtnUrl_3 = capture_->RzBBtnUrl_3;
+    RzBBtnUrl_4 = capture_->RzBBtnUrl_4;
+    RzBBtnUrl_5 = capture_->RzBBtnUrl_5;
+    RzBitBtn10 = capture_->RzBitBtn10;
 
     // Second classification list.
     GroupBox17 = new QGroupBox(this);
@@ -291,22 +245,9 @@ void TfrmPerson1::connectPart2Handlers() {
     connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton3Click);
     connect(btnSaveImportIssues, &QPushButton::clicked, this, &TfrmPerson1::saveImportIssues);
     connect(tmrShowInfo, &QTimer::timeout, this, &TfrmPerson1::tmrShowInfoTimer);
-    connect(btnReadIDC, &QPushButton::clicked, this, &TfrmPerson1::btnReadIDCClick);
-    connect(tmr_autoReadIDC, &QTimer::timeout, this, &TfrmPerson1::tmr_autoReadIDCTimer);
     connect(RzBmpButton14, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton14Click);
     connect(RzBmpButton5, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton5Click);
-    connect(SnapShot, &QPushButton::clicked, this, &TfrmPerson1::SnapShotClick);
-    connect(SnapShot_1, &QPushButton::clicked, this, &TfrmPerson1::SnapShot_1Click);
-    connect(SnapShot_2, &QPushButton::clicked, this, &TfrmPerson1::SnapShot_2Click);
-    connect(RzBmpButton24, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton24Click);
     connect(RzBmpButton7, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton7Click);
-    connect(TreeView4, &QTreeWidget::itemClicked, this, [this] { TreeView4Click(); });
-    connect(RzBBtnUrl_1, &QPushButton::clicked, this, &TfrmPerson1::RzBBtnUrl_1Click);
-    connect(RzBBtnUrl_2, &QPushButton::clicked, this, &TfrmPerson1::RzBBtnUrl_2Click);
-    connect(RzBBtnUrl_3, &QPushButton::clicked, this, &TfrmPerson1::RzBBtnUrl_3Click);
-    connect(RzBBtnUrl_4, &QPushButton::clicked, this, &TfrmPerson1::RzBBtnUrl_4Click);
-    connect(RzBBtnUrl_5, &QPushButton::clicked, this, &TfrmPerson1::RzBBtnUrl_5Click);
-    connect(RzBitBtn10, &QPushButton::clicked, this, &TfrmPerson1::RzBitBtn10Click);
     connect(RzBmpButton8, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton8Click);
     connect(RzBmpButton15, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton15Click);
     connect(RzBmpButton16, &QPushButton::clicked, this, &TfrmPerson1::RzBmpButton16Click);

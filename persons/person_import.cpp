@@ -170,44 +170,6 @@ int jpegQualityBySize(PhotoKind kind, qint64 size) {
     return jpegQuality(kind, size > 0 ? QString::number(size) : QString());
 }
 
-// Lines are written in transactions of up to kBatch lines, so a large file
-// does not commit every statement on its own; a batch is closed before the
-// operator is asked anything and when the import ends. A person counts as
-// stored once its batch is committed; a failed commit lists every person of
-// the batch.
-class Batch {
-public:
-    Batch(db::Connection& c, ImportOutcome& out) : c_(c), out_(out) {}
-    ~Batch() { close(); }
-    void line() {
-        if (!open_) open_ = c_.beginTransaction();
-    }
-    void stored(int lineNo, const QString& code) {
-        pending_.push_back({lineNo, code});
-        if (int(pending_.size()) >= kBatch) close();
-    }
-    void close() {
-        const bool ok = !open_ || c_.commit();
-        if (!ok) {
-            const QString error = c_.lastError();
-            c_.rollback();
-            for (const auto& [lineNo, code] : pending_)
-                out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
-        } else {
-            out_.stored += int(pending_.size());
-        }
-        pending_.clear();
-        open_ = false;
-    }
-
-private:
-    static constexpr int kBatch = 200;
-    db::Connection& c_;
-    ImportOutcome& out_;
-    bool open_ = false;
-    std::vector<std::pair<int, QString>> pending_;
-};
-
 bool blankRow(const QStringList& row) {
     for (const QString& cell : row)
         if (!cell.trimmed().isEmpty()) return false;
@@ -221,6 +183,29 @@ bool digitsOnly(const QString& t) {
 }
 
 }  // namespace
+
+void ImportBatch::line() {
+    if (!open_) open_ = c_.beginTransaction();
+}
+
+void ImportBatch::stored(int lineNo, const QString& code) {
+    pending_.push_back({lineNo, code});
+    if (int(pending_.size()) >= kBatch) close();
+}
+
+void ImportBatch::close() {
+    const bool ok = !open_ || c_.commit();
+    if (!ok) {
+        const QString error = c_.lastError();
+        c_.rollback();
+        for (const auto& [lineNo, code] : pending_)
+            out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
+    } else {
+        out_.stored += int(pending_.size());
+    }
+    pending_.clear();
+    open_ = false;
+}
 
 QString importLineFault(QStringList& f, const ImportOptions& o) {
     const ImportTexts& t = o.texts;
@@ -342,7 +327,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
     bool havePrevDepartment = false;
     int lastPercent = -1;
     std::map<QString, int> firstLineOf;  // codes stored or about to be, and their lines
-    Batch batch(c, out);
+    ImportBatch batch(c, out);
     for (size_t r = 1; r < rows.size(); ++r) {
         batch.line();
         if (h.cancelled && h.cancelled()) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
@@ -120,6 +121,29 @@ struct ImportHooks {
     std::function<bool()> askContinueWithoutPhotos;
     // True when the import shall end now.
     std::function<bool()> cancelled;
+};
+
+// Lines are written in transactions of up to 200 lines, so a large file
+// does not commit every statement on its own; a batch is closed before the
+// operator is asked anything and when the import ends. A line counts as
+// stored in `out` once its batch is committed; a failed commit lists every
+// line of the batch among the issues.
+class ImportBatch {
+public:
+    ImportBatch(db::Connection& c, ImportOutcome& out) : c_(c), out_(out) {}
+    ~ImportBatch() { close(); }
+    ImportBatch(const ImportBatch&) = delete;
+    ImportBatch& operator=(const ImportBatch&) = delete;
+    void line();                                   // opens the transaction
+    void stored(int lineNo, const QString& code);  // the line's writes are done
+    void close();
+
+private:
+    static constexpr int kBatch = 200;
+    db::Connection& c_;
+    ImportOutcome& out_;
+    bool open_ = false;
+    std::vector<std::pair<int, QString>> pending_;
 };
 
 ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const ImportHooks& h);

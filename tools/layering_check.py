@@ -21,7 +21,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SUBSYSTEMS = ["boards", "devices", "permissions", "persons", "attendance",
               "visitors", "records", "site"]
 FOUNDATION = ["foundation/texts", "foundation/ui", "foundation/accounts",
-              "foundation/data"]
+              "foundation/data", "foundation/grid"]
 LIBRARIES = ["devlink", "facesdk", "facedet"]
 SIDE = ["cardreader", "watchdog", "uninstall"]
 KIT = ["testing", "tools", "bench"]
@@ -39,9 +39,11 @@ ALLOWED = {
     "foundation/ui": {"base", "foundation/texts"},
     "foundation/accounts": {"base", "db"},
     "foundation/data": {"base", "db", "foundation/texts", "foundation/ui"},
+    # The paged record grid of the list and report pages.
+    "foundation/grid": {"base", "db", "foundation/texts", "foundation/ui"},
     # Tests of the foundation and the fixtures they share with the floors above.
     "foundation/tests": {"base", "db", "foundation/texts", "foundation/ui",
-                         "foundation/accounts", "foundation/data"},
+                         "foundation/accounts", "foundation/data", "foundation/grid"},
     "cardreader": {"base"},
     "watchdog": {"base"},
     "uninstall": {"base", "watchdog"},

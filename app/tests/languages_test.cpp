@@ -45,6 +45,10 @@
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
+#include "site/TfrmEnterprise1.h"
+#include "site/area_codes.h"
+#include "site/TfrmProjectControl1.h"
+#include "site/list_page.h"
 #include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
@@ -581,6 +585,33 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     reports->RzPShow();
                 }
             }
+        }
+        // The project menu's tiles, each page with its editor open.
+        if (auto* project = qobject_cast<TfrmProjectControl1*>(page)) {
+            for (int tile : {4, 5, 2, 6}) {
+                project->RzGroupMouseDown(tile);
+                waitFor([] { return false; }, 300);
+                // The region lists show the names of the area-code file, as stored.
+                for (const site::AreaEntry& a : site::areaSection(app::ProgramFolder(), "AreaCode")) {
+                    dataNames() << a.name;
+                    for (const site::AreaEntry& c : site::areaSection(app::ProgramFolder(), a.code))
+                        dataNames() << c.name;
+                }
+                ASSERT_NE(project->hosted(), nullptr) << tile;
+                SCOPED_TRACE("project tile " + std::to_string(tile));
+                if (auto* list = qobject_cast<site::ListPage*>(project->hosted())) list->RzBmpButton1Click();
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                EXPECT_TRUE(none(outOfRoom(&w, language)));
+                keep(&w, QString("TfrmProjectControl1-tile%1-").arg(tile) + tag);
+            }
+        }
+        if (auto* enterprises = qobject_cast<TfrmEnterprise1*>(page)) {
+            enterprises->RzBitBtn1Click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(none(wrongLanguage(&w, language)));
+            EXPECT_TRUE(none(outOfRoom(&w, language)));
+            keep(&w, "TfrmEnterprise1-editor-" + tag);
         }
         if (auto* menu = qobject_cast<TfrmAccessControl1*>(page)) {
             menu->Timer_ShowInitTimer();

@@ -1,16 +1,16 @@
-// The report page frame: organisation tree, filter bar, grid with marks,
-// paging bar, select-all and CSV export, built once and given each member's
-// table, key, columns, order and texts. UI thread; statements on the given
-// connection.
+// The report page frame: organisation tree, filter bar and the shared paged
+// grid (marks, paging bar, select-all) with the CSV export, built once and
+// given each member's table, key, columns, order and texts. UI thread;
+// statements on the given connection.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QWidget>
 #include <functional>
 
 #include "attendance/reports/report_frame.h"
 #include "attendance/reports/report_tree.h"
+#include "foundation/grid/PagedGrid.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,38 +25,6 @@ class QHBoxLayout;
 class QTimer;
 
 namespace reports {
-
-struct Column {
-    Column(QString f, Text t, int w, bool h = false) : field(std::move(f)), title(t), width(w), hidden(h) {}
-    QString field;  // "" for the mark and record number columns
-    Text title;
-    int width = 70;
-    bool hidden = false;
-    QString shownTitle;  // set by the page (scene captions); else the title in the language
-};
-
-// Rows of the shown page, read from our query object; column 0 is the mark
-// (a check box), column 1 the record number within the page.
-class ReportModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    std::vector<Column> columns;
-    std::vector<std::vector<QString>> rows;  // one text per data column
-    std::vector<QVariant> keys;
-    std::vector<bool> marks;
-    bool open = false;
-
-    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows.size()); }
-    int columnCount(const QModelIndex& = {}) const override { return static_cast<int>(columns.size()); }
-    QVariant data(const QModelIndex& i, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    void reload(db::Query& q, const QString& markColumn);
-    void clear();
-};
-
-// Chooses the export file; returns "" on cancel. Tests replace it.
-using FileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
-void setFileChooser(FileChooser chooser);
 
 class ReportPage : public QWidget {
     Q_OBJECT
@@ -101,9 +69,9 @@ public:
 
     int pageSize() const;
     int currentPage() const;
-    const PageBar& bar() const { return bar_; }
+    const PageBar& bar() const { return grid_->bar(); }
     const Where& CurrentWhere() const { return where_; }
-    ReportModel& model() { return model_; }
+    GridModel& model() { return model_; }
     const ReportTree& tree() const { return tree_; }
     const SceneTexts& scene() const { return scene_; }
     QString placeholder() const { return placeholder_; }
@@ -149,7 +117,6 @@ protected:
     // Outside Simplified Chinese, widens the columns narrower than their titles.
     void fitTitles();
     void say(const Text& t, const QString& detail = {});
-    void loadPage(int page);
     int markValue() const;
 
     db::Connection& conn_;
@@ -158,13 +125,10 @@ protected:
     SceneTexts scene_;
     ReportTree tree_;
     std::vector<QTreeWidgetItem*> treeItems_;
-    PageBar bar_;
-    Where where_;
-    ReportModel model_;
-    db::Query page_, write_, general_;
+    Where where_;  // the filter the next listing runs under
+    PagedGrid* grid_;
+    GridModel& model_;
     QString placeholder_;
-    bool allState_ = false;
-    bool syncing_ = false;
 };
 
 }  // namespace reports

@@ -32,20 +32,8 @@ set_language() {
   grep -q "^Language=$1" "$ini" || fail "the language could not be set"
 }
 
-# The main window: 1280 x 800 at main_x, main_y. Pictures are taken of the
-# screen, so that message boxes over the window are in them.
-main="" main_x=0 main_y=0
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
-type_into() {  # x y text: replaces the field's text
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$3"
-}
-open_main() {
-  open_main_window "$1"
-  sleep 1
-}
+# The main window's helpers (where_main, pixel, shot, at, type_into,
+# open_main_window) are those of xwalk.sh.
 
 # Colours of the hub: a highlighted group, a message box's title bar.
 lit=245,245,245
@@ -76,7 +64,7 @@ cell_of() {
 }
 
 # ---- first start: the shift, the cycle and the department's run ------------
-open_main zh
+open_main_window zh
 # The release notes show once; their button marks them read.
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
@@ -150,7 +138,7 @@ stop_program
 # ---- the month in Traditional Chinese and in English ------------------------
 for lang in 1:zh_tw 2:en; do
   set_language "${lang%%:*}"
-  open_main "${lang#*:}"
+  open_main_window "${lang#*:}"
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   open_group 3

@@ -2,7 +2,8 @@
 # The real Vardeliq in the construction-site scene, from a copy of the
 # program folder as the build lays it out, under a private X server, with a
 # fixture board on a loopback address: the board answers the start's sweep
-# and connects; the operator opens the board page (the project tile), sweeps
+# and connects; the operator opens the board page (the project menu's
+# "电视看板" tile), sweeps
 # again from the page, sees the board on line, gives it a template, a text
 # notice and a linked terminal and saves; the board receives the notice.
 # Usage: board_walk_test.sh PROGRAM_DIR SCREENSHOT_DIR
@@ -16,8 +17,7 @@ mkdir -p "$shots"
 db=$folder/Data/DravikData.db
 log=$folder/LOG/$day/TvDevlog.txt
 sql() { sqlite3 -cmd ".timeout 5000" "$db" "$1"; }
-main="" main_x=0 main_y=0 board=""
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
+board=""
 fail() {
   [ -n "$main" ] && shot "$shots/board_walk_failure.png" 2>/dev/null || true
   report "$1"
@@ -26,7 +26,6 @@ fail() {
 }
 cleanup_board() { [ -n "$board" ] && kill "$board" 2>/dev/null || true; }
 trap 'cleanup_board; xwalk_cleanup' EXIT
-at() { click "$main" "$1" "$2"; }
 free_port() {  # tcp or udp
   python3 -c "import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_STREAM if sys.argv[1]=='tcp' else socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])" "$1"
 }
@@ -46,14 +45,7 @@ board=$!
 wait_for 'grep -q listening "$work/board.out"' 50 || fail "the fixture board did not start"
 board_report() { : >"$work/board.out"; echo counts >&7; sleep 0.5; cat "$work/board.out"; }
 
-run_program walk
-w=$(login_window) || fail "no login window"
-log_in "$w"
-wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start"
-main=$(window_of_size 1280x800) || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_x=$X main_y=$Y
-sleep 1
+open_main_window walk
 at 829 557  # the release notes' button
 # A terminal to link, before the page is opened.
 sql "INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES ('一号区', '1', '-1');
@@ -64,25 +56,28 @@ wait_for '[ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo WHERE TV_De
   fail "the board was not registered"
 wait_for 'board_report | grep -q "connected 1"' 100 || fail "the board did not connect"
 
-# The board tile: the project tile hosts the board page.
+# The project tile opens the project menu; its "电视看板" tile (the fourth)
+# hosts the board page right of the menu's bar.
 at 740 549
+sleep 1.5
+at 100 211
 sleep 2
 # A sweep from the page: the button counts the hosts and comes back.
-at 84 130
+at 279 130
 wait_for '[ "$(grep -c "udp 搜索完成" "$log")" -ge 2 ]' 300 || fail "the page's sweep did not end"
 sleep 1
 [ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo")" = 1 ] || fail "the board is not on line after the sweep"
 shot "$shots/board_walk_list.png"
 
 # The board: 修改, 出勤模板, a text notice, the terminal, 保存.
-at 140 178
-at 219 130
-at 887 156
+at 345 178
+at 391 130
+at 955 156
 xdotool key Down Return
 sleep 0.3
-at 887 297
+at 955 297
 xdotool type --delay 30 "Power cut at 14:00"
-at 566 421
+at 704 421
 shot "$shots/board_walk_edit.png"
 at 1124 759
 wait_for '[ "$(sql "SELECT TV_ModelSelect || '"'|'"' || TV_LinkedDev || '"'|'"' || TV_NoticeFlag || '"'|'"' || TV_Notice FROM FC_TvBulletinBoardModelInfo")" = "1|,192.168.1.20|2|Power cut at 14:00" ]' 50 ||

@@ -22,8 +22,6 @@ trap 'exec 7>&- 2>/dev/null || true; [ -n "$fixture" ] && kill "$fixture" 2>/dev
 mkdir -p "$shots"
 db=$folder/Data/DravikData.db
 sql() { sqlite3 -cmd ".timeout 5000" "$db" "$1"; }
-main="" main_x=0 main_y=0
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
 fail() {
   [ -n "$main" ] && shot "$shots/terminal_walk_failure.png" 2>/dev/null || true
   report "$1"
@@ -31,7 +29,6 @@ fail() {
   exit 1
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-at() { click "$main" "$1" "$2"; }
 
 # The terminal: control, picture and FTP ports of its own on 127.0.0.61; it
 # keeps what it pushed until acknowledged. Commands go through a FIFO.
@@ -53,13 +50,7 @@ mkdir -p "$folder/iniconfig"
 printf '[Basic]\nScene=2\nLanguage=0\n[Con]\nServerPort=%s\n[Device]\nCtrlPort=%s\nHeartbeatMs=200\n' \
   "$(free_port)" "$ctl" >"$ini"
 
-run_program walk
-w=$(login_window) || fail "no login window"
-log_in "$w"
-main=$(window_of_size 1280x800) || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_x=$X main_y=$Y
-sleep 1
+open_main_window walk
 # The release notes show once (their text is white over the grey tiles);
 # their button marks them read.
 wait_pixel 640 400 255,255,255 300 || fail "the release notes did not show"

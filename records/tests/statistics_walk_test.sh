@@ -15,14 +15,11 @@ xwalk_start
 mkdir -p "$shots" "$folder/iniconfig" "$folder/Data"
 data=$folder/Data/DravikData.db
 
-main="" main_x=0 main_y=0
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$shots/$1.png"; }
 fail() {
-  [ -n "$main" ] && shot statistics_walk_failure 2>/dev/null || true
+  [ -n "$main" ] && shot "$shots/statistics_walk_failure.png" 2>/dev/null || true
   report "$1"
   exit 1
 }
-at() { click "$main" "$1" "$2"; }
 # How many pixels of the main window have the colour "r,g,b".
 count_colour() {
   import -window root -crop "1280x800+$main_x+$main_y" -depth 8 txt:- 2>/dev/null | grep -c "($1)" || true
@@ -57,7 +54,6 @@ walk() {  # language tag
   printf '[Basic]\r\nScene=0\r\nLanguage=%s\r\n[Con]\r\nServerPort=%s\r\n' "$language" "$port" >"$ini"
   rm -rf "$folder/LOG"
   open_main_window "$tag"
-  sleep 1
   if [ "$tag" = zh ]; then
     # The release notes show once; their button marks them read.
     at 829 557
@@ -66,7 +62,7 @@ walk() {  # language tag
   at 740 180; sleep 2  # tile "门禁管理"
   at 45 131; sleep 2   # group "记录统计": the month of today
   at "$3" 92; sleep 2  # "查询"
-  shot "statistics_walk_$tag"
+  shot "$shots/statistics_walk_$tag.png"
   # Bars in the entry colour ($FFA13A) and the exit colour ($73CB4E).
   local entries exits
   entries=$(count_colour "58,161,255") exits=$(count_colour "78,203,115")

@@ -75,7 +75,7 @@ sqlite3 "$data" <"$work/seed.sql"
 # (on the 1st of a month every person has a day row).
 : >"$work/passes.csv"
 d0=$month_start
-n=0
+n=0 days=0  # person days with passes
 while [[ "$d0" < "$today" || "$d0" == "$today" ]]; do
   n=$((n + 1))
   for i in $(seq 1 16); do
@@ -85,14 +85,14 @@ while [[ "$d0" < "$today" || "$d0" == "$today" ]]; do
     (( (i + n) % 7 == 0 )) && out="16:3$((i % 10))"
     echo "p$i,127.0.0.9,$d0 $in:00" >>"$work/passes.csv"
     echo "p$i,127.0.0.9,$d0 $out:00" >>"$work/passes.csv"
+    days=$((days + 1))
   done
   d0=$(date -d "$d0 + 1 day" +%Y-%m-%d)
 done
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 0 --complete "$today"
 rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> ''")
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
-# On the first of a month one of the 16 is absent (day 1, person 10).
-[ "$rows" -ge 15 ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
+[ "$rows" -ge "$days" ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
 # Scene 0 skips the scene panel; the watchdog probe listens on a free port.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
@@ -100,7 +100,6 @@ rm -rf "$folder/LOG"
 
 # ---- start and login ----
 open_main_window walk
-sleep 1
 # The release notes show once; their button marks them read.
 click "$main" 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
@@ -124,7 +123,7 @@ first10=$(sql "SELECT COUNT(*) FROM (SELECT WR_AutoId, WR_Select FROM FC_WorkRec
 [ "$first10" = 10 ] || { fail "the marked rows are not those of page 1"; }
 sleep 0.5
 shot report_walk_detail
-click "$main" 1118 782; pause 1.5  # ">" page 2
+click "$main" 1093 782; pause 1.5  # ">" page 2
 click "$main" 603 229; pause 1     # a click on the name of its first row toggles it
 wait_for '[ "$(marked)" = 11 ]' 100 || { fail "the row click left $(marked) marked rows"; }
 

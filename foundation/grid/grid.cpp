@@ -1,5 +1,5 @@
-// Filter, paging figures, statements and CSV of the report pages.
-#include "attendance/reports/report_frame.h"
+// Filter, paging figures, statements and CSV of the paged grid.
+#include "foundation/grid/grid.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -7,7 +7,7 @@
 
 #include "foundation/texts/texts.h"
 
-namespace reports {
+namespace grid {
 
 QString inLanguage(const Text& t, int language) { return texts::InLanguage(t.zh, t.en, language); }
 
@@ -52,6 +52,20 @@ void Where::addGroup(const Where& other, const QString& joiner) {
     add(out, vals);
 }
 
+void Where::addIn(const QString& column, const QStringList& values) {
+    if (values.isEmpty()) {
+        add("1 = 0");
+        return;
+    }
+    QStringList marks;
+    QVariantList v;
+    for (const QString& s : values) {
+        marks << "?";
+        v << s;
+    }
+    add(column + " IN (" + marks.join(", ") + ")", v);
+}
+
 void Where::addMostly(const QString& cond, const QString& complement) {
     mostly_.push_back(static_cast<int>(parts_.size()));
     parts_ << cond;
@@ -92,8 +106,19 @@ QString containsPattern(const QString& text) {
 }
 
 QString fullOrder(const Member& m, const QString& order) {
+    const QString lastTerm = order.section(',', -1).trimmed();
+    if (lastTerm.section(' ', 0, 0).compare(m.key, Qt::CaseInsensitive) == 0) return order;
     const bool desc = order.section(',', 0, 0).trimmed().endsWith("DESC", Qt::CaseInsensitive);
     return order + ", " + m.key + (desc ? " DESC" : " ASC");
+}
+
+std::vector<OrderTerm> orderTerms(const Member& m) {
+    std::vector<OrderTerm> out;
+    for (const QString& t : fullOrder(m, m.order).split(',')) {
+        const QString term = t.trimmed();
+        out.push_back({term.section(' ', 0, 0), !term.endsWith(" ASC", Qt::CaseInsensitive)});
+    }
+    return out;
 }
 
 QString reversedOrder(const QString& order) {
@@ -137,6 +162,9 @@ void pageButtons(PageBar& bar, int page) {
 }
 
 namespace {
+// Rows to skip from which a page reads its keys before its rows.
+constexpr int kDeferredOffset = 1000;
+
 QString whereClause(const Where& w, const QString& prefix = " WHERE ") { return w.empty() ? QString() : prefix + w.sql(); }
 
 // The LIMIT form of page k: from the start, or from the end in the reversed
@@ -147,13 +175,16 @@ QString limitForm(const Member& m, const QString& what, const Where& w, int page
     const int take = rows > 0 ? qMin(rows, n) : n;
     if (total > 0 && offset > total / 2 && offset < total) {
         const int fromEnd = qMax(0, total - offset - take);
-        // Keys alone (for an IN) need no order, and the order's other
-        // columns are not in their derived table.
-        return QString("SELECT %1 FROM (SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6) AS R%7")
-            .arg(what, m.table, whereClause(w), reversedOrder(o))
+        // The inner selection carries the order's columns for the outer order.
+        QString inner = what;
+        if (what != "*")
+            for (const OrderTerm& t : orderTerms(m))
+                if (t.column.compare(what, Qt::CaseInsensitive) != 0) inner += ", " + t.column;
+        return QString("SELECT %1 FROM (SELECT %2 FROM %3%4 ORDER BY %5 LIMIT %6 OFFSET %7) AS R ORDER BY %8")
+            .arg(what, inner, m.table, whereClause(w), reversedOrder(o))
             .arg(take)
             .arg(fromEnd)
-            .arg(what == "*" ? " ORDER BY " + o : QString());
+            .arg(o);
     }
     return QString("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
         .arg(what, m.table, whereClause(w), o)
@@ -190,7 +221,16 @@ QString countSql(const Member& m, const Where& w) {
 
 QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage, int total) {
     const QString o = fullOrder(m, m.order);
-    if (e != db::Engine::SqlServer) return limitForm(m, "*", w, page, pageSize, rowsOnPage, total);
+    if (e != db::Engine::SqlServer) {
+        // Far from both ends the keys are skipped on the order's index alone
+        // and only the page's rows are read whole.
+        const int offset = qMax(0, page) * pageSize;
+        const int fromEnd = total > 0 ? total - offset - pageSize : offset;
+        if (qMin(offset, fromEnd) >= kDeferredOffset)
+            return QString("SELECT * FROM %1 WHERE %2 IN (SELECT %2 FROM (%3) AS K) ORDER BY %4")
+                .arg(m.table, m.key, limitForm(m, m.key, w, page, pageSize, rowsOnPage, total), o);
+        return limitForm(m, "*", w, page, pageSize, rowsOnPage, total);
+    }
     if (page <= 0)
         return QString("SELECT TOP %1 * FROM %2%3 ORDER BY %4").arg(pageSize).arg(m.table, whereClause(w), o);
     return QString("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY %4")
@@ -203,6 +243,52 @@ QString markPageSql(db::Engine e, const Member& m, const Where& w, int page, int
     // the keys go through a derived table.
     return QString("UPDATE %1 SET %2 = :mark WHERE %3 IN (SELECT %3 FROM (%4) AS P)")
         .arg(m.table, m.mark, m.key, pageKeysSql(e, m, w, page, pageSize, rowsOnPage, total));
+}
+
+QString seekPageSql(const Member& m, const Where& w, bool forward, int pageSize,
+                    const std::vector<QVariant>& boundary, std::vector<std::pair<QString, QVariant>>* binds) {
+    const std::vector<OrderTerm> terms = orderTerms(m);
+    if (boundary.size() != terms.size()) return {};
+    // Backward runs the order reversed: "before" is "after" in it.
+    std::vector<OrderTerm> run = terms;
+    if (!forward)
+        for (OrderTerm& t : run) t.descending = !t.descending;
+    QStringList runOrder;
+    for (const OrderTerm& t : run) runOrder << t.column + (t.descending ? " DESC" : " ASC");
+    const QString order = runOrder.join(", ");
+    binds->clear();
+    auto name = [](std::size_t i) { return QString(":s%1").arg(i); };
+    for (std::size_t i = 0; i < boundary.size(); ++i)
+        if (!boundary[i].isNull()) binds->push_back({name(i), boundary[i]});
+    QStringList parts;
+    auto part = [&](const QStringList& conds) {
+        QStringList all = conds;
+        if (!w.empty()) all << w.sql();
+        parts << QString("SELECT * FROM (SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT %4) AS S%5")
+                     .arg(m.table, all.join(" AND "), order)
+                     .arg(pageSize)
+                     .arg(parts.size());
+    };
+    // From the last term to the first: the rows equal on the terms before
+    // it and past the boundary on it. NULL sorts below every value (on
+    // SQLite and MariaDB alike).
+    for (std::size_t i = run.size(); i-- > 0;) {
+        QStringList prefix;
+        for (std::size_t j = 0; j < i; ++j)
+            prefix << (boundary[j].isNull() ? run[j].column + " IS NULL" : run[j].column + " = " + name(j));
+        const QString& c = run[i].column;
+        if (run[i].descending) {
+            if (boundary[i].isNull()) continue;
+            part(prefix + QStringList{c + " < " + name(i)});
+            if (i + 1 < run.size()) part(prefix + QStringList{c + " IS NULL"});  // the key is never NULL
+        } else {
+            part(prefix + QStringList{boundary[i].isNull() ? c + " IS NOT NULL" : c + " > " + name(i)});
+        }
+    }
+    if (parts.isEmpty()) return {};
+    QString sql = QString("SELECT * FROM (%1) AS U ORDER BY %2 LIMIT %3").arg(parts.join(" UNION ALL "), order).arg(pageSize);
+    if (!forward) sql = QString("SELECT * FROM (%1) AS B ORDER BY %2").arg(sql, fullOrder(m, m.order));
+    return sql;
 }
 
 QString markAllSql(const Member& m, const Where& w) {
@@ -275,4 +361,4 @@ QString withCsvExtension(const QString& name) {
     return name.right(3).toUpper() == "CSV" ? name : name + ".csv";
 }
 
-}  // namespace reports
+}  // namespace grid

@@ -1,4 +1,4 @@
-// CSV of the report exports: cells, headers, file bytes, the extension rule
+// CSV of the grid exports: cells, headers, file bytes, the extension rule
 // and a write that fails leaves no file.
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "attendance/reports/report_frame.h"
+#include "foundation/grid/grid.h"
 #include "testing/testkit.h"
 
-using namespace reports;
+using namespace grid;
 
 namespace {
 
