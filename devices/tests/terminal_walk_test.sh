@@ -71,7 +71,7 @@ wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_DevArea")" = 1 ]' 100 || fail "no ar
 sleep 0.5
 xdotool key Return
 sleep 0.5
-at 670 92   # 添加
+at 313 121  # 添加 (the actions row under the search row)
 wait_pixel 760 337 255,255,255 || fail "the add dialog did not open"
 sleep 0.5
 at 682 337; xdotool type --delay 20 "$ip"
