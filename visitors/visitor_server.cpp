@@ -45,9 +45,16 @@ QString jsonString(const QString& v) {
     return a.mid(1, a.size() - 2);
 }
 
-// A person id that would leave the picture folder is not used in a path.
-bool safeFileStem(const QString& id) {
-    return !id.isEmpty() && !id.contains('/') && !id.contains('\\') && !id.contains(':') && !id.contains("..");
+// The file stem of a person id: only [0-9A-Za-z_-] name a file, any other
+// character becomes '_'.
+QString fileStem(const QString& id) {
+    QString stem;
+    for (const QChar ch : id)
+        stem += (ch.isDigit() || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == '-') &&
+                        ch.unicode() < 128
+                    ? ch
+                    : QChar('_');
+    return stem;
 }
 
 }  // namespace
@@ -107,8 +114,12 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(frame.data());
     const QString sender = QString::fromStdString(entry.peer);
     if (bytes[5] == 0x01) {  // heartbeat: remembered, not answered
-        std::lock_guard lock(mutex_);
-        lastSeen_[sender] = now.toString("yyyy-MM-dd hh:mm:ss");
+        const QString time = now.toString("yyyy-MM-dd hh:mm:ss");
+        {
+            std::lock_guard lock(mutex_);
+            lastSeen_[sender] = time;
+        }
+        if (onHeartbeat) onHeartbeat(sender, time);
         return;
     }
     const std::uint32_t sequence = readLe32(bytes + 12);
@@ -142,10 +153,11 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
         if (!StrToDateTimeEx(snaptime)) return;  // no picture, no row, no reply
         const QString personId = jsonText(data, "personId");
         QString comparePath, snapPath;
-        if (safeFileStem(personId)) {
+        if (!personId.isEmpty()) {
+            const QString stem = fileStem(personId);
             QDir().mkpath(pictureFolder_);
-            comparePath = pictureFolder_ + personId + "comparePic.jpg";
-            snapPath = pictureFolder_ + personId + "snapPic.jpg";
+            comparePath = pictureFolder_ + stem + "comparePic.jpg";
+            snapPath = pictureFolder_ + stem + "snapPic.jpg";
             const QString compare = jsonText(data, "comparePic"), snap = jsonText(data, "snapPic");
             if (!compare.isEmpty()) SaveBase64File(compare, comparePath);
             if (!snap.isEmpty()) SaveBase64File(snap, snapPath);

@@ -28,6 +28,7 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
 #include "attendance/TfrmCwControl1.h"
+#include "base/helpers.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
@@ -74,7 +75,7 @@ QString nameOf(QWidget* w) {
 // like the rest of the stored data.
 bool isStoredWord(const QString& t) {
     static const QStringList kStored = {"入口", "出口", "业主", "职工", "职员", "无权限人员", "访客", "陌生人", "男", "女"};
-    return kStored.contains(t) || persons::passModeTexts().contains(t);
+    return kStored.contains(t) || persons::passModeTexts().contains(t) || app::NationNames().contains(t);
 }
 
 // Names stored in the database the pages show (the default rows of a fresh

@@ -116,8 +116,9 @@ TEST_F(VisitorServer, UnsafePersonIdsAndUnreadableTimes) {
     std::string msg = R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":"../../evil",)"
                       R"("idNum":"1","snaptime":"2026-12-31 09:00:00","snapPic":"QUJD"}})";
     EXPECT_FALSE(body(exchange(4, 1, msg)).empty());  // answered
+    // The id names no path: its other characters become '_' inside imageface/.
     EXPECT_FALSE(std::filesystem::exists(pf.path() / "evilsnapPic.jpg"));
-    EXPECT_TRUE(std::filesystem::is_empty(pf.path() / "imageface"));
+    EXPECT_TRUE(std::filesystem::exists(pf.path() / "imageface" / "______evilsnapPic.jpg"));
     EXPECT_EQ(count("FC_Visitor"), 1);
     msg = R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":"P2","snaptime":"gestern"}})";
     EXPECT_EQ(exchange(4, 2, msg, 300), "");  // no reply, no row
