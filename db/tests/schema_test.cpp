@@ -495,9 +495,9 @@ TEST(SchemaText, SqlServerUpgradeForms) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.got.toStdString(), r.want.toStdString());
     }
-    EXPECT_EQ(db::topSchemaVersion(Engine::SqlServer), 178);
-    EXPECT_EQ(db::topSchemaVersion(Engine::Embedded), 178);
-    EXPECT_EQ(db::topSchemaVersion(Engine::MySql), 158);
+    EXPECT_EQ(db::topSchemaVersion(Engine::SqlServer), 184);
+    EXPECT_EQ(db::topSchemaVersion(Engine::Embedded), 184);
+    EXPECT_EQ(db::topSchemaVersion(Engine::MySql), 164);
 }
 
 // Statements of some steps, as each engine runs them.
@@ -541,7 +541,7 @@ TEST(SchemaText, UpgradeStepsPerEngine) {
     EXPECT_EQ(steps.count(130), 0u);
     EXPECT_EQ(steps.count(146), 0u);
     EXPECT_EQ(*steps.begin(), 102);
-    EXPECT_EQ(*steps.rbegin(), 178);
+    EXPECT_EQ(*steps.rbegin(), 184);
     // The second counter's statements.
     EXPECT_EQ(stepSql(Engine::SqlServer, true, 201), (V{"ALTER TABLE [FC_InOut] ADD [IO_Temperature] float NULL"}));
     EXPECT_EQ(stepSql(Engine::SqlServer, true, 202), (V{"ALTER TABLE [FC_InOut] ADD [Dev_AutoId] int NULL DEFAULT 0"}));
@@ -747,7 +747,7 @@ TEST_F(MySqlSchema, OlderDatabaseReachesTheSameSchemaAsANewOne) {
     const auto a = db::UpgradeSchema(c);
     ASSERT_TRUE(a.ok) << a.error.toStdString();
     EXPECT_EQ(a.fromVersion, 125);
-    EXPECT_EQ(a.version, 158);
+    EXPECT_EQ(a.version, 164);
     const auto b = db::UpgradeSchema2(c);
     ASSERT_TRUE(b.ok) << b.error.toStdString();
     EXPECT_EQ(b.fromVersion, 203);
