@@ -197,11 +197,10 @@ std::vector<Step> mainSteps() {
                                  addIndex("FC_ParticipatingUnits", {"PU_Select"}), addIndex("FC_TeamInfo", {"TI_Select"}),
                                  addIndex("FC_TeamInfo", {"PU_AutoId"}), addIndex("FC_Enterprise", {"ET_Address", "ET_Name"}),
                                  addIndex("FC_Enterprise", {"ET_Check"})})});
-    // The visitor list: its order (key last), the Access time filter, the
-    // mark reset and the state writes by visitor id.
+    // The visitor list: its order (key last), the mark reset and the state
+    // writes by visitor id.
     s.push_back({184, 164, each({addIndex("FC_Visitor", {"Vis_CreateTime", "Vis_AutoId"}),
-                                 addIndex("FC_Visitor", {"Vis_CreateTimeInt"}), addIndex("FC_Visitor", {"Vis_Check"}),
-                                 addIndex("FC_Visitor", {"Vis_PersonId"})})});
+                                 addIndex("FC_Visitor", {"Vis_Check"}), addIndex("FC_Visitor", {"Vis_PersonId"})})});
     return s;
 }
 
