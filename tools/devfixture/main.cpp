@@ -1,5 +1,6 @@
 // devfixture: a terminal on 127.0.0.1 for trying the device library by hand.
 //   devfixture --port P --pic-port Q [--address 127.x.y.z] [--user U --password W]
+// Commands on standard input: drop, silent, talk, report, counts, person ID.
 // Runs until its standard input closes.
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,14 @@ int main(int argc, char** argv) {
         else if (line == "counts") {
             std::printf("heartbeats %d pictureheartbeats %d timesyncs %d connections %d\n", t.received(0xFFFFFFFE),
                         t.pictureHeartbeats(), t.received(0x00010000), t.connections());
+            std::fflush(stdout);
+        }
+        // "person ID": whether the register holds that person, with its name.
+        else if (line.rfind("person ", 0) == 0) {
+            devfixture::Person p;
+            const std::string id = line.substr(7);
+            if (t.person(id, p)) std::printf("person %s %s\n", id.c_str(), p.name.c_str());
+            else std::printf("no person %s\n", id.c_str());
             std::fflush(stdout);
         }
     }
