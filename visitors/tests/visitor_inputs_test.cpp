@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <csignal>
 #include <filesystem>
 #include <unistd.h>
@@ -194,6 +195,33 @@ TEST_P(VisitorInputs, ATerminalSnapshotGoesToTheWaitingPageFirst) {
     ASSERT_TRUE(page->capture()->hooks.terminalAccepted(snap, file));
     EXPECT_EQ(page->facePhotoPath(), file);
     EXPECT_FALSE(page->imgSnap->pixmap().isNull());
+}
+
+// The terminal tree of "设备采集": an area chooses nothing ("请先选择设备"),
+// a terminal whose name holds ";" still chooses its own address, and the
+// choice is found again when the panel reopens.
+TEST_P(VisitorInputs, TheTerminalTreeChoosesByAddress) {
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '访客区', '0')");
+    exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('10.2.2.1', '东门;旧', '访客区', '在线')");
+    exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('10.2.2.2', '西门', '访客区', '在线')");
+    page->RzBmpButton1Click();
+    TfrmFaceCapture* cap = page->capture();
+    page->RzBitBtn2->click();
+    ASSERT_EQ(cap->TreeView4->topLevelItemCount(), 1);
+    QTreeWidgetItem* area = cap->TreeView4->topLevelItem(0);
+    ASSERT_EQ(area->childCount(), 2);
+    cap->TreeView4->setCurrentItem(area);
+    cap->TreeView4Click();
+    EXPECT_TRUE(cap->chosenDeviceIp.isEmpty());
+    cap->RzBBtnUrl_1Click();
+    EXPECT_EQ(boxes.back(), "请先选择设备");
+    cap->TreeView4->setCurrentItem(area->child(0));
+    cap->TreeView4Click();
+    EXPECT_EQ(cap->chosenDeviceIp, "10.2.2.1");
+    cap->RzBitBtn10Click();
+    page->RzBitBtn2->click();
+    ASSERT_NE(cap->TreeView4->currentItem(), nullptr);
+    EXPECT_EQ(cap->TreeView4->currentItem()->text(0), QString::fromUtf8("东门;旧;10.2.2.1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, CardLayouts, testing::Values(Engine::Sqlite), visitortest::engineName);
