@@ -339,7 +339,12 @@ void TFrmVisitorManage::buildPanels() {
     auto* ex = new QVBoxLayout(RzPanel17);
     auto* title = new QLabel(tr2("选择导出信息", "Choose what to export"));
     title->setObjectName("lblExportTitle");
+    // A title bar in the accent colour, the choices below it.
+    title->setFixedHeight(36);
+    title->setStyleSheet("QLabel { background: #73C3DC; color: white; font-weight: bold; padding-left: 12px; }");
+    ex->setContentsMargins(1, 1, 1, 12);
     ex->addWidget(title);
+    ex->addStretch();
     chkExportData = new QCheckBox(tr2("人员信息", "Visitor data"));
     chkExportData->setObjectName("chkExportData");
     chkExportPictures = new QCheckBox(tr2("人员图片", "Visitor pictures"));
@@ -347,7 +352,9 @@ void TFrmVisitorManage::buildPanels() {
     auto* checks = new QHBoxLayout;
     checks->addWidget(chkExportData);
     checks->addWidget(chkExportPictures);
+    checks->setContentsMargins(24, 0, 24, 0);
     ex->addLayout(checks);
+    ex->addStretch();
     RzProgressStatus3 = new QProgressBar;
     RzProgressStatus3->setRange(0, 100);
     ex->addWidget(RzProgressStatus3);
@@ -361,6 +368,7 @@ void TFrmVisitorManage::buildPanels() {
     buttons->addStretch();
     buttons->addWidget(RzBitBtn1);
     buttons->addWidget(RzBmpButton8);
+    buttons->setContentsMargins(0, 0, 12, 0);
     ex->addLayout(buttons);
     RzPanel17->hide();
 }
