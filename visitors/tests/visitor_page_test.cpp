@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "facedet/vexafacedet.h"
@@ -307,6 +309,52 @@ TEST_P(VisitorPage, DeleteAsksARealQuestionAndTheListDropsTheRow) {
     EXPECT_EQ(lastBox(), "尚未配置设备，无法进行手动签退！");
     EXPECT_EQ(state("B"), 0);
     EXPECT_FALSE(page->signOutBusy());
+}
+
+// The sign-out through the page with one visitor terminal that is off line:
+// while its thread runs the tool bar, filters, grid and paging bar are
+// disabled (nothing may list or mark), the progress comes back on the page's
+// thread, and at the end the box, the listing and the auto refresh return;
+// the refused removal leaves the visitor deleted (5), out of the list.
+TEST_P(VisitorPage, SignOutKeepsThePageStillUntilItsThreadEnds) {
+    exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('127.0.0.7', '访客机', '访客区', '离线')");
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_DevName, VisS_SetTimeLen, "
+         "VisS_SetTimeMode) VALUES ('127.0.0.7', 1, '00:00:00,23:59:59', '访客机', '0', '0')");
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(conn()));
+    ASSERT_EQ(app::visitorTerminals().snapshot().size(), 1u);
+    visitor("S1", "签一", now.addSecs(-60), 1);
+    visitor("S2", "签二", now.addSecs(-30), 1);
+    page->btnQueryClick();
+    page->rzchckbxAutoQuery->setChecked(true);
+    page->dbgrdhVistorCellClick(1, 0, {});  // S1, the older of the two
+    answers = {2};
+    page->RzBmpButton4Click();
+    EXPECT_EQ(lastBox(), "您确定要签退所有选择的访客信息吗？");
+    EXPECT_FALSE(page->signOutBusy());
+    EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
+    boxes.clear();
+    page->RzBmpButton4Click();
+    ASSERT_TRUE(page->signOutBusy());
+    EXPECT_FALSE(page->rzpnlVisitorManageTop->isEnabled());
+    EXPECT_FALSE(page->filterBar->isEnabled());
+    EXPECT_FALSE(page->grid()->isEnabled());
+    EXPECT_FALSE(page->grid()->allButton->isEnabled());
+    EXPECT_TRUE(page->GroupBox19->isVisible());
+    EXPECT_FALSE(page->rzchckbxAutoQuery->isChecked());
+    // A tick of the auto refresh during the run lists nothing.
+    page->tmrAutoQueryTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->signOutBusy(); }, 10000));
+    EXPECT_EQ(lastBox(), "签退访客信息操作完成！");
+    EXPECT_TRUE(page->grid()->isEnabled());
+    EXPECT_TRUE(page->rzpnlVisitorManageTop->isEnabled());
+    EXPECT_FALSE(page->GroupBox19->isVisible());
+    EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
+    EXPECT_EQ(state("S1"), 5);
+    EXPECT_EQ(state("S2"), 1);
+    EXPECT_EQ(count("Vis_Check <> 0"), 0);
+    ASSERT_EQ(page->grid()->model().rowCount(), 1);
+    EXPECT_EQ(page->grid()->model().rows[0][5], "签二");
+    app::visitorTerminals().replace({});
 }
 
 TEST_P(VisitorPage, ListingRulesAndTheStatusLine) {
