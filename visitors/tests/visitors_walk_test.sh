@@ -109,9 +109,13 @@ at 170 550  # the visitor tile
 sleep 2
 probe page
 
-# 添加: the name, a photo file ("本地上传" opens the file dialog), 保存.
+# 添加: first nothing, then the name, a photo file ("本地上传" opens the file dialog), 保存.
 at 33 90
 sleep 1
+# 保存 without a name or a photo: said, nothing stored.
+at 1177 766
+answer_box 649 510 no-name
+[ "$(sql "SELECT COUNT(*) FROM FC_Visitor")" = 0 ] || fail "a visitor without a name was stored"
 type_into 900 172 "WalkAdd"
 at 1199 519
 sleep 1.5
