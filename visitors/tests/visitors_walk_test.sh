@@ -150,14 +150,18 @@ sleep 1
 probe review
 at 1177 766  # 通过
 answer_box 649 510 reviewed
-[ "$(sql "SELECT Vis_VerifyState || ':' || Vis_IsPower FROM FC_Visitor WHERE Vis_PersonId = 'WALK0001'")" = "已通过:0" ] ||
+# Waiting to be sent (0), or sent already when a cycle came in between (1).
+[ "$(sql "SELECT Vis_VerifyState || ':' || (Vis_IsPower IN (0, 1)) FROM FC_Visitor WHERE Vis_PersonId = 'WALK0001'")" = "已通过:1" ] ||
   fail "the review was not stored: $(sql 'SELECT Vis_PersonId, Vis_VerifyState, Vis_IsPower FROM FC_Visitor')"
 
 # The next sending cycle (every 10 s) takes the approved visitor to the
 # terminal; the one not reviewed stays here (the terminal requires review).
-has_person() {  # id: the terminal's register holds it (its newest answer)
+answers() { grep -c "person $1" "$work/terminal.log" || true; }
+has_person() {  # id: the terminal's register holds it (its answer to this question)
+  local before
+  before=$(answers "$1")
   echo "person $1" >&7
-  sleep 0.3
+  wait_for "[ \"\$(answers $1)\" -gt $before ]" 50 || fail "the terminal did not answer for $1"
   grep "person $1" "$work/terminal.log" | tail -1 | grep -q "^person $1 "
 }
 wait_for '[ "$(sql "SELECT Vis_IsPower FROM FC_Visitor WHERE Vis_PersonId = '"'WALK0001'"'")" = 1 ]' 300 ||
