@@ -236,6 +236,46 @@ int TfrmFaceCapture::FillFromCardRecord(const QByteArray& bytes) {
     return 1;
 }
 
+// ---- picture file ----------------------------------------------------------------------
+
+TfrmFaceCapture::FilePhoto TfrmFaceCapture::photoFromFile(const QString& file) {
+    FilePhoto out;
+    const QString name = QFileInfo(file).fileName();
+    const persons::NameKinds k = persons::classifyPhotoName(name);
+    if (!k.any()) {
+        out.refusal = tr2("未识别的图片格式：", "Unknown picture format: ") + name;
+        return out;
+    }
+    const persons::LoadedPhoto p = persons::loadPhotoFile(file, app::ProgramFolder());
+    if (!p.ok) {
+        const char* zh = k.jpeg ? "打开jpg图片失败：" : k.bmp ? "打开bmp图片失败：" : "打开png图片失败：";
+        const char* en = k.jpeg ? "Opening the JPG picture failed: " : k.bmp ? "Opening the BMP picture failed: "
+                                                                             : "Opening the PNG picture failed: ";
+        out.refusal = tr2(zh, en) + name;
+        return out;
+    }
+    out.image = p.image;
+    out.kind = p.kind;
+    out.size = p.fileSize;
+    if (app::FaceDetectionAvailable && !app::basicSettings().checkFaceOff) {
+        const persons::FaceCheck r = persons::checkFace(app::FaceDetectionHandle, out.image);
+        if (r.status == persons::FaceCheck::NotOneFace) {
+            out.refusal = tr2("请重新拍照,照片中只能有一个人脸", "Please take the photo again: it may hold only one face");
+        } else if (r.status != persons::FaceCheck::OneFace) {
+            out.refusal = tr2("照片中未检测到符合规范的人脸，请重新选择照片",
+                              "No compliant face was found in the photo; please choose another photo");
+        } else {
+            TDemoFun_Unit::ShowFacePicture(file, &out.image, r.box.left(), r.box.top(), r.box.right(),
+                                           r.box.bottom());
+        }
+        if (!out.refusal.isEmpty()) {
+            out.image = QImage();
+            out.kind = persons::PhotoKind::None;
+        }
+    }
+    return out;
+}
+
 // ---- camera ----------------------------------------------------------------------------
 
 void TfrmFaceCapture::RzBmpButton5Click() {

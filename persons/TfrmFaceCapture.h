@@ -18,6 +18,7 @@
 
 #include "persons/face_snapshot.h"
 #include "persons/idcard.h"
+#include "persons/photo.h"
 
 class QCamera;
 class QImageCapture;
@@ -86,6 +87,20 @@ public:
     bool cardReading() const { return cardPolling_; }
     // 1 filled, 2 the card already shown, -1 not a record (or not filled).
     int FillFromCardRecord(const QByteArray& record);
+
+    // ---- picture file ---------------------------------------------------------
+    // A face photo from a file: the kind by the name (".jpg", ".JPG", ".jpeg",
+    // ".JPEG", ".bmp", ".BMP", ".png", ".PNG"; a PNG through "png1234.jpg"),
+    // then the face check when the library is up and not switched off, and
+    // the crop of a wide photo with one face. `refusal` (in the language)
+    // when the photo is not taken.
+    struct FilePhoto {
+        QImage image;
+        persons::PhotoKind kind = persons::PhotoKind::None;
+        qint64 size = 0;  // of the file loaded ("png1234.jpg" for a PNG)
+        QString refusal;
+    };
+    static FilePhoto photoFromFile(const QString& file);
 
     // ---- camera -----------------------------------------------------------------
     void RzBmpButton5Click();  // open the camera page

@@ -19,20 +19,14 @@
 
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "site/look.h"
 
 namespace site {
 
 namespace {
-const char* kAccent =
-    "QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; padding: 4px 14px; }"
-    "QPushButton:hover { background: #4AB0D2; border-color: #4AB0D2; }"
-    "QPushButton:disabled { background: #C8E6EF; border-color: #C8E6EF; }";
-const char* kPlain =
-    "QPushButton { background: white; color: #73C3DC; border: 1px solid #C0C0C0; padding: 4px 14px; }"
-    "QPushButton:hover { background: #E5E4E3; border-color: #E5E4E3; }";
-const char* kPicture =
-    "QPushButton { background: white; color: #333333; border: 1px solid transparent; padding: 4px 10px; }"
-    "QPushButton:hover { border-color: #C0C0C0; }";
+const char* kAccent = kAccentButton;
+const char* kPlain = kPlainButton;
+const char* kPicture = kPictureButton;
 
 QString tr2(const char* zh, const char* en) { return texts::InLanguage(zh, en); }
 }  // namespace

@@ -45,36 +45,6 @@ terminal_pid=$!
 exec 7>"$work/terminal.in"
 trap 'exec 7>&-; [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null; xwalk_cleanup' EXIT
 
-main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
-pixel() {
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-wait_pixel() { wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"; }
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
-type_into() {
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$3"
-}
-open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
-  sleep 1
-}
 box=115,195,220
 # A message box: its title bar up, then the button pressed.
 answer_box() {
@@ -91,7 +61,7 @@ probe() {  # stops the walk here with a picture (while the walk is written)
 }
 
 # ---- first start: the data file, then the terminal and its visitor settings ---
-open_main first
+open_main_window first
 at 829 557  # the release notes
 sleep 1
 probe start
@@ -102,7 +72,7 @@ sql "INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, Vis
 "$visitorfixture" --photo "$work/face.jpg" || fail "no photo file"
 
 # ---- the visitor page -------------------------------------------------------------
-open_main visitors
+open_main_window visitors
 wait_for '[ "$(sql "SELECT Dev_State FROM FC_device WHERE Dev_IP = '"'127.0.0.2'"'")" = 在线 ]' 150 ||
   fail "the terminal did not come on line: $(sql 'SELECT Dev_IP, Dev_State FROM FC_device')"
 at 170 550  # the visitor tile
@@ -219,7 +189,7 @@ stop_program
 # ---- the page and its editor in the three languages ---------------------------------
 for lang in 0:zh 1:tw 2:en; do
   set_key Language "${lang%%:*}"
-  open_main "lang-${lang#*:}"
+  open_main_window "lang-${lang#*:}"
   at 170 550
   sleep 2
   at 1011 119  # the query: the visitor not reviewed stays listed
