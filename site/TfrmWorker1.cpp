@@ -311,12 +311,30 @@ void TfrmWorker1::buildEditor() {
     Edit_Expiredate = edit("Edit_Expiredate", 50);
     Edit_Phone = edit("Edit_Phone", 20);
     RzCBox_Education = combo("RzCBox_Education");
-    for (const char* e : {"小学", "初中", "高中", "中专", "大专", "本科", "硕士", "博士", "其他"})
-        RzCBox_Education->addItem(QString::fromUtf8(e), QString::fromUtf8(e));
+    // Stored in Chinese, shown in the language.
+    const grid::Text education[] = {{"小学", "Primary school"},  {"初中", "Junior middle school"},
+                                    {"高中", "Senior high school"}, {"中专", "Technical secondary school"},
+                                    {"大专", "Junior college"},  {"本科", "Bachelor"},
+                                    {"硕士", "Master"},          {"博士", "Doctor"},
+                                    {"其他", "Other"}};
+    for (const grid::Text& e : education) RzCBox_Education->addItem(grid::inLanguage(e), QString::fromUtf8(e.zh));
     RzCBox_Political = combo("RzCBox_Political");
-    for (const char* p : {"中共党员", "中共预备党员", "共青团员", "民革党员", "民盟盟员", "民建会员", "民进会员",
-                          "农工党党员", "致公党党员", "九三学社社员", "台盟盟员", "无党派人士", "群众"})
-        RzCBox_Political->addItem(QString::fromUtf8(p), QString::fromUtf8(p));
+    const grid::Text political[] = {{"中共党员", "CPC member"},
+                                    {"中共预备党员", "CPC probationary member"},
+                                    {"共青团员", "Communist Youth League member"},
+                                    {"民革党员", "RCCK member"},
+                                    {"民盟盟员", "CDL member"},
+                                    {"民建会员", "CNDCA member"},
+                                    {"民进会员", "CAPD member"},
+                                    {"农工党党员", "CPWDP member"},
+                                    {"致公党党员", "China Zhi Gong Party member"},
+                                    {"九三学社社员", "Jiusan Society member"},
+                                    {"台盟盟员", "TDSL member"},
+                                    {"无党派人士", "Without party affiliation"},
+                                    {"群众", "Ordinary citizen"}};
+    for (const grid::Text& t : political) RzCBox_Political->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
+    RzCBox_Education->setCurrentIndex(RzCBox_Education->findData(QString::fromUtf8("本科")));
+    RzCBox_Political->setCurrentIndex(RzCBox_Political->findData(QString::fromUtf8("群众")));
     DTPicker_InData = date("DTPicker_InData");
     Edit_ICID = edit("Edit_ICID", 20);
     Edit_UrgentPer = edit("Edit_UrgentPer", 20);
