@@ -22,10 +22,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "base/paths.h"
-#include "db/schema.h"
+#include "db/connection.h"
 #include "facedet/vexafacedet.h"
 #include "facemodel.h"
 #include "persons/photo.h"
@@ -38,45 +37,14 @@ constexpr int kWorkers = 10000;
 
 QTemporaryDir* g_dir = nullptr;
 void* g_faceHandle = nullptr;
-std::optional<benchkit::MariaServer> g_server;
 
 QString programFolder() { return g_dir->path() + "/"; }
 
-std::unique_ptr<db::Connection> emptyMariaDatabase(int round) {
-    if (!g_server) return nullptr;
-    db::ConnectionSpec spec;
-    spec.engine = db::Engine::MySql;
-    spec.host = g_server->host;
-    spec.port = g_server->port;
-    spec.user = g_server->user;
-    spec.password = g_server->password;
-    const QString name = QString("vqbench_workers_%1").arg(QCoreApplication::applicationPid());
-    {
-        db::Connection admin("bench-workers-admin-" + QString::number(round));
-        if (!admin.open(spec)) return nullptr;
-        admin.exec("DROP DATABASE IF EXISTS " + name);
-        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
-    }
-    spec.database = name;
-    auto c = std::make_unique<db::Connection>("bench-workers-maria-" + QString::number(round));
-    if (!c->open(spec) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok) return nullptr;
-    return c;
-}
-
 std::unique_ptr<db::Connection> emptyDatabase(bool maria, int round) {
-    if (maria) return emptyMariaDatabase(round);
-    const QString pf = programFolder();
-    if (!db::ensureEmbeddedTemplate(pf)) return nullptr;
-    const QString file = db::embeddedDataFile(pf);
-    QFile::remove(file);
-    QFile::remove(file + "-wal");
-    QFile::remove(file + "-shm");
-    if (!QFile::copy(db::embeddedTemplateFile(pf), file)) return nullptr;
-    auto c = std::make_unique<db::Connection>("bench-workers-" + QString::number(round));
-    db::ConnectionSpec s;
-    s.file = file;
-    if (!c->open(s)) return nullptr;
-    return c;
+    const QString conn = "bench-workers-" + QString::number(round);
+    return maria ? benchkit::emptyMariaDatabase(
+                       QString("vqbench_workers_%1").arg(QCoreApplication::applicationPid()), conn)
+                 : benchkit::emptyEmbeddedDatabase(programFolder(), conn);
 }
 
 // in/plain.csv (no photo column filled), in/photos.csv and in/Pic/ with a
@@ -229,7 +197,6 @@ int main(int argc, char** argv) {
     g_dir = &dir;
     app::setProgramFolder(dir.path() + "/");
     benchmark::Initialize(&argc, argv);
-    g_server = benchkit::mariaServer();
     benchmark::RunSpecifiedBenchmarks();
     benchkit::stopMariaServer();
     benchmark::Shutdown();
