@@ -73,8 +73,9 @@ namespace {
 // The data module's connection; before the data module exists, a closed one
 // (every query then fails and the page stays empty).
 db::Connection& dataModuleConnection() {
-    static db::Connection closed("TfrmPerson1-none");
-    return DM ? DM->ADOConn1 : closed;
+    // Never destroyed: at exit it would outlive Qt's table of connections.
+    static db::Connection* closed = new db::Connection("TfrmPerson1-none");
+    return DM ? DM->ADOConn1 : *closed;
 }
 }  // namespace
 

@@ -42,8 +42,9 @@ QString tr2(const char* zh, const char* en) { return texts::InLanguage(zh, en); 
 
 // The data module's connection; before the data module exists, a closed one.
 db::Connection& dataModuleConnection() {
-    static db::Connection closed("TfrmWorker1-none");
-    return DM ? DM->ADOConn1 : closed;
+    // Never destroyed: at exit it would outlive Qt's table of connections.
+    static db::Connection* closed = new db::Connection("TfrmWorker1-none");
+    return DM ? DM->ADOConn1 : *closed;
 }
 
 std::vector<grid::Column> workerColumns() {
