@@ -2,6 +2,7 @@
 #include "app/TfrmFirstMain.h"
 #include "visitors/visitor_download.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -90,6 +91,9 @@ QPushButton* titleButton(const QString& name, const QString& text, const QString
     b->setToolTip(hint);
     b->setFlat(true);
     b->setFixedSize(36, 28);
+    // Mouse only: Enter never presses a title-bar button.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -98,11 +102,24 @@ QPushButton* titleButton(const QString& name, const QString& text, const QString
 TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
     setObjectName("frmFirstMain");
     setWindowTitle("Vardeliq");
+    app::installToolButtonRule();
+    // A focused control that goes out of sight (a save bar closing after its
+    // box) passes the focus down the tab chain, often to a button of another
+    // part of the window that the next Enter would press; the page in view
+    // keeps it instead.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !now || old->isVisible() || now->window() != this || !qobject_cast<QAbstractButton*>(now)) return;
+        QWidget* page = cxPageMain ? cxPageMain->currentWidget() : nullptr;
+        if (page && page != now && !page->isAncestorOf(now)) page->setFocus(Qt::OtherFocusReason);
+    });
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(1280, 800);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The pages do not set the window's size: one asking for more room is
+    // cut, the window stays as it is and within its screen (showEvent).
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     buildTitleBar();
     layout->addWidget(RzPanel_Title);
 

@@ -98,6 +98,10 @@ public:
     // Start-up sequence and background timers.
     void FormShow();
     void Timer_ADOConnTimer();
+    // Tells the operator that the embedded data file cannot be used and why,
+    // and offers the newest usable backup in its place. True when restored
+    // and connected again.
+    bool offerDataFileRestore(const QString& problem);
     void Timer_DSDownPersonTimer();
     // Person download: the scheduler's settings and the progress label hooks
     // (after the database and the device library are up); one pass at once.

@@ -1,12 +1,15 @@
 // Main window: show sequence, one-shot start-up work, background timers and
 // the liveness listener.
+#include <QFileInfo>
 #include <Devlinka.h>
 #include <vexafacedet.h>
 
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,10 +21,13 @@
 #include "app/TfrmFirstMain.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "app/db_backup.h"
 #include "app/purge.h"
+#include "foundation/ui/msgbox.h"
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/tile.h"
@@ -51,6 +57,10 @@ QTimer* makeTimer(QObject* owner, const char* name, int ms, bool singleShot) {
 
 void TfrmFirstMain::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // What a page shows never widens the window past its screen (a long
+    // stored name once made it 3,000 px wide); a size set before the show
+    // stays allowed.
+    if (QScreen* s = screen()) setMaximumSize(size().expandedTo(s->availableGeometry().size()));
     if (shown_) return;
     shown_ = true;
     FormShow();
@@ -72,6 +82,9 @@ void TfrmFirstMain::FormShow() {
         ServerSocket1 = new QTcpServer(this);
         ServerSocket1->setObjectName("ServerSocket1");
         ServerSocket1->setMaxPendingConnections(16);
+        // A burst of local connects must not crowd out the watchdog's probe
+        // while the window is busy: the kernel keeps up to this many waiting.
+        ServerSocket1->setListenBacklogSize(1024);
         const int idleMs = 1000 * std::max(1, ini::readInt(app::settingsPath().toStdString(), "Con", "ServerIdleTimeout", 10));
         connect(ServerSocket1, &QTcpServer::newConnection, this, [this, idleMs] {
             constexpr int kMaxOpen = 16;
@@ -87,7 +100,7 @@ void TfrmFirstMain::FormShow() {
                 QTimer::singleShot(idleMs, s, [s] { s->abort(); s->deleteLater(); });
             }
         });
-        const int port = ini::readInt(app::settingsPath().toStdString(), "Con", "ServerPort", 9851);
+        const int port = app::ReadPortSetting("Con", "ServerPort", 9851);
         if (!ServerSocket1->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
             app::WriteDayLog("ServerSocket1 listen failed:" + ServerSocket1->errorString(), "InitSoft.txt");
     }
@@ -185,6 +198,17 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         DM->My_procedure_ChuShiHuaDataBase();
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
+    // An embedded data file that is cut short (or, when it did not open,
+    // unreadable) is told to the operator at once. (Never read apart from
+    // SQLite while a connection has it open: closing that file would drop
+    // the connections' locks.)
+    const QString dataFile = db::embeddedDataFile(app::ProgramFolder());
+    const bool embedded = DM && db::currentEngine() == db::Engine::Embedded && QFile::exists(dataFile);
+    if (embedded) {
+        const QString problem =
+            DbConnected ? app::EmbeddedFileProblem(DM->ADOConn1, false) : app::EmbeddedFileProblem(dataFile);
+        if (!problem.isEmpty()) offerDataFileRestore(problem);
+    }
     if (!DbConnected) {
         // The administrator can still reach the database pages to mend the connection.
         if (accounts::CurrentOperator == accounts::kAdminName) {
@@ -195,11 +219,21 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         return;
     }
     devices::LoadDeviceTable(DM->ADOConn1);
-    const db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
-    const db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
+    db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    if ((!up1.ok || !up2.ok) && embedded) {
+        // The schema check failed: a damaged file is told with its cause.
+        const QString problem = app::EmbeddedFileProblem(DM->ADOConn1, true);
+        if (!problem.isEmpty() && offerDataFileRestore(problem)) {
+            devices::LoadDeviceTable(DM->ADOConn1);
+            up1 = db::UpgradeSchema(DM->ADOConn1);
+            up2 = db::UpgradeSchema2(DM->ADOConn1);
+        }
+    }
     if (!up1.ok || !up2.ok)
         app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
                          "InitSoft.txt");
+    if (app::Services()) app::Services()->startBoardService();
     app::LoadVisitorDeviceSettings(DM->ADOConn1);
     db::EnsureDefaultPowerModes(DM->ADOConn1, QDate::currentDate());
     attendance::InitFC_CheckWork(DM->ADOConn1);
@@ -209,16 +243,24 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
     unsigned char param[128] = {1};
     Dvk_SetSdkParam(param);
     devices::setLibraryTextCoding(devices::TextCoding::Utf8);
-    // Face detection with the models in faceDet/ beside the program.
+    // Face detection with the models in faceDet/ beside the program. Missing
+    // model files are told in the day log; the library is asked only when
+    // they are all there (else it writes its engine code to the console at
+    // every start).
+    const QString modelFolder = app::ProgramFolder() + "faceDet/";
+    QStringList missing;
+    for (const char* f : kVexaFaceDetModelFiles)
+        if (!QFileInfo::exists(modelFolder + f)) missing << f;
     void* faceHandle = nullptr;
     const int faceResult =
-        VexaFaceDetInit(&faceHandle, (app::ProgramFolder() + "faceDet/").toUtf8().constData(), 1);
+        missing.isEmpty() ? VexaFaceDetInit(&faceHandle, modelFolder.toUtf8().constData(), 1) : -1;
+    app::FaceDetectionAvailable = faceResult == 0;
     if (faceResult == 0) {
         app::FaceDetectionHandle = faceHandle;
-        app::FaceDetectionAvailable = true;
         app::WriteDayLog("人脸检测初始化成功", "InitSoft.txt");
+    } else if (!missing.isEmpty()) {
+        app::WriteDayLog("人脸检测初始化失败:faceDet 中缺少模型文件 " + missing.join("、"), "InitSoft.txt");
     } else {
-        app::FaceDetectionAvailable = false;
         app::WriteDayLog("人脸检测初始化失败:" + QString::number(faceResult), "InitSoft.txt");
     }
     startDeviceThreads();
@@ -282,7 +324,10 @@ void TfrmFirstMain::startDeviceThreads() {
         });
     MyThreadIntiCamera_->start();
     heartbeat_ = std::make_unique<devices::HeartbeatTicker>(dev);
-    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", 5000, true);
+    // The tick's interval is a setting ([Device] HeartbeatMs, 5000), so that a
+    // walk through the program can let minutes of ticks pass in seconds.
+    const int beatMs = std::max(100, ini::readInt(app::settingsPath().toStdString(), "Device", "HeartbeatMs", 5000));
+    Timer_heartbeat = makeTimer(this, "Timer_heartbeat", beatMs, true);
     connect(Timer_heartbeat, &QTimer::timeout, this, &TfrmFirstMain::Timer_heartbeatTimer);
     Timer_heartbeat->start();
     app::startPassRecords(this);  // the handler is in place before the intake worker runs
@@ -404,4 +449,37 @@ void TfrmFirstMain::JudgeMainMenu1() {
     }
     for (const char* n : {"RzP_9", "RzP_10", "RzP_11"}) enable(n, admin);
     RzGroupBar->setEnabled(true);
+}
+
+bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
+    using texts::InLanguage;
+    const QString file = db::embeddedDataFile(app::ProgramFolder());
+    app::WriteDayLog("数据文件损坏:" + file + " " + problem, "InitSoft.txt");
+    const QString folder = app::BackupFolder(app::settingsPath());
+    const QString backup = app::NewestUsableBackup(folder);
+    QString text = InLanguage("数据文件已损坏，无法使用。", "The data file is damaged and cannot be used.") + "\r" +
+                   InLanguage("文件：", "File: ") + file + "\r" + InLanguage("原因：", "Cause: ") + problem;
+    if (backup.isEmpty()) {
+        app::ShowMessageBoxEx(text + "\r" + InLanguage("没有可用的备份：", "No usable backup in: ") + folder,
+                              texts::CurrentLanguage);
+        return false;
+    }
+    app::ShowMessageBoxEx_Choose(text + "\r" + InLanguage("是否用最新的备份恢复？", "Restore the newest backup?") +
+                                     "\r" + InLanguage("备份：", "Backup: ") + backup,
+                                 texts::CurrentLanguage);
+    if (app::MessageBoxAnswer != 1) return false;
+    DM->ADOConn1.close();
+    DbConnected = false;
+    QString kept, error;
+    const bool restored = app::RestoreEmbeddedBackup(backup, file, QDateTime::currentDateTime(), &kept, &error);
+    DM->My_procedure_ChuShiHuaDataBase();
+    if (!restored) {
+        app::ShowMessageBoxEx(InLanguage("恢复失败：", "The restore failed: ") + error, texts::CurrentLanguage);
+        return false;
+    }
+    app::WriteDayLog("数据文件已从备份恢复:" + backup + ",损坏的文件保存为:" + kept, "InitSoft.txt");
+    app::ShowMessageBoxEx(InLanguage("已从备份恢复数据文件。", "The data file was restored from the backup.") + "\r" +
+                              InLanguage("损坏的文件保存为：", "The damaged file was kept as: ") + kept,
+                          texts::CurrentLanguage);
+    return DbConnected;
 }

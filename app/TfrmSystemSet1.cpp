@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/TfrmFirstMain.h"
+#include "app/services.h"
 #include "base/autostart.h"
 #include "foundation/data/basic_settings.h"
 #include "base/inifile.h"
@@ -313,7 +314,7 @@ void TfrmSystemSet1::RzBBtn_SetClick() {
     if (auto* main = qobject_cast<TfrmFirstMain*>(window())) {
         main->UpDateSceneMark();
         main->ChangePerID_IC(RzCheckBox2->isChecked(), RzCheckBox1->isChecked());
-    }
+    }    if (app::Services()) app::Services()->restartBoardService();
 }
 
 void TfrmSystemSet1::RzBmpBtnSave3Click() {
@@ -337,5 +338,5 @@ void TfrmSystemSet1::RzBmpBtnSave3Click() {
     if (auto* main = qobject_cast<TfrmFirstMain*>(window())) {
         main->UpDateLanguageMark();
         main->UpDateSceneMark();
-    }
+    }    if (app::Services()) app::Services()->restartBoardService();
 }

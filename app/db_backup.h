@@ -32,11 +32,36 @@ QString automaticBackupFile(const QString& folder, const QDateTime& now);
 
 // Writes a full backup of the connection's database to `target` (which must
 // not exist): the embedded file through SQLite's VACUUM INTO, MySQL through
-// mariadb-dump, SQL Server with BACKUP DATABASE on the server.
+// mariadb-dump, SQL Server with BACKUP DATABASE on the server. The first two
+// write partialBackupFile(target), owner-only, and give it its name once it
+// is whole and on the disk; on failure nothing is left.
 bool BackupDatabase(db::Connection& c, const QString& target, QString* error = nullptr);
+QString partialBackupFile(const QString& target);
 
-// Runs the automatic backup when it is due; the day of the last run is kept
-// as databacklast. True when a backup was written.
+// Runs the automatic backup when it is due: partial files of a stopped run
+// are removed first (and logged); the day is kept as databacklast only after
+// a backup succeeded; a failure is logged and tried again after
+// kBackupRetrySeconds within the hour. True when a backup was written.
 bool RunScheduledBackup(db::Connection& c, const QString& iniPath, const QDateTime& now);
+inline constexpr int kBackupRetrySeconds = 600;
+
+// Why the embedded data file of the open connection `c` cannot be used (in
+// the operator's language where it is the program's own text), "" when it
+// can. The quick form reads only the file's header through SQLite (a cut
+// file is found at once); the thorough one also runs SQLite's quick check
+// and a read of the version table.
+QString EmbeddedFileProblem(db::Connection& c, bool thorough);
+// The thorough check of `file` on a connection of its own.
+QString EmbeddedFileProblem(const QString& file);
+// The newest "*.bak" in `folder` that passes the thorough check ("" when none).
+QString NewestUsableBackup(const QString& folder);
+// The folder of the automatic backups: databackpath, else ProgramFolder() + "databack".
+QString BackupFolder(const QString& iniPath);
+// Puts a copy of `backup` in the place of the data file `file` (no
+// connection may be open on it). The damaged file is kept beside it as
+// *keptAs (file + ".damaged-yyyyMMddHHmmss"). False with *error on failure:
+// then the damaged file is where it was.
+bool RestoreEmbeddedBackup(const QString& backup, const QString& file, const QDateTime& now, QString* keptAs,
+                           QString* error);
 
 }  // namespace app

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "base/filemodes.h"
+#include "base/paths.h"
 #include "base/single_instance.h"
 #include "app/program.h"
 #include "base/log.h"
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
 
     app::SingleInstanceLock mutex;
     if (!mutex.acquire("Dravik")) return 0;  // a copy runs already: show nothing
+    app::applyFileModes(app::settingsPath().toStdString());
 
     // The libraries print their diagnostics to standard output; a window
     // program has no console, so they go to the day's log folder.

@@ -120,6 +120,14 @@ void PurgePictureFolders(const QString& iniPath, const QDate& today) {
             if (n < cutoff) DeleteFolderTree(day.absoluteFilePath());
         }
     }
+    // The visitor terminals' pictures lie in one flat folder, each file
+    // rewritten at the visitor's latest visit: older than the cutoff day, gone.
+    const QDateTime cutoffTime(cutoffDay(today, months), QTime(0, 0));
+    for (const QFileInfo& fi : QDir(ProgramFolder() + "imageface").entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (fi.isSymLink() || fi.lastModified() >= cutoffTime) continue;
+        if (!QFile::remove(fi.absoluteFilePath()))
+            WriteDayLog("getPicFilepath自动删除图片异常：" + fi.absoluteFilePath(), "Error.txt");
+    }
 }
 
 void SaveFacePicture(const QString& folder, const QString& subFolder) {

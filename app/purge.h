@@ -26,7 +26,8 @@ int PurgeOldRecords(db::Connection& connection, const QString& iniPath, const QD
 
 // Log day folders below ProgramFolder()+"LOG" older than one month.
 void PurgeLogFolders(const QDate& today);
-// Picture folders below ProgramFolder()+"SaveFacePic" older than PicMonth.
+// Picture folders below ProgramFolder()+"SaveFacePic" older than PicMonth,
+// and the pictures of ProgramFolder()+"imageface" last written before then.
 void PurgePictureFolders(const QString& iniPath, const QDate& today);
 
 // Deletes a folder tree (files first, then folders). False when something stayed.

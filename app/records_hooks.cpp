@@ -69,15 +69,25 @@ void createPassHub(QObject* owner) {
     records::setPassHub(hub);
 }
 
-void startPassRecords(QObject* owner) {
-    createPassHub(owner);
-    if (g_intake) return;
-    g_intake = std::make_unique<records::PassIntake>(records::passHub());
+namespace {
+void installHandler(records::PassHub* hub) {
+    g_intake = std::make_unique<records::PassIntake>(hub);
     g_intake->setAttendanceSink(std::make_shared<EngineAttendanceSink>());
     g_handler = std::make_unique<BatchedRecordHandler>(*g_intake);
     devices::setRecordHandler(g_handler.get());
+}
+}  // namespace
+
+void startPassRecords(QObject* owner) {
+    createPassHub(owner);
+    if (g_intake) return;
+    installHandler(records::passHub());
     g_queue = std::make_unique<records::RecordQueueService>(records::passHub());
     g_queue->start();
+}
+
+void installPassHandler() {
+    if (!g_intake) installHandler(nullptr);
 }
 
 void stopPassRecords() {

@@ -13,6 +13,9 @@ void createPassHub(QObject* owner);
 // Installs the handler and starts the record queue service; before the
 // intake worker starts.
 void startPassRecords(QObject* owner);
+// Installs the same handler alone, without the hub's pages and the record
+// queue service (a tool that hands passes over as the intake worker does).
+void installPassHandler();
 // Uninstalls the handler and stops the service; after the intake worker stopped.
 void stopPassRecords();
 

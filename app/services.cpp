@@ -1,4 +1,5 @@
-// Shell services: device library wrapper and visitor terminal service.
+// Shell services: device library wrapper, visitor terminal service and the
+// display-board service.
 #include "app/services.h"
 
 #include <QTimer>
@@ -6,10 +7,13 @@
 
 #include <Devlinka.h>
 
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "devices/TDemoFun_Unit.h"
+#include "foundation/data/TDM.h"
+#include "foundation/data/basic_settings.h"
 #include "visitors/visitor_settings.h"
 
 namespace app {
@@ -32,6 +36,7 @@ ShellServices::ShellServices(QObject* parent) : QObject(parent) {
 }
 
 ShellServices::~ShellServices() {
+    stopBoardService();
     visitorServerThread.reset();
     idtcpsrvrVisitor.reset();
     Dvk_UNinit();
@@ -40,13 +45,35 @@ ShellServices::~ShellServices() {
     if (g_services == this) g_services = nullptr;
 }
 
+void ShellServices::startBoardService() {
+    if (basicSettings().scene != 1 || !DbConnected) {
+        stopBoardService();
+        return;
+    }
+    if (boardService && boardService->running()) return;
+    boardService = std::make_unique<boards::TvBoardService>(boards::readBoardServiceConfig(settingsPath()));
+    if (!boardService->TvBoardServiceStart()) WriteDayLog("电视看板服务TCP端口无法监听", "InitSoft.txt");
+}
+
+void ShellServices::stopBoardService() {
+    if (boardService) boardService->TvBoardServiceStop();
+    boardService.reset();
+}
+
+void ShellServices::restartBoardService() {
+    stopBoardService();
+    startBoardService();
+}
+
 void ShellServices::tmr_InitSoftTimer() {
     tmr_InitSoft->stop();
     if (idtcpsrvrVisitor) return;
-    const int port = ini::readInt(settingsPath().toStdString(), "Basic", "VisitorServerPort", 9000);
+    const int port = ReadPortSetting("Basic", "VisitorServerPort", 9000);
     VisitorIntakeLimits limits;
     limits.idleTimeout = std::chrono::seconds(
         std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorIdleTimeout", 120)));
+    limits.frameTimeout = std::chrono::seconds(
+        std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorFrameTimeout", 30)));
     limits.maxConnections = static_cast<std::size_t>(
         std::max(1, ini::readInt(settingsPath().toStdString(), "Basic", "VisitorMaxConnections", 256)));
     limits.maxPerAddress = static_cast<std::size_t>(

@@ -10,6 +10,8 @@
 
 #include "attendance/TfrmCWShifts1.h"
 #include "attendance/Tfrmcwdepartment1.h"
+#include "attendance/TfrmCWSign1.h"
+#include "attendance/Tfrmcwperson1.h"
 #include "attendance/Tfrmcycle.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "db/connection.h"
@@ -24,8 +26,9 @@ db::Connection& programConnection() {
     return DM ? DM->ADOConn1 : *closed;
 }
 
-// The captions stand centred behind 13 blanks.
-const QString kLead(13, QLatin1Char(' '));
+// The captions stand behind 13 blanks; the longer English ones behind 8, so
+// that they fit the bar.
+QString lead() { return QString(texts::CurrentLanguage == 2 ? 8 : 13, QLatin1Char(' ')); }
 
 QString captionOf(int group, int scene) {
     switch (group) {
@@ -84,7 +87,7 @@ void TfrmCwControl1::build() {
     QFont font("微软雅黑");
     font.setPixelSize(15);
     for (int i = 0; i < 6; ++i) {
-        auto* b = new QPushButton(kLead + captionOf(i + 1, scene_), gbarModule);
+        auto* b = new QPushButton(lead() + captionOf(i + 1, scene_), gbarModule);
         b->setObjectName(names[i]);
         b->setProperty("group", i + 1);
         b->setFixedHeight(40);
@@ -131,7 +134,7 @@ void TfrmCwControl1::ChangeCurrColor() {
 }
 
 void TfrmCwControl1::ShowScene() {
-    RzGroup2->setText(kLead + captionOf(3, scene_));
+    RzGroup2->setText(lead() + captionOf(3, scene_));
 }
 
 QPushButton* TfrmCwControl1::group(int number) const {
@@ -173,13 +176,8 @@ QWidget* TfrmCwControl1::makePage(int group, QWidget* parent) {
         case 1: return new TfrmCWShifts1(conn_, parent);
         case 2: return new Tfrmcycle(conn_, parent);
         case 3: return new Tfrmcwdepartment1(conn_, scene_, parent);
-        // Person scheduling and re-sign are not provided: a page saying so stands in.
-        case 4:
-        case 5: {
-            auto* page = new app::ModulePage(group == 4 ? "Tfrmcwperson1" : "TfrmCWSign1", captionOf(group, scene_), parent);
-            page->showNotAvailable();
-            return page;
-        }
+        case 4: return new Tfrmcwperson1(conn_, scene_, parent);
+        case 5: return new TfrmCWSign1(conn_, scene_, parent);
         case 6: return new TfrmCWTotal1(conn_, scene_, parent);
         default: return nullptr;
     }
@@ -241,10 +239,10 @@ void TfrmCwControl1::CreateTabSheet(int group, int tabNumber) {
     const QString cls = classOf(page);
     if (cls == "Tfrmcwperson1") {
         personOpen_ = true;
-        person_ = page;
+        person_ = qobject_cast<Tfrmcwperson1*>(page);
     } else if (cls == "TfrmCWSign1") {
         signOpen_ = true;
-        sign_ = page;
+        sign_ = qobject_cast<TfrmCWSign1*>(page);
     } else if (cls == "Tfrmcwdepartment1") {
         departmentOpen_ = true;
         department_ = qobject_cast<Tfrmcwdepartment1*>(page);
@@ -271,14 +269,24 @@ void TfrmCwControl1::CreateTabSheet(int group, int tabNumber) {
 void TfrmCwControl1::frmCwControlMaxMin() {
     const ReportPageRegistry& r = reportPages();
     if (TfrmCWTotal1* menu = reportMenu(); menu && (r.open[0] || r.open[6] || r.open[7])) menu->frmCWTotalMaxMin();
-    // The sign-in and person pages take their size hooks when they are built.
+    if (TfrmCWSign1* p = signPage()) p->frmCWSignMaxMin();
     if (Tfrmcwdepartment1* p = departmentPage()) p->frmcwdepartmentMaxMin();
+    if (Tfrmcwperson1* p = personPage()) p->frmcwpersonMaxMin();
     if (TfrmCWShifts1* p = shiftsPage()) p->frmCWShiftsMaxMin();
 }
 
 void TfrmCwControl1::UpDatePName_CW() {
     // Scene 1 builds the project, unit and team tree, the others the departments.
     if (Tfrmcwdepartment1* p = departmentPage()) p->CoountPersonArea();
+    if (Tfrmcwperson1* p = personPage()) {
+        if (scene_ == 1) p->CoountDevArea_Worker();
+        else p->CoountPersonArea();
+    }
+    if (TfrmCWSign1* p = signPage()) {
+        if (scene_ == 2) p->CoountDevArea1_2();
+        else if (scene_ == 1) p->CoountDevArea_Worker();
+        else p->CoountPersonArea();
+    }
     if (TfrmCWTotal1* menu = reportMenu()) menu->frmCWTotal_CW();
 }
 

@@ -14,6 +14,8 @@
 
 #include "attendance/TfrmCWShifts1.h"
 #include "attendance/Tfrmcwdepartment1.h"
+#include "attendance/TfrmCWSign1.h"
+#include "attendance/Tfrmcwperson1.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "foundation/ui/modulepage.h"
 
@@ -60,8 +62,8 @@ public:
 
     TfrmCWShifts1* shiftsPage() const { return shiftsOpen_ ? shifts_.data() : nullptr; }
     Tfrmcwdepartment1* departmentPage() const { return departmentOpen_ ? department_.data() : nullptr; }
-    QWidget* personPage() const { return personOpen_ ? person_.data() : nullptr; }
-    QWidget* signPage() const { return signOpen_ ? sign_.data() : nullptr; }
+    Tfrmcwperson1* personPage() const { return personOpen_ ? person_.data() : nullptr; }
+    TfrmCWSign1* signPage() const { return signOpen_ ? sign_.data() : nullptr; }
     TfrmCWTotal1* reportMenu() const { return reportMenuShown() ? report_.data() : nullptr; }
 
     QFrame* gbarModule = nullptr;
@@ -90,6 +92,7 @@ private:
     bool reportShown_ = false;
     QPointer<TfrmCWShifts1> shifts_;
     QPointer<Tfrmcwdepartment1> department_;
-    QPointer<QWidget> person_, sign_;
+    QPointer<Tfrmcwperson1> person_;
+    QPointer<TfrmCWSign1> sign_;
     QPointer<TfrmCWTotal1> report_;
 };

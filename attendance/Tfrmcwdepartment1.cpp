@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "attendance/MonthCalendar.h"
+#include "attendance/SchedulePanels.h"
 #include "attendance/cycles.h"
 #include "attendance/pageutil.h"
 #include "attendance/schedule.h"
@@ -64,12 +66,15 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
 
     Panel_Tree = new QFrame(this);
     auto* tree = new QVBoxLayout(Panel_Tree);
-    auto* search = new QHBoxLayout();
+    // The search box has a row of its own, wide enough for its grey text.
+    auto* search = new QGridLayout();
     Edit_Search = new QLineEdit(Panel_Tree);
     Edit_Search->setPlaceholderText(texts::InLanguage(st.searchZh, st.searchEn));
+    Edit_Search->setMinimumWidth(Edit_Search->fontMetrics().horizontalAdvance(Edit_Search->placeholderText()) + 12);
     RzBmpButton20 = button(Panel_Tree, "查询", "Search");
-    search->addWidget(Edit_Search);
-    search->addWidget(RzBmpButton20);
+    search->addWidget(Edit_Search, 0, 0, 1, 2);
+    search->addWidget(RzBmpButton20, 1, 1);
+    search->setColumnStretch(0, 1);
     tree->addLayout(search);
     TreeView1 = new QTreeWidget(Panel_Tree);
     TreeView1->setHeaderHidden(true);
@@ -119,53 +124,18 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
         return ownerDays(c_, owner_, first, last);
     });
 
-    RzP_5 = new QFrame(Calendar);
-    RzP_5->setStyleSheet("QFrame{background:white;border:1px solid #C0C0C0;}");
-    auto* side = new QVBoxLayout(RzP_5);
-    Label_Side = new QLabel(RzP_5);
-    side->addWidget(Label_Side);
-    DBGridEh2 = new QTableWidget(0, 3, RzP_5);
-    DBGridEh2->setHorizontalHeaderLabels({texts::InLanguage("序号", "No."), texts::InLanguage("班次名称", "Shift"),
-                                          texts::InLanguage("班次简称", "Abbreviation")});
-    DBGridEh2->verticalHeader()->hide();
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    side->addWidget(DBGridEh2);
-    auto* lists = new QHBoxLayout();
-    TreeView3 = new QListWidget(RzP_5);
-    TreeView2 = new QListWidget(RzP_5);
-    lists->addWidget(TreeView3);
-    lists->addWidget(TreeView2);
-    side->addLayout(lists);
-    auto* dates = new QHBoxLayout();
-    RzComboBox_Start = new QComboBox(RzP_5);
-    DateEdit_Start = new QDateEdit(RzP_5);
-    DateEdit_End = new QDateEdit(RzP_5);
-    for (QDateEdit* e : {DateEdit_Start, DateEdit_End}) e->setDisplayFormat("yyyy-MM-dd");
-    dates->addWidget(RzComboBox_Start);
-    dates->addWidget(new QLabel(texts::InLanguage("排班开始日期", "Start"), RzP_5));
-    dates->addWidget(DateEdit_Start);
-    dates->addWidget(new QLabel(texts::InLanguage("排班结束日期", "End"), RzP_5));
-    dates->addWidget(DateEdit_End);
-    side->addLayout(dates);
-    auto* buttons = new QHBoxLayout();
-    Button_CW = button(RzP_5, "确定", "OK");
-    Button_CY = button(RzP_5, "确定", "OK");
-    Button2 = button(RzP_5, "取消", "Cancel");
-    buttons->addWidget(Button_CW);
-    buttons->addWidget(Button_CY);
-    buttons->addWidget(Button2);
-    side->addLayout(buttons);
-    RzP_5->hide();
-
-    GroupBox19 = new QGroupBox(this);
-    auto* box = new QVBoxLayout(GroupBox19);
-    Label_Progress = new QLabel(GroupBox19);
-    RzProgressStatus1 = new QProgressBar(GroupBox19);
-    RzProgressStatus1->setRange(0, 100);
-    box->addWidget(Label_Progress);
-    box->addWidget(RzProgressStatus1);
-    GroupBox19->setGeometry(323, 224, 360, 90);
-    GroupBox19->hide();
+    Panels = new SchedulePanels(c_, Calendar, this);
+    RzP_5 = Panels->RzP_5;
+    DBGridEh2 = Panels->DBGridEh2;
+    TreeView3 = Panels->TreeView3;
+    TreeView2 = Panels->TreeView2;
+    RzComboBox_Start = Panels->RzComboBox_Start;
+    DateEdit_Start = Panels->DateEdit_Start;
+    DateEdit_End = Panels->DateEdit_End;
+    Button_CW = Panels->Button_CW;
+    Button_CY = Panels->Button_CY;
+    GroupBox19 = Panels->GroupBox19;
+    RzProgressStatus1 = Panels->RzProgressStatus1;
 
     connect(TreeView1, &QTreeWidget::itemClicked, this, &Tfrmcwdepartment1::TreeView1Click);
     connect(RzBmpButton20, &QPushButton::clicked, this, &Tfrmcwdepartment1::RzBmpButton20Click);
@@ -183,13 +153,9 @@ Tfrmcwdepartment1::Tfrmcwdepartment1(db::Connection& connection, int scene, QWid
             DBGridEh1CellClick(row);
         }
     });
-    connect(DBGridEh2, &QTableWidget::cellClicked, this, [this](int row, int) { DBGridEh2CellClick(row); });
-    connect(TreeView3, &QListWidget::currentRowChanged, this, &Tfrmcwdepartment1::TreeView3Click);
-    connect(TreeView2, &QListWidget::currentRowChanged, this, &Tfrmcwdepartment1::TreeView2Click);
-    connect(RzComboBox_Start, &QComboBox::currentIndexChanged, this, [this] { Calendar->redraw(); });
+    connect(Panels, &SchedulePanels::startPositionChanged, this, [this] { Calendar->redraw(); });
     connect(Button_CW, &QPushButton::clicked, this, &Tfrmcwdepartment1::Button_CWClick);
     connect(Button_CY, &QPushButton::clicked, this, &Tfrmcwdepartment1::Button_CYClick);
-    connect(Button2, &QPushButton::clicked, this, &Tfrmcwdepartment1::Button2Click);
     connect(Calendar, &MonthCalendar::normalShiftChosen, this, &Tfrmcwdepartment1::Label8Click);
     connect(Calendar, &MonthCalendar::deleteNormalChosen, this, &Tfrmcwdepartment1::Label9Click);
     connect(Calendar, &MonthCalendar::cycleChosen, this, &Tfrmcwdepartment1::Label10Click);
@@ -427,35 +393,14 @@ bool Tfrmcwdepartment1::precondition(const char* noneZh, const char* noneEn) {
 
 void Tfrmcwdepartment1::Label8Click() {
     if (!precondition("请先选择排班部门", "Please mark the departments to schedule")) return;
-    Label_Side->setText(texts::InLanguage("设置普通班次", "Set a normal shift"));
-    DBGridEh2->setRowCount(0);
-    QSqlQuery q(c_.database());
-    if (q.exec("SELECT CW_Name, CW_Abbreviation FROM FC_CheckWork WHERE CW_IsEnable = 1 ORDER BY CW_Name"))
-        for (int i = 0; q.next(); ++i) {
-            DBGridEh2->insertRow(i);
-            DBGridEh2->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
-            DBGridEh2->setItem(i, 1, new QTableWidgetItem(q.value(0).toString()));
-            DBGridEh2->setItem(i, 2, new QTableWidgetItem(q.value(1).toString()));
-        }
-    DBGridEh2->show();
-    TreeView3->hide();
-    TreeView2->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{RzComboBox_Start, DateEdit_Start, DateEdit_End}) w->hide();
-    Button_CW->show();
-    Button_CY->hide();
-    RzP_5->setGeometry(Calendar->width() / 2, 0, Calendar->width() / 2, Calendar->height());
-    RzP_5->show();
-    RzP_5->raise();
+    Panels->openShiftPanel();
     Calendar->hideMenu();
 }
 
-void Tfrmcwdepartment1::DBGridEh2CellClick(int row) {
-    if (row < 0 || row >= DBGridEh2->rowCount() || DBGridEh2->item(row, 1)->text().isEmpty()) return;
-    shiftName_ = DBGridEh2->item(row, 1)->text();
-    shiftAbbreviation_ = DBGridEh2->item(row, 2)->text();
-}
+void Tfrmcwdepartment1::DBGridEh2CellClick(int row) { Panels->DBGridEh2CellClick(row); }
 
 void Tfrmcwdepartment1::Button_CWClick() {
+    const QString shiftAbbreviation_ = Panels->shiftAbbreviation();
     if (shiftAbbreviation_.isEmpty()) return say("请先选择班次", "Please choose a shift first");
     const int k = Calendar->clickedCell();
     if (k < 0) return;
@@ -465,10 +410,10 @@ void Tfrmcwdepartment1::Button_CWClick() {
     Calendar->setClickedCell(shiftAbbreviation_, both ? 3 : 2, DayCell::JustSet);
     loadList(condition_, false);
     Calendar->passMark();
-    RzP_5->hide();
+    Panels->hidePanel();
 }
 
-void Tfrmcwdepartment1::Button2Click() { RzP_5->hide(); }
+void Tfrmcwdepartment1::Button2Click() { Panels->hidePanel(); }
 
 void Tfrmcwdepartment1::Label9Click() {
     if (!precondition("请先选择排班部门", "Please mark the departments to schedule")) return;
@@ -519,80 +464,33 @@ void Tfrmcwdepartment1::RzBitBtn5Click() {
 
 void Tfrmcwdepartment1::Label10Click() {
     if (!precondition("请先选择排班部门", "Please mark the departments to schedule")) return;
-    Label_Side->setText(texts::InLanguage("设置周期班次", "Set a cycle shift"));
     Calendar->hideMenu();
     const int k = Calendar->clickedCell();
     const QDate start = k >= 0 ? QDate::fromString(Calendar->view().cells[k].dateText, "yyyy-MM-dd") : today_;
-    DateEdit_Start->setDate(start);
-    DateEdit_End->setDate(QDate(Calendar->shown().year, 12, 31));
-    DBGridEh2->hide();
-    Button_CW->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{TreeView3, TreeView2, RzComboBox_Start, DateEdit_Start,
-                                                      DateEdit_End, Button_CY})
-        w->show();
-    const QString chosen = cycleName_;
-    TreeView3->blockSignals(true);
-    TreeView3->clear();
-    std::vector<CycleRow> cycles;
-    listCycles(c_, &cycles);
-    std::sort(cycles.begin(), cycles.end(), [](const CycleRow& a, const CycleRow& b) { return a.name < b.name; });
-    for (std::size_t i = 0; i < cycles.size(); ++i) TreeView3->addItem(QString::number(i + 1) + "--" + cycles[i].name);
-    TreeView3->blockSignals(false);
-    RzP_5->setGeometry(Calendar->width() / 3, 0, Calendar->width() * 2 / 3, Calendar->height());
-    RzP_5->show();
-    RzP_5->raise();
+    Panels->openCyclePanel(start, Calendar->shown().year);
 }
 
-void Tfrmcwdepartment1::TreeView3Click(int row) {
-    if (row < 0) return;
-    const QString item = TreeView3->item(row)->text();
-    const QString name = item.mid(item.indexOf("--") + 2);
-    QString work;
-    if (!readCycleWork(c_, name, &work)) return;
-    cycleName_ = name;
-    cycleWork_ = work;
-    TreeView2->blockSignals(true);
-    TreeView2->clear();
-    RzComboBox_Start->blockSignals(true);
-    RzComboBox_Start->clear();
-    const QStringList entries = splitCycleWork(work);
-    for (int i = 0; i < entries.size(); ++i) {
-        TreeView2->addItem(dayItemText(i + 1, entries[i]));
-        RzComboBox_Start->addItem(QString::number(i + 1));
-    }
-    if (!entries.isEmpty()) RzComboBox_Start->setCurrentIndex(0);
-    RzComboBox_Start->blockSignals(false);
-    TreeView2->blockSignals(false);
-}
-
-void Tfrmcwdepartment1::TreeView2Click(int row) {
-    if (row < 0) return;
-    const QString item = TreeView2->item(row)->text();
-    const int at = RzComboBox_Start->findText(item.left(item.indexOf("--")));
-    if (at >= 0) RzComboBox_Start->setCurrentIndex(at);
-}
+void Tfrmcwdepartment1::TreeView3Click(int row) { Panels->TreeView3Click(row); }
+void Tfrmcwdepartment1::TreeView2Click(int row) { Panels->TreeView2Click(row); }
 
 void Tfrmcwdepartment1::Button_CYClick() {
-    if (cycleName_.isEmpty()) return say("请先选择周期班次", "Please choose a cycle shift first");
-    if (cycleWork_.isEmpty())
+    if (Panels->cycleName().isEmpty()) return say("请先选择周期班次", "Please choose a cycle shift first");
+    if (Panels->cycleWork().isEmpty())
         return say("该周期班次未进行排班，请先进行排班", "This cycle shift has no days, please fill it first");
     if (DateEdit_Start->date() > DateEdit_End->date())
         return say("排班开始时间不能大于排班结束时间", "The start date cannot be after the end date");
-    Label_Progress->clear();
-    RzProgressStatus1->setValue(0);
-    GroupBox19->show();
-    GroupBox19->raise();
+    Panels->showProgress(true);
     for (QWidget* w : std::initializer_list<QWidget*>{Panel_Tree, Panel_List, Panel_Calendar}) w->setEnabled(false);
     CycleRunInputs in;
     in.scene = scene_;
-    in.cycleName = cycleName_;
-    in.startPosition = std::max(0, RzComboBox_Start->currentIndex());
+    in.cycleName = Panels->cycleName();
+    in.startPosition = Panels->startPosition();
     in.start = DateEdit_Start->date();
     in.end = DateEdit_End->date();
     in.subDepartments = sub_;
     in.groups = markedGroups(c_, scene_);
     in.todayKey = todayKey();
-    if (!db::hasSharedSpec()) db::setSharedSpec(c_.spec());
+    shareSpecForJobs(c_.spec());
     // No parent: when the hub frees the page mid-run, the run still ends
     // on its own and its signals to the page are cut.
     job_ = new GroupCycleThread(std::move(in));
@@ -603,16 +501,17 @@ void Tfrmcwdepartment1::Button_CYClick() {
 }
 
 void Tfrmcwdepartment1::onProgress(const QString& label, int percent) {
-    if (!label.isEmpty()) Label_Progress->setText(texts::InLanguage("当前排班部门：", "Scheduling: ") +
-                                                  label.mid(QStringLiteral("当前排班部门：").size()));
-    RzProgressStatus1->setValue(std::min(percent, 100));
+    Panels->setProgress(label.isEmpty() ? QString()
+                                        : texts::InLanguage("当前排班部门：", "Scheduling: ") +
+                                              label.mid(QStringLiteral("当前排班部门：").size()),
+                        percent);
 }
 
 void Tfrmcwdepartment1::Timer_SHowCWTimer() {
     job_.clear();  // it deletes itself
     for (QWidget* w : std::initializer_list<QWidget*>{Panel_Tree, Panel_List, Panel_Calendar}) w->setEnabled(true);
-    GroupBox19->hide();
-    RzP_5->hide();
+    Panels->hideProgress();
+    Panels->hidePanel();
     loadList(condition_, false);
     Calendar->redraw();
     emit runFinished();

@@ -30,6 +30,7 @@ class Connection;
 }
 namespace attendance {
 class MonthCalendar;
+class SchedulePanels;
 }
 
 class Tfrmcwdepartment1 : public QWidget {
@@ -87,8 +88,9 @@ public:
     QTableWidget* DBGridEh1 = nullptr;
     QLabel* Label_PerName = nullptr;
     attendance::MonthCalendar* Calendar = nullptr;
-    QFrame* RzP_5 = nullptr;  // side panel
-    QLabel* Label_Side = nullptr;
+    // The side panel and the progress box, and their controls by name.
+    attendance::SchedulePanels* Panels = nullptr;
+    QFrame* RzP_5 = nullptr;
     QTableWidget* DBGridEh2 = nullptr;  // shifts
     QListWidget* TreeView3 = nullptr;   // cycles
     QListWidget* TreeView2 = nullptr;   // cycle days
@@ -97,10 +99,8 @@ public:
     QDateEdit* DateEdit_End = nullptr;
     QPushButton* Button_CW = nullptr;
     QPushButton* Button_CY = nullptr;
-    QPushButton* Button2 = nullptr;
     QGroupBox* GroupBox19 = nullptr;
     QProgressBar* RzProgressStatus1 = nullptr;
-    QLabel* Label_Progress = nullptr;
     QFrame* Panel_Tree = nullptr;
     QFrame* Panel_List = nullptr;
     QFrame* Panel_Calendar = nullptr;
@@ -125,7 +125,5 @@ private:
     std::vector<attendance::GroupRow> rows_;
     attendance::GroupCondition condition_;
     QString owner_;
-    QString shiftName_, shiftAbbreviation_;
-    QString cycleName_, cycleWork_;
     QPointer<attendance::GroupCycleThread> job_;
 };

@@ -1,6 +1,7 @@
 // Page "周期班次设置".
 #include "attendance/Tfrmcycle.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,6 +54,7 @@ Tfrmcycle::Tfrmcycle(db::Connection& connection, QWidget* parent) : QWidget(pare
     auto* ed = new QGridLayout(Panel_Editor);
     Edit_Name = new QLineEdit(Panel_Editor);
     Edit_Name->setMaxLength(20);
+    Edit_Name->installEventFilter(this);
     Edit_Name->setPlaceholderText(texts::InLanguage("周期班次名称", "Cycle shift name"));
     ed->addWidget(Edit_Name, 0, 0, 1, 3);
     ed->addWidget(new QLabel(texts::InLanguage("可选班次列表", "Shifts"), Panel_Editor), 1, 0);
@@ -78,10 +80,12 @@ Tfrmcycle::Tfrmcycle(db::Connection& connection, QWidget* parent) : QWidget(pare
     auto* bar = new QHBoxLayout(Panel_SaveBar);
     RzBitBtn_Save = button(Panel_SaveBar, "保 存", "Save");
     RzBitBtn_Cancel = button(Panel_SaveBar, "取 消", "Cancel");
-    RzBitBtn_Save->setStyleSheet("QPushButton{background:#73C3DC;color:#FAFBFC;border:1px solid #73C3DC;}"
+    // Room around the captions: without padding the styled buttons shrank to their text.
+    RzBitBtn_Save->setStyleSheet("QPushButton{background:#73C3DC;color:#FAFBFC;border:1px solid #73C3DC;padding:6px 24px;}"
                                  "QPushButton:hover{background:#4AB0D2;}");
-    RzBitBtn_Cancel->setStyleSheet("QPushButton{background:white;color:#73C3DC;border:1px solid silver;}"
+    RzBitBtn_Cancel->setStyleSheet("QPushButton{background:white;color:#73C3DC;border:1px solid silver;padding:6px 24px;}"
                                    "QPushButton:hover{background:#E5E4E3;}");
+    for (QPushButton* b : {RzBitBtn_Save, RzBitBtn_Cancel}) b->setMinimumWidth(90);
     bar->addWidget(RzBitBtn_Save);
     bar->addSpacing(90);
     bar->addWidget(RzBitBtn_Cancel);
@@ -107,6 +111,16 @@ Tfrmcycle::Tfrmcycle(db::Connection& connection, QWidget* parent) : QWidget(pare
 }
 
 bool Tfrmcycle::editMode() const { return !Panel_SaveBar->isHidden(); }
+
+bool Tfrmcycle::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit_Name && event->type() == QEvent::MouseButtonPress && newCycle_ && Edit_Name->isEnabled() &&
+        !Edit_Name->isModified() && Edit_Name->text() == current_) {
+        Edit_Name->setFocus(Qt::MouseFocusReason);
+        Edit_Name->selectAll();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QStringList Tfrmcycle::dayEntries() const {
     QStringList out;
@@ -172,6 +186,7 @@ void Tfrmcycle::ListBox_CycleClick() {
     if (!item) return;
     Edit_Name->setText(item->text());
     current_ = item->text();
+    newCycle_ = false;
     QString work;
     readCycleWork(c_, current_, &work);
     ListBox_Day->clear();
@@ -199,6 +214,9 @@ void Tfrmcycle::RzBmpButton_NewClick() {
     enterEdit();
     RzBitBtn_ClearClick();
     current_ = name;
+    newCycle_ = true;
+    Edit_Name->setFocus();
+    Edit_Name->selectAll();
     ListBox_Cycle->setCurrentRow(ListBox_Cycle->count() - 1);
     for (QPushButton* b : {RzBitBtn_Remove, RzBitBtn_Up, RzBitBtn_Down, RzBitBtn_Add}) b->setEnabled(false);
     if (ListBox_Shift->count() > 0) RzBitBtn_Add->setEnabled(true);
@@ -209,6 +227,7 @@ void Tfrmcycle::RzBmpButton_EditClick() {
         say("请先选择要编辑的周期名称", "Please choose the cycle shift to edit first");
         return;
     }
+    newCycle_ = false;
     enterEdit();
     enableListButtons();
 }
@@ -336,9 +355,12 @@ void Tfrmcycle::RzBitBtn_SaveClick() {
         say("班次未添加，请先添加班次", "No shift added, please add shifts first");
         return;
     }
-    if (!ask(texts::InLanguage("您确定要修改【", "Change [") + current_ +
-             texts::InLanguage("】周期班次信息?", "], this cycle shift?")))
-        return;
+    // A cycle made by New is added under the typed name; a stored one is changed.
+    const bool asked = newCycle_ ? ask(texts::InLanguage("您确定要新增【", "Add [") + typed +
+                                       texts::InLanguage("】周期班次信息?", "], this cycle shift?"))
+                                 : ask(texts::InLanguage("您确定要修改【", "Change [") + current_ +
+                                       texts::InLanguage("】周期班次信息?", "], this cycle shift?"));
+    if (!asked) return;
     QString error;
     switch (saveCycle(c_, current_, typed, entries, &error)) {
         case CycleSave::NameInUse:
@@ -355,6 +377,7 @@ void Tfrmcycle::RzBitBtn_SaveClick() {
 }
 
 void Tfrmcycle::RzBitBtn_CancelClick() {
+    newCycle_ = false;
     Panel_SaveBar->hide();
     for (QWidget* w : {static_cast<QWidget*>(Edit_Name), static_cast<QWidget*>(ListBox_Shift),
                        static_cast<QWidget*>(ListBox_Day)})

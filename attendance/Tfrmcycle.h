@@ -38,6 +38,8 @@ public:
 
     QString currentCycleName() const { return current_; }
     bool editMode() const;
+    // In edit mode on a cycle made by New and not saved yet.
+    bool newCycle() const { return newCycle_; }
     QStringList dayEntries() const;
 
     QListWidget* ListBox_Cycle = nullptr;
@@ -59,6 +61,11 @@ public:
     QFrame* Panel_Editor = nullptr;
     QFrame* Panel_SaveBar = nullptr;
 
+protected:
+    // A click into the name box while it shows a new cycle's untouched
+    // default name selects it whole, so that typing replaces it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void loadShifts();
     void loadCycles(const QString& select = {});
@@ -67,4 +74,5 @@ private:
     void enableListButtons();
     db::Connection& c_;
     QString current_;
+    bool newCycle_ = false;
 };

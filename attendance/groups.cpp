@@ -324,6 +324,16 @@ void keepUntilFinished(QThread* job) {
     }
 }
 
+void shareSpecForJobs(const db::ConnectionSpec& s) {
+    if (db::hasSharedSpec()) {
+        const db::ConnectionSpec o = db::sharedSpec();
+        if (o.engine == s.engine && o.file == s.file && o.host == s.host && o.port == s.port &&
+            o.database == s.database && o.user == s.user && o.password == s.password)
+            return;
+    }
+    db::setSharedSpec(s);
+}
+
 int runningPageJobs() {
     JobKeeper* k = keeper();
     if (!k) return 0;

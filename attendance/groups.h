@@ -20,6 +20,7 @@
 
 namespace db {
 class Connection;
+struct ConnectionSpec;
 }
 
 namespace attendance {
@@ -135,5 +136,8 @@ private:
 void keepUntilFinished(QThread* job);
 // Page jobs started and not yet ended.
 int runningPageJobs();
+// Makes `spec` the settings worker connections open (unless they are
+// already), so that a page's job works on the page's own database.
+void shareSpecForJobs(const db::ConnectionSpec& spec);
 
 }  // namespace attendance

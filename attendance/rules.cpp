@@ -17,6 +17,15 @@ int outBase(int i) { return 20 + 20 * i; }  // 20, 40, 60
 
 bool within(int v, int lo, int hi) { return lo <= v && v <= hi; }
 
+// A pass in the window [lo, hi] of the shift day's time line. A bound past
+// midnight that the window's own minutes reach is outside for a pass from
+// the far side of that midnight.
+bool inWindow(int v, int lo, int hi, bool nextDayWindow) {
+    if (!nextDayWindow && v >= kDay) return lo <= v && v < hi;
+    if (!nextDayWindow && v < 0) return lo < v && v <= hi;
+    return within(v, lo, hi);
+}
+
 // Exactly "yyyy-MM-dd hh:mm:ss", a real date and time, read without the
 // local-time work of QDateTime::fromString (the texts are wall-clock times).
 // False for anything else: the callers then ask QDateTime, which gives the
@@ -70,6 +79,10 @@ Classification checkDirection(const ShiftRule& r, Classification c, const QStrin
 
 double clampHours(double v, double cap) { return std::max(0.0, std::min(v, cap)); }
 
+// WR_NoWorkMinute follows WR_NoWorkHour on every write, as the daily
+// completion writes it: a day completed later by late passes owes no more.
+int shortMinutes(double noWorkHour) { return static_cast<int>(std::lround(noWorkHour * 60.0)); }
+
 // Overtime minutes of the day from the stored sign-out of the last period.
 int storedOvertimeMinutes(const ShiftRule& r, const DayRow& row, const QDate& recordDay) {
     const int last = r.periods() - 1;
@@ -99,9 +112,10 @@ void dayTotals(const ShiftRule& r, DayRow& row, const QDate& recordDay) {
     const double sumH = round2(row.WorkHourP[0] + row.WorkHourP[1] + row.WorkHourP[2]);
     const double sumD = round2(row.WorkdayP[0] + row.WorkdayP[1] + row.WorkdayP[2]);
     const int ot = storedOvertimeMinutes(r, row, recordDay);
+    // The day's hours and days, on every shift and from the first pass on.
+    row.WorkHour = clampHours(sumH, H);
+    row.Workday = H > 0 ? clampHours(round2(row.WorkHour * D / H), D) : 0.0;
     if (r.CW_IsWork != 1) {
-        row.WorkHour = clampHours(sumH, H);
-        row.Workday = H > 0 ? clampHours(round2(row.WorkHour * D / H), D) : 0.0;
         row.IsWorkDay = D;
         row.NoWorkHour = round2(std::max(0.0, H - row.WorkHour));
         row.NoWorkNum = row.NoWorkHour > 0 ? 1 : 0;
@@ -110,17 +124,18 @@ void dayTotals(const ShiftRule& r, DayRow& row, const QDate& recordDay) {
         row.OvertimeNum = ot > 0 ? 1 : 0;
         row.IsHolidayDay = 0;
     } else {
-        // Holiday work: the hours go to the holiday columns only; the day
-        // owes nothing, however many passes it sees.
+        // Holiday work: the hours also go to the holiday columns, and the
+        // day owes nothing, however many passes it sees.
         row.HolidayWorkHour = round2(clampHours(sumH, H) + round2(ot / 60.0));
         row.HolidayWorkDay = clampHours(round2(sumD + (H > 0 ? ot / 60.0 * D / H : 0.0)), D);
         row.HolidayWorkNum = ot > 0 ? 1 : 0;
         row.OvertimeNum = 0;
         row.IsWorkDay = 0;
         row.IsHolidayDay = 1;
-        row.WorkHour = row.Workday = row.NoWorkHour = 0;
+        row.NoWorkHour = 0;
         row.NoWorkNum = 0;
     }
+    row.NoWorkMinute = shortMinutes(row.NoWorkHour);
 }
 
 }  // namespace
@@ -144,6 +159,8 @@ std::array<TimelinePeriod, 3> timeline(const ShiftRule& r) {
         t.end = p.EndTimeint + endBase;
         t.outFrom = p.OutWindowFrom + endBase;
         t.outTo = p.OutWindowTo + endBase;
+        t.inNextDay = base != 0;
+        t.outNextDay = endBase != 0;
         if (i < r.periods()) base = endBase;
     }
     return out;
@@ -234,8 +251,8 @@ Classification classifyWindows(const ShiftRule& r, int position, const QString& 
     const int n = r.periods();
     bool in[3] = {false, false, false}, out[3] = {false, false, false};
     for (int i = 0; i < n; ++i) {
-        in[i] = within(position, tl[i].inFrom, tl[i].inTo);
-        out[i] = within(position, tl[i].outFrom, tl[i].outTo);
+        in[i] = inWindow(position, tl[i].inFrom, tl[i].inTo, tl[i].inNextDay);
+        out[i] = inWindow(position, tl[i].outFrom, tl[i].outTo, tl[i].outNextDay);
     }
     Classification c;
     for (int i = 0; i < n && c.code == 0; ++i) {
@@ -459,20 +476,28 @@ bool mergeFlexible(const ShiftRule& r, DayRow& row, const Punch& pass) {
     std::vector<P> punches;
     if (!row.UTime[0].isEmpty()) punches.push_back({row.UTime[0], row.UNum[0]});
     if (!row.DTime[0].isEmpty()) punches.push_back({row.DTime[0], row.DNum[0]});
+    if (!row.LastPunch.isEmpty()) punches.push_back({row.LastPunch, row.LastPunchPosition});
     for (const P& q : punches)
         if (q.text == pass.text) return false;
     punches.push_back({pass.text, pass.position});
     const auto byText = [](const P& a, const P& b) { return a.text < b.text; };
     const P first = *std::min_element(punches.begin(), punches.end(), byText);
     const P last = *std::max_element(punches.begin(), punches.end(), byText);
-    const bool hasOut = punches.size() >= 2;
-    if (row.exists && row.UTime[0] == first.text && (hasOut ? row.DTime[0] == last.text : row.DTime[0].isEmpty()))
+    // The day depends on its earliest and latest punch only: a latest one
+    // within 10 minutes of the earliest is no sign-out, but is kept aside
+    // for a pass that comes later and lies earlier.
+    const bool hasOut = last.pos - first.pos > 10;
+    const QString aside = !hasOut && last.text != first.text ? last.text : QString();
+    if (row.exists && row.UTime[0] == first.text && row.DTime[0] == (hasOut ? last.text : QString()) &&
+        row.LastPunch == aside)
         return false;
     row.UTime[0] = first.text;
     row.UNum[0] = first.pos;
     row.DTime[0] = hasOut ? last.text : QString();
     row.DNum[0] = hasOut ? last.pos : 0;
-    if (hasOut && last.pos - first.pos > 10) {
+    row.LastPunch = aside;
+    row.LastPunchPosition = aside.isEmpty() ? 0 : last.pos;
+    if (hasOut) {
         const SpanHours h = flexibleSpanHours(r, last.pos - first.pos);
         row.WorkHour = h.hour;
         row.Workday = h.day;
@@ -492,6 +517,7 @@ bool mergeFlexible(const ShiftRule& r, DayRow& row, const Punch& pass) {
         row.NoWorkNum = 0;
         row.IsHolidayDay = 1;
     }
+    row.NoWorkMinute = shortMinutes(row.NoWorkHour);
     row.exists = true;
     return true;
 }

@@ -54,6 +54,9 @@ int findShift(const std::vector<ShiftRule>& rules, const QString& abbreviation);
 struct TimelinePeriod {
     int start = 0, end = 0;
     int inFrom = 0, inTo = 0, outFrom = 0, outTo = 0;
+    // The window lies on the next day because this period or an earlier one
+    // ends there (ISNextday): its bounds hold on both sides of midnight.
+    bool inNextDay = false, outNextDay = false;
 };
 std::array<TimelinePeriod, 3> timeline(const ShiftRule& r);
 
@@ -102,6 +105,10 @@ int periodOfCode(int code);  // 1..3, 0 for others
 // Main windows in the order in1, out1, in2, out2, in3, out3; an overlap of
 // two windows gives its overlap code; then the direction check ("入口" may
 // not sign out, "出口" may not sign in) unless the shift ignores direction.
+// A window holds both its bounds, except a bound that its own minutes before
+// or after carry past a midnight, for a pass from the far side of that
+// midnight (position >= 1440 or < 0): that bound is outside. Windows laid on
+// the next day by ISNextday keep both bounds.
 Classification classifyWindows(const ShiftRule& r, int position, const QString& direction);
 // Overtime after the last window, for a pass on the shift day's own date
 // (0 <= position < 1440): 211/411/611 or 0. Direction checked as above.
@@ -140,6 +147,11 @@ struct DayRow {
     int NoWorkNum = 0, NoWorkMinute = 0;
     double NoWorkHour = 0, HolidayWorkDay = 0, HolidayWorkHour = 0;
     int HolidayWorkNum = 0, IsHolidayDay = 0;
+    // Flexible shifts: the latest punch while it lies within 10 minutes of
+    // the sign-in (so not shown as the sign-out), empty otherwise; its
+    // minute on the record day's time line.
+    QString LastPunch;
+    int LastPunchPosition = 0;
 };
 
 // Merges one classified pass (codes 11..611) of period code/10 into the day
@@ -172,8 +184,9 @@ SpanHours flexibleSpanHours(const ShiftRule& r, int spanMinutes);
 // Longest span that still counts as a normal day, minutes.
 int flexibleLongestSpan(const ShiftRule& r);
 // Merges one pass of a flexible shift: the earliest punch is the sign-in,
-// the latest the sign-out; two punches at most 10 minutes apart earn the
-// single-punch credit. False when the pass changes nothing.
+// the latest the sign-out once it lies more than 10 minutes after it (until
+// then it is kept in LastPunch and the day earns the single-punch credit),
+// whatever the order of the passes. False when the pass changes nothing.
 bool mergeFlexible(const ShiftRule& r, DayRow& row, const Punch& pass);
 // True when a pass at `minuteOfDay` belongs to the flexible row of the day
 // before: its sign-in leaves the longest span running past midnight and the

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 
 #include "attendance/store.h"
 #include "base/log.h"
@@ -24,12 +25,14 @@ public:
     RowWriter(db::Connection& c, const ScheduleVariant& v)
         : v_(v),
           find_(c.database()),
+          range_(c.database()),
           insert_(c.database()),
           insertNormal_(c.database()),
           setNormal_(c.database()),
           setCycle_(c.database()) {
         ok_ = find_.prepare("SELECT WT_AutoId, WT_WorkName FROM FC_WorkTime WHERE WT_Name = ? AND WT_Time = ? "
                             "ORDER BY WT_AutoId") &&
+              range_.prepare("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_Name = ? AND WT_Time >= ? AND WT_Time <= ?") &&
               insert_.prepare("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_STime, "
                               "WT_PerAuToID, WT_TypeNum, WT_IsMark, WT_IsFirstTime) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)") &&
               insertNormal_.prepare("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_STime, "
@@ -38,7 +41,7 @@ public:
               setCycle_.prepare(v.cycleSetsFirstFlag
                                     ? "UPDATE FC_WorkTime SET WT_WorkName = ?, WT_IsFirstTime = ? WHERE WT_AutoId = ?"
                                     : "UPDATE FC_WorkTime SET WT_WorkName = ? WHERE WT_AutoId = ?");
-        if (!ok_) error_ = errorOf(find_) + errorOf(insert_) + errorOf(insertNormal_) + errorOf(setNormal_) + errorOf(setCycle_);
+        if (!ok_) error_ = errorOf(find_) + errorOf(range_) + errorOf(insert_) + errorOf(insertNormal_) + errorOf(setNormal_) + errorOf(setCycle_);
     }
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }
@@ -54,6 +57,20 @@ public:
         const qint64 id = find_.next() ? find_.value(0).toLongLong() : 0;
         find_.finish();
         return id;
+    }
+
+    // Rows of the owner in firstKey..lastKey: 0 none, -1 failure.
+    qint64 rowsIn(const QString& owner, int firstKey, int lastKey) {
+        range_.bindValue(0, owner);
+        range_.bindValue(1, firstKey);
+        range_.bindValue(2, lastKey);
+        if (!range_.exec() || !range_.next()) {
+            error_ = errorOf(range_);
+            return -1;
+        }
+        const qint64 n = range_.value(0).toLongLong();
+        range_.finish();
+        return n;
     }
 
     // firstFlag < 0: the row of a normal shift, WT_IsFirstTime not written.
@@ -101,7 +118,7 @@ private:
         return false;
     }
     ScheduleVariant v_;
-    QSqlQuery find_, insert_, insertNormal_, setNormal_, setCycle_;
+    QSqlQuery find_, range_, insert_, insertNormal_, setNormal_, setCycle_;
     bool ok_ = false;
     QString error_;
 };
@@ -352,7 +369,7 @@ bool RenameScheduleOwnerKey(db::Connection& c, const QString& oldKey, const QStr
 
 LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind kind, const QString& ownerKey,
                         int ownerNumber, int firstKey, int lastKey, const QString& cycleName, int startPosition,
-                        const DayProgress& progress) {
+                        const DayProgress& progress, bool callersTransaction) {
     LayResult r;
     QStringList entries;
     {
@@ -383,7 +400,8 @@ LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind k
     }
     int p = startPosition >= 0 && startPosition < entries.size() ? startPosition : 0;
     try {
-        store::Transaction t(c);
+        std::optional<store::Transaction> t;
+        if (!callersTransaction) t.emplace(c);
         RowWriter w(c, v);
         if (!w.ok()) {
             r.ok = false;
@@ -391,7 +409,9 @@ LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind k
             return r;
         }
         const qint64 before = w.firstRow(ownerKey, PrevDayInt(firstKey));
-        if (before < 0) {
+        // An owner without rows in the range takes inserts alone.
+        const qint64 existing = before < 0 ? -1 : w.rowsIn(ownerKey, firstKey, lastKey);
+        if (before < 0 || existing < 0) {
             r.ok = false;
             r.error = w.error();
             return r;
@@ -399,7 +419,10 @@ LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind k
         int n = 0;
         for (int day = firstKey; day <= lastKey; day = NextDayInt(day)) {
             const int flag = day == firstKey && before == 0 ? 1 : 0;
-            if (!w.saveCycleDay(ownerKey, entries[p], QString(""), flag, ownerNumber, dayKeyText(day), day)) {
+            const bool saved =
+                existing == 0 ? w.insert(ownerKey, entries[p], QString(""), ownerNumber, dayKeyText(day), day, flag)
+                              : w.saveCycleDay(ownerKey, entries[p], QString(""), flag, ownerNumber, dayKeyText(day), day);
+            if (!saved) {
                 r.ok = false;
                 r.error = w.error();
                 app::WriteLogFile(v.saveCycleLog + w.error(), kErrorLog);
@@ -410,7 +433,7 @@ LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind k
             ++n;
             p = p + 1 == entries.size() ? 0 : p + 1;
         }
-        t.commit();
+        if (t) t->commit();
     } catch (const std::exception& e) {
         r.ok = false;
         r.error = QString::fromStdString(e.what());

@@ -109,9 +109,10 @@ using DayProgress = std::function<void(int n)>;
 // Lays the cycle `cycleName` over firstKey..lastKey for one owner, entry
 // `startPosition` (0 = first) on the first day. A department's owner
 // number is looked up by name (-1 when none). The days run in one
-// transaction per owner; the days written before a failure stay.
+// transaction per owner, or in the caller's when `callersTransaction`;
+// the days written before a failure stay.
 LayResult LayCycleRange(db::Connection& c, const ScheduleVariant& v, OwnerKind kind, const QString& ownerKey,
                         int ownerNumber, int firstKey, int lastKey, const QString& cycleName, int startPosition,
-                        const DayProgress& progress = {});
+                        const DayProgress& progress = {}, bool callersTransaction = false);
 
 }  // namespace attendance

@@ -58,7 +58,7 @@ const char* const kMergedColumns[] = {
     "WR_DOK1", "WR_DOK2", "WR_DOK3", "WR_DNum1", "WR_DNum2", "WR_DNum3",
     "WR_WorkHour", "WR_Workday", "WR_DelayNum", "WR_DelayMinute", "WR_LeaveearlyNum", "WR_LeaveearlyMinute",
     "WR_OvertimeNum", "WR_OvertimeHour", "WR_HolidayWorkDay", "WR_HolidayWorkHour", "WR_HolidayWorkNum",
-    "WR_NoWorkHour", "WR_NoWorkNum"};
+    "WR_NoWorkHour", "WR_NoWorkNum", "WR_NoWorkMinute", "WR_LastPunch"};
 
 void bindMerged(db::Query& q, const DayRow& r) {
     // The parameter names of one period, made once.
@@ -98,6 +98,8 @@ void bindMerged(db::Query& q, const DayRow& r) {
     q.bind(QStringLiteral(":WR_HolidayWorkNum"), r.HolidayWorkNum);
     q.bind(QStringLiteral(":WR_NoWorkHour"), round2(r.NoWorkHour));
     q.bind(QStringLiteral(":WR_NoWorkNum"), r.NoWorkNum);
+    q.bind(QStringLiteral(":WR_NoWorkMinute"), r.NoWorkMinute);
+    q.bind(QStringLiteral(":WR_LastPunch"), r.LastPunch);
 }
 
 QString mergedInsertColumns() {
@@ -293,9 +295,9 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
 }
 
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
-    // Read by position: the four leading columns, then kMergedColumns in order.
+    // Read by position: the three leading columns, then kMergedColumns in order.
     static const QString sql = [] {
-        QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_NoWorkMinute", "WR_IsHolidayDay"};
+        QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_IsHolidayDay"};
         for (const char* n : kMergedColumns) cols << n;
         return "SELECT " + cols.join(", ") +
                " FROM FC_WorkRecord WHERE Per_AutoID = :a AND WR_Time = :t ORDER BY WR_AutoId";
@@ -322,7 +324,6 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
     auto number = [&] { return q.value(k++).toDouble(); };
     *rowId = q.value(k++).toLongLong();
     r.IsWorkDay = number();
-    r.NoWorkMinute = integer();
     r.IsHolidayDay = integer();
     for (QString& t : r.UTime) t = text();
     for (QString& t : r.DTime) t = text();
@@ -345,6 +346,9 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
     r.HolidayWorkNum = integer();
     r.NoWorkHour = number();
     r.NoWorkNum = integer();
+    r.NoWorkMinute = integer();
+    r.LastPunch = text();
+    if (!r.LastPunch.isEmpty() && !positionOf(r.LastPunch, day, &r.LastPunchPosition)) r.LastPunch.clear();
     return r;
 }
 
@@ -352,9 +356,9 @@ void insertDayRow(db::Connection& c, const Identity& who, const QString& workNam
                   const DayRow& row) {
     static const QString sql =
         QString("INSERT INTO FC_WorkRecord (Per_AutoID, WR_PerCodeID, WR_PersonID, WR_Pername, WR_Address1, "
-                "WR_Address2, WR_WorkName, WR_Time, WR_STime, %1, WR_IsWorkDay, WR_NoWorkMinute, "
+                "WR_Address2, WR_WorkName, WR_Time, WR_STime, %1, WR_IsWorkDay, "
                 "WR_IsHolidayDay, WR_CheckType, WR_CheckTypeNum) VALUES (:aid, :code, :pid, :name, :a1, :a2, "
-                ":wn, :t, :st, %2, :iwd, :nwm, :ihd, :ct, :ctn)")
+                ":wn, :t, :st, %2, :iwd, :ihd, :ct, :ctn)")
             .arg(mergedInsertColumns(), mergedInsertValues());
     Stmt st(c, sql);
     db::Query& q = *st;
@@ -364,7 +368,6 @@ void insertDayRow(db::Connection& c, const Identity& who, const QString& workNam
     q.bind("st", dayText(day));
     bindMerged(q, row);
     q.bind("iwd", round2(row.IsWorkDay));
-    q.bind("nwm", row.NoWorkMinute);
     q.bind("ihd", row.IsHolidayDay);
     q.bind("ct", kCheckType);
     q.bind("ctn", kCheckTypeNum);

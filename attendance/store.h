@@ -51,8 +51,8 @@ struct Identity {
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId);
 void insertDayRow(db::Connection& c, const Identity& who, const QString& workName, const QDate& day,
                   const DayRow& row);
-// Updates the merged columns; identity, shift, IsWorkDay, NoWorkMinute and
-// IsHolidayDay keep the values of the row's creation.
+// Updates the merged columns; identity, shift, IsWorkDay and IsHolidayDay
+// keep the values of the row's creation.
 void updateDayRow(db::Connection& c, qint64 rowId, const DayRow& row);
 
 // A punch detail row (FC_SupplementarySign) keyed by the person, the day,

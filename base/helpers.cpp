@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 
 #include "base/inifile.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "base/single_instance.h"
 
@@ -122,6 +123,13 @@ void WriteNationCodes(const QString& folder) {
 
 bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value) {
     return ini::writeString(file.toStdString(), section.toStdString(), key.toStdString(), value.toStdString());
+}
+
+int ReadPortSetting(const char* section, const char* key, int def) {
+    std::string warning;
+    const int port = ini::readPort(settingsPath().toStdString(), section, key, def, &warning);
+    if (!warning.empty()) WriteDayLog("端口设置无效:" + QString::fromStdString(warning), "InitSoft.txt");
+    return port;
 }
 
 qint64 LocalToStoredSeconds(const QDateTime& local) {

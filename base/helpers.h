@@ -35,6 +35,9 @@ void WriteNationCodes(const QString& folder);
 // The nation names in code order ("01" first).
 const QStringList& NationNames();
 bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value);
+// A TCP port of the program's settings file: a value outside 1..65535 (or no
+// number) is refused with a line in the day's "InitSoft.txt" and `def` is used.
+int ReadPortSetting(const char* section, const char* key, int def);
 
 // Local wall-clock time to stored seconds with the fixed UTC+8 rule: the
 // fields as UTC minus 28800, whatever the machine's time zone.

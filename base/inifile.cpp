@@ -242,6 +242,20 @@ int readInt(const std::string& path, std::string_view section, std::string_view 
     return static_cast<int>(n);
 }
 
+int readPort(const std::string& path, std::string_view section, std::string_view key, int def,
+             std::string* warning) {
+    const std::string v = trim(readString(path, section, key));
+    if (v.empty()) return def;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (errno == 0 && end != v.c_str() && *end == '\0' && n >= 1 && n <= 65535) return static_cast<int>(n);
+    if (warning)
+        *warning = "[" + std::string(section) + "] " + std::string(key) + "=" + v + " is no port (1-65535); " +
+                   std::to_string(def) + " is used";
+    return def;
+}
+
 namespace {
 
 // Holds an exclusive lock on "<path>.lock" for one read-modify-write.

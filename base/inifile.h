@@ -45,6 +45,11 @@ std::string readString(const std::string& path, std::string_view section, std::s
                        std::string_view def = "");
 // Integer key: `def` when missing, empty or not an integer.
 int readInt(const std::string& path, std::string_view section, std::string_view key, int def);
+// TCP port key (1..65535): `def` when missing or empty. A value that is no
+// integer or lies outside 1..65535 is refused: `def` again, and *warning
+// (when given) gets a line for the caller's log.
+int readPort(const std::string& path, std::string_view section, std::string_view key, int def,
+             std::string* warning = nullptr);
 // Writes one key, creating the section and the file (not its folder) when
 // missing. False when the file cannot be written.
 bool writeString(const std::string& path, std::string_view section, std::string_view key,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/filemodes.h"
 #include "base/inifile.h"
 #include "base/paths.h"
 
@@ -53,22 +54,26 @@ std::mutex g_logMutex;  // serialises appends within the process, guards the two
 struct OpenFile {
     QString path;
     int fd = -1;
+    std::uint64_t size = 0;  // bytes in the file
+    bool full = false;       // at the cap: nothing more today
 };
 std::vector<OpenFile> g_open;
 QDate g_openDay;
 constexpr std::size_t kMaxOpen = 32;  // past this, the oldest is closed
 
-// Logs are the owner's only unless [Basic] LogFilesShared=1 (then readable by
-// every local user, folders 0755, files 0644). Read once per settings file.
-bool logFilesShared() {
+// A day file stops growing at [Basic] LogFileMaxMB (default 100, 0 = no cap)
+// with one line saying so, so that a peer flooding a log cannot fill the
+// disk. Read once per settings file; g_logMutex held.
+std::uint64_t logFileCap() {
     static std::string path;
-    static bool shared = false;
+    static std::uint64_t cap = 0;
     const std::string now = settingsPath().toStdString();
     if (now != path) {
         path = now;
-        shared = ini::readInt(now, "Basic", "LogFilesShared", 0) == 1;
+        const int mb = ini::readInt(now, "Basic", "LogFileMaxMB", 100);
+        cap = mb > 0 ? static_cast<std::uint64_t>(mb) << 20 : std::numeric_limits<std::uint64_t>::max();
     }
-    return shared;
+    return cap;
 }
 
 void closeAt(std::size_t i) {
@@ -76,23 +81,41 @@ void closeAt(std::size_t i) {
     g_open.erase(g_open.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// The open file of `path` (with its folders made), or -1.
-int fileFor(const QString& root, const QString& day, const QString& path) {
+// The open file of `path` (with its folders made), or null.
+OpenFile* fileFor(const QString& root, const QString& day, const QString& path) {
     for (std::size_t i = 0; i < g_open.size(); ++i) {
         if (g_open[i].path != path) continue;
         struct stat st {};
-        if (::fstat(g_open[i].fd, &st) == 0 && st.st_nlink > 0) return g_open[i].fd;
+        if (::fstat(g_open[i].fd, &st) == 0 && st.st_nlink > 0) return &g_open[i];
         closeAt(i);
         break;
     }
-    const bool shared = logFilesShared();
+    // Logs are the owner's only unless [Basic] LogFilesShared=1.
+    const bool shared = filesShared();
     ::mkdir(root.toUtf8().constData(), shared ? 0755 : 0700);
     ::mkdir(day.toUtf8().constData(), shared ? 0755 : 0700);
     const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, shared ? 0644 : 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) return nullptr;
     if (g_open.size() >= kMaxOpen) closeAt(0);
-    g_open.push_back({path, fd});
-    return fd;
+    struct stat st {};
+    const std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    g_open.push_back({path, fd, size, size >= logFileCap()});
+    return &g_open.back();
+}
+
+void writeAll(int fd, const QByteArray& bytes) {
+    // One write per line (O_APPEND): lines of other processes never interleave inside it.
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
 }
 
 void appendLine(const QDate& today, const QString& fileName, const QString& line) {
@@ -106,20 +129,18 @@ void appendLine(const QDate& today, const QString& fileName, const QString& line
         while (!g_open.empty()) closeAt(g_open.size() - 1);
         g_openDay = today;
     }
-    const int fd = fileFor(root, day, path);
-    if (fd < 0) return;
-    // One write per line (O_APPEND): lines of other processes never interleave inside it.
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        p += n;
-        left -= n;
+    OpenFile* f = fileFor(root, day, path);
+    if (!f || f->full) return;
+    const std::uint64_t cap = logFileCap();
+    if (f->size + static_cast<std::uint64_t>(bytes.size()) > cap) {
+        f->full = true;
+        const QByteArray note = (logTimeStamp() + "::" + QString("本日志文件已达上限(%1 MB)，今日后续内容不再记录").arg(cap >> 20)).toUtf8() + "\r\n";
+        writeAll(f->fd, note);
+        f->size += static_cast<std::uint64_t>(note.size());
+        return;
     }
+    writeAll(f->fd, bytes);
+    f->size += static_cast<std::uint64_t>(bytes.size());
 }
 
 }  // namespace

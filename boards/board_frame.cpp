@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstring>
 
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "boards/vxkt_frame.h"
 
 namespace boards {
 namespace {
@@ -18,15 +20,6 @@ QString hexLe32(std::uint32_t v) {
     QString s;
     for (int i = 0; i < 4; ++i) s += QString("%1").arg((v >> (8 * i)) & 0xFF, 2, 16, QChar('0')).toUpper();
     return s;
-}
-
-// A value inside a JSON string. Texts go in as they stand (line breaks
-// included, as the boards expect); only '"' and '\' are escaped, which would
-// otherwise end the string and break the whole message.
-QString quoted(const QString& v) {
-    QString e = v;
-    e.replace("\\", "\\\\").replace("\"", "\\\"");
-    return "\"" + e + "\"";
 }
 
 QString messageName(int id) {
@@ -48,7 +41,27 @@ std::mt19937& generator() {
     return rng;
 }
 
+void logLine(const QString& text) { app::WriteColonLog(text, "TvDevlog.txt"); }
+
 }  // namespace
+
+QString quoteJson(const QString& v) {
+    QString e;
+    e.reserve(v.size() + 2);
+    e += '"';
+    for (const QChar c : v) {
+        if (c == '"' || c == '\\') {
+            e += '\\';
+            e += c;
+        } else if (c.unicode() < 0x20 && c != '\r' && c != '\n') {
+            e += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+        } else {
+            e += c;
+        }
+    }
+    e += '"';
+    return e;
+}
 
 QString BuildFrameHeader(const QString& command, std::int64_t storedNow, std::mt19937& rng) {
     std::uniform_int_distribution<int> draw(0, 99999998);
@@ -109,40 +122,51 @@ QString FileToBase64Text(const QString& path) {
     return QString::fromLatin1(b);
 }
 
-std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& r) {
-    const std::int64_t now = app::LocalToStoredSeconds(QDateTime::currentDateTime());
-    QString payload;
+namespace {
+
+// The payload of a message built from the record's fields; `withPicture`
+// false leaves the notice picture or snapshot out. False for an identifier
+// outside the table.
+bool buildPayload(const TMySendData& r, std::int64_t now, bool withPicture, QString* payload, bool* hasPicture) {
     const QString pf = app::ProgramFolder();
+    *hasPicture = false;
+    auto picture = [&](const QString& relative) {
+        if (!withPicture || relative.isEmpty()) return QString();
+        QString b = FileToBase64Text(pf + app::normalizeStoredPath(relative));
+        *hasPicture = !b.isEmpty();
+        return b;
+    };
     switch (r.messageId) {
     case kTitle:
-        payload = "{\"companyname\":" + quoted(r.companyName) + ",\"projectname\":" + quoted(r.projectName) +
-                  ",\"timestamp\":" + quoted(QString::number(now)) + "}";
-        break;
-    case kNotice: {
-        const QString notice =
-            r.noticeFlag == "1" ? FileToBase64Text(pf + app::normalizeStoredPath(r.notice)) : r.notice;
-        payload = "{\"mode\":" + quoted(r.noticeFlag) + ",\"modename\":" +
-                  quoted(r.modelSelect == "1" ? QString("出勤") : QString("在场")) + ",\"notice_data\":" +
-                  quoted(notice) + "}";
-        break;
-    }
+        *payload = "{\"companyname\":" + quoteJson(r.companyName) + ",\"projectname\":" + quoteJson(r.projectName) +
+                   ",\"timestamp\":" + quoteJson(QString::number(now)) + "}";
+        return true;
+    case kNotice:
+        *payload = "{\"mode\":" + quoteJson(r.noticeFlag) + ",\"modename\":" +
+                   quoteJson(r.modelSelect == "1" ? QString("出勤") : QString("在场")) + ",\"notice_data\":" +
+                   quoteJson(r.noticeFlag == "1" ? picture(r.notice) : r.notice) + "}";
+        return true;
     case kCompareRecord:
-        payload = "{\"personName\":" + quoted(r.personName) + ",\"personJob\":" + quoted(r.personJob) +
-                  ",\"snapTime\":" + quoted(r.passTime) + ",\"inoutFlag\":" + quoted(r.direction) +
-                  ",\"snapPic\":" + quoted(r.snapPath.isEmpty() ? QString() : FileToBase64Text(pf + app::normalizeStoredPath(r.snapPath))) + "}";
-        break;
+        *payload = "{\"personName\":" + quoteJson(r.personName) + ",\"personJob\":" + quoteJson(r.personJob) +
+                   ",\"snapTime\":" + quoteJson(r.passTime) + ",\"inoutFlag\":" + quoteJson(r.direction) +
+                   ",\"snapPic\":" + quoteJson(picture(r.snapPath)) + "}";
+        return true;
     case kGroupState:
     case kJobState:
     case kAccessState:
     case kServiceOnLine:
     case kGetTcpIp:
-        payload = r.payload;
-        break;
+        *payload = r.payload;
+        return true;
     case kHeartbeatReply:
-        break;
+        payload->clear();
+        return true;
     default:
-        return 0;
+        return false;
     }
+}
+
+std::string buildFrame(const TMySendData& r, std::int64_t now, const QString& payload) {
     const bool heartbeat = r.messageId == kHeartbeatReply;
     const QByteArray body =
         heartbeat ? QByteArray() : ("{\"message\": \"" + messageName(r.messageId) + "\",\"data\":" + payload + "}").toUtf8();
@@ -150,20 +174,68 @@ std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& r
     const std::uint32_t len = static_cast<std::uint32_t>(body.size());
     for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>((len >> (8 * i)) & 0xFF));
     frame.append(body.constData(), static_cast<std::size_t>(body.size()));
+    return frame;
+}
+
+}  // namespace
+
+std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& r) {
+    const std::int64_t now = app::LocalToStoredSeconds(QDateTime::currentDateTime());
     const QString id = QString::number(r.messageId);
-    if (!dest || frame.size() > size || frame.size() > kBoardFrameBuffer) {
-        app::WriteColonLog("[" + id + "] [" + r.boardIp + "] frame too long [" + QString::number(frame.size()) + "], not sent",
-                           "TvDevlog.txt");
+    const std::size_t room = dest ? std::min(size, kBoardFrameBuffer) : 0;
+    QString payload;
+    bool hasPicture = false;
+    if (!buildPayload(r, now, true, &payload, &hasPicture)) return 0;
+    std::string frame = buildFrame(r, now, payload);
+    if (frame.size() > room && hasPicture) {
+        logLine("[" + id + "] [" + r.boardIp + "] picture too large [" + QString::number(frame.size()) +
+                "], sent without it");
+        buildPayload(r, now, false, &payload, &hasPicture);
+        frame = buildFrame(r, now, payload);
+    }
+    if (frame.size() > room) {
+        logLine("[" + id + "] [" + r.boardIp + "] frame too long [" + QString::number(frame.size()) + "], not sent");
         return 0;
     }
     std::memcpy(dest, frame.data(), frame.size());
     if (r.messageId == kCompareRecord)
-        app::WriteColonLog("[" + id + "] [] send len [" + QString::number(frame.size()) + "]", "TvDevlog.txt");
+        logLine("[" + id + "] [] send len [" + QString::number(frame.size()) + "]");
     else
-        app::WriteColonLog("[" + id + "] [" + r.boardIp + "][" + QString::number(frame.size()) + "] send data:" +
-                               QString::fromLatin1(QByteArray::fromStdString(frame).toHex().toUpper()),
-                           "TvDevlog.txt");
+        logLine("[" + id + "] [" + r.boardIp + "][" + QString::number(frame.size()) + "] send data:" +
+                QString::fromLatin1(QByteArray::fromStdString(frame).toHex().toUpper()));
     return frame.size();
+}
+
+QString directionFlag(const QString& d) { return d == "入口" ? "1" : d == "出口" ? "2" : "0"; }
+
+ReceivedFrame readReceivedFrame(std::string_view frame) {
+    ReceivedFrame out;
+    const std::optional<app::VxktFrame> f = app::readVxktFrame(frame);
+    if (!f) return out;
+    out.sequence = f->sequence;
+    if (f->command == app::kVxktHeartbeat) {
+        out.kind = ReceivedFrame::Heartbeat;
+        return out;
+    }
+    const QByteArray bytes = QByteArray::fromStdString(f->body);
+    out.body = QString::fromUtf8(bytes);
+    const QJsonDocument d = QJsonDocument::fromJson(bytes);
+    if (!d.isObject() || !d.object().value("message").isString()) return out;
+    out.object = d.object();
+    out.message = out.object.value("message").toString();
+    out.result = ReadResultField(out.body);
+    out.kind = ReceivedFrame::Message;
+    return out;
+}
+
+std::optional<ReceivedFrame> readBoardDatagram(std::string_view datagram) {
+    constexpr std::size_t kShortest = 26;
+    if (datagram.size() < kShortest || datagram.compare(0, 4, std::string_view(app::kVxktMagic, 4)) != 0 ||
+        static_cast<std::uint8_t>(datagram[5]) == app::kVxktHeartbeat)
+        return std::nullopt;
+    const std::uint32_t len = app::readLe32(reinterpret_cast<const unsigned char*>(datagram.data()) + 16);
+    if (datagram.size() - app::kVxktHeaderSize < len) return std::nullopt;
+    return readReceivedFrame(datagram);
 }
 
 }  // namespace boards

@@ -4,11 +4,14 @@
 // upper-case hex text, two digits per byte.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace boards {
 
@@ -50,8 +53,20 @@ struct TMySendData {
     QString payload;           // prepared payload text (10003 to 10007)
 };
 
-// Largest board frame; a longer one is refused.
-inline constexpr std::size_t kBoardFrameBuffer = 204800;
+// Largest body taken from a board; a longer one closes its connection.
+inline constexpr std::size_t kMaxReceivedBody = 204800;
+// Largest notice picture the register page stores.
+inline constexpr std::size_t kMaxNoticePicture = 200000;
+// The send buffer: a notice with the largest picture (as Base64) fits. A
+// frame that would not fit goes without its picture (notice, pass record);
+// any other is refused.
+inline constexpr std::size_t kBoardFrameBuffer = (kMaxNoticePicture + 2) / 3 * 4 + 8192;
+
+// A text as a JSON string, quotes included: '"' and '\' are escaped, other
+// control characters but CR and LF as \u00XX; line breaks go in as they
+// stand, which the boards expect. Every value of every board payload goes
+// through here.
+QString quoteJson(const QString& text);
 
 // Hex text of the first 16 header bytes: magic, version 2, the command
 // ("01" heartbeat, "04" message), two zero bytes, the timestamp (local
@@ -60,7 +75,8 @@ QString BuildFrameHeader(const QString& command, std::int64_t storedNow, std::mt
 
 // Builds the frame of the record's message into dest (at most size bytes)
 // and returns its length; 0 for an unknown identifier or a frame that does
-// not fit. One line goes to "TvDevlog.txt".
+// not fit even without its picture. One line goes to "TvDevlog.txt" (and
+// one more for a picture left out).
 std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& record);
 
 // Hex text to bytes: non-hex characters are skipped; a digit without a hex
@@ -72,5 +88,28 @@ std::string HexTextToBytesSkipZero(const QString& hex);
 int ReadResultField(const QString& body);
 // Base64 of a file without CR and LF; empty when it cannot be read.
 QString FileToBase64Text(const QString& path);
+
+// The "inoutFlag" of a pass: "1" for the direction "入口", "2" for "出口",
+// "0" for anything else.
+QString directionFlag(const QString& direction);
+
+// A frame received from a board, read by the receive rules: a heartbeat
+// (command 0x01, whatever follows), or a message whose body is a JSON
+// object with a "message" text; anything else is discarded.
+struct ReceivedFrame {
+    enum Kind { Discarded, Heartbeat, Message };
+    Kind kind = Discarded;
+    std::uint32_t sequence = 0;
+    QString body;         // the body text, zero bytes dropped
+    QString message;      // its "message"
+    QJsonObject object;   // the whole body
+    int result = -1;      // its "result" (ReadResultField)
+};
+// `frame` is one whole frame as the splitter gives it.
+ReceivedFrame readReceivedFrame(std::string_view frame);
+// A UDP datagram carries one frame and nothing before it: nothing unless it
+// begins with the magic, is no heartbeat, has at least 26 bytes and holds
+// its whole body.
+std::optional<ReceivedFrame> readBoardDatagram(std::string_view datagram);
 
 }  // namespace boards

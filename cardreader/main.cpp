@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "base/filemodes.h"
 #include "base/helpers.h"
 #include "base/single_instance.h"
 #include "cardreader/TForm1.h"
+#include "cardreader/service.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
 
     std::string folder = QCoreApplication::applicationDirPath().toStdString();
     if (folder.empty() || folder.back() != '/') folder += '/';
+    app::applyFileModes(cardreader::settingsFileFor(folder));
     TForm1 form(folder, areaName);
 
     if (piped) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -17,7 +18,25 @@ namespace {
 
 std::string objectName(const std::string& name) { return "/" + name; }
 
+// Lock word: 0 none, 2 ready; any other value: being set up (1, then 3, 5, ...
+// for each take-over of an abandoned set-up).
 enum : std::uint32_t { kLockNone = 0, kLockSettingUp = 1, kLockReady = 2 };
+
+// A 32-bit word of the area at `offset`. Every word the atomics touch lies on
+// a 4-byte boundary of the page-aligned mapping; reached through the packed
+// layout the compiler could not know that (and would call a library).
+template <typename T>
+T* wordAt(void* area, std::size_t offset) {
+    static_assert(sizeof(T) == 4);
+    return reinterpret_cast<T*>(static_cast<char*>(area) + offset);
+}
+std::uint32_t* lockWord(AreaLayout* a) { return wordAt<std::uint32_t>(a, offsetof(AreaLayout, lockState)); }
+std::int32_t* stateWord(AreaLayout* a, int slot) {
+    return wordAt<std::int32_t>(a, offsetof(AreaLayout, requests) + sizeof(RequestSlot) * static_cast<std::size_t>(slot) +
+                                       offsetof(RequestSlot, state));
+}
+static_assert(offsetof(AreaLayout, lockState) % 4 == 0 && offsetof(AreaLayout, requests) % 4 == 0 &&
+              sizeof(RequestSlot) % 4 == 0 && offsetof(RequestSlot, state) % 4 == 0);
 
 }  // namespace
 
@@ -59,10 +78,38 @@ bool SharedArea::open(const std::string& name) {
 }
 
 // The first process that finds no lock sets it up; the others wait for it.
+// A set-up that stays unfinished for a second was abandoned (its process died
+// half way): one waiter takes it over by moving the word to a value of its own.
 bool SharedArea::setUpLock() {
     std::uint32_t expected = kLockNone;
-    if (__atomic_compare_exchange_n(&area_->lockState, &expected, kLockSettingUp, false,
-                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    bool mine = __atomic_compare_exchange_n(lockWord(area_), &expected, kLockSettingUp, false,
+                                            __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    std::uint32_t seen = expected;
+    auto since = std::chrono::steady_clock::now();
+    while (!mine) {
+        const std::uint32_t now = __atomic_load_n(lockWord(area_), __ATOMIC_ACQUIRE);
+        if (now == kLockReady) return true;
+        if (now == kLockNone) {  // a set-up that failed gave the word back
+            std::uint32_t none = kLockNone;
+            mine = __atomic_compare_exchange_n(lockWord(area_), &none, kLockSettingUp, false, __ATOMIC_ACQ_REL,
+                                               __ATOMIC_ACQUIRE);
+            continue;
+        }
+        if (now != seen) {  // another set-up began: its second starts now
+            seen = now;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= std::chrono::seconds(1)) {
+            std::uint32_t old = seen;
+            const std::uint32_t next = (seen | 1u) + 2u;  // odd: never none or ready
+            mine = __atomic_compare_exchange_n(lockWord(area_), &old, next, false, __ATOMIC_ACQ_REL,
+                                               __ATOMIC_ACQUIRE);
+            seen = old;
+            since = std::chrono::steady_clock::now();
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
         pthread_mutexattr_t attr;
         pthread_mutexattr_init(&attr);
         pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
@@ -70,17 +117,12 @@ bool SharedArea::setUpLock() {
         const int rc = pthread_mutex_init(mutex_, &attr);
         pthread_mutexattr_destroy(&attr);
         if (rc != 0) {
-            __atomic_store_n(&area_->lockState, kLockNone, __ATOMIC_RELEASE);
+            __atomic_store_n(lockWord(area_), kLockNone, __ATOMIC_RELEASE);
             return false;
         }
-        __atomic_store_n(&area_->lockState, kLockReady, __ATOMIC_RELEASE);
+        __atomic_store_n(lockWord(area_), kLockReady, __ATOMIC_RELEASE);
         return true;
     }
-    for (int i = 0; i < 1000; ++i) {
-        if (__atomic_load_n(&area_->lockState, __ATOMIC_ACQUIRE) == kLockReady) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 void SharedArea::close() {
@@ -100,16 +142,16 @@ SharedArea::Lock::Lock(pthread_mutex_t* m) : m_(m) {
 SharedArea::Lock::~Lock() { pthread_mutex_unlock(m_); }
 
 std::int32_t SharedArea::clientAlive() const {
-    return area_ ? __atomic_load_n(&area_->clientAlive, __ATOMIC_ACQUIRE) : 0;
+    return area_ ? __atomic_load_n(wordAt<std::int32_t>(area_, offsetof(AreaLayout, clientAlive)), __ATOMIC_ACQUIRE) : 0;
 }
 void SharedArea::setClientAlive(std::int32_t value) {
-    if (area_) __atomic_store_n(&area_->clientAlive, value, __ATOMIC_RELEASE);
+    if (area_) __atomic_store_n(wordAt<std::int32_t>(area_, offsetof(AreaLayout, clientAlive)), value, __ATOMIC_RELEASE);
 }
 std::int32_t SharedArea::serviceUp() const {
-    return area_ ? __atomic_load_n(&area_->serviceUp, __ATOMIC_ACQUIRE) : 0;
+    return area_ ? __atomic_load_n(wordAt<std::int32_t>(area_, offsetof(AreaLayout, serviceUp)), __ATOMIC_ACQUIRE) : 0;
 }
 void SharedArea::setServiceUp(std::int32_t value) {
-    if (area_) __atomic_store_n(&area_->serviceUp, value, __ATOMIC_RELEASE);
+    if (area_) __atomic_store_n(wordAt<std::int32_t>(area_, offsetof(AreaLayout, serviceUp)), value, __ATOMIC_RELEASE);
 }
 
 std::optional<SharedArea::Request> SharedArea::takePending() {
@@ -139,7 +181,7 @@ AreaCode SharedArea::finish(int slot, std::int32_t result, const std::string* ou
     }
     s.argument[0] = '\0';
     s.result = result;
-    __atomic_store_n(&s.state, static_cast<std::int32_t>(kDone), __ATOMIC_RELEASE);
+    __atomic_store_n(stateWord(area_, slot), static_cast<std::int32_t>(kDone), __ATOMIC_RELEASE);
     return AreaCode::Ok;
 }
 
@@ -155,7 +197,7 @@ AreaCode SharedArea::post(int slot, std::int32_t command, const std::string& arg
     s.argument[n] = '\0';
     s.result = 0;
     s.output[0] = '\0';
-    __atomic_store_n(&s.state, static_cast<std::int32_t>(kPosted), __ATOMIC_RELEASE);
+    __atomic_store_n(stateWord(area_, slot), static_cast<std::int32_t>(kPosted), __ATOMIC_RELEASE);
     return AreaCode::Ok;
 }
 

@@ -29,7 +29,7 @@ function(vq_add_test)
     PROPERTIES TIMEOUT 600 ${fixture})
 endfunction()
 
-# vq_add_fuzz(NAME name SOURCES ... LIBS ... [CORPUS files...])
+# vq_add_fuzz(NAME name SOURCES ... LIBS ... [RUNS n] [CORPUS files...])
 # A libFuzzer target (LLVMFuzzerTestOneInput) with a seed corpus of valid
 # messages. In the normal build it is linked with testing/fuzz_driver.cpp and
 # run by CTest as a bounded smoke run over the corpus and random inputs. With
@@ -45,8 +45,16 @@ if(VQ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Shared libraries link with --no-undefined, except where clang leaves the
+# sanitizer runtime to the executable: its symbols stay undefined in a
+# library until the program that loads it brings them.
+set(VQ_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VQ_FUZZ OR VQ_SANITIZE))
+  set(VQ_NO_UNDEFINED "")
+endif()
+
 function(vq_add_fuzz)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;RUNS" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(VQ_FUZZ)
     add_executable(${F_NAME} ${F_SOURCES})
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -66,7 +74,12 @@ function(vq_add_fuzz)
     set_target_properties(${F_NAME} PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin
       BUILD_RPATH "${VQ_PROGRAM_DIR}")
-    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    # RUNS: fewer generated inputs for a target whose every input is slow.
+    set(runs "")
+    if(F_RUNS)
+      set(runs -runs=${F_RUNS})
+    endif()
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${runs} ${F_CORPUS})
     set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
   endif()
 endfunction()

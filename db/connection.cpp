@@ -2,6 +2,8 @@
 #include "db/connection.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -79,6 +81,26 @@ QString errorText(const QSqlError& e) {
 }  // namespace
 
 Connection::Connection(QString name) : name_(std::move(name)) {}
+
+bool Connection::rawFileHeader(QByteArray* header, qint64* size) {
+    if (spec_.engine != Engine::Embedded || !isOpen()) return false;
+    const QVariant h = database().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3_file* f = nullptr;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+        !f->pMethods)
+        return false;
+    sqlite3_int64 n = 0;
+    if (f->pMethods->xFileSize(f, &n) != SQLITE_OK) return false;
+    QByteArray head(100, '\0');
+    const int rc = f->pMethods->xRead(f, head.data(), static_cast<int>(head.size()), 0);
+    if (rc == SQLITE_IOERR_SHORT_READ) head.truncate(static_cast<qsizetype>(std::min<sqlite3_int64>(n, 100)));
+    else if (rc != SQLITE_OK) return false;
+    *header = head;
+    *size = n;
+    return true;
+}
 
 Connection::~Connection() {
     close();

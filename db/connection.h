@@ -53,6 +53,13 @@ public:
     // Counts the opens; a query prepared under another count prepares again.
     unsigned generation() const { return generation_; }
 
+    // The embedded file's first 100 bytes (fewer when the file is shorter)
+    // and its size as they are on the disk, not as the write-ahead log shows
+    // them, read through SQLite's own handle of the file: opening the file
+    // apart and closing it would drop the locks of every connection of the
+    // process. False when this is no open embedded connection.
+    bool rawFileHeader(QByteArray* header, qint64* size);
+
 private:
     QString name_;
     ConnectionSpec spec_;

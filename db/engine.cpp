@@ -2,6 +2,7 @@
 #include "db/engine.h"
 
 #include "base/inifile.h"
+#include "base/log.h"
 
 namespace db {
 
@@ -151,7 +152,10 @@ bool specForDataModule(const SqlConfig& cfg, const QString& programFolder, Conne
         s.host = cfg.servername;
         bool ok = false;
         s.port = cfg.dbPort.trimmed().toInt(&ok);
-        if (!ok) s.port = 3316;
+        if (!ok || s.port < 1 || s.port > 65535) {
+            if (!cfg.dbPort.trimmed().isEmpty()) app::WriteDbLog("端口设置无效:DBPort=" + cfg.dbPort + ", 3316");
+            s.port = 3316;
+        }
     } else {
         QString server = cfg.servername;
         if (!cfg.dbPort.isEmpty()) server += "," + cfg.dbPort;

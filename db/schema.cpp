@@ -200,6 +200,10 @@ std::vector<Step> mainSteps() {
     // Workers looked up by ID number and name (the editor's duplicate check,
     // the import's match).
     s.push_back({181, 161, each({addIndex("FC_WorkerInfo", {"WI_IDNum", "WI_Name"})})});
+    // A board's linked terminals: room for every terminal of a site.
+    s.push_back({182, 162, {{retype("FC_TvBulletinBoardModelInfo", col("TV_LinkedDev", K::Str, 4000))}}});
+    // A flexible day's latest punch while it is too near the sign-in to sign out.
+    s.push_back({185, 165, {{add(WR, col("WR_LastPunch", K::Str, 50))}}});
     return s;
 }
 

@@ -202,5 +202,5 @@ bool TDemoFun_Unit::ShowFacePicture(const QString& picturePath, QImage* image, i
 }
 
 int TDemoFun_Unit::controlPort() {
-    return ini::readInt(app::settingsPath().toStdString(), "Device", "CtrlPort", 33000);
+    return app::ReadPortSetting("Device", "CtrlPort", 33000);
 }

@@ -165,12 +165,18 @@ void TfrmDevManage1::buildControls() {
     RzComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     RzBitBtn20 = static_cast<QPushButton*>(named(new QPushButton("设备搜索", this), "RzBitBtn20"));
     RzBmpButton6 = static_cast<QPushButton*>(named(new QPushButton("参数设置", this), "RzBmpButton6"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit_SelectIP, Edit_SelectName, RzBmpButton8, RzBmpButton13,
-                                                      RzBmpButton3, RzBitBtn2, RzBitBtn3, RzBitBtn20, RzBmpButton6,
-                                                      CheckBox1, RzComboBox2})
+    // The search on one row, the actions on the next: on one row they did
+    // not fit a 1280-pixel window with the search boxes readable.
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_SelectIP, Edit_SelectName, RzBmpButton8, RzBmpButton13})
         bar->addWidget(w);
     bar->addStretch();
     right->addLayout(bar);
+    auto* actions = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{RzBmpButton3, RzBitBtn2, RzBitBtn3, RzBitBtn20, RzBmpButton6,
+                                                      CheckBox1, RzComboBox2})
+        actions->addWidget(w);
+    actions->addStretch();
+    right->addLayout(actions);
     Label5 = static_cast<QLabel*>(named(new QLabel("正在搜索设备，请稍候。。。", this), "Label5"));
     Label5->hide();
     right->addWidget(Label5);
@@ -334,6 +340,11 @@ void TfrmDevManage1::ChangeCurrColor() {
     placeholderName = texts::WindowTexts[2];
     rootText = texts::WindowTexts[6].isEmpty() ? QString("设备区域") : texts::WindowTexts[6];
     for (QLineEdit* e : {Edit_Address1, Edit_SelectIP, Edit_SelectName}) uikit::showPlaceholder(e, placeholderOf(e));
+    // The two search boxes have room for their placeholder in every language.
+    for (QLineEdit* e : {Edit_SelectIP, Edit_SelectName}) {
+        const int text = e->fontMetrics().horizontalAdvance(placeholderOf(e) + "  ");
+        e->setMinimumWidth(std::max(120, text + e->textMargins().left() + e->textMargins().right() + 12));
+    }
     // Controls that the device tables leave, the parameter pages among them.
     texts::applyPageCaptions(this);
 }
@@ -567,7 +578,9 @@ void TfrmDevManage1::refreshGrid() {
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const devices::DeviceRow& r = rows[static_cast<std::size_t>(i)];
         auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        // Not user-checkable: the view would tick the box on a click on it
+        // and the row click would untick it again; the row click alone ticks.
+        check->setFlags(Qt::ItemIsEnabled);
         check->setCheckState(r.checked ? Qt::Checked : Qt::Unchecked);
         check->setData(kAutoIdRole, r.autoId);
         DBGridEh1->setItem(i, 0, check);
@@ -733,6 +746,12 @@ bool TfrmDevManage1::reportDeviceResult(devices::DeviceResult r, const QString& 
     case DeviceResult::NameExists: message(deviceText(3, "该名称已经存在，请重新确定名称。")); break;
     case DeviceResult::IpExists: message(deviceText(4, "该设备IP已经存在，请重新确定设备IP，\r\n建议先使用【设备搜索】.")); break;
     case DeviceResult::DbError: app::ShowMessageBox_exception(23, language(), error); break;
+    case DeviceResult::NameTooLong:
+        message(say("设备名称不能超过50个字符。", "A device name may hold at most 50 characters."));
+        break;
+    case DeviceResult::PortInvalid:
+        message(say("通讯端口必须是1到65535之间的整数。", "The port must be a whole number from 1 to 65535."));
+        break;
     }
     return false;
 }

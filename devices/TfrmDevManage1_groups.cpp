@@ -26,6 +26,7 @@
 
 #include <Devlinka.h>
 
+#include "base/log.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/netsettings.h"
 #include "devices/wrapper_records.h"
@@ -900,7 +901,10 @@ void ParamGroupPages::startUpgrade() {
             return;
         }
         const VersionTexts t = versionTexts(*rec);
-        line("szDevType:" + t.devType);
+        // The model the package is checked against goes to the day log, not
+        // among the operator's lines.
+        app::WriteDayLog("固件升级检查,设备型号:" + t.devType + ",软件版本:" + t.software + ",硬件版本:" + t.hardware,
+                         "DevUpgrade.txt");
         const UpgradeVerdict v = JudgeUpDateFile(path, t.software, t.hardware);
         lines(v.lines);
         if (v.verdict != "0") {

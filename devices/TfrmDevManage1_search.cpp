@@ -12,6 +12,7 @@
 #include "devices/upkeep.h"
 #include "foundation/data/TDM.h"
 #include "foundation/texts/texts.h"
+#include "foundation/ui/msgbox.h"
 
 namespace {
 QString deviceTextOr(int n, const char* fallback) {
@@ -43,9 +44,11 @@ void TfrmDevManage1::buildSearch(QWidget*) {
 
 bool TfrmDevManage1::searching() const { return (search_ && search_->running()) || Timer_SelectOut->isActive(); }
 
+// While the search runs its button stays in its place, disabled (hiding it
+// moved the toolbar's other buttons).
 void TfrmDevManage1::RzBitBtn20Click() {
     if (search_ && search_->running()) return;
-    RzBitBtn20->hide();
+    RzBitBtn20->setEnabled(false);
     Label5->setText(deviceTextOr(15, "正在搜索设备，请稍候。。。"));
     Label5->show();
     Timer_SelectOut->start(15000);
@@ -60,7 +63,7 @@ void TfrmDevManage1::RzBitBtn20Click() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                RzBitBtn20->hide();
+                RzBitBtn20->setEnabled(false);
                 Label5->show();
                 Timer_SelectOut->start(500);
             },
@@ -95,11 +98,17 @@ void TfrmDevManage1::Timer_SelectOutTimer() {
     if (db::Connection* c = connection()) devices::clearAllChecks(*c);
     condition = devices::defaultFilter();
     refreshGrid();
-    RzBitBtn20->show();
+    RzBitBtn20->setEnabled(true);
     Label5->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{RzBmpButton3, RzBitBtn2, RzBitBtn3, RzBmpButton6, RzBmpButton8,
                                                       RzBmpButton13})
         w->setEnabled(true);
+    // A search that found nothing says so instead of ending silently.
+    if (foundCount == 0) {
+        const QString none = texts::InLanguage("未找到设备。", "No terminal found.");
+        addMemoLine(none);
+        app::ShowMessageBoxEx(none, texts::CurrentLanguage);
+    }
 }
 
 devices::InsertResult TfrmDevManage1::InsertDev(const QString& ip, const QString& type, const QString& sn,

@@ -306,6 +306,15 @@ DeviceResult checkDeviceInput(const DeviceInput& in, const QString& noAreaText) 
     if (!v4) return DeviceResult::IpNotV4;
     if (in.area.trimmed().isEmpty() || in.area.trimmed() == noAreaText) return DeviceResult::NoArea;
     if (in.name.trimmed().isEmpty()) return DeviceResult::NameEmpty;
+    if (in.name.trimmed().size() > kDeviceNameMax) return DeviceResult::NameTooLong;
+    const QString port = in.port.trimmed();
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int n = port.toInt(&ok);
+        bool digits = true;
+        for (QChar ch : port) digits = digits && ch >= '0' && ch <= '9';
+        if (!ok || !digits || n < 1 || n > 65535) return DeviceResult::PortInvalid;
+    }
     return DeviceResult::Ok;
 }
 

@@ -77,7 +77,12 @@ struct DeviceInput {
     QString ip, name, inOut, area, type, sn, port, password;
     bool attendance = true;  // Dev_IsCW
 };
-enum class DeviceResult { Ok, IpEmpty, IpNotV4, NoArea, NameEmpty, NameExists, IpExists, DbError };
+enum class DeviceResult {
+    Ok, IpEmpty, IpNotV4, NoArea, NameEmpty, NameExists, IpExists, DbError,
+    NameTooLong,  // longer than the 50 characters of Dev_Name
+    PortInvalid,  // a port that is not a whole number of 1..65535 (empty stays allowed)
+};
+constexpr int kDeviceNameMax = 50;
 // Form checks in the page's order (empty texts stand for the placeholders).
 DeviceResult checkDeviceInput(const DeviceInput& in, const QString& noAreaText);
 // Inserts the terminal as "离线", or takes over a found row of the IP that is

@@ -90,10 +90,6 @@ Ring<TDevState, 100>& terminalStateRing() {
     static Ring<TDevState, 100> r;
     return r;
 }
-Ring<TDevSendTvRecord, 100>& boardRecordRing() {
-    static Ring<TDevSendTvRecord, 100> r;
-    return r;
-}
 
 namespace {
 void realtimeCb(int handle, PictureInfo* info, PictureBuffers* pictures, void*) {
@@ -119,7 +115,7 @@ int ConnectTerminal(TDemoFun_Unit& dev, const QString& ip, int* result) {
         if (!f.isEmpty()) QDir().mkpath(f);
     Dvk_SetControlCallBackEx(handle, &stateCb, nullptr);
     dev.RegImageRecvEx(handle, &realtimeCb, nullptr);
-    dev.RegImageRecvNew(handle, &pushedCb, nullptr, 5);
+    dev.RegImageRecvNew(handle, &pushedCb, nullptr, 5 | DVK_PUSH_ACK_BY_APP);
     const int code = dev.RegOffLineClient(handle);
     *result = code;
     QString line = "开启注册脱机记录接口：ACameraIP:" + ip;
@@ -186,10 +182,17 @@ bool PushedRecordCallback(int handle, const T_RecordPushInfo* r) {
         info.personType = r->ucPersonType;
         const QString fields = recordFields("DcHandle [", handle, info);
         WriteLogFile("历史记录 in :" + fields, "SDKAccept.txt");
+        // A pushed record comes again when its acknowledgement did not reach
+        // the terminal: the repeat goes on to the intake, which stores it
+        // only when no row of it is stored and acknowledges it either way
+        // (dropped here, it would never be acknowledged, or be lost when
+        // the first copy was not stored).
         if (!takeIfNotRepeat(handle, info, &ip)) {
             WriteLogFile("历史记录  重复数据 :[" + ip + "] " + fields, "SDKAccept.txt");
-            return false;
+            if (!r->ackWanted) return false;
         }
+        slot.ackWanted = r->ackWanted != 0;
+        slot.ack = r->ack;
         info.box[0] = r->snapLeft;
         info.box[1] = r->snapTop;
         info.box[2] = r->snapRight;
@@ -250,10 +253,19 @@ void ControlStateCallback(int handle, int state) {
     }
 }
 
-void QueueBoardRecord(const QString& name, const QString& workType, const QString& snapTime,
-                      const QString& direction, const QString& snapPath, const QString& ip) {
-    if (!boardRecordRing().push(TDevSendTvRecord{ip, name, workType, snapTime, direction, snapPath}, kRingWait))
-        WriteLogFile("看板记录队列已满 [" + ip + "] " + name, "SDKAccept.txt");
+bool AcknowledgeRecord(const TDevImageCB& slot) {
+    if (!slot.ackWanted || slot.done == 0 || slot.handle < 0) return false;
+    bool same = false;
+    terminalTable().withEntry(slot.ip, [&](TDevInfo_FirstMain& e) { same = e.LoginHandle == slot.handle; });
+    if (!same) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int code = Dvk_ResultRecordPush(slot.handle, &slot.ack);
+        if (code == 0) return true;
+        WriteLogFile("历史记录确认失败 [" + slot.ip + "] " + slot.record.personId + " " + slot.record.snapTime +
+                         " code=" + QString::number(code),
+                     "SDKAccept.txt");
+    }
+    return false;
 }
 
 }  // namespace app

@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include <Devlinka.h>
+
 #include "base/ring.h"
+#include "boards/board_records.h"
 
 class TDemoFun_Unit;
-struct T_RecordPushInfo;
-struct PictureInfo;
-struct PictureBuffers;
 
 namespace app {
 
@@ -43,7 +43,14 @@ struct TDevImageCB {
     TImageInfo record;
     std::array<std::int32_t, 4> spare{};
     std::array<std::uint8_t, 420> extra{};  // ID-card block of a pushed record
+    // 0 when written; the record handler sets 1 once the record is stored
+    // (or needs no storing: a repeat of a stored one, a record it can never
+    // store), and the intake then acknowledges it to its terminal.
     std::int32_t done = 0;
+    // Pushed records: the acknowledgement the terminal waits for (sent only
+    // once the record is done, so that nothing acknowledged is lost).
+    bool ackWanted = false;
+    T_RecordPushRsp ack{};
 };
 
 struct TDevState {
@@ -53,28 +60,24 @@ struct TDevState {
     std::int32_t value = 0;
 };
 
-struct TDevSendTvRecord {
-    QString ip, name, workType, snapTime, direction, snapPath;
-};
-
 using RecordRing = Ring<TDevImageCB, 100>;
 RecordRing& realtimeRecordRing();
 RecordRing& pushedRecordRing();
 Ring<TDevState, 100>& terminalStateRing();
-Ring<TDevSendTvRecord, 100>& boardRecordRing();
 
 // Connects one terminal and registers the callbacks. Returns the handle, -1
 // when the terminal cannot be added, -11 when the connection fails; *result
 // gets the push-client registration code (-1 when none was made).
 int ConnectTerminal(TDemoFun_Unit& dev, const QString& ip, int* result);
 
-// The callbacks (library threads).
+// The callbacks (library threads). Pushed records are registered with
+// DVK_PUSH_ACK_BY_APP: the library leaves their acknowledgement to the intake.
 bool RealtimeRecordCallback(int handle, const PictureInfo* record, const PictureBuffers* pictures);
 bool PushedRecordCallback(int handle, const T_RecordPushInfo* record);
 void ControlStateCallback(int handle, int state);
 
-// Queues a pass record for the display boards.
-void QueueBoardRecord(const QString& name, const QString& workType, const QString& snapTime,
-                      const QString& direction, const QString& snapPath, const QString& ip);
+// Sends the acknowledgement of a done pushed record to its terminal (when
+// the terminal of the IP still has that handle); false when none was sent.
+bool AcknowledgeRecord(const TDevImageCB& slot);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/paths.h"
 
@@ -106,8 +107,7 @@ FtpLogin logFtpLogin(const QString& host) {
     const std::string ini = app::settingsPath().toStdString();
     FtpLogin l;
     l.host = host;
-    l.port = ini::readInt(ini, "Device", "LogFtpPort", 21);
-    if (l.port <= 0 || l.port > 65535) l.port = 21;
+    l.port = app::ReadPortSetting("Device", "LogFtpPort", 21);
     l.user = QString::fromStdString(ini::readString(ini, "Device", "LogFtpUser", "anonymous"));
     l.password = QString::fromStdString(ini::readString(ini, "Device", "LogFtpPassword", "90817263"));
     return l;

@@ -19,7 +19,9 @@ public:
     // uses its own database connection (db::threadConnection) and touches no
     // widget. A batch is one unit of work: the shell's handler lets the
     // attendance engine recompute each department day it touched once, after
-    // the batch.
+    // the batch. The handler sets `done` on each record once it is stored
+    // (committed) or needs no storing; the intake thread then acknowledges
+    // those to their terminals, and only those.
     virtual void handleRecords(std::vector<app::TDevImageCB>& batch, bool realtime) = 0;
 };
 

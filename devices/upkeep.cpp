@@ -212,16 +212,32 @@ HeartbeatTicker::~HeartbeatTicker() { waitRecheck(); }
 void HeartbeatTicker::tick(db::Connection& c) {
     std::vector<QString> nowOffline;
     try {
+        // Terminals past the silent ticks: a terminal whose link the library
+        // keeps up is heard (the library's heartbeats are answered, or its
+        // link breaks), so only a terminal whose link is down is off line.
+        struct Silent {
+            QString ip;
+            int handle;
+        };
+        std::vector<Silent> silent;
         app::terminalTable().forEach([&](app::TDevInfo_FirstMain& e) {
             if (e.DevIP.isEmpty()) return;
             ++e.SilentTicks;
             if (e.SilentTicks <= kOfflineAfter) return;
             e.SilentTicks = std::min(e.SilentTicks, kTickCap);
-            if (e.DevState != kOfflineWord) {
-                e.DevState = kOfflineWord;
-                nowOffline.push_back(e.DevIP);
-            }
+            if (e.DevState != kOfflineWord) silent.push_back({e.DevIP, e.LoginHandle});
         });
+        for (const Silent& t : silent) {
+            const bool linkUp = t.handle >= 0 && dev_.QueryConnState(t.handle) == 0;
+            app::terminalTable().withEntry(t.ip, [&](app::TDevInfo_FirstMain& e) {
+                if (linkUp) {
+                    e.SilentTicks = 0;
+                } else if (e.DevState != kOfflineWord) {
+                    e.DevState = kOfflineWord;
+                    nowOffline.push_back(e.DevIP);
+                }
+            });
+        }
         for (const QString& ip : nowOffline) {
             if (!setRowState(c, ip, kOfflineWord)) app::WriteSDKDataLog("Error10026:" + c.lastError());
             dev_.WriteLog("设备" + kOfflineWord + ":" + ip, "DevState.txt");
@@ -272,6 +288,8 @@ void HeartbeatTicker::recheck() {
                 }
                 const QString state = dev_.QueryConnState(e.LoginHandle) != 0 ? kOfflineWord : kOnlineWord;
                 setEntryState(r.ip, state);
+                if (state == kOnlineWord)  // heard through the library's link
+                    app::terminalTable().withEntry(r.ip, [](app::TDevInfo_FirstMain& x) { x.SilentTicks = 0; });
                 if (r.state != state) {
                     dev_.WriteLog("设备状态不一致:" + r.ip + ",Dev_State1:" + r.state + ",Dev_State2:" + state,
                                   "DevState.txt");
@@ -337,8 +355,8 @@ namespace {
 
 // Slots of one ring, at most kBatchLimit, with the terminal's IP filled in;
 // records of no connected terminal are dropped, face-registration snapshots
-// go to their page.
-std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring) {
+// go to their page (and into *shown, to be acknowledged).
+std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring, std::vector<app::TDevImageCB>* shown) {
     std::vector<app::TDevImageCB> batch;
     std::function<void(const app::TDevImageCB&)> faceHook;
     {
@@ -360,6 +378,8 @@ std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring) {
         const int kind = slot->record.kind[0];
         if (kind >= 1 && kind <= 4) {
             if (faceHook) faceHook(*slot);
+            slot->done = 1;
+            shown->push_back(std::move(*slot));
             continue;
         }
         batch.push_back(std::move(*slot));
@@ -367,15 +387,20 @@ std::vector<app::TDevImageCB> takeBatch(app::RecordRing& ring) {
     return batch;
 }
 
-void handOver(std::vector<app::TDevImageCB>& batch, bool realtime) {
+// Hands the batch to the handler, then acknowledges to their terminals the
+// pushed records it has stored (done), and the face snapshots shown.
+void handOver(std::vector<app::TDevImageCB>& batch, std::vector<app::TDevImageCB>& shown, bool realtime) {
     try {
-        recordHandler().handleRecords(batch, realtime);
+        if (!batch.empty()) recordHandler().handleRecords(batch, realtime);
     } catch (const std::exception& ex) {
         app::WriteDayLog(QString(realtime ? "实时记录处理异常:" : "脱机记录处理异常:") + QString::fromUtf8(ex.what()),
                          "SDKAccept.txt");
     } catch (...) {
         app::WriteDayLog(realtime ? "实时记录处理异常" : "脱机记录处理异常", "SDKAccept.txt");
     }
+    for (const app::TDevImageCB& r : batch) app::AcknowledgeRecord(r);
+    for (const app::TDevImageCB& r : shown) app::AcknowledgeRecord(r);
+    shown.clear();
 }
 
 }  // namespace
@@ -384,24 +409,26 @@ ThreadDevImageCB::~ThreadDevImageCB() { stopThread(); }
 
 std::size_t ThreadDevImageCB::drainOnce() {
     std::size_t handed = 0;
+    std::vector<app::TDevImageCB> shown;
     for (;;) {
-        std::vector<app::TDevImageCB> batch = takeBatch(app::realtimeRecordRing());
-        if (!batch.empty()) {
-            app::WriteDayLog("开始实时记录:" + QString::number(batch.size()), "SDKAccept.txt");
+        std::vector<app::TDevImageCB> batch = takeBatch(app::realtimeRecordRing(), &shown);
+        if (!batch.empty() || !shown.empty()) {
+            if (!batch.empty()) app::WriteDayLog("开始实时记录:" + QString::number(batch.size()), "SDKAccept.txt");
             handed += batch.size();
-            handOver(batch, true);
+            handOver(batch, shown, true);
             continue;
         }
         // Off-line records wait while real-time ones are pending.
         if (app::realtimeRecordRing().size() > 0) continue;
-        batch = takeBatch(app::pushedRecordRing());
+        batch = takeBatch(app::pushedRecordRing(), &shown);
         if (batch.empty()) {
+            if (!shown.empty()) handOver(batch, shown, false);
             if (app::pushedRecordRing().size() > 0) continue;
             break;
         }
         app::WriteDayLog("开始处理脱机记录:" + QString::number(batch.size()), "SDKAccept.txt");
         handed += batch.size();
-        handOver(batch, false);
+        handOver(batch, shown, false);
         app::WriteDayLog("完成脱机记录处理", "SDKAccept.txt");
     }
     return handed;

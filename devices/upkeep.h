@@ -105,7 +105,10 @@ private:
 
 // The 5 s heartbeat: tick() is the timer's work (UI thread); every 40th
 // tick the re-check runs on a thread of its own (skipped while the previous
-// one still runs).
+// one still runs). SilentTicks counts ticks since the terminal was last
+// heard: a pass, or its link found up (the library keeps the link only while
+// the terminal answers its heartbeats). A terminal past kOfflineAfter silent
+// ticks whose link is down is marked off line, once.
 class HeartbeatTicker {
 public:
     static constexpr int kOfflineAfter = 60;  // silent ticks tolerated

@@ -1,6 +1,8 @@
 // Receiving and sending frames on the control socket, the three exchange
 // patterns, routing of unsolicited messages, and the caller-side requests
 // that go through the device's control thread.
+#include <poll.h>
+
 #include <cstring>
 #include <thread>
 
@@ -51,6 +53,14 @@ int postAndWait(Slot& s, const Message& req, milliseconds wait, Message* out, bo
     }
     logf("%s get messge from Tx queue fail, eCode=%d\n", fn, kTimeout);
     return kTimeout;
+}
+
+// True when the terminal closed or reset the connection (data it sent
+// before may still wait unread).
+bool peerHungUp(int fd) {
+    if (fd < 0) return true;
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 bool pastDeadline(const Message& req) {
@@ -119,7 +129,15 @@ int pollReports(Slot& s, int fd, FrameDecoder& dec) {
     if (fd < 0) return kNotConnected;
     // While the report queue is full nothing more is taken from this
     // terminal: its frames wait in the socket (the terminal holds them).
-    if (s.report && s.report->full()) return kOk;
+    // A hang-up is seen all the same: the link is restored at once, and the
+    // terminal sends again what it was not acknowledged.
+    if (s.report && s.report->full()) {
+        if (peerHungUp(fd)) {
+            logf("DCCRecvMsg peer closed the link, fd=%d\n", fd);
+            return kNotConnected;
+        }
+        return kOk;
+    }
     int code = kOk;
     if (DCIsRead(fd, 0) == 1) {
         std::uint8_t buf[65536];
@@ -184,7 +202,7 @@ int sendAndAwait(Slot& s, int fd, FrameDecoder& dec, const Message& req, Message
             out = std::move(r);
             return kOk;
         }
-        handleReportMsg(s, std::move(r));
+        if (handleReportMsg(s, std::move(r)) == kNotConnected) return kNotConnected;
     }
     return kTimeout;
 }
@@ -225,6 +243,10 @@ int handleReportMsg(Slot& s, Message&& m) {
         while (s.report) {
             if (s.report->push(std::move(m))) return kOk;
             if (s.abortIo || s.ctrlStop || Clock::now() > until) break;
+            if (peerHungUp(s.ctlFd)) {
+                logf("%s peer closed the link while the report queue is full\n", "DCCHandleReportMsg");
+                return kNotConnected;
+            }
             std::this_thread::sleep_for(milliseconds(2));
         }
         logf("%s CommQue_GetEmpty fail\n", "DCCHandleReportMsg");

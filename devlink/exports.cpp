@@ -79,7 +79,8 @@ static_assert(sizeof(T_RecordPushInfo) == 1792 && offsetof(T_RecordPushInfo, sna
               offsetof(T_RecordPushInfo, regImageLen) == 144 && offsetof(T_RecordPushInfo, ptRegImageBuff) == 152 &&
               offsetof(T_RecordPushInfo, idInfoPresent) == 160 && offsetof(T_RecordPushInfo, recordType) == 161 &&
               offsetof(T_RecordPushInfo, tIDCardInfo) == 168 &&
-              offsetof(T_RecordPushInfo, bodyTemperature) == 1280 && offsetof(T_RecordPushInfo, isFirstPush) == 1288);
+              offsetof(T_RecordPushInfo, bodyTemperature) == 1280 && offsetof(T_RecordPushInfo, isFirstPush) == 1288 &&
+              offsetof(T_RecordPushInfo, ackWanted) == 1289 && offsetof(T_RecordPushInfo, ack) == 1296);
 static_assert(sizeof(T_RecordPushRsp) == 240 && offsetof(T_RecordPushRsp, snapFlag) == 76 &&
               offsetof(T_RecordPushRsp, isFirstPush) == 108);
 static_assert(sizeof(T_OffLineClient) == 32);

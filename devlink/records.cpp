@@ -45,7 +45,8 @@ std::int16_t low16(double v) { return lowWord(v); }
 void codedName(const char* utf8, char* field, std::size_t width) { nameFromWire(utf8, field, width); }
 
 // Reads "IdInfo"; 0 or 11 per the rules of the ID part.
-int readIdInfo(cJSON* info, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec, const char* fn) {
+int readIdInfo(cJSON* info, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec, const char* fn,
+               bool* photoDecides) {
     T_IDCardInfo& id = rec.tIDCardInfo;
     rec.idInfoPresent = 1;
     const char* t = nullptr;
@@ -72,7 +73,10 @@ int readIdInfo(cJSON* info, int flags, const PictureFetch& fetch, T_RecordPushIn
     };
     for (const auto& f : fields) {
         const char* v = memberText(info, f.name);
-        if (!v) return photo ? 0 : kNotRouted;
+        if (!v) {
+            if (photo && photoDecides) *photoDecides = true;
+            return photo ? 0 : kNotRouted;
+        }
         if (f.coded) codedName(v, f.dst, f.width);
         else copyText(f.dst, f.width, v);
     }
@@ -167,7 +171,7 @@ int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std:
 }
 
 int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec,
-              T_RecordPushRsp& rsp, const char* fn) {
+              T_RecordPushRsp& rsp, const char* fn, bool* photoDecides) {
     JsonPtr root(cJSON_ParseWithLength(body.data(), body.size()), cJSON_Delete);
     if (!root || !cJSON_IsObject(root.get())) return -1;
     const char* msg = memberText(root.get(), "message");
@@ -221,7 +225,7 @@ int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_R
     if (code == 0) code = fetchInto(flags, 2, data, "regImgPath", fetch, rec.ptRegImageBuff, rec.regImageLen, fn);
     if (code != 0) return code;
     cJSON* info = cJSON_GetObjectItem(data, "IdInfo");
-    if (cJSON_IsObject(info)) return readIdInfo(info, flags, fetch, rec, fn);
+    if (cJSON_IsObject(info)) return readIdInfo(info, flags, fetch, rec, fn, photoDecides);
     return 0;
 }
 
@@ -232,7 +236,98 @@ void freePushPictures(T_RecordPushInfo& rec) {
     rec.ptImageBuff = rec.ptRegImageBuff = rec.tIDCardInfo.ptImageBuff = nullptr;
 }
 
-void handlePush(Slot& s, const Message& m) {
+PictureFetcher::PictureFetcher() {
+    CURLM* m = curl_multi_init();
+    if (m) {
+        curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, kParallel);
+        curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, kParallel);
+    }
+    multi_ = m;
+}
+
+PictureFetcher::~PictureFetcher() {
+    for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void PictureFetcher::fetch(const char* ip, std::vector<PictureFetchJob>& requests) {
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    struct Transfer {
+        PictureFetchJob* req;
+        CURL* easy;
+        Sink sink;
+        std::chrono::steady_clock::time_point start;
+    };
+    std::vector<Transfer> running;
+    running.reserve(requests.size());
+    for (PictureFetchJob& r : requests) {
+        *r.len = 0;
+        const std::string host = ftpHost(r.address.c_str());
+        if (host.empty() || !ip || host != ip) {
+            logf("%s refused address %s (terminal %s)\n", "GetFaceImage", r.address.c_str(), ip ? ip : "");
+            r.result = kInvalidParam;
+            continue;
+        }
+        CURL* easy = nullptr;
+        if (!idle_.empty()) {
+            easy = static_cast<CURL*>(idle_.back());
+            idle_.pop_back();
+            curl_easy_reset(easy);
+        } else {
+            easy = curl_easy_init();
+        }
+        if (!easy || !multi) {
+            if (easy) idle_.push_back(easy);
+            r.result = fetchFtpPicture(ip, r.address.c_str(), r.buf, *r.len);
+            continue;
+        }
+        r.result = kRecvFailed;  // until the transfer is seen complete
+        running.push_back({&r, easy, Sink{r.buf}, std::chrono::steady_clock::now()});
+    }
+    for (Transfer& t : running) {
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.req->address.c_str());
+        curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT, 10L);
+        curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(t.easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, writeSink);
+        curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t.sink);
+        curl_easy_setopt(t.easy, CURLOPT_PRIVATE, &t);
+        curl_multi_add_handle(multi, t.easy);
+    }
+    int still = static_cast<int>(running.size());
+    while (still > 0) {
+        if (curl_multi_perform(multi, &still) != CURLM_OK) break;
+        int msgs = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &msgs)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            if (!t) continue;
+            const CURLcode rc = msg->data.result;
+            logf("%s %s %lld ms\n", "GetFaceImage", t->req->address.c_str(),
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - t->start)
+                                            .count()));
+            if (t->sink.tooBig) {
+                logf("%s  image too big\n", "GetFaceImage");
+                t->req->result = kNotRouted;
+            } else if (rc != CURLE_OK) {
+                t->req->result = kRecvFailed;
+            } else {
+                *t->req->len = t->sink.len;
+                t->req->result = kOk;
+            }
+        }
+        if (still > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    for (Transfer& t : running) {
+        curl_multi_remove_handle(multi, t.easy);
+        idle_.push_back(t.easy);
+    }
+}
+
+void handlePushes(Slot& s, std::vector<Message>& pushes, PictureFetcher& fetcher) {
     const char* fn = "DCCSendReportMessByCallBack";
     DvkRecordPushCallback cb;
     void* user;
@@ -244,32 +339,62 @@ void handlePush(Slot& s, const Message& m) {
         flags = s.pushFlags;
     }
     if (!cb) return;
-    auto rec = std::make_unique<T_RecordPushInfo>();
-    T_RecordPushRsp rsp{};
-    const std::string body(reinterpret_cast<const char*>(m.body()), m.h.paraLen);
-    const std::string ip(s.ip, strnlen(s.ip, sizeof s.ip));
-    PictureFetch fetch = [&ip](const char* a, std::uint8_t* b, std::uint32_t& l) {
-        return fetchFtpPicture(ip.c_str(), a, b, l);
+    struct Pending {
+        std::unique_ptr<T_RecordPushInfo> rec = std::make_unique<T_RecordPushInfo>();
+        T_RecordPushRsp rsp{};
+        int code = 0;
+        bool photoDecides = false;
+        std::size_t idPhoto = SIZE_MAX;  // index of its ID-card photo request
     };
-    int code = parsePush(body, flags, fetch, *rec, rsp, fn);
-    if (code != 0) {
-        logf("%s ParseRegImageRecvNew json fail eCode = %d\n", fn, code);
-        freePushPictures(*rec);
-        return;
+    std::vector<Pending> recs(pushes.size());
+    std::vector<PictureFetchJob> requests;
+    for (std::size_t i = 0; i < pushes.size(); ++i) {
+        Pending& p = recs[i];
+        const Message& m = pushes[i];
+        const std::string body(reinterpret_cast<const char*>(m.body()), m.h.paraLen);
+        // Picture addresses are collected here and fetched together below.
+        PictureFetch later = [&, i](const char* a, std::uint8_t* b, std::uint32_t& l) {
+            if (b == recs[i].rec->tIDCardInfo.ptImageBuff) recs[i].idPhoto = requests.size();
+            requests.push_back({a, b, &l, 0});
+            return 0;
+        };
+        p.code = parsePush(body, flags, later, *p.rec, p.rsp, fn, &p.photoDecides);
     }
-    // Every readable push is delivered, first pushes of older terminals too.
-    logf("%s ip=%s name=%.20s time=%.20s score=%d result=%d first=%d\n", fn, s.ipCopy, rec->acName, rec->acSnapTime,
-         rec->score, rec->result, rec->isFirstPush);
-    cb(s.index, rec.get(), user);
-    if (s.ucRegState == 1 || !versionBelow("1.0.3", s.protocolVersion)) {
-        for (int i = 0; i < 3; ++i) {
-            int r = resultRecordPush(s.index, &rsp);
-            if (r == 0) break;
-            logf("%s Dvk_ResultRecordPush eCode=%d\n", fn, r);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!requests.empty()) {
+        const std::string ip(s.ip, strnlen(s.ip, sizeof s.ip));
+        fetcher.fetch(ip.c_str(), requests);
+        for (const PictureFetchJob& r : requests)
+            if (r.result != 0) logf("%s GetFaceImage %s fail\n", fn, r.address.c_str());
+    }
+    const bool appAcks = (flags & DVK_PUSH_ACK_BY_APP) != 0;
+    for (Pending& p : recs) {
+        if (p.code == 0 && p.photoDecides && p.idPhoto < requests.size() && requests[p.idPhoto].result != 0)
+            p.code = kNotRouted;
+        if (p.code != 0) {
+            logf("%s ParseRegImageRecvNew json fail eCode = %d\n", fn, p.code);
+            freePushPictures(*p.rec);
+            continue;
         }
+        T_RecordPushInfo& rec = *p.rec;
+        const bool ackWanted = s.ucRegState == 1 || !versionBelow("1.0.3", s.protocolVersion);
+        if (appAcks) {
+            rec.ackWanted = ackWanted ? 1 : 0;
+            rec.ack = p.rsp;
+        }
+        // Every readable push is delivered, first pushes of older terminals too.
+        logf("%s ip=%s name=%.20s time=%.20s score=%d result=%d first=%d\n", fn, s.ipCopy, rec.acName,
+             rec.acSnapTime, rec.score, rec.result, rec.isFirstPush);
+        cb(s.index, &rec, user);
+        if (ackWanted && !appAcks) {
+            for (int i = 0; i < 3; ++i) {
+                int r = resultRecordPush(s.index, &p.rsp);
+                if (r == 0) break;
+                logf("%s Dvk_ResultRecordPush eCode=%d\n", fn, r);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        freePushPictures(rec);
     }
-    freePushPictures(*rec);
 }
 
 int regImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "include/Devlinka.h"
 
@@ -35,12 +36,44 @@ int fetchFtpPicture(const char* ip, const char* address, std::uint8_t* buf, std:
 
 // Reads a "record/push" report. Picture buffers it attaches to rec belong
 // to the caller (freePushPictures). A push without "data" is refused (11).
+// *photoDecides (when given) is set when the result 0 stands only if the
+// ID-card photo was fetched (an ID part cut short after its photo).
 int parsePush(const std::string& body, int flags, const PictureFetch& fetch, T_RecordPushInfo& rec,
-              T_RecordPushRsp& rsp, const char* fn);
+              T_RecordPushRsp& rsp, const char* fn, bool* photoDecides = nullptr);
 void freePushPictures(T_RecordPushInfo& rec);
 
-// Response thread: one pushed record from the report queue.
-void handlePush(Slot& s, const Message& m);
+// One picture to fetch into its buffer (kMaxImage bytes); result 0 or the
+// code of fetchFtpPicture.
+struct PictureFetchJob {
+    std::string address;
+    std::uint8_t* buf = nullptr;
+    std::uint32_t* len = nullptr;
+    int result = 0;
+};
+
+// The picture connections of one terminal, kept from record to record (the
+// response thread's): up to kParallel transfers at once, each over an FTP
+// connection that stays open for the next picture.
+class PictureFetcher {
+public:
+    static constexpr long kParallel = 4;
+    PictureFetcher();
+    ~PictureFetcher();
+    PictureFetcher(const PictureFetcher&) = delete;
+    PictureFetcher& operator=(const PictureFetcher&) = delete;
+    // Fetches every request from the terminal at ip (only addresses of that
+    // host); each request's result is set.
+    void fetch(const char* ip, std::vector<PictureFetchJob>& requests);
+
+private:
+    void* multi_ = nullptr;
+    std::vector<void*> idle_;  // easy handles kept between transfers
+};
+
+// Response thread: pushed records taken from the report queue in a row; their
+// pictures are fetched together, then each is delivered (and acknowledged,
+// unless the application acknowledges) in order.
+void handlePushes(Slot& s, std::vector<Message>& pushes, PictureFetcher& fetcher);
 
 int regImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user);
 int regOffLineClient(int handle, const T_OffLineClient* client);

@@ -96,11 +96,14 @@ bool reconnect(Slot& s) {
             return false;
         }
     }
-    // Stale results and requests whose callers gave up are dropped; reports
-    // already received (pushed records among them) are still delivered.
+    // Stale results, requests whose callers gave up and the reports of the
+    // old link are dropped: a pushed record not yet acknowledged is sent
+    // again by the terminal, and the new link's reports need not wait
+    // behind a backlog of the old one.
     s.jsonReply->clear();
     s.rx->clear();
     s.tx->clear();
+    s.report->clear();
     s.picState = 2;
     s.ctrlState = 2;
     if (s.ucRegState == 1) startReRegistration(s);
@@ -286,7 +289,10 @@ void controlTask(Slot* sp) {
             if (period > 0) due = std::min(due, sync.checked && period == syncPeriod ? syncDue : Clock::now());
         }
         s.ctrlWake.prepare();
-        const bool watch = s.ctrlState == 2 && !s.report->full();
+        // With a full report queue nothing is read, but a hang-up of the
+        // terminal still wakes the thread (the link is then restored at once).
+        const bool up = s.ctrlState == 2;
+        const bool watch = up && !s.report->full();
         if (s.ctrlStop || !s.tx->empty() || (watch && s.ctlDec.ready()) || Clock::now() >= due ||
             l.synTimePeriod != period) {
             s.ctrlWake.finish(false);
@@ -299,7 +305,8 @@ void controlTask(Slot* sp) {
             l.timer.arm(static_cast<std::size_t>(s.index), &s.ctrlWake, due);
             armedDue = due;
         }
-        pollfd p[2] = {{s.ctrlWake.fd(), POLLIN, 0}, {watch ? s.ctlFd.load() : -1, POLLIN, 0}};
+        pollfd p[2] = {{s.ctrlWake.fd(), POLLIN, 0},
+                       {up ? s.ctlFd.load() : -1, static_cast<short>(watch ? POLLIN : POLLRDHUP), 0}};
         const bool woken = ::poll(p, 2, -1) <= 0 || p[0].revents != 0;
         s.ctrlWake.finish(woken);
     }
@@ -326,18 +333,44 @@ void deliverReport(Slot& s, Message& m) {
     }
 }
 
+// Pushed records taken in a row, at most: the report queue's size.
+constexpr std::size_t kPushBatch = kQueueEntries;
+
+// A report from the queue in host order; false when it is not delivered.
+bool readyReport(Message& e) {
+    if (!isReportId(e.h.msgId)) return false;
+    if (convertBody(e.h.msgId, e.body(), e.h.paraLen) != 0) {
+        logf("%s DCCMsgByteSeq fail, eCode=%d\n", "DCResponeHandleTsk", kInvalidParam);
+        return false;
+    }
+    return true;
+}
+
 void responseTask(Slot* sp) {
     Slot& s = *sp;
     logf("%s Start: %s\n", "DCResponeHandleTsk", s.ipCopy);
-    Message e;
+    PictureFetcher fetcher;   // this terminal's picture connections, kept
+    std::vector<Message> pushes;
+    Message e, next;
+    bool haveNext = false;   // a report taken after a run of pushes
     std::uint8_t buf[65536];
     while (!s.respStop) {
-        if (s.report->pop(e)) {
-            if (isReportId(e.h.msgId)) {
-                if (convertBody(e.h.msgId, e.body(), e.h.paraLen) != 0) {
-                    logf("%s DCCMsgByteSeq fail, eCode=%d\n", "DCResponeHandleTsk", kInvalidParam);
-                } else if (e.h.msgId == 0x30023005) {
-                    handlePush(s, e);
+        const bool have = haveNext ? (e = std::move(next), haveNext = false, true) : s.report->pop(e);
+        if (have) {
+            if (readyReport(e)) {
+                if (e.h.msgId == 0x30023005) {
+                    // The pushes queued behind it go with it: their pictures
+                    // are fetched together.
+                    pushes.push_back(std::move(e));
+                    while (pushes.size() < kPushBatch && s.report->pop(next)) {
+                        if (next.h.msgId != 0x30023005) {
+                            haveNext = true;
+                            break;
+                        }
+                        if (readyReport(next)) pushes.push_back(std::move(next));
+                    }
+                    handlePushes(s, pushes, fetcher);
+                    pushes.clear();
                 } else if (e.h.msgId == 0x30021006) {
                     handlePersonPage(s, e);
                 } else if (e.h.msgId == 0x30023003) {

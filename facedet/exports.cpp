@@ -9,7 +9,6 @@
 
 namespace {
 
-const char* const kModelFiles[4] = {"VexaFDN.bin", "VexaFDM.bin", "VexaFAN.bin", "VexaFAM.bin"};
 // The engine writes the new handle here while it is created.
 cvFaceExtHandle g_creating = nullptr;
 
@@ -27,9 +26,9 @@ int32_t VexaFaceDetInit(void** handle, const char* folder, uint32_t mode) {
             return 1;
         }
         dir.back() = '/';
-        if (dir.size() + std::strlen(kModelFiles[0]) > 255) return 1;  // paths live in 256-byte buffers
+        if (dir.size() + std::strlen(kVexaFaceDetModelFiles[0]) > 255) return 1;  // paths live in 256-byte buffers
         std::string paths[4];
-        for (int i = 0; i < 4; ++i) paths[i] = dir + kModelFiles[i];
+        for (int i = 0; i < 4; ++i) paths[i] = dir + kVexaFaceDetModelFiles[i];
         const int ret = cvCreateFaceExtHandle(&g_creating, paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
                                               paths[3].c_str(), nullptr, nullptr, nullptr, nullptr, 0.5f, 0.5f);
         if (ret != 0) {

@@ -34,6 +34,8 @@ VEXAFACEDET_EXPORT int32_t VexaFaceDetUninit(void* handle);
 
 #ifdef __cplusplus
 }
+// The model files VexaFaceDetInit reads from the model folder.
+inline constexpr const char* kVexaFaceDetModelFiles[4] = {"VexaFDN.bin", "VexaFDM.bin", "VexaFAN.bin", "VexaFAM.bin"};
 static_assert(sizeof(FaceDetResult) == 6756);
 static_assert(offsetof(FaceDetResult, left) == 4 && offsetof(FaceDetResult, pose) == 20 &&
               offsetof(FaceDetResult, reserved) == 32);

@@ -8,6 +8,7 @@
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "permissions/download_sender.h"
+#include "foundation/ui/look.h"
 
 using perm::ui::ask;
 using perm::ui::say;
@@ -29,6 +30,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     Edit_Num = new QLineEdit(RzPanel1);
     Edit_Num->setPlaceholderText("身份证/卡号");
     RzCBox_Power = new QComboBox(RzPanel1);
+    app::holdStoredNames(RzCBox_Power);
     RzCBox_PName1 = new QComboBox(RzPanel1);
     RzCBox_TName1 = new QComboBox(RzPanel1);
     RzBmpButton1 = new QPushButton("查询", RzPanel1);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -73,7 +74,7 @@ namespace {
 // The data module's connection; before the data module exists, a closed one
 // (every query then fails and the page stays empty).
 db::Connection& dataModuleConnection() {
-    // Never destroyed: at exit it would outlive Qt's table of connections.
+    // Never destroyed: the Qt SQL registry may be gone before static destructors run.
     static db::Connection* closed = new db::Connection("TfrmPerson1-none");
     return DM ? DM->ADOConn1 : *closed;
 }
@@ -250,8 +251,14 @@ void TfrmPerson1::buildUi() {
     gv->addWidget(Label17);
     entryScroll = new QScrollArea(GroupBox4);
     entryScroll->setWidgetResizable(true);
+    // The fields on the left, the photo with its buttons on the right at the
+    // top: below the fields they stood out of sight.
     auto* form = new QWidget(entryScroll);
-    auto* fl = new QFormLayout(form);
+    auto* columns = new QHBoxLayout(form);
+    auto* fl = new QFormLayout;
+    auto* photoColumn = new QVBoxLayout;
+    columns->addLayout(fl, 1);
+    columns->addLayout(photoColumn);
     Edit_Per_AutoId = edit("Edit_Per_AutoId", form);
     Edit_Per_AutoId->hide();
     Edit_PersonId = edit("Edit_PersonId", form, 50);
@@ -310,6 +317,9 @@ void TfrmPerson1::buildUi() {
     DTPicker_Birthday = new QDateTimeEdit(QDateTime::currentDateTime(), form);
     DTPicker_Birthday->setObjectName("DTPicker_Birthday");
     DTPicker_Birthday->setDisplayFormat("yyyy-MM-dd");
+    // A birthday is stored only once it was set (by hand, from a card or
+    // from the stored row); the picker's own "today" is no birthday.
+    connect(DTPicker_Birthday, &QDateTimeEdit::dateChanged, this, [this] { birthdaySet_ = true; });
     fl->addRow(label("Label9", QString::fromUtf8("出生日期："), form), DTPicker_Birthday);
     Edit_Phone = edit("Edit_Phone", form, 11);
     fl->addRow(label("Label13", QString::fromUtf8("电话号码："), form), Edit_Phone);
@@ -337,9 +347,11 @@ void TfrmPerson1::buildUi() {
     auto* photos = new QHBoxLayout;
     photos->addWidget(Image1);
     photos->addWidget(Image1_1);
-    fl->addRow(label("Label24", QString::fromUtf8("人脸照片"), form), photos);
+    photoColumn->addWidget(label("Label24", QString::fromUtf8("人脸照片"), form));
+    photoColumn->addLayout(photos);
     Label_FaceCheck = label("Label_FaceCheck", QString(), form);
-    fl->addRow(QString(), Label_FaceCheck);
+    Label_FaceCheck->setWordWrap(true);
+    photoColumn->addWidget(Label_FaceCheck);
     RzBmpButton5 = button("RzBmpButton5", QString::fromUtf8("拍  照"), form);
     RzBmpButton6 = button("RzBmpButton6", QString::fromUtf8("本地上传"), form);
     RzBmpButton7 = button("RzBmpButton7", QString::fromUtf8("设备采集"), form);
@@ -347,7 +359,8 @@ void TfrmPerson1::buildUi() {
     photoButtons->addWidget(RzBmpButton5);
     photoButtons->addWidget(RzBmpButton6);
     photoButtons->addWidget(RzBmpButton7);
-    fl->addRow(QString(), photoButtons);
+    photoColumn->addLayout(photoButtons);
+    photoColumn->addStretch(1);
     Edit_FileName = edit("Edit_FileName", form);
     Edit_FileName->hide();
     Edit_FileName->setText("0");
@@ -480,6 +493,12 @@ void TfrmPerson1::connectHandlers() {
 QString TfrmPerson1::text(int n) const { return texts::PersonText(n); }
 QString TfrmPerson1::pageText(int n) const { return n >= 0 && n < int(pageTexts_.size()) ? pageTexts_[size_t(n)] : QString(); }
 
+void TfrmPerson1::setBirthday(const std::optional<QDate>& date) {
+    const QSignalBlocker block(DTPicker_Birthday);
+    DTPicker_Birthday->setDate(date ? *date : QDate::currentDate());
+    birthdaySet_ = date.has_value();
+}
+
 QString TfrmPerson1::ui(const char* zh, const char* en) const {
     if (texts::CurrentLanguage == 2) return QString::fromUtf8(en);
     if (texts::CurrentLanguage == 1) return texts::ToTraditionalChinese(QString::fromUtf8(zh));
@@ -513,6 +532,13 @@ void TfrmPerson1::Timer_InitFormTimer() {
     texts::applyButtons(this, texts::WindowTable.Buttons, texts::isButton);
     texts::applyComboBoxes(this, texts::WindowTable.ComboBoxes);
     if (RzCBox_PageNum->count() == 0) fillCombo(RzCBox_PageNum, {"10条/页", "15条/页", "25条/页", "50条/页"});
+    // The boxes of our own choices are as wide as their longest one (the
+    // items come after the first layout); the position box holds stored
+    // names and keeps a fixed room.
+    for (QComboBox* b : {Edit_SelectPass, RzCBox_Phone, RzCBox_PageNum})
+        b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Edit_SelectAddress2->setMinimumContentsLength(10);
+    Edit_SelectAddress2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Grid titles: the person-page texts and the scene's two words.
     for (const auto& g : texts::GridTable)
         if (g.GridName == "DBGridEh1")
@@ -533,13 +559,17 @@ void TfrmPerson1::Timer_InitFormTimer() {
     ShowScene();
     RzCBox_PowerShow();
     RzComboBox2Show();
-    DTPicker_Birthday->setDateTime(QDateTime::currentDateTime());
+    setBirthday(std::nullopt);
     Label46->setVisible(cardRequired_);
     Label47->setVisible(idRequired_);
+    // The page opens on the first page of every person (not an empty list
+    // waiting for a tree click); marks stay as stored.
+    filter_ = persons::PersonFilter{};
     model->clear();
     DBGridEh1->setEnabled(false);
     CheckBox14->setEnabled(false);
     CountQY_1_ShowData(0);
+    firstPageAfterCount();
 }
 
 void TfrmPerson1::PersonInitPerID_IC(bool idRequired, bool cardRequired) {

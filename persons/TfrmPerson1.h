@@ -7,8 +7,10 @@
 #pragma once
 
 #include <QFutureWatcher>
+#include <QDate>
 #include <QImage>
 #include <functional>
+#include <optional>
 
 #include "foundation/texts/texts.h"
 #include "foundation/ui/modulepage.h"
@@ -383,6 +385,10 @@ private:
     QString text(int personText) const;      // person texts in the language
     QString pageText(int n) const;           // page texts of the scene
     QString ui(const char* zh, const char* en) const;  // the page's own texts
+    // The birthday picker: a date (a birthday), or none (shows today, stores nothing).
+    void setBirthday(const std::optional<QDate>& date);
+    // Why a chosen photo gave no picture, after person text 26.
+    QString photoFailureText(const persons::LoadedPhoto& l) const;
     void message(const QString& text) const;
     void messageKey(int key) const;
     bool ask(const QString& text) const;
@@ -436,6 +442,7 @@ private:
     bool renaming_ = false;
     QImage photo_;
     bool photoChanged_ = false;  // a photo was chosen since the panel opened
+    bool birthdaySet_ = false;   // the birthday picker holds a birthday (not its default "today")
     bool faceCheckPending_ = false;  // started, its result not applied yet
     QFutureWatcher<persons::FaceCheck>* faceWatcher_ = nullptr;
     db::Query* exportQuery_ = nullptr;

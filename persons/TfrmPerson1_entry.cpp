@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtConcurrent>
+#include <algorithm>
 
 #include "base/helpers.h"
 #include "base/paths.h"
@@ -22,6 +23,8 @@
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/searchbox.h"
 #include "persons/TfrmPerson1.h"
+
+#include <algorithm>
 #include "persons/person_model.h"
 #include "persons/power_rows.h"
 
@@ -111,7 +114,8 @@ void TfrmPerson1::showEntryPanel(bool edit) {
     RzBBtn_Save->setVisible(!edit);
     RzBBtn_EditSave->setVisible(edit);
     Edit_PersonId->setReadOnly(edit);
-    const int w = 430;
+    // Two columns: the fields and the photo.
+    const int w = std::min(width(), 800);
     GroupBox4->setGeometry(width() - w, 0, w, height());
     GroupBox4->raise();
     GroupBox4->show();
@@ -145,7 +149,7 @@ void TfrmPerson1::RzBitBtn1Click() {
     PhotoKind = persons::PhotoKind::None;
     CheckBox1->setChecked(false);
     DateTimePicker2->setDateTime(QDateTime::currentDateTime());
-    DTPicker_Birthday->setDateTime(QDateTime::currentDateTime());
+    setBirthday(std::nullopt);
     CheckBox1Click();
     EditFontchange("Init");
     showEntryPanel(false);
@@ -181,7 +185,7 @@ void TfrmPerson1::RzBBtn_EditClick() {
     if (t >= 0) RzCBox_Power->setCurrentIndex(t);
     Edit_PowerMode->setText(f("Per_PowerMode"));
     const auto birthday = app::StrToDateTimeEx(f("Per_Birthday"));
-    DTPicker_Birthday->setDateTime(birthday ? *birthday : QDateTime::currentDateTime());
+    setBirthday(birthday ? std::optional<QDate>(birthday->date()) : std::nullopt);
     Edit_Phone->setText(f("Per_Phone"));
     Edit_Ethnic->setText(f("Per_Ethnic"));
     Edit_Address4->setText(f("Per_Address"));
@@ -245,6 +249,20 @@ void TfrmPerson1::RzBmpButton6Click() {
 
 bool TfrmPerson1::faceCheckRunning() const { return faceCheckPending_; }
 
+QString TfrmPerson1::photoFailureText(const persons::LoadedPhoto& l) const {
+    switch (l.failure) {
+    case persons::PhotoFailure::Unreadable:
+        return ui("文件无法读取：", "the file cannot be read: ") + l.failureDetail;
+    case persons::PhotoFailure::TooLarge:
+        return ui("图片过大，超过解码上限 %1 MB", "the picture is larger than the decoder's limit of %1 MB")
+            .arg(l.failureDetail);
+    case persons::PhotoFailure::NotAnImage:
+    case persons::PhotoFailure::None:
+        break;
+    }
+    return ui("文件不是可读取的图片", "the file is not a picture that can be read");
+}
+
 void TfrmPerson1::loadPhoto(const QString& file) {
     Label_FaceCheck->clear();
     const persons::LoadedPhoto l = persons::loadPhotoFile(file, app::ProgramFolder());
@@ -255,7 +273,7 @@ void TfrmPerson1::loadPhoto(const QString& file) {
         return;
     }
     if (!l.ok) {
-        message(text(26));
+        message(text(26) + photoFailureText(l));
         clearPhoto();
         return;
     }
@@ -422,7 +440,7 @@ persons::PersonFields TfrmPerson1::entryFields() const {
     p.idNumber = val(Edit_ID);
     p.gender = RzCBox_Gender->currentText();
     p.ethnic = val(Edit_Ethnic);
-    p.birthday = DTPicker_Birthday->date().toString("yyyy-MM-dd");
+    p.birthday = birthdaySet_ ? DTPicker_Birthday->date().toString("yyyy-MM-dd") : QString();
     p.householdAddress = val(Edit_Address4);
     p.expireDate = val(Edit_Expiredate);
     p.issuingAuthority = val(Edit_IssuingAuthority);
@@ -449,6 +467,7 @@ void TfrmPerson1::clearEntryForContinue() {
     Image1_1->clear();
     Label_FaceCheck->clear();
     PhotoKind = persons::PhotoKind::None;
+    setBirthday(std::nullopt);  // the next person's birthday is not this one's
     EditFontchange("Init");
 }
 

@@ -115,7 +115,10 @@ void TfrmPerson1::buildPart2Ui() {
     // Import panel.
     GroupBox5 = new QGroupBox(QString::fromUtf8("人员导入"), this);
     GroupBox5->setObjectName("GroupBox5");
-    GroupBox5->setStyleSheet("QGroupBox#GroupBox5 { background: white; border: 1px solid #c0c0c0; }");
+    // The title stands in the frame's top margin, above the first row.
+    GroupBox5->setStyleSheet("QGroupBox#GroupBox5 { background: white; border: 1px solid #c0c0c0; margin-top: 1.2em; "
+                             "padding-top: 0.6em; }"
+                             "QGroupBox#GroupBox5::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }");
     auto* iv = new QVBoxLayout(GroupBox5);
     auto* files = new QFormLayout;
     RzButtonEdit2 = new QLineEdit(GroupBox5);
@@ -319,6 +322,20 @@ void TfrmPerson1::RzBmpButton22Click() {
     o.goodPhotoText = text(7);
     o.badPhotoText = text(6);
     o.uncheckedPhotoText = ui("照片未经人脸检测", "Photo not checked for a face");
+    // Every line gets the entry form's checks, its refusals in the page's words.
+    o.cardRequired = cardRequired_;
+    o.idRequired = idRequired_;
+    o.texts.codeEmpty = text(36);
+    o.texts.nameEmpty = text(37);
+    o.texts.cardEmpty = text(38);
+    o.texts.idEmpty = text(39);
+    o.texts.idInvalid = text(40);
+    o.texts.phoneInvalid = ui("您的手机号码中有非法字符串.", "The phone number holds characters other than digits.");
+    o.texts.birthdayInvalid = ui("出生日期不是有效日期", "The birthday is not a valid date");
+    o.texts.validityInvalid = ui("有效期不是有效日期时间", "The end of validity is not a valid date and time");
+    o.texts.tooLong = ui("%1超过%2个字符", "%1 is longer than %2 characters");
+    o.texts.duplicateCode = ui("文件中人员编号重复，已保留第%1行", "The person code is in the file twice; line %1 is kept");
+    o.texts.titles = csvTitles();
     std::function<persons::FaceCheck(const QImage&)> check;
     if (!app::basicSettings().checkFaceOff) {
         void* handle = app::FaceDetectionAvailable ? app::FaceDetectionHandle : nullptr;

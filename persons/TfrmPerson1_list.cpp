@@ -246,9 +246,12 @@ void TfrmPerson1::setPanelsEnabled(bool on) {
 
 // ---- export ---------------------------------------------------------------------------------
 
+// The grid's titles of the file's columns, in file order: each title names
+// its column's content (the file puts the template before the pass mode).
 QStringList TfrmPerson1::csvTitles() const {
     QStringList t;
-    for (int c = 3; c < model->columnCount(); ++c) t << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const QString& f : persons::csvFields())
+        t << model->headerData(persons::PersonModel::columnOf(f), Qt::Horizontal, Qt::DisplayRole).toString();
     return t;
 }
 

@@ -30,7 +30,8 @@ QStringList csvSampleRow(bool withPhotos) {
 
 QString csvCell(const QString& field, const QString& value) {
     QString v = value;
-    const bool textColumn = field == "Per_ID" || field == "Per_Phone";
+    // An empty ID or phone cell stays empty (a lone apostrophe is no value).
+    const bool textColumn = (field == "Per_ID" || field == "Per_Phone") && !v.isEmpty();
     const bool formula = !v.isEmpty() && (v[0] == '=' || v[0] == '+' || v[0] == '-' || v[0] == '@');
     if (textColumn || formula) v.prepend('\'');
     v.replace("\"", "\"\"");

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <optional>
 
+#include "base/helpers.h"
 #include "persons/person_csv.h"
+#include "persons/person_store.h"
 #include "persons/power_rows.h"
 
 namespace persons {
@@ -167,14 +170,79 @@ int jpegQualityBySize(PhotoKind kind, qint64 size) {
     return jpegQuality(kind, size > 0 ? QString::number(size) : QString());
 }
 
-
 bool blankRow(const QStringList& row) {
     for (const QString& cell : row)
         if (!cell.trimmed().isEmpty()) return false;
     return true;
 }
 
+bool digitsOnly(const QString& t) {
+    for (QChar ch : t)
+        if (!ch.isDigit() || ch.unicode() > 127) return false;
+    return true;
+}
+
 }  // namespace
+
+void ImportBatch::line() {
+    if (!open_) open_ = c_.beginTransaction();
+}
+
+void ImportBatch::stored(int lineNo, const QString& code) {
+    pending_.push_back({lineNo, code});
+    if (int(pending_.size()) >= kBatch) close();
+}
+
+void ImportBatch::close() {
+    const bool ok = !open_ || c_.commit();
+    if (!ok) {
+        const QString error = c_.lastError();
+        c_.rollback();
+        for (const auto& [lineNo, code] : pending_)
+            out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
+    } else {
+        out_.stored += int(pending_.size());
+    }
+    pending_.clear();
+    open_ = false;
+}
+
+QString importLineFault(QStringList& f, const ImportOptions& o) {
+    const ImportTexts& t = o.texts;
+    auto title = [&](int i) { return i < t.titles.size() ? t.titles[i] : csvFields().value(i); };
+    if (f[0].isEmpty()) return t.codeEmpty;
+    if (f[1].trimmed().isEmpty()) return t.nameEmpty;
+    // The form's boxes: name 20, card number 10, ID number 18, phone 11,
+    // ethnic group 12 characters; the columns hold 50 or 200.
+    struct Limit { int field; int chars; };
+    constexpr Limit kLimits[] = {{0, 50},  {1, 20},  {3, 10},  {4, 200}, {5, 50},  {6, 50},  {10, 50},
+                                 {12, 11}, {13, 12}, {14, 200}, {15, 200}, {16, 200}, {17, 200}};
+    for (const Limit& l : kLimits)
+        if (f[l.field].size() > l.chars) return t.tooLong.arg(title(l.field)).arg(l.chars);
+    // A department path is cut into departments of 50 characters at most.
+    for (const QString& d : f[4].split(','))
+        if (d.size() > 50) return t.tooLong.arg(title(4)).arg(50);
+    if (o.cardRequired && f[3].isEmpty()) return t.cardEmpty;
+    const QString& id = f[2];
+    if (o.idRequired && id.isEmpty()) return t.idEmpty;
+    if (!id.isEmpty()) {
+        // Digits, an upper-case X only as the last character, 15 or 18 long.
+        const QString body = id.endsWith('X') ? id.chopped(1) : id;
+        if ((id.size() != 15 && id.size() != 18) || !digitsOnly(body)) return t.idInvalid;
+    }
+    if (!digitsOnly(f[12])) return t.phoneInvalid;
+    if (!f[11].trimmed().isEmpty()) {
+        const auto d = app::StrToDateTimeEx(f[11]);
+        if (!d || d->time() != QTime(0, 0)) return t.birthdayInvalid;
+        f[11] = d->date().toString("yyyy-MM-dd");
+    }
+    if (!f[9].trimmed().isEmpty()) {
+        const auto d = app::StrToDateTimeEx(f[9]);
+        if (!d) return t.validityInvalid;
+        f[9] = d->toString("yyyy-MM-dd HH:mm:ss");
+    }
+    return {};
+}
 
 PassMode importPassMode(const QString& text) {
     static const QStringList modes{"人脸模式",       "刷卡模式",         "人脸或刷卡模式", "人脸+刷卡模式",
@@ -258,10 +326,12 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
     QString prevDepartmentText, prevDepartment, prevPosition;
     bool havePrevDepartment = false;
     int lastPercent = -1;
-    ImportBatch batch(c);
+    std::map<QString, int> firstLineOf;  // codes stored or about to be, and their lines
+    ImportBatch batch(c, out);
     for (size_t r = 1; r < rows.size(); ++r) {
         batch.line();
         if (h.cancelled && h.cancelled()) {
+            batch.close();
             out.status = ImportOutcome::Cancelled;
             return out;
         }
@@ -269,6 +339,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
         const QStringList& row = rows[r];
         if (blankRow(row)) continue;
         if (row.size() < kFields) {
+            batch.close();
             out.status = ImportOutcome::OldTemplate;
             return out;
         }
@@ -280,10 +351,20 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
         LineValues v;
         v.f = row.mid(0, kFields);
         const QString code = v.f[0];
-        if (code.isEmpty() || v.f[1].isEmpty()) continue;  // no code or name: skipped
         // The code names the photo file and the person on the terminals.
-        if (!isSafeFileCode(code)) {
+        if (!code.isEmpty() && !isSafeFileCode(code)) {
             out.issues.push_back({lineNo, code, QString::fromUtf8("人员编号只能由数字和字母组成"), false});
+            continue;
+        }
+        const QString fault = importLineFault(v.f, o);
+        if (!fault.isEmpty()) {
+            out.issues.push_back({lineNo, code, fault, false});
+            continue;
+        }
+        // A code twice in one file: the first line stands.
+        // (Codes compare without regard to case, as the column does.)
+        if (const auto seen = firstLineOf.find(code.toUpper()); seen != firstLineOf.end()) {
+            out.issues.push_back({lineNo, code, o.texts.duplicateCode.arg(seen->second), false});
             continue;
         }
 
@@ -396,7 +477,8 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
             if (grants && templ != (*existing)->powerMode)
                 ChangePersonTemplate(c, code, (*existing)->powerMode, templ);
         }
-        ++out.stored;
+        firstLineOf.emplace(code.toUpper(), lineNo);
+        batch.stored(lineNo, code);
     }
     batch.close();
     if (h.progress && out.read > 0) h.progress(100);

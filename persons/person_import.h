@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
@@ -44,6 +45,22 @@ QString EnsureDepartmentPath(db::Connection& c, const QString& path, const QStri
 // drive, or a link that points out of it).
 QString resolveImportPhoto(const QString& photoFolder, const QString& field);
 
+// Reasons of refused lines, in the page's language (Chinese by default).
+struct ImportTexts {
+    QString codeEmpty = QString::fromUtf8("人员编号不能为空");
+    QString nameEmpty = QString::fromUtf8("人员姓名不能为空");
+    QString cardEmpty = QString::fromUtf8("卡片编号不能为空");
+    QString idEmpty = QString::fromUtf8("身份证号不能为空");
+    QString idInvalid = QString::fromUtf8("您输入的不是有效身份证号");
+    QString phoneInvalid = QString::fromUtf8("您的手机号码中有非法字符串.");
+    QString birthdayInvalid = QString::fromUtf8("出生日期不是有效日期");
+    QString validityInvalid = QString::fromUtf8("有效期不是有效日期时间");
+    QString tooLong = QString::fromUtf8("%1超过%2个字符");  // %1 the column's title, %2 its limit
+    QString duplicateCode = QString::fromUtf8("文件中人员编号重复，已保留第%1行");  // %1 the line kept
+    // Column titles for tooLong, in file order (the export header's titles).
+    QStringList titles;
+};
+
 struct ImportOptions {
     QString csvPath;
     QString photoFolder;
@@ -58,7 +75,17 @@ struct ImportOptions {
     QString goodPhotoText;  // check texts: one face / not one face / not checked
     QString badPhotoText;
     QString uncheckedPhotoText;
+    bool cardRequired = false;  // [Person] ICNum = "1"
+    bool idRequired = false;    // [Person] PerID = "1"
+    ImportTexts texts;
 };
+
+// The entry form's checks of one line's 18 fields, as the form applies them
+// to typed values (required fields, the input filters and lengths of its
+// boxes, dates its pickers can hold) and the widths of the columns; the
+// refusal reason, "" for a line that may be stored. Dates are normalised in
+// place: the birthday to yyyy-MM-dd, the validity end to yyyy-MM-dd HH:mm:ss.
+QString importLineFault(QStringList& fields, const ImportOptions& o);
 
 // One line that was not stored, or stored without its photo.
 struct ImportIssue {
@@ -79,7 +106,7 @@ struct ImportOutcome {
     Status status = Done;
     int lines = 0;   // person lines in the file (lines minus the header)
     int read = 0;    // lines read
-    int stored = 0;  // persons inserted or updated
+    int stored = 0;  // persons inserted or updated (committed)
     std::vector<ImportIssue> issues;
     QString error;
 };
@@ -98,28 +125,25 @@ struct ImportHooks {
 
 // Lines are written in transactions of up to 200 lines, so a large file
 // does not commit every statement on its own; a batch is closed before the
-// operator is asked anything and when the import ends.
+// operator is asked anything and when the import ends. A line counts as
+// stored in `out` once its batch is committed; a failed commit lists every
+// line of the batch among the issues.
 class ImportBatch {
 public:
-    explicit ImportBatch(db::Connection& c) : c_(c) {}
+    ImportBatch(db::Connection& c, ImportOutcome& out) : c_(c), out_(out) {}
     ~ImportBatch() { close(); }
     ImportBatch(const ImportBatch&) = delete;
     ImportBatch& operator=(const ImportBatch&) = delete;
-    void line() {
-        if (!open_) open_ = c_.beginTransaction();
-        if (open_ && ++lines_ >= kBatch) close();
-    }
-    void close() {
-        if (open_ && !c_.commit()) c_.rollback();
-        open_ = false;
-        lines_ = 0;
-    }
+    void line();                                   // opens the transaction
+    void stored(int lineNo, const QString& code);  // the line's writes are done
+    void close();
 
 private:
     static constexpr int kBatch = 200;
     db::Connection& c_;
+    ImportOutcome& out_;
     bool open_ = false;
-    int lines_ = 0;
+    std::vector<std::pair<int, QString>> pending_;
 };
 
 ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const ImportHooks& h);

@@ -96,11 +96,34 @@ NameKinds classifyPhotoName(const QString& fileName) {
 
 namespace {
 
-bool readImage(const QString& path, const char* format, QImage* out) {
+// Reads the picture; on failure tells why (the first reason found stands).
+bool readImage(const QString& path, const char* format, QImage* out, LoadedPhoto* why) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        why->failure = PhotoFailure::Unreadable;
+        why->failureDetail = f.errorString();
+        return false;
+    }
+    f.close();
     QImageReader r(path, format);
     r.setDecideFormatFromContent(true);
+    const QSize size = r.size();
+    const qint64 limitMb = QImageReader::allocationLimit();
+    if (size.isValid() && limitMb > 0 && qint64(size.width()) * size.height() * 4 > limitMb * 1024 * 1024) {
+        why->failure = PhotoFailure::TooLarge;
+        why->failureDetail = QString::number(limitMb);
+        return false;
+    }
     QImage img = r.read();
-    if (img.isNull()) return false;
+    if (img.isNull()) {
+        if (r.error() == QImageReader::DeviceError) {
+            why->failure = PhotoFailure::Unreadable;
+            why->failureDetail = r.errorString();
+        } else {
+            why->failure = PhotoFailure::NotAnImage;
+        }
+        return false;
+    }
     *out = img.convertToFormat(QImage::Format_RGB32);
     return true;
 }
@@ -113,20 +136,24 @@ LoadedPhoto loadPhotoFile(const QString& path, const QString& programFolder, boo
     out.recognised = k.any();
     if (!out.recognised) return out;
     if (k.jpeg) {
-        out.ok = readImage(path, "jpeg", &out.image);
+        out.ok = readImage(path, "jpeg", &out.image, &out);
         out.kind = PhotoKind::Jpeg;
     }
     if (!out.ok && k.bmp) {
-        out.ok = readImage(path, "bmp", &out.image);
+        out.ok = readImage(path, "bmp", &out.image, &out);
         out.kind = PhotoKind::Bmp;
     }
     if (!out.ok && k.png) {
         QImage png;
         out.kind = PhotoKind::Png;
-        if (!readImage(path, "png", &png)) return out;
+        if (!readImage(path, "png", &png, &out)) return out;
         const QString copy = programFolder + "png1234.jpg";
-        if (!SaveAsJPG(PictureToJPEG(png, png.width(), png.height()), copy, -1)) return out;
-        out.ok = readImage(copy, "jpeg", &out.image);
+        if (!SaveAsJPG(PictureToJPEG(png, png.width(), png.height()), copy, -1)) {
+            out.failure = PhotoFailure::Unreadable;
+            out.failureDetail = copy;
+            return out;
+        }
+        out.ok = readImage(copy, "jpeg", &out.image, &out);
         out.kind = pngStaysPng ? PhotoKind::Png : PhotoKind::Jpeg;
         out.fileSize = QFileInfo(copy).size();
         out.loadedFile = copy;
@@ -134,6 +161,8 @@ LoadedPhoto loadPhotoFile(const QString& path, const QString& programFolder, boo
         return out;
     }
     if (out.ok) {
+        out.failure = PhotoFailure::None;
+        out.failureDetail.clear();
         out.fileSize = QFileInfo(path).size();
         out.loadedFile = path;
     } else {

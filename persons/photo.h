@@ -46,10 +46,20 @@ struct NameKinds {
 };
 NameKinds classifyPhotoName(const QString& fileName);
 
+// Why a photo file named as a picture gave no picture.
+enum class PhotoFailure {
+    None,
+    Unreadable,  // the file could not be opened or read (detail: the system's text)
+    NotAnImage,  // its content is no picture of the kinds read
+    TooLarge,    // its picture exceeds the decoder's allocation limit (detail: the limit in MB)
+};
+
 // The result of loading a chosen photo file.
 struct LoadedPhoto {
     bool ok = false;
     bool recognised = false;  // the name matched a kind
+    PhotoFailure failure = PhotoFailure::None;  // when recognised and not ok
+    QString failureDetail;
     QImage image;
     PhotoKind kind = PhotoKind::None;
     qint64 fileSize = 0;  // of the file loaded (the JPEG copy for a PNG)

@@ -1,9 +1,9 @@
 // Page "进出统计".
 #include "records/TfrmInOutStatistics1.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -13,15 +13,30 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "foundation/data/TDM.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/look.h"
 
 namespace {
 
 QColor bgr(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
+// Whole-number ticks of the count axis: 1, 2 or 5 times a power of ten, at
+// most five steps up to the highest count.
+int countStep(int top) {
+    int step = 1;
+    for (int scale = 1; top / step > 5; scale *= 10) {
+        for (int m : {1, 2, 5}) {
+            step = m * scale;
+            if (top / step <= 5) break;
+        }
+    }
+    return step;
+}
 
 }  // namespace
 
@@ -34,6 +49,8 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
     for (const char* item : {"按天统计", "按月统计", "按年统计"}) RzComboBox1->addItem(texts::PageCaption(item));
     RzCBox_DevArea = new QComboBox(this);
     RzCBox_Dev = new QComboBox(this);
+    app::holdStoredNames(RzCBox_DevArea, 10);
+    app::holdStoredNames(RzCBox_Dev, 10);
     Label1 = new QLabel(this);
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
@@ -51,24 +68,30 @@ TfrmInOutStatistics1::TfrmInOutStatistics1(QWidget* parent)
                                                       new QLabel("设备区域：", this), RzCBox_DevArea,
                                                       new QLabel("设备：", this), RzCBox_Dev, Label1, DateTimePicker1,
                                                       LabelTo, DateTimePicker3, RzComboBox2, RzBmpButton1,
-                                                      RzBmpButton13, Label7})
-        if (w != Label7 || texts::CurrentLanguage != 2) bar->addWidget(w);
+                                                      RzBmpButton13})
+        bar->addWidget(w);
     bar->addStretch();
     top->addLayout(bar);
-    // The note takes the room the bar leaves and wraps when that is short;
-    // the English one is too long for the bar and has a line of its own.
-    Label7->setWordWrap(true);
-    if (texts::CurrentLanguage == 2) top->addWidget(Label7);
+    // The note has a line of its own under the bar: squeezed into the bar it
+    // wrapped a character a line.
+    top->addWidget(Label7);
 
     Chart4 = new QChart;
     Chart4->setTitle(texts::PageCaption("人员进出数据统计"));
     Chart4->setBackgroundBrush(Qt::white);
     Chart4->legend()->setAlignment(Qt::AlignLeft);
-    xAxis_ = new QBarCategoryAxis;
+    xAxis_ = new QCategoryAxis;
+    xAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    xAxis_->setGridLineVisible(false);
     yAxis_ = new QValueAxis;
     yAxis_->setLabelFormat("%d");
+    yAxis_->setTickType(QValueAxis::TicksDynamic);
+    yAxis_->setTickAnchor(0);
+    yAxis_->setTickInterval(1);
+    yAxis_->setRange(0, 1);
     Chart4->addAxis(xAxis_, Qt::AlignBottom);
     Chart4->addAxis(yAxis_, Qt::AlignLeft);
+    connect(Chart4, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
     chartView = new QChartView(Chart4, this);
     chartView->setRenderHint(QPainter::Antialiasing);
     top->addWidget(chartView, 1);
@@ -158,7 +181,9 @@ void TfrmInOutStatistics1::RzBmpButton1Click() {
             return;
         }
         Chart4->setTitle(texts::PageCaption("人员进出【%1】数据统计")
-                             .arg(from.toString("yyyy-MM-dd") + texts::PageCaption("至") + to.toString("yyyy-MM-dd")));
+                             .arg(from.toString("yyyy-MM-dd") +
+                                  (texts::CurrentLanguage == 2 ? " " + texts::PageCaption("至") + " " : texts::PageCaption("至")) +
+                                  to.toString("yyyy-MM-dd")));
         ranges = records::rangeSlots(from, to);
         perPage_ = from == to ? 10 : int(ranges.size());
         range = true;
@@ -197,13 +222,11 @@ void TfrmInOutStatistics1::draw() {
     outSet->setColor(bgr(0x73CB4E));
     inSet->setBorderColor(Qt::transparent);
     outSet->setBorderColor(Qt::transparent);
-    QStringList labels;
-    int top = 1;
+    int top = 0;
     for (const auto& p : points_) {
         // An empty point keeps its label and draws no bar.
         *inSet << (p.in < 0 ? 0 : p.in);
         *outSet << (p.out < 0 ? 0 : p.out);
-        labels << p.label;
         top = std::max({top, p.in, p.out});
     }
     series_->append(inSet);
@@ -211,11 +234,33 @@ void TfrmInOutStatistics1::draw() {
     series_->setBarWidth(1.0);
     series_->setLabelsVisible(true);
     Chart4->addSeries(series_);
-    xAxis_->clear();
-    xAxis_->append(labels);
-    yAxis_->setRange(0, top + top / 10 + 1);
     series_->attachAxis(xAxis_);
     series_->attachAxis(yAxis_);
+    // Slot i is centred on i; a step of room above the highest bar.
+    xAxis_->setRange(-0.5, std::max<qsizetype>(1, qsizetype(points_.size())) - 0.5);
+    const int step = countStep(top);
+    yAxis_->setTickInterval(step);
+    yAxis_->setRange(0, step * (top / step + 1));
+    labelStep_ = 0;
+    placeLabels();
+}
+
+void TfrmInOutStatistics1::placeLabels() {
+    const int n = int(points_.size());
+    int step = 1;
+    const qreal slot = n > 0 ? Chart4->plotArea().width() / n : 0;
+    if (slot > 0) {
+        const QFontMetrics fm(xAxis_->labelsFont());
+        int widest = 0;
+        for (const auto& p : points_) widest = std::max(widest, fm.horizontalAdvance(p.label));
+        // A label and a gap of two blanks before the next one.
+        step = std::max(1, int(std::ceil((widest + fm.horizontalAdvance("  ")) / slot)));
+    }
+    if (step == labelStep_) return;
+    labelStep_ = step;
+    for (const QString& l : xAxis_->categoriesLabels()) xAxis_->remove(l);
+    xAxis_->setStartValue(-0.5);
+    for (int i = 0; i < n; i += step) xAxis_->append(points_[size_t(i)].label, i);
 }
 
 void TfrmInOutStatistics1::RzBmpButton13Click() {

@@ -11,7 +11,7 @@
 #include "records/filter_trees.h"
 #include "records/inout_stats.h"
 
-class QBarCategoryAxis;
+class QCategoryAxis;
 class QBarSeries;
 class QValueAxis;
 class QBarSet;
@@ -43,6 +43,10 @@ public:
     };
     const std::vector<Point>& points() const { return points_; }
     int pointsPerPage() const { return perPage_; }
+    // Every how many slots a label is shown on the time axis (1: all).
+    int labelStep() const { return labelStep_; }
+    QCategoryAxis* timeAxis() const { return xAxis_; }
+    QValueAxis* countAxis() const { return yAxis_; }
 
     QComboBox* RzComboBox1 = nullptr;  // mode
     QComboBox* RzCBox_DevArea = nullptr;
@@ -61,14 +65,16 @@ public:
     QBarSet* outSet = nullptr;
 
 private:
-    
     void draw();
+    // Labels on the time axis: all that fit, else every n-th slot's.
+    void placeLabels();
 
     records::FilterTreeSource* trees_;
     std::vector<records::TreeEntry> areas_;
     std::vector<Point> points_;
     int perPage_ = 25;
     QBarSeries* series_ = nullptr;
-    QBarCategoryAxis* xAxis_ = nullptr;
+    QCategoryAxis* xAxis_ = nullptr;
     QValueAxis* yAxis_ = nullptr;
+    int labelStep_ = 1;
 };

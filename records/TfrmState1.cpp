@@ -22,6 +22,7 @@
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/apply.h"
+#include "visitors/visitor_server.h"
 
 namespace {
 
@@ -107,6 +108,13 @@ TfrmState1::TfrmState1(QWidget* parent) : app::ModulePage("TfrmState1", "实时�
     bar->addWidget(Label1);
     bar->addSpacing(20);
     bar->addWidget(RzBBtn_Temperature);
+    // Visitor records the terminals were told were not stored (a full disk).
+    Label_VisitorNotStored = new QLabel(RzPanel2);
+    Label_VisitorNotStored->setObjectName("Label_VisitorNotStored");
+    Label_VisitorNotStored->setStyleSheet("QLabel { color: rgb(255,0,0); }");
+    Label_VisitorNotStored->hide();
+    bar->addSpacing(20);
+    bar->addWidget(Label_VisitorNotStored);
     bar->addStretch(1);
     outer->addWidget(RzPanel2);
 
@@ -161,8 +169,20 @@ TfrmState1::TfrmState1(QWidget* parent) : app::ModulePage("TfrmState1", "实时�
     connect(StringGrid1, &QTableWidget::cellClicked, this, &TfrmState1::StringGrid1SelectCell);
     connect(DBGridEh1, &QTableView::clicked, this, [this](const QModelIndex& i) { DBGridEh1CellClick(i.row()); });
     connect(RzBBtn_Temperature, &QPushButton::clicked, this, &TfrmState1::RzBBtn_TemperatureClick);
+    Timer_VisitorNotStored = new QTimer(this);
+    Timer_VisitorNotStored->setInterval(1000);
+    connect(Timer_VisitorNotStored, &QTimer::timeout, this, &TfrmState1::ShowVisitorNotStored);
+    Timer_VisitorNotStored->start();
     connectHub();
     InitGrid2();
+    ShowVisitorNotStored();
+}
+
+void TfrmState1::ShowVisitorNotStored() {
+    const std::size_t n = app::VisitorRecordsNotStored();
+    Label_VisitorNotStored->setVisible(n > 0);
+    Label_VisitorNotStored->setText(texts::InLanguage("未能保存的访客记录：", "Visitor records not stored: ") +
+                                    QString::number(n));
 }
 
 void TfrmState1::connectHub() {

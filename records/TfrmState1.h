@@ -46,6 +46,8 @@ public:
     void StringGrid1SelectCell(int row, int column);
     void DBGridEh1CellClick(int row);
     void RzBBtn_TemperatureClick();
+    // Shows how many visitor records could not be stored (hidden at 0).
+    void ShowVisitorNotStored();
 
     int recordRows() const { return recordRows_; }
 
@@ -56,6 +58,8 @@ public:
     QWidget* RzPanel2 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* RzBBtn_Temperature = nullptr;
+    QLabel* Label_VisitorNotStored = nullptr;
+    QTimer* Timer_VisitorNotStored = nullptr;
     QWidget* RzPanel3 = nullptr;
     QWidget* RzPanel1 = nullptr;
     QLabel* Image2 = nullptr;

@@ -59,7 +59,7 @@ SlotCount countSlot(db::Connection& c, const RecordFilter& f, const StatSlot& s)
     for (int dir = 0; dir < 2; ++dir) {
         db::Query q(c);
         q.setSql(QString("SELECT COUNT(*) AS %1 FROM FC_InOut WHERE IO_InOutTime >= :s AND IO_InOutTime < :e "
-                         "AND IO_type <> :stranger AND IO_Direction = :dir")
+                         "AND (IO_type IS NULL OR IO_type <> :stranger) AND IO_Direction = :dir")
                      .arg(dir == 0 ? "InNum" : "OutNum") +
                  f.andClause());
         q.bind("s", s.start);

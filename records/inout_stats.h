@@ -36,7 +36,8 @@ struct SlotCount {
     int in = 0, out = 0;
     bool inOk = true, outOk = true;
 };
-// Entries ("入口") and exits ("出口") of the slot.
+// Entries ("入口") and exits ("出口") of the slot; a row without a type is
+// not a stranger's and counts.
 SlotCount countSlot(db::Connection& c, const RecordFilter& f, const StatSlot& s);
 
 // The years from the oldest to the newest record, and the current year;

@@ -21,6 +21,15 @@ const QString kUnknownDirection = QString::fromUtf8("未知方向");
 
 void errorSdk(const QString& line) { app::WriteDayLog(line, "ErrorSDK.txt"); }
 
+// Resets a cached statement when the scope ends: no result (nor its read
+// snapshot) outlives the routine.
+struct Finish {
+    db::Query*& q;
+    ~Finish() {
+        if (q) q->finish();
+    }
+};
+
 // Whole number text -> value; nothing for anything else.
 std::optional<qint64> wholeNumber(const QString& s) {
     bool ok = false;
@@ -62,10 +71,14 @@ Found lookUp(db::Connection& c, int scene, const TMyImageInfo& pass, const QStri
                         "IO_DevIP = :dip AND IO_snaptime = :ds)";
     const QString visitorCols = "v.Vis_AutoID AS vid, v.Vis_PersonCode AS vcode, v.Vis_Name AS vname, "
                                 "v.Vis_Address1 AS va1, v.Vis_Address2 AS va2, v.Vis_PathPic1 AS vface";
-    db::Query q(c);
+    // The look-up is one of the connection's cached statements (parsed once
+    // per connection); it is reset when the look-up ends.
+    db::Query* qp = nullptr;
+    Finish finish{qp};
     // Binds the duplicate count and the visitor join, opens and takes the
     // duplicate flag; false (reported) when the query fails.
     auto openLookup = [&] {
+        db::Query& q = *qp;
         q.bind("dp", personId);
         q.bind("dt", inOutTime);
         q.bind("dip", ip);
@@ -81,11 +94,12 @@ Found lookUp(db::Connection& c, int scene, const TMyImageInfo& pass, const QStri
         return true;
     };
     if (scene != 1) {
-        q.setSql("SELECT " + dup + " AS dup, p.Per_AutoId AS pn, p.Per_PersonCode AS pcode, p.Per_Name AS pname, "
-                 "p.Per_Address1 AS pa1, p.Per_Address2 AS pa2, p.Per_PathPic1 AS pface, " + visitorCols +
-                 " FROM (SELECT 1 AS one) d "
-                 "LEFT JOIN FC_person p ON p.Per_PersonId = :id1 AND :e1 <> '' "
-                 "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
+        qp = &c.cachedQuery("SELECT " + dup + " AS dup, p.Per_AutoId AS pn, p.Per_PersonCode AS pcode, p.Per_Name AS pname, "
+                            "p.Per_Address1 AS pa1, p.Per_Address2 AS pa2, p.Per_PathPic1 AS pface, " + visitorCols +
+                            " FROM (SELECT 1 AS one) d "
+                            "LEFT JOIN FC_person p ON p.Per_PersonId = :id1 AND :e1 <> '' "
+                            "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
+        db::Query& q = *qp;
         q.bind("id1", personId);
         q.bind("e1", personId);
         if (!openLookup()) return f;
@@ -106,11 +120,12 @@ Found lookUp(db::Connection& c, int scene, const TMyImageInfo& pass, const QStri
     // id or a visitor pass), else the visitor.
     const QString id = personId.isEmpty() || pass.passType == 3 ? QString("0") : personId;
     const std::optional<qint64> n = wholeNumber(id);
-    q.setSql("SELECT " + dup + " AS dup, w.WI_AutoId AS wn, w.WI_Name AS wname, w.WI_PName AS wp, w.WI_TName AS wt, "
-             "w.WI_WorkType AS wtype, w.WI_FacePath AS wface, " + visitorCols +
-             " FROM (SELECT 1 AS one) d "
-             "LEFT JOIN FC_WorkerInfo w ON w.WI_AutoId = :wid AND :wok = 1 "
-             "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
+    qp = &c.cachedQuery("SELECT " + dup + " AS dup, w.WI_AutoId AS wn, w.WI_Name AS wname, w.WI_PName AS wp, "
+                        "w.WI_TName AS wt, w.WI_WorkType AS wtype, w.WI_FacePath AS wface, " + visitorCols +
+                        " FROM (SELECT 1 AS one) d "
+                        "LEFT JOIN FC_WorkerInfo w ON w.WI_AutoId = :wid AND :wok = 1 "
+                        "LEFT JOIN FC_Visitor v ON v.Vis_PersonId = :id2 AND :e2 <> ''");
+    db::Query& q = *qp;
     q.bind("wid", n.value_or(0));
     q.bind("wok", n ? 1 : 0);
     if (!openLookup()) return f;
@@ -172,6 +187,7 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
     const std::optional<QDateTime> when = readPassTime(passTime);
     if (!when) {
         errorSdk("JXattendanceSDK:'" + passTime + "' is not a valid date and time");
+        o.state = PassOutcome::State::Refused;
         return o;
     }
     const qint64 inOutTime = app::LocalToStoredSeconds(*when);
@@ -248,18 +264,18 @@ PassOutcome PassIntake::ProcessRecognitionRecord(db::Connection& c, const TMyIma
     }
     if (pass.hasCard()) v.facePath = cutAtImage(pass.cardPhotoPath);
 
-    // Step 9: the row.
-    db::Query q(c);
+    // Step 9: the row (a cached statement of the connection, reset after it ran).
     const QString cols =
         "IO_PersonId, IO_PersonCode, IO_Name, IO_Address1, IO_Address2, IO_DevIP, IO_DevName, IO_DevArea, IO_type, "
         "IO_Direction, IO_facePath, IO_snapPicPath, IO_snaptime, IO_InOutTime, IO_Temperature, Dev_AutoId, IO_InOutType";
     const QString vals = ":pid, :code, :name, :a1, :a2, :ip, :dn, :da, :type, :dir, :face, :snap, :st, :t, :temp, :dev, :rt";
-    if (pass.hasCard())
-        q.setSql("INSERT INTO FC_InOut (" + cols +
-                 ", IO_idNum, IO_gender, IO_ethnic, IO_birthday, IO_expiredate, IO_issuingAuthority, IO_address, IO_person) "
-                 "VALUES (" + vals + ", :idn, :gen, :eth, :bir, :exp, :iss, :adr, :per)");
-    else
-        q.setSql("INSERT INTO FC_InOut (" + cols + ") VALUES (" + vals + ")");
+    db::Query& q = pass.hasCard()
+        ? c.cachedQuery("INSERT INTO FC_InOut (" + cols +
+                        ", IO_idNum, IO_gender, IO_ethnic, IO_birthday, IO_expiredate, IO_issuingAuthority, IO_address, "
+                        "IO_person) VALUES (" + vals + ", :idn, :gen, :eth, :bir, :exp, :iss, :adr, :per)")
+        : c.cachedQuery("INSERT INTO FC_InOut (" + cols + ") VALUES (" + vals + ")");
+    db::Query* inserted = &q;
+    Finish finishInsert{inserted};
     q.bind("pid", personId);
     q.bind("code", v.code);
     q.bind("name", v.name);
@@ -358,7 +374,15 @@ void PassIntake::handleRecords(std::vector<app::TDevImageCB>& batch, bool realti
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (outcomes[i].state == PassOutcome::State::Stored)
                 errorSdk("Error10024:" + error + "," + batch[i].ip + "," + passes[i].personId + "," + passes[i].passTime);
-        return;
+        return;  // nothing done: the terminals send these again
+    }
+    // Committed: stored rows, repeats of stored rows and passes that can
+    // never be stored are done (and acknowledged by the intake); a failed
+    // look-up or insert is not, so its terminal sends it again.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const PassOutcome::State st = outcomes[i].state;
+        if (st == PassOutcome::State::Stored || st == PassOutcome::State::Repeat || st == PassOutcome::State::Refused)
+            batch[i].done = 1;
     }
     for (std::size_t i = 0; i < batch.size(); ++i)
         if (outcomes[i].state == PassOutcome::State::Stored) afterCommit(*c, outcomes[i]);

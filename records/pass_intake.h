@@ -79,8 +79,9 @@ public:
 
 // Values of one pass before it is stored (look-up and device results).
 struct PassOutcome {
-    // Dropped: pass time unreadable, or a look-up or the device update failed.
-    enum class State { Stored, Repeat, Dropped, InsertFailed };
+    // Dropped: a look-up or the device update failed (the terminal sends it
+    // again); Refused: the pass time is unreadable (it never can be stored).
+    enum class State { Stored, Repeat, Dropped, InsertFailed, Refused };
     State state = State::Dropped;
     StoredPass view;
     AttendanceContext attendance;

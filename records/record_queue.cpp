@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -242,7 +243,7 @@ void HandleImageRegJson(db::Connection& c, const QString& body, PassHub* hub) {
     const QString stem = pf + "data/face/" + QDateTime::currentDateTime().toString("yyyyMMddHHmmss");
     QString local = stem + ".jpg";
     for (int n = 1; QFile::exists(local); ++n) local = stem + "_" + QString::number(n) + ".jpg";
-    const int port = ini::readInt(app::settingsPath().toStdString(), "Device", "FtpPort", 21);
+    const int port = app::ReadPortSetting("Device", "FtpPort", 21);
     QString error;
     if (!FetchTerminalFile(ip, port, remote, local, &error)) {
         app::WriteSDKDataLog("Error10015:" + error);

@@ -12,6 +12,7 @@
 #include "foundation/grid/grid.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/clickable.h"
+#include "boards/TfrmTvManage.h"
 #include "site/TFrmClassManage.h"
 #include "site/TFrmCreateUnitManage.h"
 
@@ -27,6 +28,8 @@ template <typename Page>
 QWidget* makePage(db::Connection& c, QWidget* owner) {
     return new Page(c, owner);
 }
+// The board page works on the data module's connection.
+QWidget* makeBoardPage(db::Connection&, QWidget* owner) { return new TfrmTvManage(owner); }
 
 // The tiles in bar order. A page not provided yet (no maker) shows the note
 // of a page this version does not provide.
@@ -47,7 +50,7 @@ const TileInfo kTiles[] = {
     {2, {"班组管理", "Work teams"}, "TFrmClassManage", 2, accounts::kPermissionQuery, site::HostedPageRegistry::Teams,
      &makePage<TFrmClassManage>},
     {6, {"电视看板", "TV boards"}, "TfrmTvManage", 6, accounts::kPermissionTemplate, site::HostedPageRegistry::Boards,
-     nullptr},
+     &makeBoardPage},
 };
 
 const TileInfo* tileInfo(int number) {

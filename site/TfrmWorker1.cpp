@@ -73,8 +73,8 @@ std::vector<grid::Column> workerColumns() {
             {"WI_FacePath", {"人员图片路径", "Photo path"}, 120, true}};
 }
 // Stored in Chinese, shown in the language.
-const grid::Text kEducation[] = {{"小学", "Primary school"},  {"初中", "Junior middle school"},
-                                {"高中", "Senior high school"}, {"中专", "Technical secondary school"},
+const grid::Text kEducation[] = {{"小学", "Primary school"},  {"初中", "Junior high school"},
+                                {"高中", "Senior high school"}, {"中专", "Vocational school"},
                                 {"大专", "Junior college"},  {"本科", "Bachelor"},
                                 {"硕士", "Master"},          {"博士", "Doctor"},
                                 {"其他", "Other"}};
@@ -86,10 +86,10 @@ const grid::Text kPolitical[] = {{"中共党员", "CPC member"},
                                 {"民建会员", "CNDCA member"},
                                 {"民进会员", "CAPD member"},
                                 {"农工党党员", "CPWDP member"},
-                                {"致公党党员", "China Zhi Gong Party member"},
+                                {"致公党党员", "CZGP member"},
                                 {"九三学社社员", "Jiusan Society member"},
                                 {"台盟盟员", "TDSL member"},
-                                {"无党派人士", "Without party affiliation"},
+                                {"无党派人士", "Non-party"},
                                 {"群众", "Ordinary citizen"}};
 const grid::Text kYesNo[] = {{"是", "Yes"}, {"否", "No"}};
 const grid::Text kWorkerTypes[] = {{"建筑工人", "Construction worker"}, {"管理人员", "Manager"}};

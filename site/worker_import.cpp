@@ -171,10 +171,11 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
     int missing = 0;  // lines in a row whose photo could not be used
     int lastPercent = -1;
     Names names(c);
-    persons::ImportBatch batch(c);
+    persons::ImportBatch batch(c, out);
     for (size_t r = 1; r < rows.size(); ++r) {
         batch.line();
         if (h.cancelled && h.cancelled()) {
+            batch.close();
             out.status = ImportOutcome::Cancelled;
             return out;
         }
@@ -183,6 +184,7 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
         const QStringList& row = rows[r];
         if (blankRow(row)) continue;
         if (row.size() < kFields) {
+            batch.close();
             out.status = ImportOutcome::OldTemplate;
             return out;
         }
@@ -277,7 +279,7 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
             continue;
         }
         opLog(QString::fromUtf8("插入数据库后 导入") + QString::number(i));
-        ++out.stored;
+        batch.stored(lineNo, who);
     }
     batch.close();
     if (out.read > 0) {

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "base/log.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
 namespace app {
 
@@ -30,6 +32,9 @@ struct VisitorIntakeServer::Conn {
     std::size_t charged = 0;  // bytes of buf and held counted in buffered_
     bool more = false;        // buf may still hold whole frames (I/O thread)
     Clock::time_point lastReceived;
+    // First byte after the last whole frame (I/O thread); none while no byte
+    // came since. Garbage does not reset it: only a whole frame does.
+    std::optional<Clock::time_point> frameStart;
     // Guarded by mutex_:
     std::string out;  // reply bytes not yet taken by the socket
     Clock::time_point sendSince;
@@ -41,7 +46,21 @@ namespace {
 void logLine(const std::string& text) { WriteDayLog(QString::fromStdString(text), "VisitorServer.txt"); }
 constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kLargeBuffer = std::size_t(1) << 20;
+
+// A ring entry's share of the budget, given back when the entry is dropped.
+struct RingCharge {
+    RingCharge(std::shared_ptr<std::atomic<std::size_t>> c, std::size_t n) : counter(std::move(c)), bytes(n) {
+        counter->fetch_add(bytes);
+    }
+    ~RingCharge() { counter->fetch_sub(bytes); }
+    RingCharge(const RingCharge&) = delete;
+    RingCharge& operator=(const RingCharge&) = delete;
+    std::shared_ptr<std::atomic<std::size_t>> counter;
+    std::size_t bytes;
+};
 }  // namespace
+
+std::size_t VisitorIntakeServer::maxFrame() const { return std::min(kMaxBody, limits_.maxBufferedBytes / 4); }
 
 VisitorIntakeServer::VisitorIntakeServer(VisitorRing& ring, PeerFilter allowed, VisitorIntakeLimits limits)
     : ring_(ring), allowed_(std::move(allowed)), limits_(limits) {}
@@ -132,10 +151,14 @@ void VisitorIntakeServer::acceptAll() {
             continue;
         }
         std::lock_guard lock(mutex_);
-        std::size_t sameAddress = 0;
-        for (const auto& [id, c] : conns_)
+        std::size_t sameAddress = 0, open = 0;
+        for (const auto& [id, c] : conns_) {
+            if (c->closing) continue;
+            ++open;
             if (c->ip == ip) ++sameAddress;
-        if (conns_.size() >= limits_.maxConnections || sameAddress >= limits_.maxPerAddress) {
+        }
+        if (sameAddress >= limits_.maxPerAddress ||
+            (open >= limits_.maxConnections && (sameAddress > 0 || !makeRoomFor(ip)))) {
             logLimited("访客终端连接数已达上限:" + ip);
             ::close(fd);
             continue;
@@ -164,15 +187,42 @@ void VisitorIntakeServer::acceptAll() {
     }
 }
 
+// An address with no connection while all are taken: the address holding the
+// most connections (more than one) gives up its least recently active one.
+bool VisitorIntakeServer::makeRoomFor(const std::string& ip) {
+    std::map<std::string, std::size_t> perAddress;
+    for (const auto& [id, c] : conns_)
+        if (!c->closing) ++perAddress[c->ip];
+    const std::string* most = nullptr;
+    for (const auto& [address, n] : perAddress)
+        if (n > 1 && (!most || n > perAddress[*most])) most = &address;
+    if (!most) return false;
+    Conn* oldest = nullptr;
+    for (const auto& [id, c] : conns_)
+        if (!c->closing && c->ip == *most && (!oldest || c->lastReceived < oldest->lastReceived)) oldest = c.get();
+    oldest->closing = true;
+    oldest->closeWhy = "访客终端连接让给新终端，断开:";
+    logLimited("访客终端连接数已满，为" + ip + "让出" + *most + "的一个连接");
+    return true;
+}
+
 bool VisitorIntakeServer::pushHeld(Conn& c) {
     if (c.held.empty()) return true;
     if (ring_.size() >= VisitorRing::capacity()) return false;
-    TDataStr e{toHexText(c.held), c.ip, c.id};
+    // The ring holds at most half the budget (an empty ring takes any frame,
+    // which maxFrame() keeps to a quarter of it as hex text).
+    const std::size_t hexBytes = 2 * c.held.size();
+    const std::size_t inRing = ringBytes_->load();
+    if (inRing > 0 && inRing + hexBytes > limits_.maxBufferedBytes / 2) return false;
+    TDataStr e{toHexText(c.held), c.ip, c.id, {}};
+    e.charge = std::make_shared<RingCharge>(ringBytes_, e.data.size());
     if (!ring_.push(std::move(e), std::chrono::milliseconds(0))) {
         ++lost_;
         logLine("访客数据队列已满，丢弃一帧:" + c.ip);
     }
     std::string().swap(c.held);
+    // Bytes after the frame began their frame while it waited.
+    if (c.frameStart) c.frameStart = Clock::now();
     return true;
 }
 
@@ -185,7 +235,9 @@ bool VisitorIntakeServer::drainFrames(Conn& c) {
     bool tooLong = false;
     std::string frame;
     for (int i = 0; i < kFramesARound; ++i) {
-        if (!takeVxktFrame(c.buf, kMaxBody, &frame, &tooLong)) return !tooLong;
+        if (!takeVxktFrame(c.buf, maxFrame(), &frame, &tooLong)) return !tooLong;
+        // A whole frame: the next one's time starts with its first byte.
+        c.frameStart = c.buf.empty() ? std::nullopt : std::optional<Clock::time_point>(Clock::now());
         c.held.swap(frame);
         if (!pushHeld(c)) return true;
     }
@@ -210,6 +262,7 @@ void VisitorIntakeServer::readFrom(Conn& c) {
             for (auto& e : table_)
                 if (e.ip == c.ip) e.idleCount = 0;
         }
+        if (!c.frameStart) c.frameStart = c.lastReceived;
         c.buf.append(chunk, static_cast<std::size_t>(n));
         const bool tooLong = !drainFrames(c);
         if (tooLong) {
@@ -221,10 +274,8 @@ void VisitorIntakeServer::readFrom(Conn& c) {
         const std::size_t now = c.buf.capacity() + c.held.capacity();
         buffered_ = buffered_ - c.charged + now;
         c.charged = now;
-        if (buffered_ > limits_.maxBufferedBytes) {
-            closeConn(c, "访客终端接收缓冲超限，断开:");
-            return;
-        }
+        keepWithinBudget();
+        if (c.fd < 0) return;
         if (static_cast<std::size_t>(n) < sizeof chunk) break;
     }
 }
@@ -265,6 +316,30 @@ bool VisitorIntakeServer::sendTo(std::uint64_t conn, std::string_view bytes) {
     }
     if (!c.out.empty()) wake();  // the I/O thread writes the rest
     return true;
+}
+
+void VisitorIntakeServer::releaseBuffers(Conn& c) {
+    buffered_ -= c.charged;
+    c.charged = 0;
+    std::string().swap(c.buf);
+    std::string().swap(c.held);
+    c.more = false;
+}
+
+// Over the budget, the connection holding the most bytes is closed first, so
+// that a flood from one peer never closes a terminal that sends small frames.
+void VisitorIntakeServer::keepWithinBudget() {
+    while (buffered_ + ringBytes_->load() > limits_.maxBufferedBytes) {
+        Conn* hog = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, c] : conns_)
+                if (c->fd >= 0 && !c->closing && c->charged > 0 && (!hog || c->charged > hog->charged)) hog = c.get();
+        }
+        if (!hog) return;
+        closeConn(*hog, "访客终端接收缓冲超限，断开:");
+        releaseBuffers(*hog);
+    }
 }
 
 void VisitorIntakeServer::closeConn(Conn& c, const char* why) {
@@ -333,6 +408,10 @@ void VisitorIntakeServer::ioLoop() {
                 if (!c.closing && c.held.empty() && now - c.lastReceived > limits_.idleTimeout) {
                     c.closing = true;
                     why = "访客终端空闲超时，断开:";
+                } else if (!c.closing && c.held.empty() && !c.more && c.frameStart &&
+                           now - *c.frameStart > limits_.frameTimeout) {
+                    c.closing = true;
+                    why = "访客终端帧接收超时，断开:";
                 } else if (!c.closing && !c.out.empty() && now - c.sendSince > limits_.sendTimeout) {
                     c.closing = true;
                     why = "访客终端应答发送超时，断开:";

@@ -10,12 +10,17 @@
 //  - sockets are non-blocking; replies are queued per connection and written
 //    by the I/O thread; a reply that cannot be delivered within the send
 //    time-out (or overflows the queue) closes that connection only;
-//  - connections are capped per address and in all;
-//  - a connection silent for the idle time-out is closed;
-//  - a frame whose body is longer than kMaxBody closes the connection, and
-//    the receive buffers of all connections together stay under a budget;
-//    buffers are released when a connection closes;
-//  - while the ring is full a connection is not read (back-pressure).
+//  - connections are capped per address and in all; an address without a
+//    connection always gets one, in place of a surplus connection of an
+//    address that holds several;
+//  - a connection silent for the idle time-out is closed, and so is one whose
+//    frame is not complete within the frame time-out (drip-fed bytes);
+//  - a frame whose body is longer than maxFrame() closes the connection; the
+//    receive buffers of all connections and the frames waiting in the ring
+//    together stay under one budget (over it, the connection holding the
+//    most is closed); buffers are released when a connection closes;
+//  - while the ring is full, or holds half the budget, a connection is not
+//    read (back-pressure).
 #pragma once
 
 #include <atomic>
@@ -38,15 +43,18 @@ struct TDataStr {
     std::string data;        // the frame as upper-case hex text
     std::string peer;        // sender's IP address
     std::uint64_t conn = 0;  // the connection it came in on (VisitorIntakeServer::sendTo)
+    // Keeps the entry's bytes in the intake's budget until the entry is dropped.
+    std::shared_ptr<void> charge;
 };
 using VisitorRing = Ring<TDataStr, 100>;
 
 struct VisitorIntakeLimits {
     std::chrono::milliseconds idleTimeout{120000};  // no byte received -> closed
     std::chrono::milliseconds sendTimeout{5000};    // queued reply not taken -> closed
+    std::chrono::milliseconds frameTimeout{30000};  // frame begun, not complete -> closed
     std::size_t maxConnections = 256;
     std::size_t maxPerAddress = 4;
-    std::size_t maxBufferedBytes = std::size_t(64) << 20;  // receive buffers of all connections
+    std::size_t maxBufferedBytes = std::size_t(64) << 20;  // receive buffers and ring entries of all connections
     std::size_t maxQueuedReply = std::size_t(1) << 20;     // unsent reply bytes per connection
 };
 
@@ -84,6 +92,11 @@ public:
     std::size_t openConnections() const;
     // Frames dropped (never, with back-pressure; kept for the log's sake).
     std::size_t lostFrames() const { return lost_.load(); }
+    // Bytes held now against the budget: receive buffers, frames waiting for
+    // the ring and the ring entries not yet dropped by their reader.
+    std::size_t bufferedBytes() const { return buffered_.load() + ringBytes_->load(); }
+    // Longest frame body taken: kMaxBody, or a quarter of the budget.
+    std::size_t maxFrame() const;
 
 private:
     struct Conn;
@@ -94,6 +107,9 @@ private:
     bool drainFrames(Conn& c);  // false on a frame too long
     void flush(Conn& c);  // mutex_ held
     void closeConn(Conn& c, const char* why);
+    void releaseBuffers(Conn& c);
+    void keepWithinBudget();
+    bool makeRoomFor(const std::string& ip);  // mutex_ held
     void wake();
     void logLimited(const std::string& text);
 
@@ -109,7 +125,8 @@ private:
     std::map<std::uint64_t, std::unique_ptr<Conn>> conns_;  // guarded by mutex_ (erased by the I/O thread only)
     std::vector<Entry> table_;                              // guarded by mutex_
     std::uint64_t nextId_ = 1;
-    std::size_t buffered_ = 0;  // I/O thread only
+    std::atomic<std::size_t> buffered_{0};  // written by the I/O thread only
+    std::shared_ptr<std::atomic<std::size_t>> ringBytes_ = std::make_shared<std::atomic<std::size_t>>(0);
     std::size_t turn_ = 0;      // I/O thread only
     std::atomic<std::size_t> lost_{0};
     std::chrono::steady_clock::time_point lastRefusalLog_{};

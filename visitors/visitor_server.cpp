@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +13,7 @@
 
 #include "base/helpers.h"
 #include "base/log.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 #include "visitors/visitor_settings.h"
 #include "db/connection.h"
 #include "devices/device_table.h"
@@ -45,15 +46,39 @@ QString jsonString(const QString& v) {
     return a.mid(1, a.size() - 2);
 }
 
-// A person id that would leave the picture folder is not used in a path.
+// Only ids of [0-9A-Za-z_-] go into a picture path (no separator, dot, NUL
+// or line break can reach a file name).
 bool safeFileStem(const QString& id) {
-    return !id.isEmpty() && !id.contains('/') && !id.contains('\\') && !id.contains(':') && !id.contains("..");
+    if (id.isEmpty()) return false;
+    for (QChar c : id) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == '-';
+        if (!ok) return false;
+    }
+    return true;
 }
+
+// What the visitor log keeps of a body: its first 2 KB (whole characters)
+// and, when cut, its length.
+constexpr std::size_t kLoggedBodyBytes = 2048;
+QString loggedBody(const std::string& body) {
+    if (body.size() <= kLoggedBodyBytes) return QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
+    std::size_t cut = kLoggedBodyBytes;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return QString::fromUtf8(body.data(), static_cast<qsizetype>(cut)) +
+           QString("...(共%1字节)").arg(static_cast<qulonglong>(body.size()));
+}
+
+std::atomic<std::size_t> g_notStored{0};
 
 }  // namespace
 
-std::string visitorReplyFrame(std::uint32_t sequence, const QString& data, const QDateTime& now) {
-    const QByteArray body = QString("{\"result\": 0,\"desc\": \"success\",\"data\":" + data + "}").toUtf8();
+std::size_t VisitorRecordsNotStored() { return g_notStored.load(); }
+
+std::string visitorReplyFrame(std::uint32_t sequence, const QString& data, const QDateTime& now, bool stored) {
+    const QByteArray body = (stored ? QString("{\"result\": 0,\"desc\": \"success\",\"data\":" + data + "}")
+                                    : QString("{\"result\": 1,\"desc\": \"not stored\",\"data\":" + data + "}"))
+                                .toUtf8();
     std::string f(kVxktMagic, 4);
     f += std::string("\x02\x04\x00\x00", 4);
     putLe32(f, static_cast<std::uint32_t>(LocalToStoredSeconds(now)));
@@ -63,10 +88,17 @@ std::string visitorReplyFrame(std::uint32_t sequence, const QString& data, const
     return f;
 }
 
-void SaveBase64File(const QString& base64, const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    f.write(QByteArray::fromBase64(base64.toLatin1()));
+bool SaveBase64File(const QString& base64, const QString& path) {
+    // Written beside and renamed over the target: a write that fails (a full
+    // disk) leaves no file, neither a partial one nor an empty one.
+    QSaveFile f(path);
+    const QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        f.cancelWriting();
+        QFile::remove(path);  // an older picture of this id is no longer the visitor's
+        return false;
+    }
+    return true;
 }
 
 ThreadVisitorServer::ThreadVisitorServer(VisitorRing& ring, VisitorIntakeServer& server, QString pictureFolder)
@@ -116,8 +148,7 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
     if (frame.size() < kVxktHeaderSize + length) return;
     std::string body = frame.substr(kVxktHeaderSize, length);
     body.erase(std::remove(body.begin(), body.end(), '\0'), body.end());
-    const QString text = QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
-    VisitorLogWrite(text, "VisitorDevlog.txt");  // one line a frame, long bodies too
+    VisitorLogWrite(loggedBody(body), "VisitorDevlog.txt");  // one line a frame
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body));
     if (!doc.isObject()) return;
     const QJsonObject msg = doc.object();
@@ -147,11 +178,24 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
             comparePath = pictureFolder_ + personId + "comparePic.jpg";
             snapPath = pictureFolder_ + personId + "snapPic.jpg";
             const QString compare = jsonText(data, "comparePic"), snap = jsonText(data, "snapPic");
-            if (!compare.isEmpty()) SaveBase64File(compare, comparePath);
-            if (!snap.isEmpty()) SaveBase64File(snap, snapPath);
+            // A picture that could not be written: the row says it has none.
+            if (!compare.isEmpty() && !SaveBase64File(compare, comparePath)) comparePath.clear();
+            if (!snap.isEmpty() && !SaveBase64File(snap, snapPath)) snapPath.clear();
         }
-        if (db::Connection* c = db::threadConnection("visitor")) SaveVisitorRecord(*c, data, snapPath, comparePath, now);
-        server_.sendTo(conn, visitorReplyFrame(sequence, "{\"snaptime\":" + jsonString(snaptime) + ",\"opendoor\":\"1\"}", now));
+        db::Connection* c = db::threadConnection("visitor");
+        QString error = "数据库未连接";
+        const bool stored = c && SaveVisitorRecord(*c, data, snapPath, comparePath, now, &error);
+        if (!stored) {
+            ++g_notStored;
+            QString id = personId.left(64);
+            for (QChar& ch : id)
+                if (ch.category() == QChar::Other_Control) ch = ' ';  // one line in the log
+            VisitorLogWrite("访客记录未能保存:" + id + " " + error, "VisitorDevlog.txt");
+        }
+        // The door opens either way (the terminal has verified the visitor);
+        // a row that was not stored is told as such.
+        server_.sendTo(conn, visitorReplyFrame(sequence, "{\"snaptime\":" + jsonString(snaptime) + ",\"opendoor\":\"1\"}",
+                                               now, stored));
     }
 }
 

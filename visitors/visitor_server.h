@@ -19,11 +19,17 @@ namespace app {
 
 // A reply frame: "VXKT", version 2, command 4, two zero bytes, timestamp
 // (local seconds minus 28800), the request's sequence, body length, body
-// {"result": 0,"desc": "success","data":<data>}.
-std::string visitorReplyFrame(std::uint32_t sequence, const QString& data, const QDateTime& now);
+// {"result": 0,"desc": "success","data":<data>}; a request whose row could not
+// be stored gets {"result": 1,"desc": "not stored","data":<data>}.
+std::string visitorReplyFrame(std::uint32_t sequence, const QString& data, const QDateTime& now, bool stored = true);
 
-// Standard Base64 to a file, replacing it; errors are swallowed.
-void SaveBase64File(const QString& base64, const QString& path);
+// Standard Base64 to a file, replacing it. False when it could not be written
+// whole; then no file is left at `path`.
+bool SaveBase64File(const QString& base64, const QString& path);
+
+// Identity records of the visitor terminals that could not be stored since
+// the program started (the device-state page shows the count).
+std::size_t VisitorRecordsNotStored();
 
 class ThreadVisitorServer {
 public:

@@ -3,6 +3,7 @@
 
 #include "base/helpers.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "devices/device_table.h"
 
 namespace app {
@@ -87,8 +88,28 @@ QString windowDisplay(const QString& window) {
     return t.first() + " ~ " + (t.size() >= 4 ? t[3] : t.last());
 }
 
-void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,
-                       const QString& comparePath, const QDateTime& now) {
+namespace {
+
+// `v` cut to the width of its text column (characters, as MySQL counts
+// them), so that a server in strict mode never refuses the row and the
+// embedded file keeps the same text.
+QString fitColumn(const char* table, const char* column, const QString& v) {
+    const db::TableDef* t = db::tableDef(table);
+    if (!t) return v;
+    for (const db::ColumnDef& c : t->columns) {
+        if (c.name != QLatin1String(column)) continue;
+        if (c.kind != db::ColumnKind::Str || c.width <= 0) return v;
+        qsizetype at = 0;
+        for (int n = 0; n < c.width && at < v.size(); ++n) at += v.at(at).isHighSurrogate() && at + 1 < v.size() ? 2 : 1;
+        return v.left(at);
+    }
+    return v;
+}
+
+}  // namespace
+
+bool SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,
+                       const QString& comparePath, const QDateTime& now, QString* error) {
     auto text = [&](const char* key) {
         const QJsonValue v = identity.value(key);
         if (v.isString()) return v.toString();
@@ -97,12 +118,17 @@ void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QSt
         return QString();
     };
     auto dashed = [&](const char* key) { return text(key).replace('.', '-'); };
+    auto failed = [&](const db::Query& q) {
+        if (error) *error = q.lastError();
+        return false;
+    };
     const QString nowText = now.toString("yyyy-MM-dd hh:mm:ss");
     if (text("result") == "1") {
+        auto v = [](const char* column, const QString& value) { return fitColumn("FC_Visitor", column, value); };
         db::Query find(c);
         find.setSql("SELECT Vis_AutoId FROM FC_Visitor WHERE Vis_PersonId = :pid");
-        find.bind("pid", text("personId"));
-        if (!find.open()) return;
+        find.bind("pid", v("Vis_PersonId", text("personId")));
+        if (!find.open()) return failed(find);
         db::Query w(c);
         if (!find.eof()) {
             w.setSql("UPDATE FC_Visitor SET Vis_Name = :name, Vis_Gender = :gender, Vis_Ethnic = :ethnic, "
@@ -116,27 +142,28 @@ void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QSt
                      "Vis_Phone, Vis_IcNum, Vis_CreateTimeInt) VALUES (:idnum, :pid, :name, :idnum2, :gender, "
                      ":ethnic, :birthday, :address, :expire, :issuer, :face, :pic1, :pic2, :snap, :created, :judge, "
                      ":verify, 0, '', '', :createdInt)");
-            w.bind("pid", text("personId"));
-            w.bind("idnum2", text("idNum"));
+            w.bind("pid", v("Vis_PersonId", text("personId")));
+            w.bind("idnum2", v("Vis_ID", text("idNum")));
             w.bind("created", nowText);
             w.bind("judge", now.date().toString("yyyy-MM-dd"));
             w.bind("verify", QString("未审核"));
             w.bind("createdInt", LocalToStoredSeconds(now));
         }
-        w.bind("idnum", text("idNum"));
-        w.bind("name", text("fullname"));
-        w.bind("gender", text("gender"));
-        w.bind("ethnic", text("ethnic"));
-        w.bind("birthday", dashed("birthday"));
-        w.bind("address", text("address"));
-        w.bind("expire", dashed("expiredate"));
-        w.bind("issuer", text("issuingAuthority"));
-        w.bind("face", text("faceId"));
+        w.bind("idnum", v("Vis_IdNum", text("idNum")));
+        w.bind("name", v("Vis_Name", text("fullname")));
+        w.bind("gender", v("Vis_Gender", text("gender")));
+        w.bind("ethnic", v("Vis_Ethnic", text("ethnic")));
+        w.bind("birthday", v("Vis_Birthday", dashed("birthday")));
+        w.bind("address", v("Vis_Address", text("address")));
+        w.bind("expire", v("Vis_Expiredate", dashed("expiredate")));
+        w.bind("issuer", v("Vis_IssuingAuthority", text("issuingAuthority")));
+        w.bind("face", v("Vis_FaceId1", text("faceId")));
         w.bind("pic1", snapPath);
         w.bind("pic2", comparePath);
         w.bind("snap", dashed("snaptime"));
-        if (!w.execSql()) return;
+        if (!w.execSql()) return failed(w);
     }
+    auto v = [](const char* column, const QString& value) { return fitColumn("FC_Visitor_Record", column, value); };
     db::Query r(c);
     r.setSql("INSERT INTO FC_Visitor_Record (VisR_IdNum, VisR_PersonId, VisR_Name, VisR_Gender, VisR_Ethnic, "
              "VisR_Birthday, VisR_address, VisR_Expiredate, VisR_IssuingAuthority, VisR_faceId, VisR_snapPic, "
@@ -144,27 +171,28 @@ void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QSt
              "VisR_snaptime, VisR_CreateTime) VALUES (:idnum, :pid, :name, :gender, :ethnic, :birthday, :address, "
              ":expire, :issuer, :face, :snapPic, :comparePic, :opt, :grantEnd, :grantStart, :room, :score, :result, "
              ":snap, :created)");
-    r.bind("idnum", text("idNum"));
-    r.bind("pid", text("personId"));
-    r.bind("name", text("fullname"));
-    r.bind("gender", text("gender"));
-    r.bind("ethnic", text("ethnic"));
-    r.bind("birthday", dashed("birthday"));
-    r.bind("address", text("address"));
-    r.bind("expire", text("expiredate"));
-    r.bind("issuer", text("issuingAuthority"));
-    r.bind("face", text("faceId"));
+    r.bind("idnum", v("VisR_IdNum", text("idNum")));
+    r.bind("pid", v("VisR_PersonId", text("personId")));
+    r.bind("name", v("VisR_Name", text("fullname")));
+    r.bind("gender", v("VisR_Gender", text("gender")));
+    r.bind("ethnic", v("VisR_Ethnic", text("ethnic")));
+    r.bind("birthday", v("VisR_Birthday", dashed("birthday")));
+    r.bind("address", v("VisR_address", text("address")));
+    r.bind("expire", v("VisR_Expiredate", text("expiredate")));
+    r.bind("issuer", v("VisR_IssuingAuthority", text("issuingAuthority")));
+    r.bind("face", v("VisR_faceId", text("faceId")));
     r.bind("snapPic", snapPath);
     r.bind("comparePic", comparePath);
-    r.bind("opt", text("opt"));
-    r.bind("grantEnd", text("grantEndTime"));
-    r.bind("grantStart", text("grantStartTime"));
-    r.bind("room", text("room"));
-    r.bind("score", text("score"));
-    r.bind("result", text("result"));
+    r.bind("opt", v("VisR_opt", text("opt")));
+    r.bind("grantEnd", v("VisR_grantEndTime", text("grantEndTime")));
+    r.bind("grantStart", v("VisR_grantStartTime", text("grantStartTime")));
+    r.bind("room", v("VisR_room", text("room")));
+    r.bind("score", v("VisR_score", text("score")));
+    r.bind("result", v("VisR_result", text("result")));
     r.bind("snap", text("snaptime"));
     r.bind("created", nowText);
-    r.execSql();
+    if (!r.execSql()) return failed(r);
+    return true;
 }
 
 bool readVisitorAreas(db::Connection& c, std::vector<VisitorAreaRow>* out) {

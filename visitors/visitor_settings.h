@@ -80,8 +80,10 @@ int replaceVisitorSetRows(db::Connection& c, const std::vector<VisitorSetRow>& r
                           QString* error);
 
 // Stores one identity record of a visitor terminal (the "data" object of a
-// "visitor_snapshot_identity" message). Errors end it silently.
-void SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,
-                       const QString& comparePath, const QDateTime& now);
+// "visitor_snapshot_identity" message); texts longer than their columns are
+// cut to them. False (with the driver's text in *error) when a row could not
+// be written.
+bool SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QString& snapPath,
+                       const QString& comparePath, const QDateTime& now, QString* error = nullptr);
 
 }  // namespace app

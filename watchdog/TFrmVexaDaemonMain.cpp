@@ -59,6 +59,7 @@ TFrmVexaDaemonMain::TFrmVexaDaemonMain(const QString& appDir, QWidget* parent) :
     hooks.startMain = [dir = appDir_]() { return watchdog::StartMainProgram(dir); };
     core_ = std::make_unique<watchdog::Watchdog>(appDir_, watchdog::ReadSettings(ini), hooks);
     core_->log("TFrmVexaDaemonMain.FormCreate() begin", now);
+    if (!core_->settings().warning.isEmpty()) core_->log(core_->settings().warning, now, true);
     setWindowState(Qt::WindowMinimized);
     Timer1.setInterval(std::max(1, core_->settings().intervalMs));
     Timer2.setInterval(1000);
@@ -93,6 +94,11 @@ void TFrmVexaDaemonMain::Timer1Timer() {
     if (result == watchdog::Watchdog::ProbeResult::InvalidIp) {
         QMessageBox::information(this, "提示", "[" + core_->settings().serverIp + "] IP地址非法");
         return;  // the probe stays off for good
+    }
+    if (result == watchdog::Watchdog::ProbeResult::FailedOnce) {
+        // The confirming probe comes soon; the interval resumes after it.
+        QTimer::singleShot(core_->retryDelayMs(), this, &TFrmVexaDaemonMain::Timer1Timer);
+        return;
     }
     Timer1.start();
 }

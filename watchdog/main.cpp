@@ -1,4 +1,5 @@
 // Entry point of the watchdog: one copy per session, then the hidden window.
+#include "base/filemodes.h"
 #include "base/single_instance.h"
 #include "watchdog/TFrmVexaDaemonMain.h"
 #include "watchdog/watchdog.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("守护程序");
     QApplication::setQuitOnLastWindowClosed(false);
     a.appDir = QApplication::applicationDirPath() + "/";
+    app::applyFileModes((a.appDir + "iniconfig/DravikConfig.ini").toStdString());
     app::SingleInstanceLock lock;
     if (!lock.acquire("VexaDaemon")) {
         // Without a screen nobody could close the box: the text goes to stderr.

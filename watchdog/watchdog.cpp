@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -96,7 +98,9 @@ Settings ReadSettings(const QString& iniPath) {
     const std::string p = iniPath.toStdString();
     Settings s;
     s.serverIp = QString::fromStdString(ini::readString(p, "Con", "ServerIp", "127.0.0.1"));
-    s.serverPort = ini::readInt(p, "Con", "ServerPort", 9851);
+    std::string warning;
+    s.serverPort = ini::readPort(p, "Con", "ServerPort", 9851, &warning);
+    s.warning = QString::fromStdString(warning);
     s.intervalMs = ini::readInt(p, "Con", "Intval", 60000);
     return s;
 }
@@ -130,6 +134,7 @@ Watchdog::ProbeResult Watchdog::probe(const QDateTime& now) {
     if (!error.trimmed().isEmpty()) log("TestServer() error:" + error, now);
     const QString port = QString::number(settings_.serverPort);
     if (ok) {
+        failuresInARow_ = 0;
         successCount_ %= 5;
         const QString text = "连接端口" + port + "成功";
         if (successCount_ == 0) log(text, now);
@@ -138,6 +143,13 @@ Watchdog::ProbeResult Watchdog::probe(const QDateTime& now) {
         return ProbeResult::Alive;
     }
     successCount_ = 0;
+    // One failed connect is no proof: a burst of local connects can fill the
+    // listener's queue for a moment. The next probe decides.
+    if (++failuresInARow_ < 2) {
+        log("连接端口" + port + "失败, 稍后再试", now, true);
+        return ProbeResult::FailedOnce;
+    }
+    failuresInARow_ = 0;
     log("连接端口" + port + "失败, 将重启服务端", now, true);
     // A stop command must not be overwritten by the restart mark, also not
     // one written while the mark is being set.
@@ -153,6 +165,8 @@ Watchdog::ProbeResult Watchdog::probe(const QDateTime& now) {
     log("启动Vardeliq end", later);
     return ProbeResult::Restarted;
 }
+
+int Watchdog::retryDelayMs() const { return std::clamp(settings_.intervalMs, 1, 5000); }
 
 Watchdog::StepResult Watchdog::secondStep(const QDateTime& now) {
     const std::string ini = iniPath().toStdString();

@@ -36,6 +36,7 @@ struct Settings {
     QString serverIp = "127.0.0.1";
     int serverPort = 9851;
     int intervalMs = 60000;
+    QString warning;  // a refused setting, for the log ("" = none)
 };
 // [Con] ServerIp, ServerPort, Intval of the settings file, with defaults.
 Settings ReadSettings(const QString& iniPath);
@@ -52,10 +53,14 @@ class Watchdog {
 public:
     Watchdog(QString appDir, Settings settings, Hooks hooks);
 
-    enum class ProbeResult { InvalidIp, Alive, Restarted, StopPending };
-    // One probe: on failure marks RunFlag "1", ends and starts the main program;
-    // unless RunFlag is "2" (a stop command the one-second step has not read yet).
+    enum class ProbeResult { InvalidIp, Alive, FailedOnce, Restarted, StopPending };
+    // One probe. A first failure is only logged (FailedOnce: probe again after
+    // retryDelayMs()); the second failure in a row marks RunFlag "1", ends and
+    // starts the main program, unless RunFlag is "2" (a stop command the
+    // one-second step has not read yet).
     ProbeResult probe(const QDateTime& now);
+    // Pause before the probe that confirms a failure: the interval, at most 5 s.
+    int retryDelayMs() const;
 
     enum class StepResult { Continue, Quit, NightlyClose };
     // The one-second step: RunFlag "2" asks to quit; 02:00:00 ends the main program.
@@ -78,6 +83,7 @@ private:
     Settings settings_;
     Hooks hooks_;
     int successCount_ = 0;
+    int failuresInARow_ = 0;
     QStringList memo_;
 };
 

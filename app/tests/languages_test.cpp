@@ -1,11 +1,14 @@
 // The shell's windows in the three languages: every caption comes from the
 // text tables (no Simplified Chinese in the English run, only Traditional
-// characters in the Traditional run) and no caption is wider than its
-// control. Screenshots land in build/ for a look.
+// characters in the Traditional run), no caption is wider than its control
+// and nothing is cut, squeezed or covered, on the pages and the panels they
+// open by a button, with a long stored name in the data. Screenshots land in
+// build/ for a look.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -27,10 +34,17 @@
 #include "app/TfrmChangePassWord.h"
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmSysmanger.h"
+#include "attendance/SchedulePanels.h"
+#include "attendance/TfrmCWSign1.h"
 #include "attendance/TfrmCwControl1.h"
+#include "attendance/Tfrmcwdepartment1.h"
+#include "attendance/Tfrmcwperson1.h"
+#include "attendance/Tfrmcycle.h"
+#include "attendance/reports/ReportPage.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
+#include "persons/TfrmPerson1.h"
 #include "site/TfrmEnterprise1.h"
 #include "site/area_codes.h"
 #include "site/TfrmProjectControl1.h"
@@ -86,21 +100,31 @@ QStringList& dataNames() {
     return names;
 }
 
+// Stored names the page test adds (a long terminal and area name, a
+// department): a text holding one is data.
+QStringList& storedParts() {
+    static QStringList parts;
+    return parts;
+}
+bool holdsStoredName(const QString& t) {
+    for (const QString& p : storedParts())
+        if (t.contains(p)) return true;
+    return false;
+}
+
 // Choices whose text is data: names from the database, the languages each
 // named in its own language, and the "无" that the stranger registration
 // stores as department, position or template.
 bool isDataChoice(const QComboBox* box, const QString& t) {
     static const QStringList kData = {"简体中文", "繁體中文"};
     static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
-    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) ||
+    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) || holdsStoredName(t) ||
            (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
             box->parentWidget()->objectName() == "GroupBox4");
 }
 
-// Tree nodes that are data (names stored in the database), and the device
-// tree's root, which reads "设备区域" in every language by the device page's
-// table.
-bool isDataNode(const QString& t) { return t == QString::fromUtf8("设备区域") || dataNames().contains(t); }
+// Tree nodes that are data (names stored in the database).
+bool isDataNode(const QString& t) { return dataNames().contains(t) || holdsStoredName(t); }
 
 struct Finding {
     QString where;
@@ -156,7 +180,7 @@ bool simplifiedLeft(const QString& t) {
 std::vector<Finding> wrongLanguage(QWidget* root, int language) {
     std::vector<Finding> out;
     eachCaption(root, [&](QWidget* w, const QString& t) {
-        const bool wrong = language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : false;
+        const bool wrong = !holdsStoredName(t) && (language == 2 ? hasCjk(t) : language == 1 ? simplifiedLeft(t) : false);
         if (wrong) out.push_back({root->objectName() + "/" + nameOf(w), t});
     });
     return out;
@@ -219,6 +243,98 @@ std::vector<Finding> outOfRoom(QWidget* window, int language) {
                 out.push_back({nameOf(header->parentWidget()),
                                title + QString(" (%1 px in %2)").arg(widest + margins).arg(header->sectionSize(c))});
         }
+    }
+    return out;
+}
+
+// What a shown control squeezes or cuts, beyond a caption wider than its
+// control: a text box, date box or combo box whose text does not fit, a
+// wrapped label standing on more than four lines, a button lower than its
+// text, a control cut by the edge of a panel it stands in (a scroll area's
+// fold included: nothing is to be scrolled to at the first look), and two
+// captions over each other.
+std::vector<Finding> squeezed(QWidget* root) {
+    std::vector<Finding> out;
+    auto inItemView = [root](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(p)) return true;
+        return false;
+    };
+    auto control = [](QWidget* w) {
+        return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+               qobject_cast<QAbstractSpinBox*>(w) || (qobject_cast<QLabel*>(w) && !captionOf(w).isEmpty());
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 1 || inItemView(w)) continue;
+        if (qobject_cast<QTabBar*>(w->parentWidget()) || qobject_cast<QScrollBar*>(w)) continue;
+        const QFontMetrics fm = w->fontMetrics();
+        // Text boxes: their text (a placeholder shown as text too).
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            const QString t = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+            const QMargins m = edit->textMargins();
+            const int room = edit->width() - m.left() - m.right() - (edit->hasFrame() ? 8 : 4);
+            if (!t.isEmpty() && !holdsStoredName(t) && edit->echoMode() == QLineEdit::Normal && fm.horizontalAdvance(t) > room)
+                out.push_back({nameOf(w), "\"" + t + QString("\" cut (%1 px in %2)").arg(fm.horizontalAdvance(t)).arg(room)});
+        }
+        // A stored name may be cut (it must not widen the window).
+        if (auto* box = qobject_cast<QComboBox*>(w);
+            box && !box->isEditable() && !box->currentText().isEmpty() && !holdsStoredName(box->currentText())) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            const int room =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width() - 2;
+            const int need = fm.horizontalAdvance(box->currentText());
+            if (need > room)
+                out.push_back({nameOf(w), "\"" + box->currentText() + QString("\" cut (%1 px in %2)").arg(need).arg(room)});
+        }
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && !l->text().isEmpty() && l->pixmap().isNull()) {
+            const int lines =
+                fm.boundingRect(QRect(0, 0, l->contentsRect().width(), 100000), Qt::TextWordWrap, l->text()).height() /
+                std::max(1, fm.lineSpacing());
+            if (lines > 4) out.push_back({nameOf(w), l->text() + QString(" wrapped to %1 lines").arg(lines)});
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty() && b->height() < fm.height() + 2)
+            out.push_back({nameOf(w), b->text() + QString(" in a button %1 px high").arg(b->height())});
+        if (!control(w)) continue;
+        // Cut by an edge of a panel it stands in, up to the page.
+        QRect r(QPoint(0, 0), w->size());
+        for (QWidget* p = w; p != root && p->parentWidget(); p = p->parentWidget()) {
+            r.translate(p->pos());
+            const QRect room = p->parentWidget()->rect();
+            if (!room.adjusted(-1, -1, 1, 1).contains(r)) {
+                out.push_back({nameOf(w), captionOf(w) + QString(" cut by the edge of %1").arg(nameOf(p->parentWidget()))});
+                break;
+            }
+        }
+    }
+    // Captions over each other: shown siblings with text whose boxes overlap,
+    // and a group box's title over a control inside it.
+    QList<QWidget*> parents = root->findChildren<QWidget*>();
+    parents.prepend(root);
+    for (QWidget* parent : parents) {
+        if (parent != root && (!parent->isVisibleTo(root) || inItemView(parent))) continue;
+        if (auto* group = qobject_cast<QGroupBox*>(parent); group && !group->title().isEmpty()) {
+            QStyleOptionGroupBox opt;
+            opt.initFrom(group);
+            opt.text = group->title();
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+            for (QObject* o : group->children())
+                if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisibleTo(root) && control(c)) {
+                    const QRect both = c->geometry().intersected(title);
+                    if (both.width() > 2 && both.height() > 2)
+                        out.push_back({nameOf(group), group->title() + " over " + nameOf(c) + " " + captionOf(c)});
+                }
+        }
+        std::vector<QWidget*> shown;
+        for (QObject* o : parent->children())
+            if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisibleTo(root) && !c->isWindow() && control(c)) shown.push_back(c);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+                if (both.width() > 2 && both.height() > 2)
+                    out.push_back({nameOf(shown[i]), captionOf(shown[i]) + " over " + nameOf(shown[j]) + " " + captionOf(shown[j])});
+            }
     }
     return out;
 }
@@ -339,6 +455,26 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
             for (; !q.eof(); q.next()) dataNames() << q.fieldText("n");
         }
     };
+    // Long stored names (the device form took a 300-character name): no page
+    // may grow the window for them; trees and grids cut or scroll.
+    const QString longName = QString("东门闸机").repeated(75);
+    storedParts() = {longName, QString::fromUtf8("研发部")};
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (1, '" + longName + "', 0)");
+    exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_Type, Dev_InOut, Dev_State) VALUES ('127.0.0.9', '" +
+         longName + "', '" + longName + "', 'F', '入口', '离线')");
+    exec("INSERT INTO FC_OrganizationalStructure (OS_Area, OS_AreaType, OS_Address1, OS_Address2, OS_Lev, OS_UpperID, "
+         "OS_Mark, OS_Check) VALUES ('', '', '研发部', '', 1, 0, 1, -1)");
+    // Panels and dialogs a page opens by a button, checked like the page.
+    auto checkOpened = [&](QWidget& w, QWidget* panel, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_TRUE(none(wrongLanguage(panel, language)));
+        EXPECT_TRUE(none(clipped(panel)));
+        EXPECT_TRUE(none(squeezed(panel)));
+        EXPECT_TRUE(none(outOfRoom(&w, language)));
+        keep(&w, name + "-" + tag);
+    };
     for (const PageToOpen& p : kPages) {
         setKey("Basic", "Language", QString::number(language));
         setKey("Basic", "Scene", QString::number(p.scene));
@@ -359,7 +495,17 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
         ASSERT_FALSE(dataNames().isEmpty());
         EXPECT_TRUE(none(wrongLanguage(&w, language)));
         EXPECT_TRUE(none(outOfRoom(&w, language)));
+        EXPECT_TRUE(none(clipped(page)));
+        EXPECT_TRUE(none(squeezed(page)));
         keep(&w, page->className() + "-" + QString::number(p.scene) + "-" + tag);
+        if (auto* person = qobject_cast<TfrmPerson1*>(page)) {
+            person->RzBitBtn1Click();  // the person form
+            checkOpened(w, person->GroupBox4, "TfrmPerson1-form");
+            person->RzBitBtn21Click();
+            person->RzBitBtn5Click();  // the import panel
+            checkOpened(w, person->GroupBox5, "TfrmPerson1-import");
+            person->RzBmpButton23Click();
+        }
         // The device page's parameter groups, each shown once for a look.
         if (auto* dev = qobject_cast<TfrmDevManage1*>(page)) {
             // The result boxes start with their title in the language.
@@ -385,7 +531,45 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 SCOPED_TRACE("group " + std::to_string(group));
                 EXPECT_TRUE(none(wrongLanguage(&w, language)));
                 EXPECT_TRUE(none(outOfRoom(&w, language)));
+                EXPECT_TRUE(none(clipped(hub->embeddedPage())));
+                EXPECT_TRUE(none(squeezed(hub->embeddedPage())));
                 keep(&w, QString("TfrmCwControl1-group%1-%2-").arg(group).arg(p.scene) + tag);
+                // The cycle page in edit mode, with its save bar.
+                if (auto* cycles = qobject_cast<Tfrmcycle*>(hub->embeddedPage())) {
+                    cycles->RzBmpButton_NewClick();
+                    checkOpened(w, cycles->Panel_SaveBar, QString("Tfrmcycle-edit-%1").arg(p.scene));
+                    cycles->RzBitBtn_CancelClick();
+                }
+                // The department page's cycle dialog over a marked department.
+                if (auto* departments = qobject_cast<Tfrmcwdepartment1*>(hub->embeddedPage()); departments && p.scene != 1) {
+                    departments->RzBitBtn8Click();
+                    departments->CheckBox14->setChecked(true);
+                    departments->CheckBox14Click();
+                    departments->Label10Click();
+                    checkOpened(w, departments->RzP_5, QString("Tfrmcwdepartment1-cycle-%1").arg(p.scene));
+                    departments->Button2Click();
+                }
+                // The person page's side panels; the re-sign page's day rows and panel.
+                std::vector<std::pair<QString, std::function<void()>>> views;
+                if (auto* person = qobject_cast<Tfrmcwperson1*>(hub->embeddedPage())) {
+                    views.push_back({"shifts", [person] { person->Panels->openShiftPanel(); }});
+                    views.push_back({"cycles", [person] { person->Panels->openCyclePanel(QDate::currentDate(), 2030); }});
+                }
+                if (auto* sign = qobject_cast<TfrmCWSign1*>(hub->embeddedPage())) {
+                    views.push_back({"records", [sign] { sign->RzBitBtn9Click(); }});
+                    views.push_back({"panel", [sign] {
+                                         sign->RzP_4->show();
+                                         sign->frmCWSignMaxMin();
+                                     }});
+                }
+                for (const auto& [name, open] : views) {
+                    SCOPED_TRACE(name.toStdString());
+                    open();
+                    waitFor([] { return false; }, 100);
+                    EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                    EXPECT_TRUE(none(outOfRoom(&w, language)));
+                    keep(&w, QString("TfrmCwControl1-group%1-%2-%3-").arg(group).arg(p.scene).arg(name) + tag);
+                }
                 auto* reports = qobject_cast<TfrmCWTotal1*>(hub->embeddedPage());
                 if (!reports) continue;
                 for (int tile = 1; tile <= 9; ++tile) {
@@ -396,6 +580,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     SCOPED_TRACE("report tile " + std::to_string(tile));
                     EXPECT_TRUE(none(wrongLanguage(&w, language)));
                     EXPECT_TRUE(none(outOfRoom(&w, language)));
+                    EXPECT_TRUE(none(clipped(reports->embedded())));
+                    EXPECT_TRUE(none(squeezed(reports->embedded())));
                     keep(&w, QString("TfrmCWTotal1-tile%1-%2-").arg(tile).arg(p.scene) + tag);
                     reports->RzPShow();
                 }
@@ -457,6 +643,8 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 readDataNames();
                 EXPECT_TRUE(none(wrongLanguage(menu, language)));
                 EXPECT_TRUE(none(outOfRoom(&w, language)));
+                EXPECT_TRUE(none(clipped(menu->openPage())));
+                EXPECT_TRUE(none(squeezed(menu->openPage())));
                 keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
             }
         }

@@ -1,16 +1,35 @@
 // Main window hub: tabs by page index, scene tiles, guarded device page.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "app/db_backup.h"
+#include "db/engine.h"
+#include "db/schema.h"
 #include "foundation/data/TDM.h"
 #include "app/TfrmFirstMain.h"
+#include "attendance/TfrmCwControl1.h"
+#include "attendance/Tfrmcycle.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/inifile.h"
@@ -46,6 +65,66 @@ protected:
     testkit::TempProgramFolder pf;
     QStringList boxes;
 };
+
+// The title bar's buttons are for the mouse: no focus, no default, so an
+// Enter (after a message box, say) never presses one.
+TEST_F(MainWindowTest, TitleBarButtonsTakeNoFocusAndNoDefault) {
+    TfrmFirstMain w;
+    for (QPushButton* b : {w.RzBmpButton1, w.RzBmpButton2, w.RzBmpButton3, w.RzBmpButton22, w.RzBmpButton24}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(b->autoDefault());
+    }
+}
+
+// A page that asks for more room than the screen has never widens the
+// window past the screen.
+TEST_F(MainWindowTest, WindowStaysWithinItsScreen) {
+    TfrmFirstMain w;
+    w.resize(1280, 800);
+    w.show();
+    QCoreApplication::processEvents();
+    const int screenWidth = w.screen()->availableGeometry().width();
+    auto* wide = new QWidget;
+    wide->setMinimumWidth(5000);
+    w.cxPageMain->addTab(wide, "wide");
+    w.cxPageMain->setCurrentWidget(wide);
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.width(), std::max(1280, screenWidth));
+}
+
+// A focused button that goes out of sight (the cycle page's save bar closing)
+// leaves the focus on the page in view, not on a button elsewhere that the
+// next Enter would press.
+TEST_F(MainWindowTest, FocusOfAClosedBarStaysOnThePage) {
+    TDM dm;
+    dm.My_procedure_ChuShiHuaDataBase();
+    TfrmFirstMain w;
+    w.resize(1280, 800);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.RzP_6Click();
+    auto* hub = qobject_cast<TfrmCwControl1*>(w.openPage(PageKind::CwControl));
+    ASSERT_NE(hub, nullptr);
+    hub->Show_CW(2);
+    QTest::qWait(400);
+    auto* cycles = qobject_cast<Tfrmcycle*>(hub->embeddedPage());
+    ASSERT_NE(cycles, nullptr);
+    cycles->RzBmpButton_NewClick();
+    cycles->RzBitBtn_Save->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), cycles->RzBitBtn_Save);
+    cycles->RzBitBtn_CancelClick();
+    QCoreApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(now) && !hub->isAncestorOf(now)) << now->objectName().toStdString();
+    // The next Enter opens no menu and no other group.
+    QTest::keyClick(now, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.PopupMenuHelp->isVisible());
+    EXPECT_EQ(hub->embeddedPage(), cycles);
+}
 
 TEST_F(MainWindowTest, EachTileOpensItsPageOnce) {
     setScene(2);
@@ -240,6 +319,98 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
     EXPECT_EQ(open(), 0);
 }
 
+// A storm of local connects while the window is busy (no event loop runs, so
+// nothing is accepted) must leave room in the kernel's queue for the
+// watchdog's probe.
+TEST_F(MainWindowTest, LivenessListenerTakesAConnectStormWhileBusy) {
+    const int port = testkit::freeTcpPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
+    TDM dm;
+    TfrmFirstMain w;
+    w.show();
+    QTest::qWait(20);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto connectNow = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        return fd;
+    };
+    std::vector<int> storm;
+    for (int i = 0; i < 300; ++i) storm.push_back(connectNow());
+    // The probe: connected within a second and a half (a dropped SYN is only
+    // sent again after a second).
+    const int probe = connectNow();
+    pollfd p{probe, POLLOUT, 0};
+    int soErr = -1;
+    if (::poll(&p, 1, 1500) == 1) {
+        socklen_t len = sizeof soErr;
+        ::getsockopt(probe, SOL_SOCKET, SO_ERROR, &soErr, &len);
+    }
+    EXPECT_EQ(soErr, 0);
+    ::close(probe);
+    for (int fd : storm) ::close(fd);
+}
+
+// A data file cut short reaches the operator at start with the file and the
+// cause; the newest usable backup can take its place, the damaged file is kept.
+TEST_F(MainWindowTest, ADamagedDataFileIsToldAtStartAndTheBackupRestored) {
+    const QString file = db::embeddedDataFile(QString::fromStdString(pf.str()));
+    const QString backup = QString::fromStdString((pf.path() / "databack" / "DravikData_20261230_020000.bak").string());
+    {
+        TDM dm;
+        dm.My_procedure_ChuShiHuaDataBase();
+        ASSERT_TRUE(DbConnected);
+        ASSERT_TRUE(db::UpgradeSchema(dm.ADOConn1).ok);
+        ASSERT_TRUE(dm.ADOConn1.exec("INSERT INTO FC_person (Per_Name) VALUES ('备份前')"));
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+        ASSERT_TRUE(app::BackupDatabase(dm.ADOConn1, backup));
+        ASSERT_TRUE(dm.ADOConn1.exec("CREATE TABLE filler (b BLOB)"));
+        ASSERT_TRUE(dm.ADOConn1.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                     "INSERT INTO filler SELECT randomblob(4000) FROM n"));
+        dm.ADOConn1.close();
+        DbConnected = false;
+    }
+    std::filesystem::resize_file(file.toStdString(), std::filesystem::file_size(file.toStdString()) / 2);
+    {
+        TDM dm;
+        TfrmFirstMain w;
+        QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+        w.show();
+        ASSERT_TRUE(done.wait(20000));
+        ASSERT_GE(boxes.size(), 2) << boxes.join("|").toStdString();
+        const QString told = boxes[0].simplified().remove(' ');
+        EXPECT_TRUE(told.contains("数据文件已损坏")) << boxes[0].toStdString();
+        EXPECT_TRUE(told.contains(QString(file).remove(' '))) << boxes[0].toStdString();
+        EXPECT_TRUE(told.contains("文件被截断")) << boxes[0].toStdString();
+        EXPECT_TRUE(told.contains(QFileInfo(backup).fileName())) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[1].contains("已从备份恢复数据文件")) << boxes[1].toStdString();
+        EXPECT_TRUE(done.at(0).at(0).toBool());
+        ASSERT_TRUE(DbConnected);
+        db::Query q(dm.ADOConn1);
+        q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE Per_Name = '备份前'");
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(q.fieldInt("n"), 1);
+        q.close();
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({"DravikData.db.damaged-*"}, QDir::Files).size(), 1);
+        dm.ADOConn1.close();
+        DbConnected = false;
+    }
+    // Damaged again, and no usable backup: the file and the cause are told all the same.
+    std::filesystem::remove(backup.toStdString());
+    std::filesystem::resize_file(file.toStdString(), std::filesystem::file_size(file.toStdString()) / 2);
+    boxes.clear();
+    TDM dm;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.show();
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].simplified().remove(' ').contains("没有可用的备份")) << boxes[0].toStdString();
+}
+
 TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
     ini::writeStrings(pf.ini().string(), "SC_SQLConfig", {{"SQLMode", "3"}});  // never completed
     TDM dm;
@@ -299,8 +470,11 @@ TEST_F(MainWindowTest, RightsEnableTheTilesOfTheOperator) {
 namespace {
 
 TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
+    // Without models the day log names the missing files, and the library,
+    // never asked, writes nothing to the console.
     struct Row { bool models; const char* line; bool available; };
-    for (const Row r : {Row{false, "人脸检测初始化失败:", false}, Row{true, "人脸检测初始化成功", true}}) {
+    for (const Row r : {Row{false, "人脸检测初始化失败:faceDet 中缺少模型文件 VexaFDN.bin、VexaFDM.bin、VexaFAN.bin、VexaFAM.bin", false},
+                        Row{true, "人脸检测初始化成功", true}}) {
         SCOPED_TRACE(r.line);
         testkit::TempProgramFolder folder;
         app::setProgramFolder(QString::fromStdString(folder.str()));
@@ -308,7 +482,9 @@ TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
         TDM dm;
         TfrmFirstMain w;
         w.FormShow();
+        testing::internal::CaptureStdout();
         w.Timer_ADOConnTimer();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         const QString log = QString::fromStdString(testkit::readFile(
             folder.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
         EXPECT_TRUE(log.contains(r.line)) << log.toStdString();

@@ -1,6 +1,8 @@
 // Nightly purge with a pinned "today": records on SQLite and MariaDB,
 // picture and log folders on disk.
 #include <gtest/gtest.h>
+
+#include <QFile>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -62,6 +64,31 @@ TEST_F(PurgeFolders, PicturesMonthsAndDaysBeforeTheCutoff) {
     EXPECT_TRUE(has("SaveFacePic/old"));
     EXPECT_TRUE(has("SaveFacePic/202310"));
     chmod((pf.path() / "SaveFacePic/202310").c_str(), 0755);
+}
+
+// The visitor pictures (one flat folder) go by the same age rule: a file last
+// written before the cutoff day.
+TEST_F(PurgeFolders, VisitorPicturesBeforeTheCutoffDay) {
+    ini::writeString(pf.ini().string(), "Basic", "PicMonth", "1");
+    struct Row { const char* file; QDateTime written; bool kept; };
+    const Row rows[] = {{"V1snapPic.jpg", QDateTime(QDate(2023, 11, 2), QTime(9, 0)), false},
+                        {"V2comparePic.jpg", QDateTime(QDate(2023, 12, 14), QTime(23, 59)), false},
+                        {"V3snapPic.jpg", QDateTime(QDate(2023, 12, 15), QTime(0, 0)), true},
+                        {"V4snapPic.jpg", QDateTime(QDate(2024, 1, 15), QTime(1, 0)), true}};
+    mk("imageface");
+    for (const Row& r : rows) {
+        const std::string path = (pf.path() / "imageface" / r.file).string();
+        testkit::writeFile(path, "jpg");
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(r.written, QFileDevice::FileModificationTime));
+    }
+    app::PurgePictureFolders(ini(), QDate(2024, 1, 15));
+    for (const Row& r : rows) EXPECT_EQ(has(std::string("imageface/") + r.file), r.kept) << r.file;
+    // Save = "1" keeps every picture, these too.
+    ini::writeString(pf.ini().string(), "Basic", "Save", "1");
+    app::PurgePictureFolders(ini(), QDate(2025, 1, 15));
+    EXPECT_TRUE(has("imageface/V3snapPic.jpg"));
 }
 
 TEST_F(PurgeFolders, SaveKeepsPicturesButLogsArePurged) {

@@ -5,13 +5,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 
 #include "app/TfrmFirstMain.h"
@@ -232,8 +235,103 @@ TEST_F(SetSql, BackupScheduleIsSavedLoadedAndRuns) {
     }
     const QDateTime now(QDate::currentDate(), QTime(5, 0));
     ASSERT_TRUE(app::RunScheduledBackup(dm->ADOConn1, app::settingsPath(), now));
-    EXPECT_TRUE(QFile::exists(app::automaticBackupFile(QString::fromStdString(pf.str()) + "auto", now)));
+    const QString made = app::automaticBackupFile(QString::fromStdString(pf.str()) + "auto", now);
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_FALSE(QFile::exists(app::partialBackupFile(made)));
+    EXPECT_EQ(std::filesystem::status(made.toStdString()).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);  // owner-only, like the data file
     EXPECT_FALSE(app::RunScheduledBackup(dm->ADOConn1, app::settingsPath(), now.addSecs(60)));  // once a day
+}
+
+// A failed backup leaves the day open and is logged; it is tried again after
+// the retry pause within the hour.
+TEST_F(SetSql, AFailedScheduledBackupIsLoggedAndTriedAgain) {
+    const std::filesystem::path folder = pf.path() / "auto";
+    testkit::writeFile(folder, "a file where the folder should be");
+    setKey("SC_SQLConfig", "databackup", "1");
+    setKey("SC_SQLConfig", "databackuptime", "05");
+    setKey("SC_SQLConfig", "databackpath", QString::fromStdString(folder.string()));
+    const QDateTime now(QDate::currentDate(), QTime(5, 0));
+    EXPECT_FALSE(app::RunScheduledBackup(dm->ADOConn1, app::settingsPath(), now));
+    EXPECT_EQ(key("SC_SQLConfig", "databacklast"), "<none>");
+    const std::string log = testkit::readFile(pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() /
+                                              "DataBackup.txt");
+    EXPECT_NE(log.find("自动备份失败:"), std::string::npos) << log;
+    std::filesystem::remove(folder);
+    EXPECT_FALSE(app::RunScheduledBackup(dm->ADOConn1, app::settingsPath(), now.addSecs(60)));  // not at every tick
+    EXPECT_TRUE(app::RunScheduledBackup(dm->ADOConn1, app::settingsPath(), now.addSecs(app::kBackupRetrySeconds)));
+    EXPECT_EQ(key("SC_SQLConfig", "databacklast"), QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+// The start-up's check of the data file reads it through SQLite: a read apart
+// from SQLite would drop the connection's locks when closed, and another
+// process would then take the file for unused and remove its write-ahead
+// log from under the program (its later rows lost to everybody else).
+TEST_F(SetSql, TheDataFileCheckKeepsTheConnectionsLocks) {
+    exec("CREATE TABLE lock_probe (v INTEGER)");
+    exec("INSERT INTO lock_probe VALUES (1)");
+    EXPECT_EQ(app::EmbeddedFileProblem(dm->ADOConn1, false), "");
+    const QString file = db::embeddedDataFile(app::ProgramFolder());
+    auto other = [&](const QString& sql) {
+        QProcess p;
+        p.start("sqlite3", {"-cmd", ".timeout 5000", file, sql});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(other("SELECT COUNT(*) FROM lock_probe"), "1");
+    exec("INSERT INTO lock_probe VALUES (2)");
+    EXPECT_EQ(other("SELECT COUNT(*) FROM lock_probe"), "2");
+    EXPECT_TRUE(QFile::exists(file + "-wal"));
+}
+
+// A scheduled backup killed half way (kill -9 on a real process) leaves no
+// file that looks whole and no mark of the day: the next run removes what it
+// left, says so in the log and writes a whole backup.
+TEST_F(SetSql, AScheduledBackupKilledHalfWayIsNotTakenForWhole) {
+    exec("CREATE TABLE big_rows (b BLOB)");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+         "INSERT INTO big_rows SELECT randomblob(4000) FROM n");
+    const QString folder = QString::fromStdString((pf.path() / "auto").string());
+    setKey("SC_SQLConfig", "databackup", "1");
+    setKey("SC_SQLConfig", "databackuptime", "05");
+    setKey("SC_SQLConfig", "databackpath", folder);
+    const QDateTime now(QDate::currentDate(), QTime(5, 0));
+    const QString at = now.toString(Qt::ISODate);
+    const QString target = app::automaticBackupFile(folder, now);
+    QProcess runner;
+    runner.start(VQ_BACKUP_RUNNER, {QString::fromStdString(pf.str()), at});
+    ASSERT_TRUE(runner.waitForStarted(10000));
+    const auto t0 = std::chrono::steady_clock::now();
+    while (QFileInfo(app::partialBackupFile(target)).size() < (8 << 20) && runner.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+        QThread::msleep(1);
+    ASSERT_EQ(runner.state(), QProcess::Running) << "the backup ended before it could be killed";
+    runner.kill();  // SIGKILL
+    ASSERT_TRUE(runner.waitForFinished(10000));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(QDir(folder).entryList({"*.bak"}, QDir::Files), QStringList());
+    EXPECT_EQ(key("SC_SQLConfig", "databacklast"), "<none>");
+
+    QProcess again;
+    again.start(VQ_BACKUP_RUNNER, {QString::fromStdString(pf.str()), at});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+    EXPECT_EQ(app::EmbeddedFileProblem(target), "");
+    EXPECT_EQ(key("SC_SQLConfig", "databacklast"), QDate::currentDate().toString("yyyy-MM-dd"));
+    const std::string log = testkit::readFile(pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() /
+                                              "DataBackup.txt");
+    EXPECT_NE(log.find("删除未完成的备份文件:"), std::string::npos) << log;
+    db::Connection copy("killed-backup-copy");
+    db::ConnectionSpec s;
+    s.file = target;
+    ASSERT_TRUE(copy.open(s));
+    db::Query q(copy);
+    q.setSql("SELECT COUNT(*) AS n FROM big_rows");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldInt("n"), 50000);
 }
 
 // ---- the MySQL server beside the program ----------------------------------------

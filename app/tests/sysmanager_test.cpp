@@ -16,6 +16,8 @@
 #include "app/TfrmSystemSet1.h"
 #include "app/TfrmVisitorSet.h"
 #include "app/TfrmOptor.h"
+#include "app/services.h"
+#include "foundation/data/basic_settings.h"
 #include "base/autostart.h"
 #include "app/tests/shell3_fixture.h"
 
@@ -160,6 +162,37 @@ TEST_F(SysManager, SystemSettingsLoadCheckAndSave) {
     EXPECT_EQ(again.RzEdit1->text(), "3");
     EXPECT_TRUE(again.RzCheckBox3->isChecked());
     EXPECT_EQ(again.RzComboBox2->currentIndex(), 1);
+}
+
+// The board service runs in the construction-site scene only, and each save
+// of the system settings stops and starts it.
+TEST_F(SysManager, SettingsSavesRestartTheBoardServiceInTheSiteSceneOnly) {
+    setKey("TvBoard", "UdpPort", "0");
+    setKey("TvBoard", "TcpPort", "0");
+    setKey("TvBoard", "LocalIp", "127.0.0.1");
+    setKey("TvBoard", "BoardPort", QString::number(testkit::freeTcpPort()));
+    app::ReadBasicSettings();
+    app::ShellServices services;
+    services.startBoardService();
+    EXPECT_EQ(services.boardService, nullptr) << "scene 2";
+    TfrmSystemSet1 s;
+    s.Timer_ShowInitTimer();
+    answer = 1;
+    s.RzComboBox2->setCurrentIndex(1);
+    s.RzBBtn_SetClick();
+    ASSERT_NE(services.boardService, nullptr);
+    EXPECT_TRUE(services.boardService->running());
+    EXPECT_GT(services.boardService->tcpPort(), 0);
+    const int firstPort = services.boardService->tcpPort();
+    // The language save stops and starts it too, with the settings read again.
+    setKey("TvBoard", "TcpPort", QString::number(testkit::freeTcpPort()));
+    s.RzBmpBtnSave3Click();
+    ASSERT_NE(services.boardService, nullptr);
+    EXPECT_TRUE(services.boardService->running());
+    EXPECT_NE(services.boardService->tcpPort(), firstPort);
+    s.RzComboBox2->setCurrentIndex(2);
+    s.RzBBtn_SetClick();
+    EXPECT_EQ(services.boardService, nullptr);
 }
 
 TEST_F(SysManager, StartWithTheSystemWritesTheAutostartEntryAtTheClick) {

@@ -12,9 +12,16 @@
 #include "foundation/data/TDM.h"
 #include "app/TfrmVisitorSet.h"
 #include "base/paths.h"
+#include "boards/vxkt_frame.h"
 #include "foundation/ui/msgbox.h"
+#include "visitors/visitor_server.h"
 #include "visitors/visitor_settings.h"
+#include "db/schema.h"
+#include "foundation/texts/texts.h"
+#include "records/TfrmState1.h"
+#include "testing/dbkit.h"
 #include "testing/testkit.h"
+#include "tools/visitorfixture/visitor_fixture.h"
 
 namespace {
 
@@ -103,6 +110,68 @@ TEST_F(VisitorData, IdentityRecordsEnterAndUpdateVisitors) {
     app::SaveVisitorRecord(dm->ADOConn1, identity("0", "P2"), "", "", now);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Record"), 3);
+}
+
+// Texts longer than their columns are cut to them, on the embedded file and
+// on MariaDB in strict mode (which would refuse the row).
+TEST_F(VisitorData, LongTextsAreCutToTheirColumnsOnEveryEngine) {
+    ASSERT_TRUE(testkit::mariadb());
+    const QString maria = testkit::createMariaDatabase();
+    ASSERT_FALSE(maria.isEmpty());
+    db::Connection mc("visitor-long-texts");
+    ASSERT_TRUE(mc.open(testkit::mariaSpec(maria)));
+    ASSERT_TRUE(db::CreateTablesMySql(mc).ok);
+    db::UpgradeSchemaMySql(mc);
+    ASSERT_TRUE(mc.exec("SET SESSION sql_mode = 'STRICT_ALL_TABLES'"));
+    auto longer = identity("1", "P9");
+    longer["fullname"] = QString(300, QChar(0x738B));  // 王 x 300, the column holds 50
+    longer["address"] = QString(250, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    longer["room"] = QString(400, 'r');
+    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0, 5));
+    struct Row { const char* name; db::Connection* c; };
+    const Row rows[] = {{"embedded", &dm->ADOConn1}, {"MariaDB strict", &mc}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QString error;
+        ASSERT_TRUE(app::SaveVisitorRecord(*r.c, longer, "", "", now, &error)) << error.toStdString();
+        db::Query q(*r.c);
+        q.setSql("SELECT Vis_Name, Vis_Address, VisR_Name, VisR_room FROM FC_Visitor, FC_Visitor_Record "
+                 "WHERE Vis_PersonId = 'P9' AND VisR_PersonId = 'P9'");
+        ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.fieldText("Vis_Name"), QString(50, QChar(0x738B)));
+        EXPECT_EQ(q.fieldText("Vis_Address"), QString(200, 'a'));
+        EXPECT_EQ(q.fieldText("VisR_Name"), QString(50, QChar(0x738B)));
+        EXPECT_EQ(q.fieldText("VisR_room"), QString(200, 'r'));
+    }
+    mc.close();
+    testkit::dropMariaDatabase(maria);
+}
+
+// A visitor record that could not be stored shows on the device-state page.
+TEST_F(VisitorData, RecordsNotStoredAreCountedOnTheDeviceStatePage) {
+    exec("DROP TABLE FC_Visitor_Record");
+    app::VisitorRing ring;
+    app::VisitorIntakeServer server(ring, [](const std::string&) { return true; });
+    app::ThreadVisitorServer thread(ring, server, QString::fromStdString(pf.str()) + "imageface/");
+    TfrmState1 page;
+    page.ShowVisitorNotStored();
+    const std::size_t before = app::VisitorRecordsNotStored();
+    EXPECT_EQ(page.Label_VisitorNotStored->isHidden(), before == 0);
+    const std::string body = R"({"message":"visitor_snapshot_identity","data":{"result":"0","personId":"P8",)"
+                             R"("snaptime":"2024-03-15 10:00:00"}})";
+    thread.handle({app::toHexText(fixture::vxktFrame(4, 1, body)), "127.0.0.1", 0, {}}, QDateTime::currentDateTime());
+    db::releaseThreadConnection();
+    EXPECT_EQ(app::VisitorRecordsNotStored(), before + 1);
+    for (int language : {0, 2}) {
+        texts::CurrentLanguage = language;
+        page.ShowVisitorNotStored();
+        EXPECT_FALSE(page.Label_VisitorNotStored->isHidden());
+        EXPECT_EQ(page.Label_VisitorNotStored->text(),
+                  (language == 0 ? QString("未能保存的访客记录：") : QString("Visitor records not stored: ")) +
+                      QString::number(before + 1));
+    }
+    texts::CurrentLanguage = 0;
 }
 
 TEST_F(VisitorData, TerminalListFollowsTheSettingsRows) {

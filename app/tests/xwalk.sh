@@ -92,3 +92,41 @@ stop_program() {
   vq=""
   sleep 0.5
 }
+
+# ---- the main window (walks that set `fail`) ----
+# The main window: 1280 x 800 at main_x, main_y; `main` its window. Pictures
+# are of the screen cut to it, so that message boxes over it are in them.
+main="" main_x=0 main_y=0
+where_main() {
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  main_x=$X main_y=$Y
+}
+pixel() {  # colour of one point of the main window, as "r,g,b"
+  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
+}
+wait_pixel() {  # x y colour [tries]
+  wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"
+}
+shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
+at() { click "$main" "$1" "$2"; }
+type_into() {  # x y text: replaces the field's text
+  at "$1" "$2"
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$3"
+}
+# Starts the program, logs the administrator in and waits for the main
+# window: sets main, main_x and main_y and gives its first page a second to
+# settle; a step that does not come calls the caller's `fail` with the
+# reason. The release notes are left to the caller.
+open_main_window() {
+  local name=$1 w before
+  before=$(starts)
+  run_program "$name"
+  w=$(login_window) || fail "no login window ($name)"
+  log_in "$w"
+  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
+  main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800 ($name)"
+  where_main
+  sleep 1
+}

@@ -37,8 +37,10 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     // A small right and bottom margin: embedded flush in the hub, the page's
     // last buttons and the grid's border would touch the window's frame.
     top->setContentsMargins(0, 0, 8, 4);
-    auto* title = new QHBoxLayout;
-    auto* reportsWord = new QLabel(tr("统计报表", "Reports") + "  >  ");
+    TitleBar = new QWidget;
+    auto* title = new QHBoxLayout(TitleBar);
+    title->setContentsMargins(0, 0, 0, 0);
+    auto* reportsWord = Label_Reports = new QLabel(tr("统计报表", "Reports") + "  >  ");
     Label4 = new QLabel(inLanguage(m.title));
     RzBBtn_back = new QPushButton(tr("返回", "Back"));
     RzBBtn_back->setToolTip(tr("返回上一级", "Back to the previous level"));
@@ -46,10 +48,12 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     title->addWidget(Label4);
     title->addStretch();
     title->addWidget(RzBBtn_back);
-    top->addLayout(title);
+    top->addWidget(TitleBar);
 
     auto* body = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    TreePanel = new QWidget;
+    auto* left = new QVBoxLayout(TreePanel);
+    left->setContentsMargins(0, 0, 0, 0);
     auto* search = new QHBoxLayout;
     Edit_Address1 = new QLineEdit;
     RzBmpButton20 = new QPushButton(tr("查找", "Find"));
@@ -61,9 +65,11 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     TreeView1->setIndentation(20);
     TreeView1->setFixedWidth(200);
     left->addWidget(TreeView1);
-    body->addLayout(left);
+    body->addWidget(TreePanel);
 
-    auto* right = new QVBoxLayout;
+    GridArea = new QWidget;
+    auto* right = new QVBoxLayout(GridArea);
+    right->setContentsMargins(0, 0, 0, 0);
     FilterPanel = new QWidget;
     filterBar = new QHBoxLayout(FilterPanel);
     RzDTP_Start = new QDateTimeEdit;
@@ -105,7 +111,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     right->addLayout(buttons);
 
     right->addWidget(grid_, 1);
-    body->addLayout(right, 1);
+    body->addWidget(GridArea, 1);
     top->addLayout(body, 1);
 
     connect(RzBBtn_Select2, &QPushButton::clicked, this, [this] { RzBBtn_Select2Click(); });
@@ -120,8 +126,10 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
 }
 
 void ReportPage::InitCWInoutColor() {
+    // Buttons without a look of their own keep room around their caption.
     setStyleSheet(
         "QWidget { background: white; }"
+        "QPushButton { padding: 4px 6px; }"
         "QHeaderView::section { background: #F5F5F5; }");
     RzBBtn_Select2->setStyleSheet("QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; padding: 4px 14px; }"
                                   "QPushButton:hover { background: #4AB0D2; border-color: #4AB0D2; }");
@@ -238,7 +246,7 @@ int ReportPage::pageSize() const { return grid_->pageSize(); }
 int ReportPage::currentPage() const { return grid_->currentPage(); }
 
 void ReportPage::CountQY_1_ShowData(int count) { grid_->showCount(count); }
-bool ReportPage::querySequence(QString* error) { return grid_->query(where_, error); }
+bool ReportPage::querySequence(QString* error, bool clearMarks) { return grid_->query(where_, error, clearMarks); }
 void ReportPage::RzCbox_PageTNum1Change() { grid_->pageChange(); }
 void ReportPage::RzBBtn_First1Click() { grid_->first(); }
 void ReportPage::RzBBtn_UP1Click() { grid_->up(); }
@@ -300,6 +308,10 @@ void ReportPage::RzBmpButton4Click() {
     }
     QApplication::restoreOverrideCursor();
     say({"数据成功导出至：", "Data exported to: "}, file);
+}
+
+void ReportPage::setAreasEnabled(bool on) {
+    for (QWidget* w : {TitleBar, TreePanel, GridArea}) w->setEnabled(on);
 }
 
 void ReportPage::RzBBtn_backClick() {

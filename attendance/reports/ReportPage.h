@@ -33,7 +33,11 @@ public:
 
     // Frame operations.
     void CountQY_1_ShowData(int count);
-    bool querySequence(QString* error = nullptr);
+    // Without `clearMarks`: a rebuilt table's first page (it holds no marks).
+    bool querySequence(QString* error = nullptr, bool clearMarks = true);
+    // The title bar, the tree panel and the grid area (filter bar, grid,
+    // paging bar) take input or not; their controls keep their own states.
+    void setAreasEnabled(bool on);
     void RzCbox_PageTNum1Change();
     void RzBBtn_First1Click();
     void RzBBtn_UP1Click();
@@ -97,9 +101,13 @@ public:
     QComboBox* RzCbox_PageTNum1 = nullptr;
     QLabel* Label_PageTNum1 = nullptr;
     QComboBox* RzCBox_PageNum1 = nullptr;
+    QLabel* Label_Reports = nullptr;  // "统计报表  >" before the title
     QLabel* Label4 = nullptr;
     QPushButton* RzBBtn_back = nullptr;
     QHBoxLayout* filterBar = nullptr;  // members add their boxes here
+    QWidget* TitleBar = nullptr;
+    QWidget* TreePanel = nullptr;
+    QWidget* GridArea = nullptr;
     QWidget* FilterPanel = nullptr;
 
 protected:

@@ -41,9 +41,16 @@ std::vector<Column> detailColumns() {
                              {"WR_HolidayWorkDay", {"  假日加班  天数", "  Holiday work  days"}, 70},
                              {"WR_HolidayWorkHour", {"  假日加班  小时", "  Holiday work  hours"}, 70},
                              {"WR_HolidayWorkNum", {"班后加班次数", "After-shift overtimes"}, 100}};
-    for (const char* f : {"WR_UOK1", "WR_UNum1", "WR_DOK1", "WR_DNum1", "WR_UOK2", "WR_UNum2", "WR_DOK2", "WR_DNum2",
-                          "WR_UOK3", "WR_UNum3", "WR_DOK3", "WR_DNum3"})
-        c.push_back({f, {"", ""}, 70, true});
+    // The punch states of the three periods, hidden until the access code
+    // opens them; titled, so that an export names every column.
+    static const Column kPunchStates[] = {
+        {"WR_UOK1", {"签到状态1", "In state 1"}, 70, true},     {"WR_UNum1", {"签到分钟1", "In minutes 1"}, 70, true},
+        {"WR_DOK1", {"签退状态1", "Out state 1"}, 70, true},    {"WR_DNum1", {"签退分钟1", "Out minutes 1"}, 70, true},
+        {"WR_UOK2", {"签到状态2", "In state 2"}, 70, true},     {"WR_UNum2", {"签到分钟2", "In minutes 2"}, 70, true},
+        {"WR_DOK2", {"签退状态2", "Out state 2"}, 70, true},    {"WR_DNum2", {"签退分钟2", "Out minutes 2"}, 70, true},
+        {"WR_UOK3", {"签到状态3", "In state 3"}, 70, true},     {"WR_UNum3", {"签到分钟3", "In minutes 3"}, 70, true},
+        {"WR_DOK3", {"签退状态3", "Out state 3"}, 70, true},    {"WR_DNum3", {"签退分钟3", "Out minutes 3"}, 70, true}};
+    c.insert(c.end(), std::begin(kPunchStates), std::end(kPunchStates));
     return c;
 }
 }  // namespace

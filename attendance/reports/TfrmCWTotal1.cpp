@@ -7,7 +7,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "attendance/reports/MonthSheetPage.h"
+#include "attendance/reports/TfrmCWInOut1.h"
+#include "attendance/reports/TfrmCWPerTotal1.h"
 #include "attendance/reports/TfrmCWRecord1.h"
+#include "attendance/reports/TfrmCWdepartmentMonth1.h"
 #include "attendance/reports/TfrmCWdepartment.h"
 #include "foundation/texts/texts.h"
 
@@ -20,13 +24,12 @@ namespace {
 struct Tile {
     const char* zh;
     const char* en;  // broken into lines that fit the tile
-    bool built;  // pages of the second part of the reports stay disabled
 };
-const Tile kTiles[9] = {{"签到明细", "Sign-in\ndetail", false},  {"考勤明细", "Attendance\ndetail", true},
-                        {"考勤统计", "Attendance\ntotals", false}, {"出勤工时", "Work hours", false},
-                        {"出勤时间", "Work times", false},        {"出勤符号", "Work symbols", false},
-                        {"出勤人数", "Head count", true},         {"出勤日报", "Daily report", true},
-                        {"出勤月报", "Monthly\nreport", false}};
+const Tile kTiles[9] = {{"签到明细", "Sign-in\ndetail"},  {"考勤明细", "Attendance\ndetail"},
+                        {"考勤统计", "Attendance\ntotals"}, {"出勤工时", "Work hours"},
+                        {"出勤时间", "Work times"},        {"出勤符号", "Work symbols"},
+                        {"出勤人数", "Head count"},         {"出勤日报", "Daily report"},
+                        {"出勤月报", "Monthly\nreport"}};
 }  // namespace
 
 TfrmCWTotal1::TfrmCWTotal1(db::Connection& c, int scene, QWidget* parent)
@@ -45,7 +48,6 @@ TfrmCWTotal1::TfrmCWTotal1(db::Connection& c, int scene, QWidget* parent)
         auto* b = new QPushButton(texts::InLanguage(kTiles[i].zh, kTiles[i].en));
         b->setObjectName(QString("Image%1").arg(i + 1));
         b->setFixedSize(100, 113);
-        b->setEnabled(kTiles[i].built);
         connect(b, &QPushButton::clicked, this, [this, i] { ImageClick(i + 1); });
         Images[i] = b;
         grid->addWidget(b, i < 6 ? 1 : 3, i < 6 ? i : i - 6);
@@ -84,12 +86,13 @@ reports::ReportPage* TfrmCWTotal1::embedded() const {
 bool TfrmCWTotal1::pageAreaShown() const { return !cxPageMain->isHidden(); }
 
 void TfrmCWTotal1::ImageClick(int tile) {
-    if (tile < 1 || tile > 9 || !kTiles[tile - 1].built) return;
+    if (tile < 1 || tile > 9) return;
     tiles_->hide();
     cxPageMain->show();
     if (tile >= 2 && embedded()) embedded()->model().clear();
     CreateTabSheet(tile);
     const ReportPageRegistry& r = reportPages();
+    if (tile == 1 && r.open[0]) static_cast<TfrmCWInOut1*>(embedded())->frmCWInOutFormMaxMin();
     if (tile == 7 && r.open[6]) static_cast<TfrmCWdepartmentPerNum1*>(embedded())->frmCWdepartmentPerNumMaxMin();
     if (tile == 8 && r.open[7]) static_cast<TfrmCWdepartmentDay1*>(embedded())->frmCWdepartmentDayMaxMin();
 }
@@ -106,7 +109,13 @@ void TfrmCWTotal1::CreateTabSheet(int tile) {
     tag_ = -1;
     reports::ReportPage* page = nullptr;
     switch (tile) {
+        case 1: page = new TfrmCWInOut1(conn_, scene_); break;
         case 2: page = new TfrmCWRecord1(conn_, scene_); break;
+        case 3: page = new TfrmCWPerTotal1(conn_, scene_); break;
+        case 4: page = new TfrmCWWorkHour1(conn_, scene_); break;
+        case 5: page = new TfrmCWWorkTime1(conn_, scene_); break;
+        case 6: page = new TfrmCWWorkSymbol1(conn_, scene_); break;
+        case 9: page = new TfrmCWdepartmentMonth1(conn_, scene_); break;
         case 7: page = new TfrmCWdepartmentPerNum1(conn_, scene_); break;
         case 8: page = new TfrmCWdepartmentDay1(conn_, scene_); break;
         default: return;
@@ -125,6 +134,7 @@ void TfrmCWTotal1::RzPShow() {
 
 void TfrmCWTotal1::frmCWTotalMaxMin() {
     const ReportPageRegistry& r = reportPages();
+    if (r.open[0]) static_cast<TfrmCWInOut1*>(embedded())->frmCWInOutFormMaxMin();
     if (r.open[7]) static_cast<TfrmCWdepartmentDay1*>(embedded())->frmCWdepartmentDayMaxMin();
     if (r.open[6]) static_cast<TfrmCWdepartmentPerNum1*>(embedded())->frmCWdepartmentPerNumMaxMin();
 }

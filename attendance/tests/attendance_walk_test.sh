@@ -32,40 +32,8 @@ set_language() {
   grep -q "^Language=$1" "$ini" || fail "the language could not be set"
 }
 
-# The main window: 1280 x 800 at main_x, main_y. Pictures are taken of the
-# screen, so that message boxes over the window are in them.
-main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
-pixel() {  # colour of one point of the main window, as "r,g,b"
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-wait_pixel() {  # x y colour [tries]
-  wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"
-}
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
-type_into() {  # x y text: replaces the field's text
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$3"
-}
-open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
-  sleep 1
-}
+# The main window's helpers (where_main, pixel, shot, at, type_into,
+# open_main_window) are those of xwalk.sh.
 
 # Colours of the hub: a highlighted group, a message box's title bar.
 lit=245,245,245
@@ -96,7 +64,7 @@ cell_of() {
 }
 
 # ---- first start: the shift, the cycle and the department's run ------------
-open_main zh
+open_main_window zh
 # The release notes show once; their button marks them read.
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
@@ -139,7 +107,7 @@ sql "INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS
 # Department page: the tree's root lists it; mark it, show its month, next
 # month, day 10, 周期排班选择, the cycle, 确定.
 open_group 3
-at 267 126
+at 267 155  # the tree root (under the search box and its button)
 sleep 0.5
 at 418 181  # the mark column of the first row
 wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Check <> 0")" = 1 ]' 50 ||
@@ -170,11 +138,11 @@ stop_program
 # ---- the month in Traditional Chinese and in English ------------------------
 for lang in 1:zh_tw 2:en; do
   set_language "${lang%%:*}"
-  open_main "${lang#*:}"
+  open_main_window "${lang#*:}"
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   open_group 3
-  at 267 126
+  at 267 155
   sleep 0.5
   at 560 181
   at 939 127

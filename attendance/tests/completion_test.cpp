@@ -61,18 +61,43 @@ TEST_P(Completion, AbsenceRowsAndMarks) {
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), rows);
 }
 
+// Passes of a day that the completion already wrote off (a terminal's
+// stored records arriving late) complete it: the minutes short follow the
+// hours short.
+TEST_P(Completion, LatePassesCompleteAnAbsentDay) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("DAY"));
+    for (const char* p : {"p1", "p2"}) w.addPerson(p, "研发部");
+    w.schedule("@研发部 2024-03-04 DAY");
+    QString error;
+    ASSERT_EQ(w.replay("", 2, {"2024-03-05"}, &error), 0) << error.toStdString();
+    expectRow(w.dayRow("p1", "2024-03-04"), "WR_NoWorkHour=8 WR_NoWorkMinute=480 WR_NoWorkNum=1", "written off");
+    ASSERT_EQ(w.replay("p1 2024-03-04 07:55:00;p1 2024-03-04 17:02:00;p2 2024-03-04 08:20:00;p2 2024-03-04 17:10:00",
+                       2, {}, &error),
+              0)
+        << error.toStdString();
+    expectRow(w.dayRow("p1", "2024-03-04"), "WR_WorkHour=8 WR_NoWorkHour=0 WR_NoWorkMinute=0 WR_NoWorkNum=0",
+              "completed");
+    expectRow(w.dayRow("p2", "2024-03-04"), "WR_WorkHour=7.67 WR_NoWorkHour=0.33 WR_NoWorkMinute=20 WR_NoWorkNum=1",
+              "late");
+    expectRow(w.departmentRow("研发部", "2024-03-04"), "DWR_PerNum=2 DWR_PerNum1=2 DWR_NoWorkNum=1 DWR_NoWorkHour=0.33",
+              "department");
+}
+
 TEST_P(Completion, WorkersOfATeam) {
     World w(GetParam());
     if (!w.ok()) GTEST_SKIP();
     w.addShift(shift("DAY"));
     const int a = w.addWorker("甲", "一公司", "木工班");
-    w.addWorker("乙", "一公司", "木工班");
+    const int b = w.addWorker("乙", "一公司", "木工班");
     w.schedule("@一公司木工班 2024-03-04 DAY", 1);
     QString error;
     ASSERT_EQ(w.replay(QString("%1 2024-03-04 07:55:00").arg(a).toStdString(), 1, {"2024-03-05"}, &error), 0)
         << error.toStdString();
     expectRow(w.dayRow(QString::number(a), "2024-03-04"), "WR_UOK1=1 WR_Address1=一公司木工班 WR_WorkName=DAY", "worker");
-    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Address1 = '一公司木工班' AND WR_NoWorkMinute = 480"), 1);
+    expectRow(w.dayRow(QString::number(b), "2024-03-04"),
+              "WR_Address1=一公司木工班 WR_UTime1= WR_NoWorkNum=1 WR_NoWorkMinute=480 WR_WorkName=DAY", "absent worker");
     expectRow(w.departmentRow("一公司木工班", "2024-03-04"), "DWR_PerNum=2 DWR_NoWorkNum=2", "team");
 }
 

@@ -86,8 +86,7 @@ TEST_P(Concurrency, FourThreadsMatchTheOrderedFeed) {
     World ordered(GetParam());
     if (!ordered.ok()) GTEST_SKIP();
     setUp(ordered);
-    QString error;
-    for (const auto& p : all) ASSERT_TRUE(attendance_replay::feedPass(ordered.conn(), p, 2, &error)) << error.toStdString();
+    for (const auto& p : all) ASSERT_TRUE(feedPass(ordered.conn(), p));
 
     World threaded(GetParam(), 1);
     ASSERT_TRUE(threaded.ok());
@@ -114,9 +113,8 @@ TEST_P(Concurrency, FourThreadsMatchTheOrderedFeed) {
                 ++failures;
                 return;
             }
-            QString why;
             for (const auto& p : all)
-                if (p.personId.mid(1).toInt() % 4 == t && !attendance_replay::feedPass(c, p, 2, &why)) ++failures;
+                if (p.personId.mid(1).toInt() % 4 == t && !feedPass(c, p)) ++failures;
         });
     for (auto& w : workers) w.join();
     done = true;
@@ -143,8 +141,7 @@ TEST_P(Concurrency, BatchesMatchOneByOne) {
     World single(GetParam());
     if (!single.ok()) GTEST_SKIP();
     setUp(single);
-    QString error;
-    for (const auto& p : all) ASSERT_TRUE(attendance_replay::feedPass(single.conn(), p, 2, &error)) << error.toStdString();
+    for (const auto& p : all) ASSERT_TRUE(feedPass(single.conn(), p));
     const QString work = "SELECT * FROM FC_WorkRecord";
     const QString sign = "SELECT * FROM FC_SupplementarySign";
     const QString dept = "SELECT * FROM FC_DepartmentWorkRecord";
@@ -165,7 +162,7 @@ TEST_P(Concurrency, BatchesMatchOneByOne) {
         for (std::size_t from = 0; from < all.size(); from += size) {
             attendance::DepartmentDayBatch batch(batched.conn());
             for (std::size_t i = from; i < std::min(all.size(), from + size); ++i)
-                ASSERT_TRUE(attendance_replay::feedPass(batched.conn(), all[i], 2, &error)) << error.toStdString();
+                ASSERT_TRUE(feedPass(batched.conn(), all[i]));
             // Nothing of the department rows is written before the first batch ends.
             if (from == 0) {
                 EXPECT_EQ(batched.count("SELECT COUNT(*) FROM FC_DepartmentWorkRecord"), 0);

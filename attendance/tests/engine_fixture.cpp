@@ -1,6 +1,8 @@
 // Test world of the attendance engine.
 #include "attendance/tests/engine_fixture.h"
 
+#include "attendance/attendance.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -63,6 +65,11 @@ std::map<std::string, ShiftSpec> makeLibrary() {
         add(s);
     }
     add({"NOOUT", {{"08:00", "17:00", 60, 60, 60, 60, 0, 0, 0, 0, 1}}});
+    {
+        ShiftSpec s{"HOLNOOUT", {{"08:00", "17:00", 60, 60, 60, 60, 0, 0, 0, 0, 1}}};
+        s.isWork = 1;
+        add(s);
+    }
     add({"TWO", {{"08:00", "12:00", 60, 30, 30, 20}, {"13:00", "17:00", 20, 30, 30, 60}}});
     add({"THREE", {{"08:00", "11:00", 30, 30, 30, 20}, {"12:00", "15:00", 20, 30, 30, 20}, {"16:00", "19:00", 20, 30, 30, 60}}});
     // 1 h of an 8 h shift: the pinned rounding case.
@@ -74,6 +81,10 @@ std::map<std::string, ShiftSpec> makeLibrary() {
     }
     add({"EARLYSTART", {{"00:30", "08:30", 60, 60, 60, 60}}});
     add({"LATEEND", {{"15:30", "23:30", 60, 60, 60, 60}}});
+    // The last period of two or three ends 23:30, its sign-out window 00:30.
+    add({"LATEEND2", {{"08:00", "12:00", 60, 60, 60, 60}, {"15:30", "23:30", 60, 60, 60, 60}}});
+    add({"LATEEND3", {{"08:00", "10:00", 60, 30, 30, 30}, {"11:00", "12:00", 20, 30, 30, 60},
+                      {"15:30", "23:30", 60, 60, 60, 60}}});
     add({"LATESTART", {{"23:30", "07:30", 60, 60, 60, 60, 1}}});
     add({"EARLYEND", {{"16:30", "00:30", 60, 60, 60, 60, 1}}});
     add({"NIGHT2", {{"22:00", "02:00", 60, 60, 30, 30, 1}, {"03:00", "06:00", 30, 60, 60, 60}}});
@@ -336,6 +347,13 @@ void expectRow(const QMap<QString, QVariant>& row, const std::string& expected, 
             EXPECT_EQ(got.toString().toStdString(), want.toStdString()) << col.toStdString();
         }
     }
+}
+
+bool feedPass(db::Connection& c, const attendance_replay::PassLine& p) {
+    attendance::PassContext ctx;
+    if (!attendance::contextForPass(c, p.personId, p.devIP, p.time, 2, &ctx)) return false;
+    attendance::attendanceForPass(c, ctx, p.personId, p.devIP, p.time);
+    return true;
 }
 
 }  // namespace attendance_test

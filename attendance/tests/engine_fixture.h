@@ -14,6 +14,7 @@
 
 #include "db/connection.h"
 #include "testing/testkit.h"
+#include "tools/attendance_replay/replay.h"
 
 namespace attendance_test {
 
@@ -90,5 +91,9 @@ private:
 // Checks "COL=value COL=value" against a row; numbers compare within 0.005,
 // texts exactly ('_' in an expected text stands for a blank).
 void expectRow(const QMap<QString, QVariant>& row, const std::string& expected, const std::string& what);
+
+// One pass into the engine on `c`, as the record handler's attendance step
+// calls it (for shifts that read no FC_InOut row).
+bool feedPass(db::Connection& c, const attendance_replay::PassLine& p);
 
 }  // namespace attendance_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 
 #include "attendance/tests/engine_fixture.h"
 
@@ -38,7 +39,7 @@ const Case kCases[] = {
      "p1 2024-03-04: WR_UOK1=2 WR_UNum1=6 WR_DelayNum=1 WR_DelayMinute=6"},
     {"LateThenSignOut", "DAY", "p1 2024-03-04 DAY", "p1 2024-03-04 08:20:00;p1 2024-03-04 17:10:00",
      "p1 2024-03-04: WR_UOK1=2 WR_UNum1=20 WR_DelayNum=1 WR_DelayMinute=20 WR_WorkHour1=7.67 WR_Workday1=0.96 "
-     "WR_WorkHour=7.67 WR_Workday=0.96 WR_NoWorkHour=0.33 WR_NoWorkNum=1"},
+     "WR_WorkHour=7.67 WR_Workday=0.96 WR_NoWorkHour=0.33 WR_NoWorkNum=1 WR_NoWorkMinute=20"},
     {"LaterLateSignInIgnored", "DAY", "p1 2024-03-04 DAY", "p1 2024-03-04 08:20:00;p1 2024-03-04 08:30:00",
      "p1 2024-03-04: WR_UTime1=2024-03-04_08:20:00 WR_UNum1=20 WR_DelayMinute=20", 2, "", "", 1},
     {"LessLateSignInReplaces", "DAY", "p1 2024-03-04 DAY", "p1 2024-03-04 08:30:00;p1 2024-03-04 08:20:00",
@@ -74,7 +75,8 @@ const Case kCases[] = {
      "WR_UOK2=1 WR_DOK2=1",
      2, "", "", 4},
     {"TwoPeriodsOneMissing", "TWO", "p1 2024-03-04 TWO", "p1 2024-03-04 07:55:00;p1 2024-03-04 12:05:00",
-     "p1 2024-03-04: WR_WorkHour1=4 WR_WorkHour2=0 WR_WorkHour=4 WR_Workday=0.5 WR_NoWorkHour=4 WR_NoWorkNum=1"},
+     "p1 2024-03-04: WR_WorkHour1=4 WR_WorkHour2=0 WR_WorkHour=4 WR_Workday=0.5 WR_NoWorkHour=4 WR_NoWorkNum=1 "
+     "WR_NoWorkMinute=240"},
     {"ThreePeriodsCapped", "THREE", "p1 2024-03-04 THREE",
      "p1 2024-03-04 07:50:00;p1 2024-03-04 11:05:00;p1 2024-03-04 11:55:00;p1 2024-03-04 15:05:00;"
      "p1 2024-03-04 15:55:00;p1 2024-03-04 19:05:00",
@@ -91,16 +93,21 @@ const Case kCases[] = {
      "p1 2024-03-04: WR_WorkHour1=3 WR_Workday1=0.38 WR_WorkHour=3 WR_Workday=0.38 WR_IsWorkDay=0.5"},
     // Holiday work.
     {"HolidayFirstPass", "HOL", "p1 2024-03-04 HOL", "p1 2024-03-04 07:55:00",
-     "p1 2024-03-04: WR_IsHolidayDay=1 WR_IsWorkDay=0 WR_NoWorkNum=0 WR_NoWorkHour=0"},
+     "p1 2024-03-04: WR_IsHolidayDay=1 WR_IsWorkDay=0 WR_NoWorkNum=0 WR_NoWorkHour=0 WR_NoWorkMinute=0 WR_WorkHour=0"},
+    // Holiday work: the day's hours and days as on a normal shift, whatever
+    // the number of passes; only the absence columns stay 0.
     {"HolidayDayManyPasses", "HOL", "p1 2024-03-04 HOL;p2 2024-03-04 HOL",
      "p1 2024-03-04 07:55:00;p1 2024-03-04 17:02:00;"
      "p2 2024-03-04 07:55:00;p2 2024-03-04 07:56:00;p2 2024-03-04 16:59:00;p2 2024-03-04 17:02:00;p2 2024-03-04 07:50:00",
-     "p1 2024-03-04: WR_HolidayWorkHour=8 WR_HolidayWorkDay=1 WR_NoWorkNum=0 WR_NoWorkHour=0 WR_WorkHour=0 "
-     "WR_IsHolidayDay=1 WR_IsWorkDay=0|"
-     "p2 2024-03-04: WR_HolidayWorkHour=8 WR_HolidayWorkDay=1 WR_NoWorkNum=0 WR_NoWorkHour=0 WR_WorkHour=0"},
+     "p1 2024-03-04: WR_HolidayWorkHour=8 WR_HolidayWorkDay=1 WR_NoWorkNum=0 WR_NoWorkHour=0 WR_WorkHour=8 "
+     "WR_Workday=1 WR_IsHolidayDay=1 WR_IsWorkDay=0|"
+     "p2 2024-03-04: WR_HolidayWorkHour=8 WR_HolidayWorkDay=1 WR_NoWorkNum=0 WR_NoWorkHour=0 WR_WorkHour=8 "
+     "WR_Workday=1"},
+    {"HolidayNoSignOutNeeded", "HOLNOOUT", "p1 2024-03-04 HOLNOOUT", "p1 2024-03-04 07:55:00",
+     "p1 2024-03-04: WR_WorkHour=8 WR_Workday=1 WR_HolidayWorkHour=8 WR_NoWorkNum=0 WR_NoWorkHour=0"},
     {"HolidayOvertime", "HOL", "p1 2024-03-04 HOL",
      "p1 2024-03-04 07:55:00;p1 2024-03-04 18:30:00;p1 2024-03-04 07:50:00",
-     "p1 2024-03-04: WR_HolidayWorkHour=9.5 WR_HolidayWorkDay=1 WR_HolidayWorkNum=1 WR_OvertimeNum=0"},
+     "p1 2024-03-04: WR_HolidayWorkHour=9.5 WR_HolidayWorkDay=1 WR_HolidayWorkNum=1 WR_OvertimeNum=0 WR_WorkHour=8"},
     // Night shifts.
     {"NightShift", "NIGHT", "p1 2024-03-04 NIGHT", "p1 2024-03-04 21:30:00;p1 2024-03-05 06:20:00",
      "p1 2024-03-04: WR_UOK1=1 WR_DOK1=1 WR_DTime1=2024-03-05_06:20:00 WR_WorkHour=8 WR_WorkName=NIGHT|"
@@ -114,15 +121,33 @@ const Case kCases[] = {
     {"NightWithoutScheduleNextDay", "NIGHT", "p1 2024-03-04 NIGHT",
      "p1 2024-03-04 21:55:00;p1 2024-03-05 06:10:00;p1 2024-03-05 09:00:00",
      "p1 2024-03-04: WR_DTime1=2024-03-05_06:10:00 WR_WorkHour=8|p1 2024-03-05: none"},
+    // The bound of a window that crosses midnight, one minute either side:
+    // a bound reached from the far side of midnight is outside the window.
     {"SignInWindowOpensBeforeMidnight", "EARLYSTART",
-     "p1 2024-03-05 EARLYSTART;p2 2024-03-05 EARLYSTART;p3 2024-03-05 EARLYSTART",
-     "p1 2024-03-04 23:45:00;p2 2024-03-04 23:30:00;p3 2024-03-04 23:29:00",
+     "p1 2024-03-05 EARLYSTART;p2 2024-03-05 EARLYSTART;p3 2024-03-05 EARLYSTART;p4 2024-03-05 EARLYSTART;"
+     "p5 2024-03-05 EARLYSTART",
+     "p1 2024-03-04 23:45:00;p2 2024-03-04 23:30:00;p3 2024-03-04 23:29:00;p4 2024-03-04 23:30:00;"
+     "p4 2024-03-04 23:45:00;p5 2024-03-04 23:31:00",
      "p1 2024-03-05: WR_UOK1=1 WR_UTime1=2024-03-04_23:45:00|p1 2024-03-04: none|"
-     "p2 2024-03-05: WR_UOK1=1|p3 2024-03-05: none"},
-    {"SignOutWindowRunsPastMidnight", "LATEEND", "p1 2024-03-04 LATEEND;p2 2024-03-04 LATEEND",
-     "p1 2024-03-04 15:25:00;p1 2024-03-05 00:10:00;p2 2024-03-04 15:25:00;p2 2024-03-05 00:30:00",
+     "p2 2024-03-05: none|p2 2024-03-04: none|p3 2024-03-05: none|"
+     "p4 2024-03-05: WR_UOK1=1 WR_UTime1=2024-03-04_23:45:00|p5 2024-03-05: WR_UOK1=1 WR_UTime1=2024-03-04_23:31:00"},
+    {"SignOutWindowRunsPastMidnight", "LATEEND",
+     "p1 2024-03-04 LATEEND;p2 2024-03-04 LATEEND;p3 2024-03-04 LATEEND;p4 2024-03-04 LATEEND;p5 2024-03-04 LATEEND",
+     "p1 2024-03-04 15:25:00;p1 2024-03-05 00:10:00;p2 2024-03-04 15:25:00;p2 2024-03-05 00:30:00;"
+     "p3 2024-03-04 15:25:00;p3 2024-03-05 00:10:00;p3 2024-03-05 00:30:00;p4 2024-03-04 15:25:00;"
+     "p4 2024-03-05 00:29:00;p5 2024-03-04 15:25:00;p5 2024-03-05 00:31:00",
      "p1 2024-03-04: WR_DOK1=1 WR_DTime1=2024-03-05_00:10:00 WR_WorkHour=8|p1 2024-03-05: none|"
-     "p2 2024-03-04: WR_DOK1=1 WR_DTime1=2024-03-05_00:30:00"},
+     "p2 2024-03-04: WR_DOK1=0 WR_DTime1= WR_WorkHour=0|p2 2024-03-05: none|"
+     "p3 2024-03-04: WR_DOK1=1 WR_DTime1=2024-03-05_00:10:00|p4 2024-03-04: WR_DOK1=1 WR_DTime1=2024-03-05_00:29:00|"
+     "p5 2024-03-04: WR_DOK1=0 WR_DTime1=|p5 2024-03-05: none"},
+    {"LastPeriodSignOutBoundPastMidnight", "LATEEND2 LATEEND3",
+     "p1 2024-03-04 LATEEND2;p2 2024-03-04 LATEEND2;p3 2024-03-04 LATEEND3;p4 2024-03-04 LATEEND3",
+     "p1 2024-03-04 15:25:00;p1 2024-03-05 00:29:00;p2 2024-03-04 15:25:00;p2 2024-03-05 00:30:00;"
+     "p3 2024-03-04 15:25:00;p3 2024-03-05 00:29:00;p4 2024-03-04 15:25:00;p4 2024-03-05 00:30:00",
+     "p1 2024-03-04: WR_DOK2=1 WR_DTime2=2024-03-05_00:29:00 WR_WorkHour2=8|"
+     "p2 2024-03-04: WR_DOK2=0 WR_DTime2= WR_WorkHour2=0|p2 2024-03-05: none|"
+     "p3 2024-03-04: WR_DOK3=1 WR_DTime3=2024-03-05_00:29:00 WR_WorkHour3=8|"
+     "p4 2024-03-04: WR_DOK3=0 WR_DTime3= WR_WorkHour3=0|p4 2024-03-05: none"},
     {"SignInWindowRunsPastMidnight", "LATESTART", "p1 2024-03-04 LATESTART",
      "p1 2024-03-05 00:10:00;p1 2024-03-05 07:35:00",
      "p1 2024-03-04: WR_UOK1=2 WR_UNum1=40 WR_UTime1=2024-03-05_00:10:00 WR_DOK1=1 WR_WorkHour=7.33|"
@@ -175,12 +200,9 @@ const Case kCases[] = {
      "p1 2024-03-04: WR_UOK1=1 WR_UTime1=2024-03-04_07:55:00", 2, "", "", 1},
     // Flexible shifts: C = (8 + 2) * 60 = 600 minutes, single-punch credit 4 h / 0.5 d.
     {"FlexibleSinglePass", "FLEX", "p1 2024-03-04 FLEX", "p1 2024-03-04 09:00:00",
-     "p1 2024-03-04: WR_UTime1=2024-03-04_09:00:00 WR_UNum1=540 WR_DTime1= WR_WorkHour=4 WR_Workday=0.5", 2, "", "",
-     0},
-    {"FlexibleDoublePunch", "FLEX", "p1 2024-03-04 FLEX;p2 2024-03-04 FLEX",
-     "p1 2024-03-04 09:00:00;p1 2024-03-04 09:05:00;p2 2024-03-04 09:00:00;p2 2024-03-04 09:11:00",
-     "p1 2024-03-04: WR_UTime1=2024-03-04_09:00:00 WR_WorkHour=4 WR_Workday=0.5|"
-     "p2 2024-03-04: WR_DTime1=2024-03-04_09:11:00 WR_DNum1=551 WR_WorkHour=0.18"},
+     "p1 2024-03-04: WR_UTime1=2024-03-04_09:00:00 WR_UNum1=540 WR_DTime1= WR_WorkHour=4 WR_Workday=0.5 "
+     "WR_NoWorkHour=4 WR_NoWorkMinute=240",
+     2, "", "", 0},
     {"FlexibleSpans", "FLEX", "p1 2024-03-04 FLEX;p2 2024-03-04 FLEX;p3 2024-03-04 FLEX;p4 2024-03-04 FLEX;p5 2024-03-04 FLEX",
      "p1 2024-03-04 09:00:00;p1 2024-03-04 18:00:00;p2 2024-03-04 09:00:00;p2 2024-03-04 14:00:00;"
      "p3 2024-03-04 09:00:00;p3 2024-03-04 12:00:00;p4 2024-03-04 09:00:00;p4 2024-03-04 20:00:00;"
@@ -224,6 +246,98 @@ TEST_P(PassCases, TableOfCases) {
                       c.signs);
         }
     }
+}
+
+// A flexible day keeps its earliest punch as the sign-in and shows the
+// latest as the sign-out only when it lies more than 10 minutes after it,
+// whatever the order of the passes. Every order of each set is fed for a
+// person of its own; all of them must end with the set's row.
+TEST_P(PassCases, FlexibleDoublePunchInEveryOrder) {
+    struct Set {
+        const char* name;
+        std::vector<const char*> times;
+        const char* expect;
+    };
+    const Set sets[] = {
+        {"secondWithinTen", {"09:00:00", "09:05:00"},
+         "WR_UTime1=2024-03-04_09:00:00 WR_UNum1=540 WR_DTime1= WR_DNum1=0 WR_WorkHour=4 WR_Workday=0.5"},
+        {"secondAtTen", {"09:00:00", "09:10:59"}, "WR_UTime1=2024-03-04_09:00:00 WR_DTime1= WR_DNum1=0 WR_WorkHour=4"},
+        {"secondPastTen", {"09:00:00", "09:11:00"},
+         "WR_UTime1=2024-03-04_09:00:00 WR_DTime1=2024-03-04_09:11:00 WR_DNum1=551 WR_WorkHour=0.18"},
+        {"earlierWithinTen", {"09:00:00", "08:50:00"},
+         "WR_UTime1=2024-03-04_08:50:00 WR_UNum1=530 WR_DTime1= WR_DNum1=0 WR_WorkHour=4 WR_Workday=0.5"},
+        // The middle punch is no sign-out for the first two, yet the span of
+        // the three runs past 10 minutes.
+        {"threeSpanPastTen", {"08:55:00", "09:00:00", "09:08:00"},
+         "WR_UTime1=2024-03-04_08:55:00 WR_UNum1=535 WR_DTime1=2024-03-04_09:08:00 WR_DNum1=548 WR_WorkHour=0.22"},
+        {"threeWithinTen", {"09:00:00", "09:04:00", "09:08:00"},
+         "WR_UTime1=2024-03-04_09:00:00 WR_DTime1= WR_DNum1=0 WR_WorkHour=4 WR_Workday=0.5"},
+    };
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("FLEX"));
+    struct Fed {
+        QString person;
+        const Set* set;
+        QString order;
+    };
+    std::vector<Fed> fed;
+    std::string passes, schedule;
+    for (const Set& set : sets) {
+        std::vector<int> order(set.times.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        do {
+            const QString person = QString("f%1").arg(fed.size() + 1);
+            w.addPerson(person, "弹性部");
+            schedule += (person + " 2024-03-04 FLEX;").toStdString();
+            QStringList shown;
+            for (int i : order) {
+                passes += (person + " 2024-03-04 " + set.times[static_cast<std::size_t>(i)] + ";").toStdString();
+                shown << set.times[static_cast<std::size_t>(i)];
+            }
+            fed.push_back({person, &set, shown.join(' ')});
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+    ASSERT_EQ(fed.size(), 4u * 2 + 2u * 6);
+    w.schedule(schedule);
+    QString error;
+    ASSERT_EQ(w.replay(passes, 2, {}, &error), 0) << error.toStdString();
+    for (const Fed& f : fed)
+        expectRow(w.dayRow(f.person, "2024-03-04"), f.set->expect,
+                  std::string(f.set->name) + " in the order " + f.order.toStdString());
+}
+
+// On a holiday-work day the members who worked count as present, and the
+// department's averages divide by them; the day owes nobody anything.
+TEST_P(PassCases, HolidayDayCountsItsMembersPresent) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("HOL"));
+    w.addPerson("h1", "值班部");
+    for (const char* p : {"r1", "r2", "r3"}) w.addPerson(p, "研发部");
+    w.schedule("@值班部 2024-03-04 HOL;@研发部 2024-03-04 HOL");
+    QString error;
+    ASSERT_EQ(w.replay("h1 2024-03-04 08:00:00;h1 2024-03-04 17:00:00;"
+                       "r1 2024-03-04 08:00:00;r1 2024-03-04 17:00:00;"
+                       "r2 2024-03-04 07:55:00;r2 2024-03-04 07:56:00;r2 2024-03-04 16:59:00;r2 2024-03-04 17:02:00;"
+                       "r3 2024-03-04 08:00:00",
+                       2, {}, &error),
+              0)
+        << error.toStdString();
+    const char* worked = "WR_WorkHour=8 WR_Workday=1 WR_HolidayWorkHour=8 WR_HolidayWorkDay=1 WR_NoWorkHour=0 "
+                         "WR_NoWorkNum=0 WR_IsWorkDay=0 WR_IsHolidayDay=1";
+    expectRow(w.dayRow("h1", "2024-03-04"), worked, "two passes");
+    expectRow(w.dayRow("r1", "2024-03-04"), worked, "two passes");
+    expectRow(w.dayRow("r2", "2024-03-04"), worked, "four passes");
+    expectRow(w.dayRow("r3", "2024-03-04"), "WR_WorkHour=0 WR_Workday=0 WR_NoWorkHour=0 WR_NoWorkNum=0", "sign-in only");
+    expectRow(w.departmentRow("值班部", "2024-03-04"),
+              "DWR_PerNum=0 DWR_PerNum1=1 DWR_WorkHour=8 DWR_Workday=1 DWR_AverageHour=8 DWR_AverageDay=1 "
+              "DWR_HolidayWorkHour=8 DWR_NoWorkNum=0",
+              "one member");
+    expectRow(w.departmentRow("研发部", "2024-03-04"),
+              "DWR_PerNum=0 DWR_PerNum1=2 DWR_WorkHour=16 DWR_Workday=2 DWR_AverageHour=8 DWR_AverageDay=1 "
+              "DWR_NoWorkNum=0 DWR_NoWorkHour=0",
+              "two of three present");
 }
 
 TEST_P(PassCases, DetailRowsFollowThePerson) {
@@ -294,7 +408,7 @@ TEST_P(PassCases, BadLinesNameTheirLine) {
     const Bad bad[] = {
         {"badTime", "p1 2024-03-04 07:55:00;p1,10.0.0.1,2024-03-04 25:00:00", "line 2: pass time"},
         {"fields", "p1,10.0.0.1", "line 1: expected 3 fields"},
-        {"unknownTerminal", "p1 2024-03-04 07:55:00;p1 2024-03-04 17:00:00 10.9.9.9", "line 2: terminal 10.9.9.9"},
+        {"emptyTerminal", "p1 2024-03-04 07:55:00;p1,,2024-03-04 17:00:00", "line 2: empty terminal IP"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
@@ -303,6 +417,50 @@ TEST_P(PassCases, BadLinesNameTheirLine) {
         EXPECT_TRUE(error.contains(b.reason)) << error.toStdString();
         EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 0) << "nothing is fed before the file checks out";
     }
+}
+
+// The replay takes the terminals from the device table as the program
+// loads it: a terminal that is not enabled, or not registered at all, gives
+// a pass of an unregistered device without attendance.
+TEST_P(PassCases, TerminalsAsTheProgramKnowsThem) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("DAY"));
+    for (const char* p : {"p1", "p2", "p3"}) w.addPerson(p, "研发部");
+    w.schedule("@研发部 2024-03-04 DAY");
+    w.exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_InOut, Dev_IsCW, Dev_State) VALUES (?, ?, ?, ?, 1, ?)",
+           {QString("10.0.0.5"), QString("侧门"), QString("一号楼"), QString("入口"), QString("未启用")});
+    QString error;
+    ASSERT_EQ(w.replay("p1 2024-03-04 07:55:00 10.0.0.5;p2 2024-03-04 07:56:00 10.9.9.9;p3 2024-03-04 07:57:00", 2, {},
+                       &error),
+              0)
+        << error.toStdString();
+    struct Want {
+        const char* who;
+        const char* ip;
+        const char* name;
+        const char* area;
+        const char* direction;
+    };
+    const Want want[] = {{"p1", "10.0.0.5", "未注册设备", "未知区域", "未知方向"},
+                         {"p2", "10.9.9.9", "未注册设备", "未知区域", "未知方向"},
+                         {"p3", "10.0.0.1", "门10.0.0.1", "", ""}};
+    for (const Want& x : want) {
+        SCOPED_TRACE(x.who);
+        EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_InOut WHERE IO_PersonId = ? AND IO_DevIP = ? AND IO_DevName = ? AND "
+                          "COALESCE(IO_DevArea, '') = ? AND COALESCE(IO_Direction, '') = ? AND IO_type = ? AND "
+                          "IO_Name = ? AND IO_Address1 = '研发部' AND IO_snaptime LIKE '2024-03-04 07:5%'",
+                          {QString(x.who), QString(x.ip), QString(x.name), QString(x.area), QString(x.direction),
+                           QString("职员"), "名" + QString(x.who)}),
+                  1);
+    }
+    expectRow(w.dayRow("p1", "2024-03-04"), "none", "disabled terminal");
+    expectRow(w.dayRow("p2", "2024-03-04"), "none", "unregistered terminal");
+    expectRow(w.dayRow("p3", "2024-03-04"), "WR_UOK1=1 WR_UTime1=2024-03-04_07:57:00", "attendance terminal");
+    const QString trail = w.log("CheckWorkdata.txt");
+    EXPECT_TRUE(trail.contains("DevIP：10.0.0.5,非考勤设备")) << trail.toStdString();
+    EXPECT_TRUE(trail.contains("DevIP：10.9.9.9,非考勤设备"));
+    expectRow(w.departmentRow("研发部", "2024-03-04"), "DWR_PerNum=3 DWR_PerNum1=0", "department");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PassCases, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

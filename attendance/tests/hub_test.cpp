@@ -35,8 +35,6 @@ using schedule_test::Backend;
 
 namespace {
 
-const QString kLead(13, QLatin1Char(' '));
-
 struct Boxes {
     QStringList texts;
     Boxes() {
@@ -90,7 +88,7 @@ TEST_P(Hub, DefaultPageComesAfter300MsUnlessAPageWasAskedFor) {
         int group;
         const char* page;
     };
-    for (const Row& r : {Row{2, "Tfrmcycle"}, Row{3, "Tfrmcwdepartment1"}, Row{4, "app::ModulePage"},
+    for (const Row& r : {Row{2, "Tfrmcycle"}, Row{3, "Tfrmcwdepartment1"}, Row{4, "Tfrmcwperson1"},
                          Row{6, "TfrmCWTotal1"}}) {
         SCOPED_TRACE(r.group);
         TfrmCwControl1 hub(d.conn(), 2);
@@ -136,8 +134,8 @@ TEST_P(Hub, SwitchingMakesAFreshPageAndTheSameGroupKeepsIt) {
         bool shifts, department, person, sign, menu;
     };
     const Row rows[] = {{3, "Tfrmcwdepartment1", false, true, false, false, false},
-                        {4, "app::ModulePage", false, false, true, false, false},
-                        {5, "app::ModulePage", false, false, false, true, false},
+                        {4, "Tfrmcwperson1", false, false, true, false, false},
+                        {5, "TfrmCWSign1", false, false, false, true, false},
                         {6, "TfrmCWTotal1", false, false, false, false, true},
                         {2, "Tfrmcycle", false, false, false, false, false},
                         {1, "TfrmCWShifts1", true, false, false, false, false}};
@@ -237,7 +235,9 @@ TEST_P(Hub, CaptionsFollowTheLanguageAndGroup3TheScene) {
         texts::CurrentLanguage = r.language;
         TfrmCwControl1 hub(d.conn(), r.scene);
         const QPushButton* groups[] = {hub.RzGroup4, hub.RzGroup5, hub.RzGroup2, hub.RzGroup6, hub.RzGroup1, hub.RzGroup7};
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(groups[i]->text(), kLead + QString::fromUtf8(r.captions[static_cast<std::size_t>(i)]));
+        // The longer English captions stand behind fewer blanks, so that they fit the bar.
+        const QString lead(r.language == 2 ? 8 : 13, QLatin1Char(' '));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(groups[i]->text(), lead + QString::fromUtf8(r.captions[static_cast<std::size_t>(i)]));
         EXPECT_EQ(hub.gbarModule->width(), 200);
     }
     texts::CurrentLanguage = 0;

@@ -5,7 +5,9 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include "attendance/Tfrmcycle.h"
 #include "attendance/tests/schedule_fixture.h"
@@ -73,6 +75,40 @@ TEST_P(Pages, CyclePageNewNamesAndRefusals) {
     boxes.answer = 2;
     page.RzBitBtn_SaveClick();
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_Cycle WHERE CY_Name = ?", {"O'Neil周"}), 0);
+}
+
+// A new cycle: a click into the name box and typing replace the default
+// name, and Save asks to add it under the typed name; a stored cycle is
+// still asked to be changed under its old name.
+TEST_P(Pages, CyclePageNewCycleTakesTheTypedNameAndAsksToAdd) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addShift("A班", "A");
+    Tfrmcycle page(d.conn());
+    page.resize(900, 600);
+    page.show();
+    QApplication::processEvents();
+    page.RzBmpButton_NewClick();
+    EXPECT_TRUE(page.newCycle());
+    ASSERT_EQ(page.Edit_Name->text(), "新建周期1");
+    QTest::mouseClick(page.Edit_Name, Qt::LeftButton, {}, QPoint(page.Edit_Name->width() - 8, page.Edit_Name->height() / 2));
+    QTest::keyClicks(page.Edit_Name, "Five days");
+    page.ListBox_Shift->setCurrentRow(0);
+    page.RzBitBtn_AddClick();
+    page.RzBitBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "您确定要新增【Five days】周期班次信息?");
+    EXPECT_EQ(d.texts("SELECT CY_Name FROM FC_Cycle", {}), (std::vector<QString>{"Five days"}));
+    EXPECT_FALSE(page.newCycle());
+
+    // Typed into after the click: the rest of a default name that was
+    // edited, not replaced, stays as typed.
+    page.RzBmpButton_EditClick();
+    QTest::mouseClick(page.Edit_Name, Qt::LeftButton, {}, QPoint(page.Edit_Name->width() - 8, page.Edit_Name->height() / 2));
+    page.Edit_Name->end(false);
+    QTest::keyClicks(page.Edit_Name, " 2");
+    page.RzBitBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "您确定要修改【Five days】周期班次信息?");
+    EXPECT_EQ(d.texts("SELECT CY_Name FROM FC_Cycle", {}), (std::vector<QString>{"Five days 2"}));
 }
 
 TEST_P(Pages, CyclePageSaveMovesSearchDelete) {

@@ -39,6 +39,15 @@ ShiftRule day(int open = 0) {
 
 int hm(int h, int m) { return h * 60 + m; }
 
+// day()'s tolerances over these periods.
+ShiftRule withPeriods(std::initializer_list<ShiftPeriod> periods) {
+    ShiftRule r = day();
+    r.CW_Num = static_cast<int>(periods.size()) - 1;
+    std::size_t i = 0;
+    for (const ShiftPeriod& p : periods) r.p[i++] = p;
+    return r;
+}
+
 TEST(DayKeys, PreviousAndNextDayFollowTheCalendar) {
     struct Row {
         const char* name;
@@ -229,10 +238,10 @@ TEST(DayChoice, EveryNightForm) {
         {"nightThenDayShift", &nightShift, &dayShift, nullptr, hm(6, 10), -1, 21, 0},
         {"dayShiftAfterNight", &nightShift, &dayShift, nullptr, hm(7, 58), 0, 11, 0},
         {"signInOpensBeforeMidnight", nullptr, nullptr, &earlyStart, hm(23, 45), 1, 11, 0},
-        {"signInWindowLowerBound", nullptr, nullptr, &earlyStart, hm(23, 30), 1, 11, 0},
+        {"signInWindowLowerBound", nullptr, nullptr, &earlyStart, hm(23, 30), 0, 0, 0},
         {"beforeSignInWindow", nullptr, nullptr, &earlyStart, hm(23, 29), 0, 0, 0},
         {"signOutPastMidnight", &lateEnd, nullptr, nullptr, hm(0, 10), -1, 21, 0},
-        {"signOutWindowUpperBound", &lateEnd, nullptr, nullptr, hm(0, 30), -1, 21, 0},
+        {"signOutWindowUpperBound", &lateEnd, nullptr, nullptr, hm(0, 30), 0, 0, 0},
         {"afterSignOutWindow", &lateEnd, nullptr, nullptr, hm(0, 31), 0, 0, 0},
         {"lateSignInAfterMidnight", &lateStart, nullptr, nullptr, hm(0, 10), -1, 12, 40},
         {"earlySignOutBeforeMidnight", nullptr, &earlyEnd, nullptr, hm(23, 50), 0, 22, 40},
@@ -242,6 +251,87 @@ TEST(DayChoice, EveryNightForm) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const DayChoice c = chooseFixedDay(r.before, r.today, r.after, r.at, "");
+        EXPECT_EQ(c.c.code, r.code);
+        if (r.code != 0) {
+            EXPECT_EQ(c.dayOffset, r.offset);
+            EXPECT_EQ(c.c.intNun, r.intNun);
+        }
+    }
+}
+
+// Each bound of a window that crosses midnight, one minute either side: a
+// bound carried past midnight by the window's own minutes is outside for a
+// pass from the other side; bounds on the pass's own day, and windows laid
+// on the next day by ISNextday, hold both ends. The same shift every day.
+TEST(DayChoice, WindowBoundsAcrossMidnight) {
+    // Period 1 from 00:30 with 60 minutes before: sign-in window 23:30-01:30.
+    const ShiftRule earlyStart = withPeriods({period(hm(0, 30), hm(8, 30), 60, 60, 60, 60)});
+    // Period 2 of two, from 00:30 with 60 minutes before (period 1 00:00-00:20).
+    const ShiftRule earlyStart2 = withPeriods(
+        {period(hm(0, 0), hm(0, 20), 0, 10, 5, 5), period(hm(0, 30), hm(8, 30), 60, 60, 60, 60)});
+    // Period 3 of three, from 00:30 with 60 minutes before.
+    const ShiftRule earlyStart3 =
+        withPeriods({period(hm(0, 0), hm(0, 20), 0, 10, 5, 5), period(hm(0, 22), hm(0, 28), 0, 1, 1, 1),
+                     period(hm(0, 30), hm(8, 30), 60, 60, 60, 60)});
+    // The last period ends 23:30 with 60 minutes after: sign-out window 22:30-00:30.
+    const ShiftRule lateEnd = withPeriods({period(hm(15, 30), hm(23, 30), 60, 60, 60, 60)});
+    const ShiftRule lateEnd2 = withPeriods(
+        {period(hm(8, 0), hm(12, 0), 60, 60, 60, 60), period(hm(15, 30), hm(23, 30), 60, 60, 60, 60)});
+    const ShiftRule lateEnd3 =
+        withPeriods({period(hm(8, 0), hm(12, 0), 60, 60, 60, 60), period(hm(13, 0), hm(14, 0), 30, 10, 10, 10),
+                     period(hm(15, 30), hm(23, 30), 60, 60, 60, 60)});
+    // Period 1 from 23:30 to 07:30 the next day: its sign-in window runs to 00:30.
+    const ShiftRule lateStart = withPeriods({period(hm(23, 30), hm(7, 30), 60, 60, 60, 60, 1)});
+    // Night shift 22:00-06:00: its sign-out window 05:00-07:00 lies on the next day.
+    const ShiftRule night = withPeriods({period(hm(22, 0), hm(6, 0), 60, 60, 60, 60, 1)});
+    // Period 1 from 16:30 to 00:30 the next day: its sign-out window opens 23:30.
+    const ShiftRule earlyEnd = withPeriods({period(hm(16, 30), hm(0, 30), 60, 60, 60, 60, 1)});
+    struct Row {
+        const char* name;
+        const ShiftRule* shift;
+        int at;
+        int offset, code, intNun;
+    };
+    const Row rows[] = {
+        // Sign-in before midnight, for the next day.
+        {"inFromMinusOne", &earlyStart, hm(23, 29), 0, 0, 0},
+        {"inFromAtBound", &earlyStart, hm(23, 30), 0, 0, 0},
+        {"inFromPlusOne", &earlyStart, hm(23, 31), 1, 11, 0},
+        {"inBeforeMidnight", &earlyStart, hm(23, 59), 1, 11, 0},
+        {"inAtMidnight", &earlyStart, hm(0, 0), 0, 11, 0},
+        {"inToMinusOne", &earlyStart, hm(1, 29), 0, 12, 59},
+        {"inToAtBound", &earlyStart, hm(1, 30), 0, 12, 60},
+        {"inToPlusOne", &earlyStart, hm(1, 31), 0, 0, 0},
+        {"periodTwoInFromAtBound", &earlyStart2, hm(23, 30), 0, 0, 0},
+        {"periodTwoInFromPlusOne", &earlyStart2, hm(23, 31), 1, 31, 0},
+        {"periodThreeInFromAtBound", &earlyStart3, hm(23, 30), 0, 0, 0},
+        {"periodThreeInFromPlusOne", &earlyStart3, hm(23, 31), 1, 51, 0},
+        // Sign-out after midnight, for the day before.
+        {"outFromMinusOne", &lateEnd, hm(22, 29), 0, 0, 0},
+        {"outFromAtBound", &lateEnd, hm(22, 30), 0, 22, 60},
+        {"outFromPlusOne", &lateEnd, hm(22, 31), 0, 22, 59},
+        {"outAtMidnight", &lateEnd, hm(0, 0), -1, 21, 0},
+        {"outToMinusOne", &lateEnd, hm(0, 29), -1, 21, 0},
+        {"outToAtBound", &lateEnd, hm(0, 30), 0, 0, 0},
+        {"outToPlusOne", &lateEnd, hm(0, 31), 0, 0, 0},
+        {"periodTwoOutToMinusOne", &lateEnd2, hm(0, 29), -1, 41, 0},
+        {"periodTwoOutToAtBound", &lateEnd2, hm(0, 30), 0, 0, 0},
+        {"periodThreeOutToMinusOne", &lateEnd3, hm(0, 29), -1, 61, 0},
+        {"periodThreeOutToAtBound", &lateEnd3, hm(0, 30), 0, 0, 0},
+        // A sign-in window that its own minutes carry past midnight.
+        {"lateStartInToMinusOne", &lateStart, hm(0, 29), -1, 12, 59},
+        {"lateStartInToAtBound", &lateStart, hm(0, 30), 0, 0, 0},
+        // Windows on the next day by ISNextday keep both bounds.
+        {"nightOutToAtBound", &night, hm(7, 0), -1, 21, 0},
+        {"nightOutToPlusOne", &night, hm(7, 1), 0, 0, 0},
+        {"earlyEndOutFromMinusOne", &earlyEnd, hm(23, 29), 0, 0, 0},
+        {"earlyEndOutFromAtBound", &earlyEnd, hm(23, 30), 0, 22, 60},
+        {"earlyEndOutToAtBound", &earlyEnd, hm(1, 30), -1, 21, 0},
+        {"earlyEndOutToPlusOne", &earlyEnd, hm(1, 31), 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const DayChoice c = chooseFixedDay(r.shift, r.shift, r.shift, r.at, "");
         EXPECT_EQ(c.c.code, r.code);
         if (r.code != 0) {
             EXPECT_EQ(c.dayOffset, r.offset);

@@ -185,3 +185,17 @@ TEST(Pictures, ResolvesMovedProgramFolderAndConvertsBitmaps) {
 }
 
 }  // namespace
+
+// The program's port reader: the default for what is no port, and a line in
+// the start-up log naming the key and the value.
+TEST(ReadPortSetting, RefusedValuesAreLoggedAndTheDefaultIsUsed) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    ini::writeStrings(pf.ini().string(), "Basic", {{"VisitorServerPort", "84537"}, {"Good", "19001"}});
+    EXPECT_EQ(app::ReadPortSetting("Basic", "VisitorServerPort", 9000), 9000);
+    EXPECT_EQ(app::ReadPortSetting("Basic", "Good", 9000), 19001);
+    const std::string log = testkit::readFile(pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() /
+                                              "InitSoft.txt");
+    EXPECT_NE(log.find("端口设置无效:[Basic] VisitorServerPort=84537"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Good"), std::string::npos) << log;
+}

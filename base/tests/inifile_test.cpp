@@ -103,6 +103,24 @@ TEST(IniFile, IntegerKeysFallBackToTheDefault) {
     }
 }
 
+// Ports outside 1..65535 never wrap into another port: the default is used
+// and the caller gets a line for its log.
+TEST(IniFile, PortKeysRefuseWhatIsNoPort) {
+    testkit::TempProgramFolder pf;
+    const std::string path = pf.ini().string();
+    testkit::writeFile(pf.ini(), "[Con]\nA=84537\nB=0\nC=-1\nD=65536\nE=90x\nF= 19001 \nG=65535\nH=1\nI=\n");
+    struct Row { const char* key; int expected; bool warned; };
+    const Row rows[] = {{"A", 9000, true},  {"B", 9000, true},   {"C", 9000, true},  {"D", 9000, true}, {"E", 9000, true},
+                        {"F", 19001, false}, {"G", 65535, false}, {"H", 1, false},    {"I", 9000, false},
+                        {"Missing", 9000, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        std::string warning;
+        EXPECT_EQ(ini::readPort(path, "Con", r.key, 9000, &warning), r.expected);
+        EXPECT_EQ(!warning.empty(), r.warned) << warning;
+    }
+}
+
 TEST(IniFile, NewFileIsReadableByItsOwnerOnly) {
     testkit::TempProgramFolder pf;
     ASSERT_TRUE(ini::writeString(pf.ini().string(), "Basic", "LoginUser", "admin"));

@@ -5,6 +5,12 @@
 #include <QRegularExpression>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "base/filemodes.h"
 #include "base/inifile.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -114,6 +120,49 @@ TEST_F(LogTest, LogsAreTheOwnersOnlyUnlessTheSettingSharesThem) {
     const auto file = shared.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "Mode.txt";
     EXPECT_EQ(std::filesystem::status(file).permissions() & P::others_read, P::others_read);
     app::setProgramFolder(QString::fromStdString(pf.str()));
+}
+
+// A day file stops at [Basic] LogFileMaxMB with one line saying so; other
+// files of the day go on.
+TEST_F(LogTest, ADayFileStopsGrowingAtItsCap) {
+    testkit::TempProgramFolder capped;
+    ASSERT_TRUE(ini::writeString(capped.ini().string(), "Basic", "LogFileMaxMB", "1"));
+    app::setProgramFolder(QString::fromStdString(capped.str()));
+    const QString body(1000, 'b');
+    for (int i = 0; i < 2000; ++i) app::WriteLogFile(body, "Flood.txt");  // about 2 MB asked for
+    app::WriteLogFile("other", "Other.txt");
+    const auto dayFolder = capped.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString();
+    const QString all = QString::fromStdString(testkit::readFile(dayFolder / "Flood.txt"));
+    EXPECT_LE(all.size(), (1 << 20) + 200);
+    EXPECT_GT(all.size(), (1 << 20) - 2000);
+    EXPECT_EQ(all.count("本日志文件已达上限(1 MB)"), 1);
+    EXPECT_TRUE(all.trimmed().endsWith("今日后续内容不再记录"));
+    EXPECT_NE(testkit::readFile(dayFolder / "Other.txt").find("other"), std::string::npos);
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+}
+
+// Whatever part of a program writes a file or makes a folder (pictures,
+// exports, backups, day folders) gets the logs' modes from the process mask.
+TEST_F(LogTest, FilesAndFoldersOfTheProgramFollowTheSharedSetting) {
+    using P = std::filesystem::perms;
+    const mode_t old = ::umask(022);
+    struct Row { const char* shared; P file; P folder; };
+    const Row rows[] = {{"0", P::owner_read | P::owner_write, P::owner_all},
+                        {"1", P::owner_read | P::owner_write | P::group_read | P::others_read,
+                         P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shared);
+        testkit::TempProgramFolder f;
+        ASSERT_TRUE(ini::writeString(f.ini().string(), "Basic", "LogFilesShared", r.shared));
+        app::applyFileModes(f.ini().string());
+        QDir().mkpath(QString::fromStdString((f.path() / "SaveFacePic" / "202612" / "20261231").string()));
+        QFile pic(QString::fromStdString((f.path() / "SaveFacePic" / "202612" / "20261231" / "a.jpg").string()));
+        ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+        pic.close();
+        EXPECT_EQ(std::filesystem::status(pic.fileName().toStdString()).permissions(), r.file);
+        EXPECT_EQ(std::filesystem::status(f.path() / "SaveFacePic" / "202612" / "20261231").permissions(), r.folder);
+    }
+    ::umask(old);
 }
 
 TEST_F(LogTest, UnwritableFolderIsSwallowed) {

@@ -3,6 +3,8 @@
 // month and for the whole table, page 100, the last page, select-all and
 // the CSV export of a month (62,000 rows).
 // Goal: first page within 0.5 s on both engines; the month's export within 5 s.
+// The times, symbols and hours sheets of that month (2,000 persons x 31 days):
+// each built within 5 s on both engines; selected whole and exported within 2 s.
 //
 // Run:  build/program/bench_attreports [--benchmark_filter=Sqlite]
 // MariaDB: VQ_MARIADB_INFO=<fixture folder>/info, or a server of its own
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +22,7 @@
 
 #include "attendance/reports/report_frame.h"
 #include "attendance/reports/report_members.h"
+#include "attendance/reports/report_sheets.h"
 #include "base/paths.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -48,7 +52,7 @@ std::unique_ptr<World> g_worlds[2];
 const char* kColumns =
     "WR_PerCodeID, WR_PersonID, WR_Pername, WR_Address1, WR_Address2, WR_WorkName, WR_Time, WR_STime, "
     "WR_UTime1, WR_DTime1, WR_WorkHour, WR_Workday, WR_DelayNum, WR_LeaveearlyNum, WR_NoWorkNum, "
-    "WR_OvertimeNum, WR_HolidayWorkNum, WR_HolidayWorkHour, WR_Select";
+    "WR_OvertimeNum, WR_HolidayWorkNum, WR_HolidayWorkHour, WR_Select, Per_AutoID";
 
 World* world(bool maria) {
     auto& w = g_worlds[maria ? 1 : 0];
@@ -71,7 +75,7 @@ World* world(bool maria) {
                       "INSERT INTO FC_WorkRecord (%3) SELECT 'C' || i, 'C' || i, '员工' || i, '楼' || (i % 40), '住户', "
                       "'白班', CAST(strftime('%Y%m%d', '2024-01-01', '+' || j || ' days') AS INTEGER), "
                       "date('2024-01-01', '+' || j || ' days'), '08:00', '17:00', 8, 1, (i + j) % 7 = 0, 0, 0, "
-                      "(i + j) % 11 = 0, 0, 0, 0 FROM p, d")
+                      "(i + j) % 11 = 0, 0, 0, 0, i FROM p, d")
                   .arg(kPersons - 1)
                   .arg(kDays - 1)
                   .arg(kColumns);
@@ -103,7 +107,7 @@ World* world(bool maria) {
                       "CONCAT('员工', p.seq), CONCAT('楼', p.seq % 40), '住户', '白班', "
                       "DATE_FORMAT(DATE_ADD('2024-01-01', INTERVAL d.seq DAY), '%Y%m%d') + 0, "
                       "DATE_FORMAT(DATE_ADD('2024-01-01', INTERVAL d.seq DAY), '%Y-%m-%d'), '08:00', '17:00', 8, 1, "
-                      "(p.seq + d.seq) % 7 = 0, 0, 0, (p.seq + d.seq) % 11 = 0, 0, 0, 0 "
+                      "(p.seq + d.seq) % 7 = 0, 0, 0, (p.seq + d.seq) % 11 = 0, 0, 0, 0, p.seq "
                       "FROM seq_0_to_%1 p, seq_0_to_%2 d")
                   .arg(kPersons - 1)
                   .arg(kDays - 1)
@@ -203,12 +207,15 @@ void exportMonth(benchmark::State& state, bool maria) {
                                    .split(',');
     std::size_t written = 0;
     for (auto _ : state) {
-        run(q, markedRowsSql(m, w), w);
+        run(q, markedRowsSql(m, w, fields), w);
         std::vector<QStringList> rows;
         rows.reserve(62000);
         for (; !q.eof(); q.next()) {
             QStringList r;
-            for (const QString& f : fields) r << q.fieldText(f);
+            for (int i = 0; i < fields.size(); ++i) {
+                const QVariant v = q.value(i);
+                r << (v.isNull() ? QString() : v.toString());
+            }
             rows.push_back(std::move(r));
         }
         q.close();
@@ -218,6 +225,71 @@ void exportMonth(benchmark::State& state, bool maria) {
     }
     state.counters["rows"] = static_cast<double>(written);
 }
+
+// ---- the monthly sheets of January 2025 ----
+
+Where sheetMonth() { return keyRangeWhere("WR_Time", monthStartKey(kMonthStart), monthEndKey(kMonthStart)); }
+
+void buildSheet(benchmark::State& state, bool maria, SheetKind kind) {
+    WORLD(maria);
+    // The first build reads the month's day rows from disk when the earlier
+    // cases left other pages in the cache: timed apart as "coldMs".
+    QElapsedTimer cold;
+    cold.start();
+    RunResult r = rebuildMonthSheet(c, kind, sheetMonth(), [](int) {});
+    state.counters["coldMs"] = static_cast<double>(cold.elapsed());
+    for (auto _ : state) r = rebuildMonthSheet(c, kind, sheetMonth(), [](int) {});
+    if (r.status != RunResult::Completed) state.SkipWithError(r.error.toUtf8().constData());
+    state.counters["rows"] = r.rowsWritten;
+}
+
+// Select-all of the built sheet (the marks and page 1), then the export of
+// every row with all the page's columns.
+void selectAndExportSheet(benchmark::State& state, bool maria, SheetKind kind) {
+    WORLD(maria);
+    const RunResult r = rebuildMonthSheet(c, kind, sheetMonth(), [](int) {});
+    if (r.status != RunResult::Completed) return state.SkipWithError(r.error.toUtf8().constData());
+    const Member& m = kind == SheetKind::Times ? timesMember() : kind == SheetKind::Symbols ? symbolsMember() : hoursMember();
+    const QStringList fields =
+        QStringList{"MT_PerName", "MT_PerCode", "MT_Address", "MT_Month"} + sheetDayColumns(kind) + sheetSumColumns();
+    const Where all;
+    db::Query q(c);
+    std::size_t written = 0;
+    for (auto _ : state) {
+        run(q, markAllSql(m, all), all, {{":mark", db::flagValue(c.engine(), true)}});
+        run(q, pageSql(c.engine(), m, all, 0, 10, 10), all);
+        q.close();
+        run(q, markedRowsSql(m, all, fields), all);
+        std::vector<QStringList> rows;
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < fields.size(); ++i) {
+                const QVariant v = q.value(i);
+                const QString t = v.isNull() ? QString() : v.toString();
+                row << (fields[i] == m.textField ? "'" + t : t);
+            }
+            rows.push_back(std::move(row));
+        }
+        q.close();
+        QString error;
+        writeFileAtomically(wd->dir.path() + "/sheet.csv", csvBytes(csvHeaders(fields, true), rows), &error);
+        written = rows.size();
+    }
+    state.counters["rows"] = static_cast<double>(written);
+}
+
+#define SHEET_BENCHES(Kind)                                                                                     \
+    void BM_Sheet##Kind##Sqlite(benchmark::State& s) { buildSheet(s, false, SheetKind::Kind); }                  \
+    void BM_Sheet##Kind##MariaDb(benchmark::State& s) { buildSheet(s, true, SheetKind::Kind); }                  \
+    void BM_Sheet##Kind##SelectExportSqlite(benchmark::State& s) { selectAndExportSheet(s, false, SheetKind::Kind); } \
+    void BM_Sheet##Kind##SelectExportMariaDb(benchmark::State& s) { selectAndExportSheet(s, true, SheetKind::Kind); } \
+    BENCHMARK(BM_Sheet##Kind##Sqlite)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();             \
+    BENCHMARK(BM_Sheet##Kind##MariaDb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();            \
+    BENCHMARK(BM_Sheet##Kind##SelectExportSqlite)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_Sheet##Kind##SelectExportMariaDb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+SHEET_BENCHES(Times)
+SHEET_BENCHES(Symbols)
+SHEET_BENCHES(Hours)
 
 void BM_QueryMonthSqlite(benchmark::State& s) { query(s, false, true); }
 void BM_QueryMonthMariaDb(benchmark::State& s) { query(s, true, true); }

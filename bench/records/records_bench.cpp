@@ -7,8 +7,11 @@
 // Run:  build/program/bench_records
 // Arguments of a case: engine (0 SQLite, 1 MariaDB), the offered rate in
 // passes per second of all terminals together (0: every terminal pushes as
-// fast as it can) and the burst (passes a terminal sends at once). MariaDB: the bench uses the server of the test fixture
-// folder when it runs, else starts one there and stops it at the end.
+// fast as it can) and the burst (passes a terminal sends at once; a burst of
+// 100 pushes its 100 passes at once, then waits for its pace) and whether
+// the terminals' bursts are staggered (passes_per_s then counts the ramp of
+// the later terminals too). MariaDB: the bench uses the server of the test
+// fixture folder when it runs, else starts one there and stops it at the end.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -77,6 +80,10 @@ void BM_PassesToRows(benchmark::State& state) {
     const bool maria = state.range(0) == 1;
     const int offered = static_cast<int>(state.range(1));
     const int burst = static_cast<int>(state.range(2));
+    // 0: every terminal bursts at the same moments (the worst case); 1: each
+    // terminal's bursts are shifted by its share of the burst period, as
+    // terminals that do not know of each other.
+    const bool staggered = state.range(3) == 1;
     if (maria && !haveMariaDb()) return state.SkipWithError("no MariaDB server");
     constexpr int kAll = kTerminals * kPerTerminal;
     std::vector<double> latenciesMs;
@@ -103,9 +110,10 @@ void BM_PassesToRows(benchmark::State& state) {
         for (int t = 0; t < kTerminals; ++t)
             drivers.emplace_back([&, t] {
                 for (int i = 0; i < kPerTerminal; ++i) {
+                    const double shift = staggered && perTerminal > 0 ? burst / perTerminal * t / kTerminals : 0;
                     if (perTerminal > 0 && i % burst == 0)
-                        std::this_thread::sleep_until(start + std::chrono::microseconds(
-                                                                  static_cast<std::int64_t>(i / perTerminal * 1e6)));
+                        std::this_thread::sleep_until(
+                            start + std::chrono::microseconds(static_cast<std::int64_t>((i / perTerminal + shift) * 1e6)));
                     rectest::PushedPass p("t" + std::to_string(t) + "_" + std::to_string(i),
                                           QDateTime(QDate(2026, 12, 31), QTime(8, 0, 0))
                                               .addSecs(i)
@@ -147,13 +155,17 @@ void BM_PassesToRows(benchmark::State& state) {
     state.counters["per_batch"] = static_cast<double>(kAll) * static_cast<double>(state.iterations()) / batches;
 }
 BENCHMARK(BM_PassesToRows)
-    ->ArgNames({"mariadb", "offered", "burst"})
-    ->Args({0, 1000, 1})
-    ->Args({0, 1500, 1})
-    ->Args({0, 1000, 10})
-    ->Args({0, 0, 1})
-    ->Args({1, 1000, 1})
-    ->Args({1, 0, 1})
+    ->ArgNames({"mariadb", "offered", "burst", "staggered"})
+    ->Args({0, 1000, 1, 0})
+    ->Args({0, 1500, 1, 0})
+    ->Args({0, 1000, 10, 0})
+    // The goal: 1,000 passes/s from 32 terminals, p99 under 1 s in bursts of
+    // 100; all terminals at once, and each at its own moment.
+    ->Args({0, 1000, 100, 0})
+    ->Args({0, 1000, 100, 1})
+    ->Args({0, 0, 1, 0})
+    ->Args({1, 1000, 1, 0})
+    ->Args({1, 0, 1, 0})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

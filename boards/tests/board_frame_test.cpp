@@ -15,7 +15,7 @@ class BoardFrame : public ::testing::Test {
 protected:
     void SetUp() override { app::setProgramFolder(QString::fromStdString(pf.str())); }
     std::string build(const boards::TMySendData& r, std::size_t size = boards::kBoardFrameBuffer) {
-        std::string buf(size + 1, '\0');
+        std::string buf(std::max<std::size_t>(size, 1) + 1, '\0');
         const std::size_t n = boards::BuildBoardMessage(buf.data(), size, r);
         return buf.substr(0, n);
     }
@@ -90,19 +90,37 @@ TEST_F(BoardFrame, NoticesByKind) {
     EXPECT_NE(f.find("在场"), std::string::npos);
 }
 
-TEST_F(BoardFrame, UnknownIdsAndOversizedFramesBuildNothing) {
+TEST_F(BoardFrame, UnknownIdsBuildNothingAndPicturesTooLargeGoWithoutThem) {
     boards::TMySendData r;
     r.messageId = 4242;
     EXPECT_EQ(build(r), "");
+    // The largest picture the page stores still fits; a larger one goes without it.
     r.messageId = boards::kNotice;
     r.noticeFlag = "1";
-    r.notice = "big.png";
-    testkit::writeFile(pf.path() / "big.png", std::string(200000, 'x'));  // base64 grows past the buffer
-    EXPECT_EQ(build(r), "");
+    r.notice = "AdPic\\big.jpg";
+    testkit::writeFile(pf.path() / "AdPic" / "big.jpg", std::string(boards::kMaxNoticePicture, 'x'));
+    EXPECT_EQ(data(build(r)).value("notice_data").toString().size(), 266668);
+    testkit::writeFile(pf.path() / "AdPic" / "big.jpg", std::string(boards::kMaxNoticePicture * 2, 'x'));
+    std::string f = build(r);
+    ASSERT_GT(f.size(), 20u);
+    EXPECT_EQ(data(f).value("notice_data").toString(), "");
+    r = {};
+    r.messageId = boards::kCompareRecord;
+    r.personName = "张三";
+    r.snapPath = "image/huge.jpg";
+    testkit::writeFile(pf.path() / "image" / "huge.jpg", std::string(300000, 'y'));
+    f = build(r);
+    EXPECT_EQ(data(f).value("personName").toString(), "张三");
+    EXPECT_EQ(data(f).value("snapPic").toString(), "");
+    // Prepared payloads have no picture to leave out: refused, and a small
+    // buffer is never written past.
+    r = {};
     r.messageId = boards::kGroupState;
     r.payload = R"([{"group":"a","total":"2","current":"1"}])";
-    EXPECT_EQ(build(r, 30), "");  // a buffer too small is never written past
+    EXPECT_EQ(build(r, 30), "");
     EXPECT_GT(build(r).size(), 20u);
+    r.payload = "[\"" + QString(int(boards::kBoardFrameBuffer), 'z') + "\"]";
+    EXPECT_EQ(build(r), "");
 }
 
 TEST(HexText, ConversionsAndResultField) {

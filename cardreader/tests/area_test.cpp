@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -212,4 +213,39 @@ TEST(CardReaderAreaOpen, LayoutOffsetsAndNames) {
     SharedArea bad;
     EXPECT_FALSE(bad.open(""));
     EXPECT_FALSE(bad.open("a/b"));
+}
+
+// A process killed while it set up the area's lock leaves the lock word "being
+// set up": the next opener takes it over after a second instead of failing.
+TEST(CardReaderAreaOpen, AbandonedLockSetUpIsTakenOver) {
+    struct Row {
+        const char* name;
+        std::uint32_t word;
+    };
+    const Row rows[] = {{"first set-up", 1}, {"a take-over that died too", 5}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        AreaName name;
+        {
+            SharedArea first;
+            ASSERT_TRUE(first.open(name.str()));
+            first.layout()->lockState = r.word;  // as the killed process left it
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        SharedArea a, b;
+        std::thread other([&] { EXPECT_TRUE(b.open(name.str())); });
+        ASSERT_TRUE(a.open(name.str()));
+        other.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+        EXPECT_EQ(a.layout()->lockState, 2u);
+        // Both openers use the one lock that the take-over made.
+        std::string arg(20, 'x');
+        EXPECT_EQ(a.post(3, kReadContent, arg), AreaCode::Ok);
+        auto req = b.takePending();
+        ASSERT_TRUE(req);
+        EXPECT_EQ(req->slot, 3);
+        EXPECT_EQ(b.finish(3, 1, nullptr), AreaCode::Ok);
+        SharedArea::Answer answer;
+        EXPECT_EQ(a.takeAnswer(3, answer), AreaCode::Ok);
+    }
 }

@@ -166,6 +166,11 @@ TEST(CardReaderProcess, ServesCardThroughSharedMemory) {
     EXPECT_NE(dated.find("[srv] :iPort=1001\n"), std::string::npos) << dated;
     EXPECT_NE(dated.find("ReadBaseMsg ok,OutStr="), std::string::npos) << dated;
     EXPECT_EQ(dated.find("card reader server create"), std::string::npos) << dated;
+    // Both logs are the owner's only, as every other log.
+    for (const fs::path& f : {svc.idc / "CVR.txt", fs::path(logPathFor(svc.idc.string() + "/", std::time(nullptr)))}) {
+        SCOPED_TRACE(f.string());
+        EXPECT_EQ(fs::status(f).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    }
 }
 
 TEST(CardReaderProcess, MappingFailureIsLoggedAndNothingIsServed) {

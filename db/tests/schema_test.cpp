@@ -72,7 +72,7 @@ constexpr TableCount kTables[] = {
     {"FC_device", 43}, {"FC_DevArea", 4}, {"FC_person", 41}, {"FC_OrganizationalStructure", 11},
     {"FC_PowerMode", 14}, {"FC_Power", 28}, {"FC_InOut", 32}, {"FC_OptorInfo", 7}, {"FC_RoleMode", 3},
     {"FC_OpLog", 7}, {"FC_CheckWork", 67}, {"FC_Visitor", 45}, {"FC_Visitor_Record", 22}, {"FC_Visitor_Set", 10},
-    {"FC_SysData", 5}, {"FC_Cycle", 6}, {"FC_WorkTime", 10}, {"FC_WorkRecord", 54}, {"FC_WorkRecordTotal", 24},
+    {"FC_SysData", 5}, {"FC_Cycle", 6}, {"FC_WorkTime", 10}, {"FC_WorkRecord", 55}, {"FC_WorkRecordTotal", 24},
     {"FC_DepartmentWorkRecord", 26}, {"FC_DepartmentWorkRecordTotal", 22}, {"FC_Enterprise", 10},
     {"FC_SupplementarySign", 17}, {"FC_MonthTotal", 150}, {"FC_ProjectInfo", 18}, {"FC_ParticipatingUnits", 10},
     {"FC_TeamInfo", 9}, {"FC_WorkerInfo", 29}, {"FC_WordMode", 4}, {"FC_TvBulletinBoardModelInfo", 10},
@@ -495,9 +495,9 @@ TEST(SchemaText, SqlServerUpgradeForms) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.got.toStdString(), r.want.toStdString());
     }
-    EXPECT_EQ(db::topSchemaVersion(Engine::SqlServer), 181);
-    EXPECT_EQ(db::topSchemaVersion(Engine::Embedded), 181);
-    EXPECT_EQ(db::topSchemaVersion(Engine::MySql), 161);
+    EXPECT_EQ(db::topSchemaVersion(Engine::SqlServer), 185);
+    EXPECT_EQ(db::topSchemaVersion(Engine::Embedded), 185);
+    EXPECT_EQ(db::topSchemaVersion(Engine::MySql), 165);
 }
 
 // Statements of some steps, as each engine runs them.
@@ -541,7 +541,11 @@ TEST(SchemaText, UpgradeStepsPerEngine) {
     EXPECT_EQ(steps.count(130), 0u);
     EXPECT_EQ(steps.count(146), 0u);
     EXPECT_EQ(*steps.begin(), 102);
-    EXPECT_EQ(*steps.rbegin(), 181);
+    EXPECT_EQ(*steps.rbegin(), 185);
+    EXPECT_EQ(stepSql(Engine::SqlServer, false, 182),
+              (V{"ALTER TABLE [FC_TvBulletinBoardModelInfo] ALTER COLUMN [TV_LinkedDev] nvarchar(4000) NULL"}));
+    EXPECT_EQ(stepSql(Engine::MySql, false, 162),
+              (V{"ALTER TABLE FC_TvBulletinBoardModelInfo MODIFY COLUMN TV_LinkedDev varchar(4000) NULL"}));
     // The second counter's statements.
     EXPECT_EQ(stepSql(Engine::SqlServer, true, 201), (V{"ALTER TABLE [FC_InOut] ADD [IO_Temperature] float NULL"}));
     EXPECT_EQ(stepSql(Engine::SqlServer, true, 202), (V{"ALTER TABLE [FC_InOut] ADD [Dev_AutoId] int NULL DEFAULT 0"}));
@@ -747,7 +751,7 @@ TEST_F(MySqlSchema, OlderDatabaseReachesTheSameSchemaAsANewOne) {
     const auto a = db::UpgradeSchema(c);
     ASSERT_TRUE(a.ok) << a.error.toStdString();
     EXPECT_EQ(a.fromVersion, 125);
-    EXPECT_EQ(a.version, 161);
+    EXPECT_EQ(a.version, 165);
     const auto b = db::UpgradeSchema2(c);
     ASSERT_TRUE(b.ok) << b.error.toStdString();
     EXPECT_EQ(b.fromVersion, 203);

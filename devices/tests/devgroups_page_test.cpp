@@ -302,6 +302,11 @@ TEST_F(GroupPages, MaintenanceClockRebootResetAndFirmware) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->upgradeRunning(); }, 10000));
     EXPECT_TRUE(results().contains(texts::DeviceText(62))) << results().toStdString();
     EXPECT_EQ(pages->RzProgressStatus1->value(), 100);
+    // The checked model is a line of the day log, not a raw line of the panel.
+    EXPECT_FALSE(results().contains("szDevType")) << results().toStdString();
+    const std::string log = testkit::readFile(pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() /
+                                              "DevUpgrade.txt");
+    EXPECT_NE(log.find("固件升级检查,设备型号:"), std::string::npos) << log;
 }
 
 TEST_F(GroupPages, ConfigurationGroup) {

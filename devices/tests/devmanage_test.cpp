@@ -230,6 +230,29 @@ TEST_P(DevManage, AddEditDeleteAndTheTakeoverOfAFoundRow) {
     fillDialog("127.0.0.9", "东门", "无");
     EXPECT_EQ(page->AddDev(), 0);
     EXPECT_TRUE(lastMessageHas("区域"));
+    // A name longer than its column and ports that are no port are refused
+    // with the form's words, and nothing is stored.
+    struct Bad {
+        const char* name;
+        QString deviceName, port;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"name51", QString(51, QChar(0x95E8)), "8090", "50个字符"},
+        {"portLetters", "东门", "-5abc", "1到65535"},
+        {"portNegative", "东门", "-5", "1到65535"},
+        {"portTooBig", "东门", "70000", "1到65535"},
+        {"portZero", "东门", "0", "1到65535"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        fillDialog("127.0.0.9", b.deviceName, "新建区域1");
+        page->Edit_Port->setText(b.port);
+        EXPECT_EQ(page->AddDev(), 0);
+        EXPECT_TRUE(lastMessageHas(QString::fromUtf8(b.says))) << messages.join("|").toStdString();
+        EXPECT_EQ(count("FC_device"), 0);
+    }
+    page->Edit_Port->setText("8090");
     fillDialog("127.0.0.9", "东门", "新建区域1");
     page->RzBitBtn15Click();
     EXPECT_TRUE(page->GroupBox15->isHidden());
@@ -379,6 +402,36 @@ TEST_P(DevManage, TicksAreMinusOneOnTheEmbeddedEngine) {
     EXPECT_TRUE(page->DBGridEh1->isColumnHidden(13));
 }
 
+// A mouse click on the check box of a row ticks it as a click elsewhere on
+// the row does; a second click unticks.
+TEST_P(DevManage, AClickOnTheCheckBoxTicksTheRow) {
+    insertDevice("192.168.1.20", "东门", "", "在线");
+    page->resize(1280, 700);
+    page->show();
+    page->RzBmpButton8Click();
+    QTest::qWait(100);  // the grid laid out
+    const int row = gridRow("192.168.1.20");
+    ASSERT_GE(row, 0);
+    QTableWidget* grid = page->DBGridEh1;
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    // On the box (at the cell's left), elsewhere in its cell, on another cell.
+    struct Where { const char* name; QPoint at; };
+    const Where places[] = {{"box", QPoint(cell.left() + cell.height() / 2 + 2, cell.center().y())},
+                            {"cell", cell.center()},
+                            {"name", grid->visualRect(grid->model()->index(row, 3)).center()}};
+    for (const Where& w : places) {
+        SCOPED_TRACE(w.name);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, w.at);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->item(row, 0)->checkState(), Qt::Checked);
+        EXPECT_NE(field("192.168.1.20", "Dev_Check").toInt(), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, w.at);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->item(row, 0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(field("192.168.1.20", "Dev_Check").toInt(), 0);
+    }
+}
+
 TEST_P(DevManage, SearchByIpAndName) {
     insertDevice("192.168.1.20", "东门", "", "在线");
     insertDevice("192.168.1.21", "西门", "", "离线");
@@ -445,8 +498,11 @@ TEST_P(DevManage, EnglishShowsTranslatedStatesAndStoresChinese) {
     texts::CurrentLanguage = 2;
     texts::LoadPublicTexts();
     page->ChangeCurrColor();
+    page->CoountDevArea11();
+    // The tree's root reads in the language.
+    EXPECT_EQ(page->TreeView3->topLevelItem(0)->text(0), "Device area");
     insertDevice("192.168.1.20", "东门", "", "在线");
-    addArea("设备区域");
+    addArea("Device area");
     page->CoountDevArea1_1();
     page->RzBmpButton3Click();
     fillDialog("127.0.0.9", "西门", "New area1");

@@ -143,16 +143,19 @@ TEST_F(DevPanel, SearchListsTheAnswersAndTakesFoundTerminalsIntoTheRegister) {
     setenv("PELLOQUIN_WAIT_MS", "2000", 1);
     page->RzBitBtn20Click();
     EXPECT_EQ(page->Timer_SelectOut->interval(), 15000);   // ends there when nobody answers
-    EXPECT_TRUE(page->RzBitBtn20->isHidden());
+    // The button keeps its place in the toolbar, disabled while the search runs.
+    EXPECT_FALSE(page->RzBitBtn20->isHidden());
+    EXPECT_FALSE(page->RzBitBtn20->isEnabled());
     EXPECT_FALSE(page->Label5->isHidden());
     EXPECT_FALSE(page->RzBmpButton3->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->foundCount == 3; }, 20000));
     EXPECT_EQ(page->Timer_SelectOut->interval(), 500);     // 500 ms after the last answer
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->searching(); }, 20000));
-    EXPECT_FALSE(page->RzBitBtn20->isHidden());
+    EXPECT_TRUE(page->RzBitBtn20->isEnabled());
     EXPECT_TRUE(page->Label5->isHidden());
     EXPECT_TRUE(page->RzBmpButton3->isEnabled());
     EXPECT_EQ(page->foundCount, 3);
+    EXPECT_TRUE(messages.isEmpty() || !messages.last().contains("未找到设备"));
     EXPECT_EQ(page->foundGrid->rowCount(), 3);
     EXPECT_EQ(page->DBGridEh1->rowCount(), 2);
     EXPECT_EQ(field("192.168.5.20", "Dev_State"), "未启用");
@@ -161,6 +164,31 @@ TEST_F(DevPanel, SearchListsTheAnswersAndTakesFoundTerminalsIntoTheRegister) {
     EXPECT_EQ(field("0.0.0.0", "Dev_State"), "<none>");
     EXPECT_EQ(app::FindDeviceHandle("192.168.5.20"), -1);
     save("devsearch_list.png");
+}
+
+// A search that nobody answers ends with a word, not silently.
+TEST_F(DevPanel, SearchThatFindsNothingSaysSo) {
+    testkit::RefusingPort nobody;
+    const std::string target = "127.0.0.1:" + std::to_string(nobody.port());
+    setenv("PELLOQUIN_TARGETS", target.c_str(), 1);
+    setenv("PELLOQUIN_WAIT_MS", "300", 1);
+    page->RzBitBtn20Click();
+    EXPECT_FALSE(page->RzBitBtn20->isHidden());
+    // The 15 s end of a search without answers, without the wait (the timer
+    // looks again 500 ms later while the library still searches).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            page->Timer_SelectOut->stop();
+            page->Timer_SelectOutTimer();
+            return !page->searching();
+        },
+        10000));
+    EXPECT_EQ(page->foundCount, 0);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), "未找到设备。");
+    EXPECT_TRUE(page->Memo1->toPlainText().contains("未找到设备。"));
+    EXPECT_TRUE(page->RzBitBtn20->isEnabled());
+    EXPECT_TRUE(page->Label5->isHidden());
 }
 
 TEST_F(DevPanel, PanelOpensOnTheFirstTickedTerminalAndReadsItsNetwork) {

@@ -95,15 +95,28 @@ TEST_F(Intake, ConnectRegistersThePushClientAndRecordsReachTheRing) {
     EXPECT_TRUE(log.contains("开启注册脱机记录接口：ACameraIP:127.0.0.1 成功,RegOffLine:0")) << log.toStdString();
 }
 
-TEST_F(Intake, RepeatsAreDroppedUnlessTheTypeAsksToKeepThem) {
+// A pushed record that comes again is not dropped at the callback: it waits
+// for its acknowledgement, which only the intake may send once it has found
+// the record stored (the intake stores one row of the two).
+TEST_F(Intake, RepeatedPushesGoOnToTheIntakeWithTheirAcknowledgement) {
     ASSERT_GE(connect(), 0);
     term.pushRecord(record("p1", "2026-12-31 10:00:00"));
-    term.pushRecord(record("p1", "2026-12-31 10:00:00"));     // repeat: dropped
-    term.pushRecord(record("p1", "2026-12-31 10:00:00", 1));  // type 1: kept
+    term.pushRecord(record("p1", "2026-12-31 10:00:00"));     // a repeat
+    term.pushRecord(record("p1", "2026-12-31 10:00:00", 1));  // type 1
     term.pushRecord(record("p1", "2026-12-31 10:00:01"));
     std::vector<QString> times;
-    while (auto s = app::pushedRecordRing().popWait(std::chrono::milliseconds(1500))) times.push_back(s->record.snapTime);
-    EXPECT_EQ(times, (std::vector<QString>{"2026-12-31 10:00:00", "2026-12-31 10:00:00", "2026-12-31 10:00:01"}));
+    std::vector<std::string> acks;
+    while (auto s = app::pushedRecordRing().popWait(std::chrono::milliseconds(1500))) {
+        times.push_back(s->record.snapTime);
+        EXPECT_TRUE(s->ackWanted);
+        acks.push_back(std::string(s->ack.personId) + "|" + std::string(s->ack.time));
+    }
+    EXPECT_EQ(times, (std::vector<QString>{"2026-12-31 10:00:00", "2026-12-31 10:00:00", "2026-12-31 10:00:00",
+                                           "2026-12-31 10:00:01"}));
+    EXPECT_EQ(acks.back(), "p1|2026-12-31 10:00:01");
+    // Nothing is acknowledged by the library itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(term.ackCount(), 0u);
 }
 
 TEST_F(Intake, BurstOfAThousandPushedRecordsArrivesOnceAndInOrder) {

@@ -183,27 +183,43 @@ TEST_F(Upkeep, StartupLogsInReachableTerminalsAndRetriesTheUnreachableOne) {
     EXPECT_TRUE(conn.contains("重新连接摄像机完成"));
 }
 
-TEST_F(Upkeep, SilentTerminalIsOfflineAfterTheSixtyFirstTickOnce) {
-    startTerminal("127.0.0.2");  // connected, but sends no record
+// A terminal that answers the library's heartbeats but pushes no pass stays
+// on line however long it is quiet; one whose link is gone is off line at
+// the 61st silent tick, once.
+TEST_F(Upkeep, QuietTerminalStaysOnLineAndOneWithoutLinkGoesOfflineOnce) {
+    startTerminal("127.0.0.2");  // connected, answers heartbeats, sends no record
+    devfixture::Terminal& gone = startTerminal("127.0.0.3");
     addRow("127.0.0.2");
+    addRow("127.0.0.3");
     loginAll();
     ASSERT_EQ(rowState("127.0.0.2"), "在线");
+    ASSERT_EQ(rowState("127.0.0.3"), "在线");
+    gone.stop();  // its link breaks and cannot come back; no state worker runs here
+    ASSERT_TRUE(waitFor([&] { return demoFun.QueryConnState(entry("127.0.0.3").LoginHandle) != 0; }));
+    // Both have been silent for 60 ticks (the re-check, which resets the
+    // count of a terminal it hears, comes at the 40th tick of a ticker).
+    for (const char* ip : {"127.0.0.2", "127.0.0.3"})
+        app::terminalTable().withEntry(ip, [](app::TDevInfo_FirstMain& e) { e.SilentTicks = 60; });
     devices::HeartbeatTicker hb(demoFun);
-    for (int i = 0; i < 39; ++i) hb.tick(c);  // no re-check before the 40th tick
-    for (int i = 39; i < 60; ++i) {
-        hb.tick(c);
-        if (i == 39) hb.waitRecheck();
-    }
-    EXPECT_EQ(entry("127.0.0.2").SilentTicks, 60);
-    EXPECT_EQ(rowState("127.0.0.2"), "在线");
     const int before = refreshes;
-    hb.tick(c);  // the 61st
-    EXPECT_EQ(rowState("127.0.0.2"), "离线");
-    EXPECT_EQ(entry("127.0.0.2").DevState, "离线");
+    hb.tick(c);  // the 61st silent tick
+    EXPECT_EQ(rowState("127.0.0.3"), "离线");
+    EXPECT_EQ(entry("127.0.0.3").DevState, "离线");
     EXPECT_EQ(refreshes.load(), before + 1);
-    for (int i = 0; i < 18; ++i) hb.tick(c);  // up to tick 79, before the next re-check
-    EXPECT_EQ(dayLog("DevState.txt").count("设备离线:127.0.0.2"), 1);
-    EXPECT_EQ(entry("127.0.0.2").SilentTicks, 79);
+    EXPECT_EQ(rowState("127.0.0.2"), "在线");
+    EXPECT_EQ(entry("127.0.0.2").SilentTicks, 0) << "heard through its link";
+    // Twenty minutes of ticks in all (240): the quiet one stays on line.
+    for (int i = 1; i < 240; ++i) {
+        hb.tick(c);
+        hb.waitRecheck();
+    }
+    EXPECT_EQ(rowState("127.0.0.2"), "在线");
+    EXPECT_EQ(entry("127.0.0.2").DevState, "在线");
+    EXPECT_LE(entry("127.0.0.2").SilentTicks, 61);
+    const QString log = dayLog("DevState.txt");
+    EXPECT_EQ(log.count("设备离线:127.0.0.3"), 1);
+    EXPECT_EQ(log.count("设备离线:127.0.0.2"), 0);
+    EXPECT_EQ(rowState("127.0.0.3"), "离线");
 }
 
 TEST_F(Upkeep, SilentTicksStopAtTheCap) {

@@ -220,6 +220,16 @@ typedef struct T_IDCardInfo {
     uint8_t reserved[68];
 } T_IDCardInfo;
 
+/* Acknowledgement of a pushed record (240 bytes). */
+typedef struct T_RecordPushRsp {
+    char personId[36];
+    char name[20];
+    char time[20];
+    char snapFlag[32];
+    uint32_t isFirstPush;
+    uint8_t reserved[128];
+} T_RecordPushRsp;
+
 /* A pushed pass record (1792 bytes). Up to offset 136 and from 1280 on the
  * layout is the terminal protocol's; the pointer fields are pointer-sized,
  * which moves the fields between them (offsets in the static_asserts). */
@@ -251,18 +261,15 @@ typedef struct T_RecordPushInfo {
     uint8_t reservedMid[1280 - 168 - sizeof(T_IDCardInfo)];
     char bodyTemperature[8];
     uint8_t isFirstPush;
-    uint8_t reservedEnd[1792 - 1289];
+    /* Registered with DVK_PUSH_ACK_BY_APP: the library sends no acknowledgement;
+     * ackWanted is 1 when the terminal expects one, and ack is what to hand to
+     * Dvk_ResultRecordPush once the record is stored. Zero otherwise. */
+    uint8_t ackWanted;
+    uint8_t reserved1290[6];
+    T_RecordPushRsp ack;
+    uint8_t reservedEnd[1792 - 1296 - sizeof(T_RecordPushRsp)];
 } T_RecordPushInfo;
 
-/* Acknowledgement of a pushed record (240 bytes). */
-typedef struct T_RecordPushRsp {
-    char personId[36];
-    char name[20];
-    char time[20];
-    char snapFlag[32];
-    uint32_t isFirstPush;
-    uint8_t reserved[128];
-} T_RecordPushRsp;
 
 /* Push client registration: ucRegState 0 release, 1 register. */
 typedef struct T_OffLineClient {
@@ -510,7 +517,10 @@ DVK_API int Dvk_PersonDelete(int handle, const T_PersonIds* ids, T_PersonDelRsp*
 DVK_API int Dvk_QueryPersonNum(int handle, T_PersonNum* num);
 
 /* Pushed pass records, push registration, record deletion, platform settings.
- * flags: bit 0 fetch the snapshot, bit 1 the registered face, bit 2 the ID-card photo. */
+ * flags: bit 0 fetch the snapshot, bit 1 the registered face, bit 2 the ID-card photo,
+ * bit 3 (DVK_PUSH_ACK_BY_APP) the application acknowledges each record itself
+ * (T_RecordPushInfo.ack), after it has stored it. */
+#define DVK_PUSH_ACK_BY_APP 8
 DVK_API int Dvk_RegImageRecvNew(int handle, DvkRecordPushCallback cb, int flags, void* user);
 DVK_API int Dvk_RegOffLineClient(int handle, const T_OffLineClient* client);
 DVK_API int Dvk_ResultRecordPush(int handle, const T_RecordPushRsp* rsp);

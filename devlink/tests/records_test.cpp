@@ -25,6 +25,9 @@ struct Pushed {
     std::vector<std::uint8_t> snap, reg, photo;
     bool idPresent = false;
     std::string idName, idAddress;
+    int ackWanted = 0;
+    std::string ackPersonId, ackTime;
+    T_RecordPushRsp ack{};
 };
 
 struct Sink {
@@ -50,6 +53,10 @@ struct Sink {
         p.idAddress = r->tIDCardInfo.address;
         if (r->tIDCardInfo.ptImageBuff)
             p.photo.assign(r->tIDCardInfo.ptImageBuff, r->tIDCardInfo.ptImageBuff + r->tIDCardInfo.photoLen);
+        p.ackWanted = r->ackWanted;
+        p.ack = r->ack;
+        p.ackPersonId = std::string(r->ack.personId, strnlen(r->ack.personId, sizeof r->ack.personId));
+        p.ackTime = std::string(r->ack.time, strnlen(r->ack.time, sizeof r->ack.time));
         if (s->delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(s->delayMs));
         {
             std::lock_guard lock(s->m);
@@ -185,6 +192,44 @@ TEST_F(DevlinkRecords, PicturesOnlyByFtpFromTheTerminal) {
     for (const auto& p : sink.got) EXPECT_TRUE(p.snap.empty()) << p.personId;
     EXPECT_LE(ftp.retrieved(), 2) << "only the terminal's own FTP addresses are fetched";
 
+}
+
+// Pushes queued in a row have their pictures fetched together, over a few
+// FTP connections kept from record to record (not one session a picture),
+// and are delivered in push order.
+TEST_F(DevlinkRecords, QueuedPicturesComeOverKeptConnections) {
+    registerPush(1);
+    constexpr int kRecords = 60;
+    for (int i = 0; i < kRecords; ++i)
+        ftp.put("/snap/" + std::to_string(i) + ".jpg", std::vector<std::uint8_t>(2000 + i, static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < kRecords; ++i)
+        ASSERT_TRUE(term.pushRecord(recordJson("q" + std::to_string(i),
+                                               R"(,"imagePath":")" + ftpUrl("/snap/" + std::to_string(i) + ".jpg") + "\"")));
+    ASSERT_TRUE(sink.waitCount(kRecords, 20000ms)) << sink.count();
+    for (int i = 0; i < kRecords; ++i) {
+        EXPECT_EQ(sink.got[static_cast<std::size_t>(i)].personId, "q" + std::to_string(i));
+        EXPECT_EQ(sink.got[static_cast<std::size_t>(i)].snap.size(), static_cast<std::size_t>(2000 + i));
+    }
+    EXPECT_EQ(ftp.retrieved(), kRecords);
+    EXPECT_LE(ftp.sessions(), 8) << "connections are kept, not opened per picture";
+}
+
+// Registered with DVK_PUSH_ACK_BY_APP the library sends no acknowledgement:
+// the record carries it, and the application sends it when it has stored
+// the record.
+TEST_F(DevlinkRecords, ApplicationAcknowledgesWhenItHasStoredTheRecord) {
+    registerPush(DVK_PUSH_ACK_BY_APP);
+    ASSERT_TRUE(term.pushRecord(recordJson("a1")));
+    ASSERT_TRUE(sink.waitCount(1, 5000ms));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(term.ackCount(), 0u);
+    const Pushed& p = sink.got[0];
+    EXPECT_EQ(p.ackWanted, 1);
+    EXPECT_EQ(p.ackPersonId, "a1");
+    EXPECT_EQ(p.ackTime, "2026-12-31 10:00:00");
+    ASSERT_EQ(Dvk_ResultRecordPush(h, &p.ack), 0);
+    ASSERT_TRUE(waitAcks(1, 3000ms));
+    EXPECT_NE(term.lastJson(0x30023005).find(R"("SnapFlag":"flag-a1")"), std::string::npos);
 }
 
 TEST_F(DevlinkRecords, UnreadablePushesAreNeitherDeliveredNorAcknowledged) {

@@ -51,9 +51,10 @@ void TDM::DataModuleDestroy() {
 }
 
 void TDM::InitDateTime() {
-    // Dates in SQL text and on screen use '-' here.
-    DateTimeFormat = "yyyy-mm-dd hh:nn:ss";
-    DateFormat = "yyyy-mm-dd";
+    // Dates in SQL text and on screen use '-' here. The patterns are Qt's
+    // (QDateTime::toString): every stored date-time reads yyyy-MM-dd HH:mm:ss.
+    DateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+    DateFormat = "yyyy-MM-dd";
     MonthFormat = "yyyy-MM";
 }
 

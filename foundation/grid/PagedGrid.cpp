@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -26,6 +27,29 @@ FileChooser& chooser() {
     };
     return c;
 }
+
+// The page list's entries "1" to the page count, or the single "0", made
+// when shown: a million rows at 10 a page would otherwise fill 100,000
+// entries at every listing.
+class PageNumbers : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setPages(int pages) {
+        beginResetModel();
+        pages_ = pages;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : qMax(1, pages_);
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+        return pages_ < 1 ? QString("0") : QString::number(i.row() + 1);
+    }
+
+private:
+    int pages_ = 0;
+};
 
 // Cuts a value wider than its cell with "..." (whole characters only).
 class CellDelegate : public QStyledItemDelegate {
@@ -141,7 +165,18 @@ PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> col
     nextButton = new QPushButton(">");
     lastButton = new QPushButton(">|");
     pageList = new QComboBox;
+    pageList->setModel(new PageNumbers(pageList));
+    // A list drop-down of 20 entries: the popup form would lay out every page.
+    pageList->setStyleSheet("QComboBox { combobox-popup: 0; }");
+    pageList->setMaxVisibleItems(20);
+    static_cast<QListView*>(pageList->view())->setUniformItemSizes(true);
+    pageList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pageList->setMinimumContentsLength(3);
     pagesLabel = new QLabel;
+    // The bar keeps its places whatever the number of pages.
+    pagesLabel->setMinimumWidth(pagesLabel->fontMetrics().horizontalAdvance(
+                                    texts::InLanguage("共%1页", "%1 pages").arg(99999)) + 4);
+    pagesLabel->setAlignment(Qt::AlignCenter);
     pageSizeList = new QComboBox;
     for (const char* n : {"10", "15", "25", "50"})
         pageSizeList->addItem(texts::InLanguage("%1条/页", "%1 rows/page").arg(n));
@@ -162,7 +197,6 @@ PagedGrid::PagedGrid(db::Connection& c, const Member& m, std::vector<Column> col
     bar_ = CountQY_1_ShowData(0, 10);
     recordLabel->setText(bar_.recordsLabel);
     pagesLabel->setText(bar_.pagesLabel);
-    pageList->addItem("0");
     pageList->setEnabled(false);
     for (QPushButton* b : {firstButton, upButton, nextButton, lastButton}) b->setEnabled(false);
     pageCheck->setEnabled(false);
@@ -199,8 +233,7 @@ void PagedGrid::showCount(int count) {
     view->setVerticalScrollBarPolicy(bar_.pageSize < 11 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     pagesLabel->setText(bar_.pagesLabel);
     recordLabel->setText(bar_.recordsLabel);
-    pageList->clear();
-    pageList->addItems(bar_.items);
+    static_cast<PageNumbers*>(pageList->model())->setPages(bar_.pages);
     pageList->setCurrentIndex(0);
     pageList->setEnabled(true);
     firstButton->setEnabled(false);
@@ -235,7 +268,7 @@ void PagedGrid::reloadPage() {
     if (model_.open) loadPage(currentPage());
 }
 
-bool PagedGrid::query(const Where& w, QString* error) { return list(w, true, error); }
+bool PagedGrid::query(const Where& w, QString* error, bool clearMarks) { return list(w, clearMarks, error); }
 
 bool PagedGrid::pageSizeChange(QString* error) { return list(where_, false, error); }
 
@@ -355,10 +388,19 @@ QStringList PagedGrid::dataTitles() const {
 bool PagedGrid::markedRows(std::vector<QStringList>* rows, QString* error,
                            const std::function<void(int rows)>& progress) {
     db::Query q(conn_);
-    if (!run(q, markedRowsSql(member_, where_), where_, {}, error)) return false;
+    // The grid's columns by position: a look-up by name per cell is slow on
+    // wide tables.
+    QStringList fields;
+    for (std::size_t c = 2; c < model_.columns.size(); ++c) fields << model_.columns[c].field;
+    const int textColumn = member_.textField.isEmpty() ? -1 : static_cast<int>(fields.indexOf(member_.textField));
+    if (!run(q, markedRowsSql(member_, where_, fields), where_, {}, error)) return false;
     for (; !q.eof(); q.next()) {
         QStringList r;
-        for (std::size_t c = 2; c < model_.columns.size(); ++c) r << q.fieldText(model_.columns[c].field);
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant v = q.value(c);
+            const QString t = v.isNull() ? QString() : v.toString();
+            r << (c == textColumn ? "'" + t : t);
+        }
         rows->push_back(std::move(r));
         if (progress && rows->size() % 1000 == 0) progress(static_cast<int>(rows->size()));
     }

@@ -68,10 +68,11 @@ public:
     PagedGrid(db::Connection& c, const Member& m, std::vector<Column> columns, BarOrder order,
               QWidget* parent = nullptr);
 
-    // A new listing under `w`: marks of the whole table cleared, rows
-    // counted, page 1 shown. False with `error` on a database failure (the
-    // grid keeps what it showed).
-    bool query(const Where& w, QString* error = nullptr);
+    // A new listing under `w`: marks of the whole table cleared (unless
+    // `clearMarks` is false: a rebuilt table holds none), rows counted, page 1
+    // shown. False with `error` on a database failure (the grid keeps what it
+    // showed).
+    bool query(const Where& w, QString* error = nullptr, bool clearMarks = true);
     // The page-size list's change: the rows under the filter counted again
     // and page 1 shown at the new size, marks kept.
     bool pageSizeChange(QString* error = nullptr);

@@ -299,9 +299,10 @@ QString markRowSql(const Member& m) {
     return QString("UPDATE %1 SET %2 = :mark WHERE %3 = :key").arg(m.table, m.mark, m.key);
 }
 
-QString markedRowsSql(const Member& m, const Where& w) {
-    return QString("SELECT * FROM %1 WHERE %2 <> 0%3 ORDER BY %4")
-        .arg(m.table, m.mark, whereClause(w, " AND "), fullOrder(m, m.exportOrder));
+QString markedRowsSql(const Member& m, const Where& w, const QStringList& columns) {
+    return QString("SELECT %1 FROM %2 WHERE %3 <> 0%4 ORDER BY %5")
+        .arg(columns.isEmpty() ? QString("*") : columns.join(", "), m.table, m.mark, whereClause(w, " AND "),
+             fullOrder(m, m.exportOrder));
 }
 
 bool run(db::Query& q, const QString& sql, const Where& w, const std::vector<std::pair<QString, QVariant>>& extra,

@@ -67,6 +67,9 @@ struct Member {
     Text title;
     Text nothingMarked;
     bool trimHeaders = false;  // CSV titles after the first trimmed, blanks removed
+    // CSV: this field's values are written after an apostrophe, so that a
+    // spreadsheet keeps them as text (a month "2020-11"); "" for none.
+    QString textField;
 };
 
 // `order` with the key as its last term (unless it ends with the key).
@@ -113,7 +116,8 @@ QString seekPageSql(const Member& m, const Where& w, bool forward, int pageSize,
                     const std::vector<QVariant>& boundary, std::vector<std::pair<QString, QVariant>>* binds);
 QString markAllSql(const Member& m, const Where& w);
 QString markRowSql(const Member& m);  // binds :mark and :key
-QString markedRowsSql(const Member& m, const Where& w);
+// The marked rows in export order; `columns` names what is read ("" = all).
+QString markedRowsSql(const Member& m, const Where& w, const QStringList& columns = {});
 
 // Runs the statement with the filter's values (and `extra` named values).
 bool run(db::Query& q, const QString& sql, const Where& w,

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <thread>
 
@@ -134,6 +137,56 @@ TEST(MessageBoxWindow, RealBoxAnswersByItsButtons) {
         EXPECT_EQ(app::MessageBoxAnswer.load(), button == 1 ? 1 : 0);
         EXPECT_EQ(shownText, "line1\nline2");
     }
+}
+
+// A box closed with Enter gives the focus back to the control that had it;
+// a second Enter then goes there, never to a bitmap (tool) button, which
+// takes no focus and is no default button.
+TEST(MessageBoxWindow, EnterClosesTheBoxAndTheFocusGoesBack) {
+    app::setMessageBoxResponder({});
+    app::installToolButtonRule();
+    QDialog window;
+    auto* tool = new QPushButton("?", &window);
+    tool->setObjectName("RzBmpButton22");
+    auto* edit = new QLineEdit(&window);
+    edit->move(0, 40);
+    auto* save = new QPushButton("save", &window);
+    save->setObjectName("RzBitBtn_Save");
+    save->move(0, 80);
+    int toolClicks = 0, saveClicks = 0;
+    QObject::connect(tool, &QPushButton::clicked, [&] { ++toolClicks; });
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saveClicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    EXPECT_EQ(tool->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(tool->autoDefault());
+    for (QWidget* had : std::initializer_list<QWidget*>{edit, save}) {
+        SCOPED_TRACE(had->metaObject()->className());
+        had->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), had);
+        bool boxSeen = false;
+        QTimer::singleShot(50, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            boxSeen = qobject_cast<app::TfrmMessageBox*>(box) != nullptr;
+            if (box) QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        app::ShowMessageBoxEx("saved", 0);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxSeen);
+        EXPECT_EQ(QApplication::focusWidget(), had);
+    }
+    // The next Enter goes to the control that had the focus.
+    saveClicks = 0;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(saveClicks, 1);
+    // With the focused control gone, the focus never lands on the tool button.
+    save->hide();
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), tool);
+    if (QApplication::focusWidget()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(toolClicks, 0);
 }
 
 TEST_F(MessageBoxTest, WorkerCallRunsOnTheUiThreadAndWaits) {

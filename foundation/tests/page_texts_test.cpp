@@ -230,7 +230,8 @@ TEST(PageTexts, ExactTexts) {
         {"weekdayTw", 1, -1, [] { return itemOf("RzComboBox18", 0); }, "每天"},
         {"deviceSnColumn", 2, -1, [] { return columnOf("Dev_SN"); }, "Device SN"},
         {"editTitleEn", 2, -1, [] { return text(4); }, "Device Edit："},
-        {"areaWordEnStaysChinese", 2, -1, [] { return text(7); }, "设备区域"},
+        {"areaRootEn", 2, -1, [] { return text(6); }, "Device area"},
+        {"areaRootTw", 1, -1, [] { return text(6); }, "設備區域"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

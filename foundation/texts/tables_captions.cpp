@@ -53,7 +53,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"设备区域：", "Device area："},
     {"设备IP：", "Device IP："},
     {"设备：", "Device："},
-    {"序号", "ID"},
+    {"序号", "No."},
     {"人员编号", "Personnel ID"},
     {"人员姓名", "Personnel name"},
     {"进出方向", "I/O direction"},
@@ -153,7 +153,7 @@ constexpr CaptionRow kCaptionRows[] = {
 
     // Permission pages.
     {"姓名/编号", "Name / Number"},
-    {"身份证/卡号", "ID card / card number"},
+    {"身份证/卡号", "ID or card no."},
     {"企业名称", "Enterprise name"},
     {"卡片编号", "Card number"},
     {"权限模板", "Permission"},
@@ -469,6 +469,26 @@ constexpr CaptionRow kCaptionRows[] = {
     {"（东十一区）马加丹，所罗门群岛，新喀里多尼亚", "(East Zone 11) Magadan, Solomon Islands, New Caledonia"},
     {"（东十二区）奥克兰，惠灵顿，斐济，堪察加半岛，马绍尔群岛",
      "(East Zone 12) Auckland, Wellington, Fiji, Kamchatka, Marshall Islands"},
+
+    // Display-board register page.
+    {"搜索看板", "Find boards"},
+    {"所有电视看板", "All display boards"},
+    {"[在线]", "[Online]"},
+    {"[离线]", "[Offline]"},
+    {"模板名称：", "Board name："},
+    {"IP地址：", "IP address："},
+    {"模板选择：", "Template："},
+    {"选择模板", "Choose a template"},
+    {"出勤模板", "Attendance template"},
+    {"通行模板", "Passage template"},
+    {"通知公告：", "Notice："},
+    {"文字公告", "Text notice"},
+    {"图片公告", "Picture notice"},
+    {"照片", "Picture"},
+    {"关联设备：", "Linked terminals："},
+    {"点击选择图片", "Click to choose a picture"},
+    {"图片文件", "Picture files"},
+    {"选择设备", "Choose a terminal"},
 };
 
 }  // namespace

@@ -412,7 +412,7 @@ constexpr ComboRow kComboRows[] = {
 };
 
 constexpr Row kGridColumns[] = {
-    {"RecNo", "序号", "ID"},
+    {"RecNo", "序号", "No."},
     {"Dev_Area", "设备区域", "Device area"},
     {"Dev_IP", "设备IP", "Device IP"},
     {"Dev_Name", "设备名称", "Device name"},
@@ -423,7 +423,7 @@ constexpr Row kGridColumns[] = {
 
 constexpr GridRow kGridRows[] = {{"DBGridEh2", kGridColumns}};
 
-// 6 to 8 keep the Chinese word in English too.
+// 6 to 8: the device tree's root, in the language like the rest.
 constexpr NumberedRow kTextRows[] = {
     {0, "设备区域", "Device area"},
     {1, "设备IP", "Device IP"},
@@ -431,9 +431,9 @@ constexpr NumberedRow kTextRows[] = {
     {3, "新增设备", "New Device"},
     {4, "设备编辑：", "Device Edit："},
     {5, "秒", "Second"},
-    {6, "设备区域", "设备区域"},
-    {7, "设备区域", "设备区域"},
-    {8, "设备区域", "设备区域"},
+    {6, "设备区域", "Device area"},
+    {7, "设备区域", "Device area"},
+    {8, "设备区域", "Device area"},
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr Row kStateLabelRows[] = {
 };
 
 constexpr Row kDeviceGridColumns[] = {
-    {"RecNo", "序号", "ID"},
+    {"RecNo", "序号", "No."},
     {"Dev_State", "设备状态", "Device status"},
     {"Dev_Area", "设备区域", "Device area"},
     {"Dev_IP", "设备IP", "Device IP"},
@@ -26,7 +26,7 @@ constexpr Row kDeviceGridColumns[] = {
 
 // IO_Address1 and IO_Address2 take the scene's captions (filled by the loader).
 constexpr Row kRecordGridColumns[] = {
-    {"RecNo", "序号", "ID"},
+    {"RecNo", "序号", "No."},
     {"IO_PersonCode", "人员编号", "Personnel ID"},
     {"IO_Name", "人员姓名", "Personnel name"},
     {"IO_type", "记录类型", "Record type"},

@@ -185,7 +185,7 @@ constexpr ComboRow kComboRows[] = {
 
 // Per_Address1 and Per_Address2 take the scene's captions (filled by the loader).
 constexpr Row kGridColumns[] = {
-    {"RecNo", "序号", "ID"},
+    {"RecNo", "序号", "No."},
     {"Per_PathPic11", "照片", "Photo"},
     {"Per_PersonCode", "人员编号", "PersonnelID"},
     {"Per_Name", "人员姓名", "Person name"},
@@ -203,8 +203,8 @@ constexpr NumberedRow kTextRows[] = {
     {2, "姓名/编号", "Name / Number"},
     {3, "身份证号", "ID number"},
     {6, "共", ""},
-    {7, "页", "page"},
-    {8, "条", "Piece"},
+    {7, "页", " pages"},
+    {8, "条", " rows"},
     {9, "添加人员", "Add people"},
     {10, "编辑人员", "Editor"},
     {11, "读取证件信息", "Read ID information"},

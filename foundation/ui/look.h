@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 
 namespace app {
@@ -22,6 +23,14 @@ inline QFont yaheiFont(int pixelSize, bool bold = false) {
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
+}
+
+// A combo box of stored names (areas, terminals, templates): room for
+// `chars` characters and never wider for a longer name, which the box cuts
+// (its list shows it), so that no stored text widens the window.
+inline void holdStoredNames(QComboBox* box, int chars = 16) {
+    box->setMinimumContentsLength(chars);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
 }  // namespace app

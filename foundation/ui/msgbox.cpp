@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -89,10 +90,19 @@ int runBox(QWidget* parent) {
     if (g_responder) {
         result = g_responder(MessageBoxContent.Title, MessageBoxContent.Text, buttons);
     } else {
-        TfrmMessageBox box(parent);
-        box.prepare(shown);
-        box.exec();
-        result = box.answer();
+        // Without this the window took the first control of its tab chain
+        // back as focus, and the next Enter pressed it.
+        const QPointer<QWidget> focused = QApplication::focusWidget();
+        {
+            TfrmMessageBox box(parent);
+            box.prepare(shown);
+            box.exec();
+            result = box.answer();
+        }
+        if (focused && focused->isVisible() && focused->isEnabled()) {
+            focused->activateWindow();
+            focused->setFocus(Qt::OtherFocusReason);
+        }
     }
     MessageBoxAnswer.store(result == 1 ? 1 : 0);
     return result;
@@ -107,7 +117,29 @@ int onUiThread(const std::function<int()>& f) {
     return result;
 }
 
+class ToolButtonRule : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Polish)
+            if (auto* b = qobject_cast<QPushButton*>(o); b && b->objectName().startsWith(QLatin1String("RzBmpButton"))) {
+                b->setFocusPolicy(Qt::NoFocus);
+                b->setAutoDefault(false);
+            }
+        return false;
+    }
+};
+
 }  // namespace
+
+void installToolButtonRule() {
+    static ToolButtonRule* rule = nullptr;
+    if (rule || !qApp) return;
+    rule = new ToolButtonRule(qApp);
+    qApp->installEventFilter(rule);
+}
 
 void setMessageBoxResponder(MessageBoxResponder r) { g_responder = std::move(r); }
 

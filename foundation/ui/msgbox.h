@@ -29,7 +29,8 @@ void setMessageBoxResponder(MessageBoxResponder r);
 // Shows a box with these texts and one or two buttons (none given: the OK
 // caption of the current language). Returns 1 / 2 / 0 as the responder and
 // sets MessageBoxAnswer. Callable from any thread: a worker's call runs on
-// the UI thread and waits for it.
+// the UI thread and waits for it. When the box closes, the keyboard focus
+// goes back to the control that had it.
 int showMessageBox(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
 
 // The texts of the box; keeps its values from one call to the next.
@@ -51,6 +52,12 @@ void ShowMessageBox_exception(int key, int language, const QString& detail);
 void ShowMessageBoxEx(const QString& text, int language);
 void ShowMessageBoxEx_Choose(const QString& text, int language);
 void ShowMessageBoxEx_ChooseEx(int key, int language);
+
+// Bitmap buttons (named "RzBmpButton...": the title bar's, the tiles' and
+// the pages' tool buttons) take no keyboard focus and are never a default
+// button, so that Enter after a box presses none of them. Installed once on
+// the application; holds for every such button polished afterwards.
+void installToolButtonRule();
 
 // Inserts a CR where a run of single-byte characters reaches the box width:
 // after 48 characters the first time, after 49 after each inserted break; a

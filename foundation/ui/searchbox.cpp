@@ -29,6 +29,8 @@ void leavePlaceholderBox(QLineEdit* edit, const QString& placeholder) {
 void showPlaceholder(QLineEdit* edit, const QString& placeholder) {
     if (!edit) return;
     edit->setText(placeholder);
+    // Its beginning in view: a box narrower than the text showed its end.
+    edit->setCursorPosition(0);
     setTextColour(edit, QColor(0xC0, 0xC0, 0xC0));
 }
 

@@ -273,7 +273,7 @@ TEST_P(Pages, QueueGridTitlesFollowTheLanguage) {
     v.passPeriod = "00:00:00,23:59:59";
     perm::InsertPowerRow(tdb.conn, v, 0);
     const struct { int language; const char* second; const char* third; const char* monday; } cases[] = {
-        {0, "序号", "状态", "周一"}, {1, "序號", "狀態", "週一"}, {2, "ID", "State", "Mon"}};
+        {0, "序号", "状态", "周一"}, {1, "序號", "狀態", "週一"}, {2, "No.", "State", "Mon"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         texts::CurrentLanguage = c.language;

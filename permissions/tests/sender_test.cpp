@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <thread>
 
+#include "devices/upkeep.h"
 #include "perm_db.h"
 #include "sender_env.h"
 
@@ -170,6 +171,27 @@ TEST_P(Sender, OffLineTerminalsRowsWaitAndGoOnceItIsBack) {
     EXPECT_EQ(pass(), 1);
     EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "1");
     EXPECT_EQ(term.personCount(), 1);
+}
+
+// A terminal that answers heartbeats but pushes no pass stays on line
+// through twenty minutes of heartbeat ticks, so the sender's next pass
+// takes its grants; once its link is gone it is off line and skipped.
+TEST_P(Sender, QuietTerminalKeepsGettingItsGrantsAfterTwentyMinutesOfTicks) {
+    devices::HeartbeatTicker hb(*wrapper);
+    for (int i = 0; i < 240; ++i) hb.tick(tdb.conn);
+    hb.waitRecheck();
+    const int id = grant(tdb.addPerson("Q1", "安静"));
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "1");
+    EXPECT_EQ(term.personCount(), 1);
+    term.stop();
+    for (int i = 0; i < 300 && wrapper->QueryConnState(handle) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 61; ++i) hb.tick(tdb.conn);
+    hb.waitRecheck();
+    const int later = grant(tdb.addPerson("Q2", "断开"));
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(tdb.value(later, "Pow_per_IsOK"), "2");
 }
 
 TEST_P(Sender, HoldOfTwoHoldersKeepsSendersAwayUntilBothLetGo) {

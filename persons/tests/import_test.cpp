@@ -343,6 +343,112 @@ TEST_P(Import, OfficeSceneMakesTheLastElementAnEnterprise) {
     EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 3 AND OS_Address1 = '中兴' AND OS_Lev = 100"), 1);
 }
 
+// Every line gets the entry form's checks: refused lines are listed with
+// their reason, a code twice in the file keeps its first line, dates are
+// stored in one form, and the count is the rows stored.
+TEST_P(Import, LinesGetTheFormsChecksAndTheCountIsTheRowsStored) {
+    struct Case {
+        const char* name;
+        int field;       // the field changed in an otherwise good line
+        QString value;
+        const char* reason;  // "" : stored
+    };
+    const Case cases[] = {
+        {"emptyName", 1, "", "人员姓名不能为空"},
+        {"blankName", 1, "   ", "人员姓名不能为空"},
+        {"longName", 1, QString(300, QChar(0x5F20)), "超过20个字符"},
+        {"name20", 1, QString(20, QChar(0x5F20)), ""},
+        {"emptyCode", 0, "", "人员编号不能为空"},
+        {"idLetters", 2, "44011819901023123A", "不是有效身份证号"},
+        {"idShort", 2, "4401181990", "不是有效身份证号"},
+        {"idTrailingX", 2, "44011819901023123X", ""},
+        {"id15", 2, "440118901023123", ""},
+        {"idEmpty", 2, "", ""},
+        {"phoneLetters", 12, "150abc12345", "手机号码"},
+        {"phoneLong", 12, "150999123456", "超过11个字符"},
+        {"cardLong", 3, "12345678901", "超过10个字符"},
+        {"ethnicLong", 13, QString(13, QChar(0x6C49)), "超过12个字符"},
+        {"birthdayMonth13", 11, "1990-13-45", "出生日期"},
+        {"birthdayFeb30", 11, "1990-02-30", "出生日期"},
+        {"birthdaySlashes", 11, "1990/1/2", ""},
+        {"birthdayEmpty", 11, "", ""},
+        {"validityBad", 9, "2026-04-31 21:00:36", "有效期"},
+        {"validitySlashes", 9, "2099/12/31 23:59:59", ""},
+        {"departmentLong", 4, QString(51, QChar(0x90E8)), "超过50个字符"},
+        {"noteLong", 17, QString(201, 'n'), "超过200个字符"},
+    };
+    QString text = line(kTitles);
+    int stored = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QStringList r = row(QString::number(100 + i), "人" + QString::number(i));
+        r[cases[i].field] = cases[i].value;
+        text += line(r);
+        if (!*cases[i].reason) ++stored;
+    }
+    // The same code again (first line of it stored), and in other letter case.
+    text += line(row("500", "首"));
+    text += line(row("500", "次"));
+    text += line(row("A7", "大"));
+    text += line(row("a7", "小"));
+    stored += 2;
+    const ImportOutcome out = run(writeCsv(text));
+    EXPECT_EQ(out.status, ImportOutcome::Done);
+    EXPECT_EQ(out.stored, stored);
+    EXPECT_EQ(pdb.count("FC_person"), stored) << "the count is the rows stored";
+    std::map<int, QString> reasons;
+    for (const auto& i : out.issues) reasons[i.line] = i.reason;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int lineNo = int(i) + 2;
+        if (*cases[i].reason) {
+            ASSERT_TRUE(reasons.count(lineNo)) << "refused lines are listed";
+            EXPECT_TRUE(reasons[lineNo].contains(QString::fromUtf8(cases[i].reason))) << reasons[lineNo].toStdString();
+            if (cases[i].field != 0) {
+                EXPECT_EQ(field(QString::number(100 + i), "Per_Name"), "<none>");
+            }
+        } else {
+            EXPECT_FALSE(reasons.count(lineNo)) << reasons[lineNo].toStdString();
+        }
+    }
+    const int dupLine = int(std::size(cases)) + 3;
+    ASSERT_TRUE(reasons.count(dupLine));
+    EXPECT_TRUE(reasons[dupLine].contains(QString::number(dupLine - 1))) << "names the line kept";
+    EXPECT_EQ(field("500", "Per_Name"), "首");
+    EXPECT_TRUE(reasons.count(dupLine + 2)) << "codes compare without regard to case";
+    // Dates in one form.
+    auto caseCode = [&](const char* name) {
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (QString(cases[i].name) == name) return QString::number(100 + i);
+        return QString();
+    };
+    EXPECT_EQ(field(caseCode("birthdaySlashes"), "Per_Birthday"), "1990-01-02");
+    EXPECT_EQ(field(caseCode("birthdayEmpty"), "Per_Birthday"), "");
+    EXPECT_TRUE(field(caseCode("validitySlashes"), "Per_JudgeDatetime").replace('T', ' ').startsWith("2099-12-31 23:59:59"));
+    EXPECT_EQ(field(caseCode("idTrailingX"), "Per_ID"), "44011819901023123X");
+}
+
+// The required card and ID numbers of the settings hold for imported lines too.
+TEST_P(Import, RequiredCardAndIdNumbersAreChecked) {
+    QString text = line(kTitles);
+    QStringList noCard = row("1", "甲");
+    noCard[3] = "";
+    QStringList noId = row("2", "乙");
+    noId[2] = "";
+    text += line(noCard) + line(noId) + line(row("3", "丙"));
+    persons::ImportOptions o;
+    o.csvPath = writeCsv(text);
+    o.photoFolder = photos;
+    o.programFolder = program;
+    o.nowText = "2026-12-31 12:00:00";
+    o.cardRequired = true;
+    o.idRequired = true;
+    const ImportOutcome out = persons::runPersonImport(pdb.conn, o, {});
+    EXPECT_EQ(out.stored, 1);
+    ASSERT_EQ(out.issues.size(), 2u);
+    EXPECT_EQ(out.issues[0].reason, "卡片编号不能为空");
+    EXPECT_EQ(out.issues[1].reason, "身份证号不能为空");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Import, testing::Values(db::Engine::Embedded, db::Engine::MySql),
                          personstest::engineName);
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +20,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "devices/terminal_table.h"
@@ -29,6 +33,7 @@
 #include "persons/TfrmPerson1.h"
 #include "persons/face_snapshot.h"
 #include "persons/person_csv.h"
+#include "persons/person_model.h"
 #include "persons_fixture.h"
 
 namespace {
@@ -148,6 +153,16 @@ TEST_P(PersonPage2, ImportRunsOnItsWorkerAndListsTheFailedLines) {
     ASSERT_GE(shown.size(), 3);
     EXPECT_EQ(shown[1], QString(texts::PersonText(9)).remove('\r'));
     EXPECT_EQ(shown.last(), QString(texts::PersonText(10) + "【5】").remove('\r'));
+    // A line without an end of validity gets now, stored as yyyy-MM-dd HH:mm:ss.
+    {
+        db::Query q(pdb.conn);
+        q.setSql("SELECT Per_JudgeDatetime FROM FC_person WHERE Per_PersonCode = '1'");
+        ASSERT_TRUE(q.open() && !q.eof());
+        const QString stored = q.fieldText("Per_JudgeDatetime").replace('T', ' ').left(19);
+        const QDateTime when = QDateTime::fromString(stored, "yyyy-MM-dd HH:mm:ss");
+        EXPECT_TRUE(when.isValid()) << stored.toStdString();
+        EXPECT_LT(std::abs(when.secsTo(QDateTime::currentDateTime())), 600) << stored.toStdString();
+    }
     // The failed lines, shown and saved.
     ASSERT_GE(page->ListImportIssues->count(), 5);
     EXPECT_TRUE(page->ListImportIssues->item(0)->text().startsWith("第3行 [x/y]"));
@@ -174,11 +189,111 @@ TEST_P(PersonPage2, ImportTemplateGetsItsEndingAndTheSampleRow) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].size(), 18);
     EXPECT_EQ(rows[1], persons::csvSampleRow(false));
+    // Each title of the header names its column's content: the file reads
+    // back by its header (the template column before the pass mode).
+    std::map<QString, QString> byTitle;
+    for (int i = 0; i < 18; ++i) byTitle[rows[0][i]] = rows[1][i];
+    EXPECT_EQ(byTitle[QString::fromUtf8("权限模板")], "测试模板");
+    EXPECT_EQ(byTitle[QString::fromUtf8("通行模式")], "人脸模式");
+    EXPECT_EQ(byTitle[QString::fromUtf8("人员姓名")], "张三");
+    EXPECT_EQ(byTitle[QString::fromUtf8("有效期")], "2099-12-31 23:59:59");
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(rows[0][i], page->model->headerData(persons::PersonModel::columnOf(persons::csvFields()[i]),
+                                                      Qt::Horizontal, Qt::DisplayRole)
+                                  .toString())
+            << persons::csvFields()[i].toStdString();
     // A name ending in CSV keeps it.
     page->chooseCsvFile = [&](const QString&) { return folder + "T.CSV"; };
     page->RzBmpButton3Click();
     EXPECT_TRUE(QFile::exists(folder + "T.CSV"));
     EXPECT_FALSE(QFile::exists(folder + "T.CSV.csv"));
+}
+
+// Persons stored before the page opened are listed at once: the first
+// page of every person, departments outside the tree included.
+TEST_P(PersonPage2, OpensOnTheFirstPageOfEveryPerson) {
+    EXPECT_EQ(page->model->rowCount(), 0);
+    for (int i = 0; i < 12; ++i) pdb.addPerson(QString::number(200 + i), "人" + QString::number(i), "研发部");
+    pdb.addPerson("300", "外", "不在树上的部门");
+    page = std::make_unique<TfrmPerson1>(pdb.conn);
+    page->resize(1280, 720);
+    page->Timer_InitFormTimer();
+    EXPECT_EQ(page->pageCount().count, 13);
+    EXPECT_EQ(page->model->rowCount(), 10);
+    EXPECT_EQ(page->Label_RecordT->text(), "共13条");
+    EXPECT_TRUE(page->DBGridEh1->isEnabled());
+    EXPECT_TRUE(page->RzBBtn_Next->isEnabled());
+}
+
+// A new person whose birth date box was never touched has no birthday; one
+// set by hand is stored.
+TEST_P(PersonPage2, BirthdayIsStoredOnlyWhenOneWasSet) {
+    ASSERT_TRUE(pdb.exec("INSERT INTO FC_OrganizationalStructure (OS_AreaType, OS_Address1, OS_Lev, OS_UpperID, "
+                         "OS_Mark) VALUES ('0', '研发部', 1, -1, 1)"));
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    auto add = [&](const QString& name, std::optional<QDate> birthday) {
+        page->RzBitBtn1Click();
+        page->Edit_Name->setText(name);
+        page->RzCBox_Area->setCurrentIndex(page->RzCBox_Area->findText("研发部"));
+        page->RzComboBox2->setCurrentIndex(0);
+        if (birthday) page->DTPicker_Birthday->setDate(*birthday);
+        answers = {1, 1};  // no template, no photo: go on
+        page->RzBBtn_AllSaveClick();
+    };
+    add("无生日", std::nullopt);
+    add("有生日", QDate(1990, 10, 23));
+    add("下一位", std::nullopt);  // continue adding: the last person's date is not this one's
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '无生日' AND (Per_Birthday IS NULL OR Per_Birthday = '')"), 1);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '有生日' AND Per_Birthday = '1990-10-23'"), 1);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '下一位' AND (Per_Birthday IS NULL OR Per_Birthday = '')"), 1);
+    // The form's end of validity is stored as yyyy-MM-dd HH:mm:ss too.
+    db::Query q(pdb.conn);
+    q.setSql("SELECT Per_JudgeDatetime FROM FC_person WHERE Per_Name = '有生日'");
+    ASSERT_TRUE(q.open() && !q.eof());
+    const QString until = q.fieldText("Per_JudgeDatetime").replace('T', ' ').left(19);
+    EXPECT_TRUE(QDateTime::fromString(until, "yyyy-MM-dd HH:mm:ss").isValid()) << until.toStdString();
+}
+
+// A chosen photo that gives no picture says why.
+TEST_P(PersonPage2, PhotoThatCannotBeOpenedSaysWhy) {
+    QFile junk(folder + "junk.jpg");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture at all");
+    junk.close();
+    QImage big(640, 640, QImage::Format_RGB32);  // 1.6 MB decoded
+    big.fill(Qt::gray);
+    ASSERT_TRUE(big.save(folder + "big.jpg"));
+    QFile locked(folder + "locked.jpg");
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.write(QByteArray(100, 'x'));
+    locked.close();
+    locked.setPermissions(QFileDevice::Permissions{});
+    const int limit = QImageReader::allocationLimit();
+    struct Case {
+        const char* name;
+        QString file;
+        int limitMb;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"notAnImage", folder + "junk.jpg", limit, "不是可读取的图片"},
+        {"tooLarge", folder + "big.jpg", 1, "超过解码上限"},
+        {"unreadable", folder + "locked.jpg", limit, "文件无法读取"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(c.name) == "unreadable" && QFileInfo(c.file).isReadable()) continue;  // root reads anything
+        QImageReader::setAllocationLimit(c.limitMb);
+        shown.clear();
+        page->RzBitBtn1Click();
+        page->loadPhoto(c.file);
+        QImageReader::setAllocationLimit(limit);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().startsWith(QString(texts::PersonText(26)).remove('\r')));
+        EXPECT_TRUE(shown.last().contains(QString::fromUtf8(c.says))) << shown.last().toStdString();
+        EXPECT_TRUE(page->photo().isNull());
+    }
 }
 
 TEST_P(PersonPage2, CameraPanelWithoutCameraAndWithAnInjectedSource) {

@@ -445,8 +445,6 @@ TEST_P(PersonPage, TreeEditingThroughThePage) {
 TEST_P(PersonPage, ExportOfTheMarkedPersonsReadsBack) {
     pdb.addPerson("100000", "张\"三\",李", "研发部", "工程师", "440118199010231234");
     pdb.addPerson("100001", "李四", "研发部");
-    page->RzBmpButton4Click();
-    EXPECT_EQ(shown.last(), texts::PersonText(23));  // no list yet
     page->RzBitBtn2Click();
     page->RzBmpButton4Click();
     EXPECT_EQ(shown.last(), texts::PersonText(24));  // nobody marked

@@ -232,6 +232,9 @@ TEST(PersonCsv, CellsAreQuotedWithTextAndFormulaGuards) {
     for (const char* f : {"=1+2", "+1", "-1", "@SUM(A1)"})
         EXPECT_EQ(persons::csvCell("Per_Note", f), QString("\"'") + f + "\"") << f;
     EXPECT_EQ(persons::csvCell("Per_ID", "=x"), "\"'=x\"");  // one apostrophe for both reasons
+    // An empty ID or phone stays an empty cell, not a lone apostrophe.
+    EXPECT_EQ(persons::csvCell("Per_ID", ""), "\"\"");
+    EXPECT_EQ(persons::csvCell("Per_Phone", ""), "\"\"");
 }
 
 TEST(PersonCsv, EmptyListWritesTheSampleRow) {

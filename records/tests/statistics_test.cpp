@@ -6,10 +6,17 @@
 
 #include <QBarSet>
 #include <QChartView>
+#include <QCategoryAxis>
+#include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QValueAxis>
+#include <map>
+#include <set>
 
 #include "base/helpers.h"
+#include "devices/record_handler.h"
+#include "records/pass_intake.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/ui/msgbox.h"
 #include "query_env.h"
@@ -208,5 +215,118 @@ TEST_P(Statistics, PerMonthAndYearListFollowsRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, Statistics, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MariaDB" : "SQLite"; });
+
+}  // namespace
+
+namespace {
+
+// A month of passes pushed by two fixture terminals (门1 an entrance, 门2 an
+// exit) through the device library into the record handler, as the running
+// program takes them; then the month on the page.
+class StatisticsFedByTerminals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::setBasicSettings(app::BasicSettings{});
+        site = std::make_unique<rectest::Site>(false);
+        ASSERT_TRUE(site->ok()) << site->error();
+        ASSERT_TRUE(site->exec("INSERT INTO FC_person (Per_PersonId, Per_PersonCode, Per_Name, Per_Address1) "
+                               "VALUES ('P001', 'C001', '张三', '研发部')"));
+        ASSERT_TRUE(site->addTerminals(2, 0)) << site->error();
+        intake = std::make_unique<records::PassIntake>();
+        devices::setRecordHandler(intake.get());
+        site->startDrain();
+    }
+    void TearDown() override {
+        if (site) site->stopDrain();
+        devices::setRecordHandler(nullptr);
+        intake.reset();
+        site.reset();
+    }
+    std::unique_ptr<rectest::Site> site;
+    std::unique_ptr<records::PassIntake> intake;
+};
+
+TEST_F(StatisticsFedByTerminals, AMonthShowsItsBarsOnTheirDays) {
+    // Day of November 2026 -> entries and exits.
+    std::map<int, std::pair<int, int>> passes = {{3, {2, 1}}, {10, {1, 0}}, {17, {1, 1}}, {28, {0, 1}}};
+    int n = 0;
+    for (const auto& [day, io] : passes)
+        for (int k = 0; k < io.first + io.second; ++k) {
+            const int terminal = k < io.first ? 0 : 1;
+            const std::string t =
+                QDateTime(QDate(2026, 11, day), QTime(8, 0, k)).toString("yyyy-MM-dd hh:mm:ss").toStdString();
+            ASSERT_TRUE(site->terminal(terminal).pushRecord(rectest::pushJson(rectest::PushedPass{"P001", t})));
+            ++n;
+        }
+    ASSERT_TRUE(site->waitRows(n, 10000));
+    // A row stored without a type (as rows from elsewhere come) is no stranger's.
+    ASSERT_TRUE(site->exec(QString("INSERT INTO FC_InOut (IO_PersonId, IO_DevIP, IO_Direction, IO_InOutTime) "
+                                   "VALUES ('P001', '127.0.0.21', '出口', %1)")
+                               .arg(at(QDate(2026, 11, 10), QTime(18, 0)))));
+    passes[10].second = 1;
+
+    TfrmInOutStatistics1 page;
+    page.resize(1600, 900);
+    page.show();
+    page.RzComboBox1->setCurrentIndex(1);
+    page.RzComboBox1Change();
+    page.DateTimePicker1->setDate(QDate(2026, 11, 1));
+    page.DateTimePicker3->setDate(QDate(2026, 11, 30));
+    page.RzBmpButton1Click();
+    rectest::pump(300);
+    ASSERT_EQ(page.points().size(), 30u);
+    for (int d = 1; d <= 30; ++d) {
+        SCOPED_TRACE(d);
+        const auto it = passes.find(d);
+        const int in = it == passes.end() ? 0 : it->second.first, out = it == passes.end() ? 0 : it->second.second;
+        EXPECT_EQ(int(page.inSet->at(d - 1)), in);
+        EXPECT_EQ(int(page.outSet->at(d - 1)), out);
+    }
+
+    // Whole counts on the count axis, a step of room above the highest bar.
+    QValueAxis* y = page.countAxis();
+    EXPECT_EQ(y->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(y->tickInterval(), 1.0);
+    EXPECT_EQ(y->min(), 0.0);
+    EXPECT_EQ(y->max(), 3.0);
+
+    // Day labels: each shown one fits the room up to the next one; all of
+    // them at 1600 px, every n-th on a narrow page.
+    auto labelsFit = [&page] {
+        QCategoryAxis* x = page.timeAxis();
+        const QFontMetrics fm(x->labelsFont());
+        const qreal room = page.Chart4->plotArea().width() / 30 * page.labelStep();
+        QStringList shown = x->categoriesLabels();
+        EXPECT_EQ(shown.size(), (30 + page.labelStep() - 1) / page.labelStep());
+        for (const QString& l : shown) EXPECT_LT(fm.horizontalAdvance(l), room) << l.toStdString();
+        return shown;
+    };
+    EXPECT_EQ(page.labelStep(), 1);
+    EXPECT_EQ(labelsFit().value(2), "11-03");
+    const QImage shot = page.chartView->grab().toImage();
+    shot.save(QString::fromStdString((testkit::buildProgramFolder().parent_path() / "record_statistics_month.png").string()));
+
+    // The bars' pixels stand on their days.
+    auto barDays = [&](const QColor& colour) {
+        std::set<int> days;
+        for (int px = 0; px < shot.width(); ++px)
+            for (int py = 0; py < shot.height(); ++py)
+                if (shot.pixelColor(px, py) == colour) {
+                    // Inside the plot (the legend's marks have the colours too).
+                    const QPointF v = page.Chart4->mapToValue(page.chartView->mapToScene(QPoint(px, py)));
+                    if (v.x() < -0.5 || v.x() > 29.5 || v.y() < 0) continue;
+                    days.insert(int(std::lround(v.x())) + 1);
+                    break;
+                }
+        return days;
+    };
+    EXPECT_EQ(barDays(page.inSet->color()), (std::set<int>{3, 10, 17}));
+    EXPECT_EQ(barDays(page.outSet->color()), (std::set<int>{3, 10, 17, 28}));
+
+    page.resize(700, 600);
+    rectest::pump(300);
+    EXPECT_GT(page.labelStep(), 1);
+    EXPECT_EQ(labelsFit().value(1), QDate(2026, 11, 1 + page.labelStep()).toString("MM-dd"));
+}
 
 }  // namespace

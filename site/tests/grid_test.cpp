@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <set>
 
+#include "attendance/reports/report_members.h"
 #include "site/tests/site_fixture.h"
 #include "site/units.h"
 
@@ -130,6 +131,30 @@ TEST_P(GridMatrix, NextAndPreviousSeekTheRowsOfTheOffsetForm) {
         g.first();
         EXPECT_EQ(shownKeys(g), offsetRows(0));
     }
+}
+
+TEST_P(GridMatrix, NextSeeksThroughTheDetailReportsOrderAndFilter) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    for (int i = 1; i <= 16; ++i) {
+        if (i == 10) continue;
+        d.exec("INSERT INTO FC_WorkRecord (WR_Pername, WR_PerCodeID, WR_Address1, WR_Time, WR_Select) "
+               "VALUES (?, ?, ?, 20270101, 0)",
+               {QString("员工%1").arg(i, 2, 10, QChar('0')), QString("C%1").arg(i), i < 8 ? "研发部" : "市场部"});
+    }
+    const grid::Member& m = reports::detailMember();
+    const grid::Where w = reports::detailWhere(QDate(2027, 1, 1), QDate(2027, 1, 1), "", {});
+    grid::PagedGrid g(d.conn(), m, {{"", {"", ""}, 40}, {"", {"序号", "No."}, 40}, {"WR_Pername", {"姓名", "Name"}, 80}},
+                      grid::BarOrder::ListBetween);
+    ASSERT_TRUE(g.query(w));
+    ASSERT_EQ(g.bar().count, 15);
+    g.next();
+    std::vector<int> want;
+    db::Query q(d.conn());
+    ASSERT_TRUE(grid::run(q, grid::pageSql(d.conn().engine(), m, w, 1, 10, 5), w));
+    for (; !q.eof(); q.next()) want.push_back(q.fieldInt("WR_AutoId"));
+    EXPECT_EQ(shownKeys(g), want);
+    EXPECT_EQ(g.model().rowCount(), 5);
 }
 
 TEST_P(GridMatrix, FarPagesReadTheirKeysFirstAndGiveTheSameRows) {

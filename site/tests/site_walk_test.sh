@@ -34,36 +34,6 @@ set_key() {  # key value
   grep -q "^$1=$2" "$ini" || fail "$1 could not be set"
 }
 
-main="" main_x=0 main_y=0
-where_main() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
-}
-pixel() {
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-wait_pixel() { wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"; }
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
-type_into() {
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$3"
-}
-open_main() {
-  local name=$1
-  run_program "$name"
-  local w
-  w=$(login_window) || fail "no login window ($name)"
-  local before
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  where_main
-  sleep 1
-}
 box=115,195,220
 # A message box: its title bar up, then the button pressed.
 answer_box() {
@@ -73,7 +43,7 @@ answer_box() {
 }
 
 # ---- scene 1: the project menu, a unit and a team --------------------------
-open_main zh
+open_main_window zh
 # The release notes show once; their button marks them read.
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
@@ -129,7 +99,7 @@ stop_program
 
 # ---- scene 2: a group and an enterprise under it ----------------------------
 set_key Scene 2
-open_main scene2
+open_main_window scene2
 sleep 1
 at 740 550
 sleep 1.5
@@ -163,7 +133,7 @@ for lang in 1 2; do
   tag=$([ "$lang" = 1 ] && echo tw || echo en)
   set_key Language "$lang"
   set_key Scene 1
-  open_main "scene1-$tag"
+  open_main_window "scene1-$tag"
   at 740 550
   sleep 1.5
   at 100 131
@@ -176,7 +146,7 @@ for lang in 1 2; do
   shot "$shots/site_walk_teams_$tag.png"
   stop_program
   set_key Scene 2
-  open_main "scene2-$tag"
+  open_main_window "scene2-$tag"
   at 740 550
   sleep 1.5
   at 60 160

@@ -1,9 +1,11 @@
 // attendance_replay --init DB
 // attendance_replay DB PASSES.csv [--scene N] [--complete YYYY-MM-DD ...]
 //
-// Replays passes through the attendance engine on a SQLite data file; the
-// logs land in LOG/ beside the data file. Exit code 0 on success, 1 on a bad
-// line or database error (the reason on stderr), 2 on bad arguments.
+// Replays passes on a SQLite data file through the program's pass-record
+// handler (FC_InOut rows, attendance); the logs land in LOG/ beside the data
+// file. Exit code 0 on success, 1 on a bad line or database error (the
+// reason on stderr), 2 on bad arguments. Passes the handler did not store
+// (repeats, or failures it logged) are counted on stderr.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
     spec.engine = db::Engine::Embedded;
     spec.file = dbFile;
     if (!c.open(spec)) return fail(c.lastError());
-    if (!attendance_replay::replay(c, passes, o, &error)) return fail(error);
+    attendance_replay::Outcome outcome;
+    if (!attendance_replay::replay(c, passes, o, &error, &outcome)) return fail(error);
+    if (outcome.stored < outcome.fed)
+        std::fprintf(stderr, "attendance_replay: %d of %d passes stored (repeats are dropped; see LOG/ for the rest)\n",
+                     outcome.stored, outcome.fed);
     return 0;
 }

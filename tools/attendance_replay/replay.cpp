@@ -1,14 +1,22 @@
-// The replay of a pass file through the attendance engine.
+// The replay of a pass file through the program's pass-record handler.
 #include "tools/attendance_replay/replay.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+#include <thread>
+
+#include "app/records_hooks.h"
 #include "attendance/attendance.h"
-#include "base/helpers.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "devices/device_table.h"
+#include "devices/intake.h"
+#include "devices/record_handler.h"
+#include "devices/terminal_table.h"
+#include "foundation/data/basic_settings.h"
 
 namespace attendance_replay {
 
@@ -50,53 +58,74 @@ bool readPasses(const QString& path, std::vector<PassLine>* out, QString* error)
     return true;
 }
 
-bool feedPass(db::Connection& c, const PassLine& p, int scene, QString* error) {
-    attendance::PassContext ctx;
-    if (!attendance::contextForPass(c, p.personId, p.devIP, p.time, scene, &ctx, error)) return false;
+namespace {
+
+int inOutRows(db::Connection& c, QString* error) {
     db::Query q(c);
-    q.setSql(
-        "INSERT INTO FC_InOut (IO_PersonId, IO_PersonCode, IO_Name, IO_Address1, IO_Address2, IO_DevIP, "
-        "IO_Direction, IO_snaptime, IO_InOutTime) VALUES (:p, :c, :n, :a1, :a2, :ip, :d, :st, :t)");
-    q.bind("p", p.personId);
-    q.bind("c", ctx.WR_PerCodeID);
-    q.bind("n", ctx.WR_Pername);
-    q.bind("a1", ctx.WR_Address1);
-    q.bind("a2", ctx.WR_Address2);
-    q.bind("ip", p.devIP);
-    q.bind("d", ctx.Direction);
-    q.bind("st", ctx.SS_Datetime);
-    q.bind("t", ctx.SS_DatetimeInt);
-    if (!q.execSql()) {
-        *error = QString("line %1: %2").arg(p.line).arg(q.lastError());
-        return false;
+    q.setSql("SELECT COUNT(*) AS n FROM FC_InOut");
+    if (!q.open() || q.eof()) {
+        *error = q.lastError();
+        return -1;
     }
-    attendance::attendanceForPass(c, ctx, p.personId, p.devIP, p.time);
-    return true;
+    return q.fieldInt("n");
 }
 
-bool replay(db::Connection& c, const std::vector<PassLine>& passes, const Options& o, QString* error) {
+// A line as the record callback puts a terminal's stored record into its
+// ring: a registered person's face pass, no snapshot, no temperature, the
+// terminal's number from the device table.
+app::TDevImageCB slotOf(const PassLine& p) {
+    app::TDevImageCB s;
+    s.ip = p.devIP;
+    s.record.personId = p.personId;
+    s.record.snapTime = p.time.toString("yyyy-MM-dd hh:mm:ss");
+    s.record.personType = 1;
+    s.record.recordType = 1;
+    app::terminalTable().withEntry(p.devIP, [&](app::TDevInfo_FirstMain& e) {
+        s.handle = e.LoginHandle;
+        s.record.devAutoId = e.AutoId;
+    });
+    return s;
+}
+
+}  // namespace
+
+bool replay(db::Connection& c, const std::vector<PassLine>& passes, const Options& o, QString* error,
+            Outcome* outcome) {
     if (!attendance::InitFC_CheckWork(c)) {
         *error = "cannot load the shift rules";
         return false;
     }
-    db::Query q(c);
-    q.setSql("SELECT COUNT(*) AS n FROM FC_device WHERE Dev_IP = :ip");
-    for (const PassLine& p : passes) {
-        q.bind("ip", p.devIP);
-        if (!q.open()) {
-            *error = q.lastError();
-            return false;
+    const int before = inOutRows(c, error);
+    if (before < 0) return false;
+    // The program's state at start-up: its settings, the device table of
+    // FC_device, the handler on the record intake's seam.
+    app::BasicSettings settings = app::basicSettings();
+    settings.scene = o.scene;
+    app::setBasicSettings(settings);
+    app::terminalTable().clear();
+    devices::LoadDeviceTable(c);
+    db::setSharedSpec(c.spec());
+    app::installPassHandler();
+    bool connected = true;
+    std::thread intake([&] {
+        connected = db::threadConnection("ThreadDevImageCB") != nullptr;
+        const std::size_t ring = app::RecordRing::capacity();
+        for (std::size_t from = 0; connected && from < passes.size(); from += ring) {
+            std::vector<app::TDevImageCB> batch;
+            for (std::size_t i = from; i < std::min(passes.size(), from + ring); ++i) batch.push_back(slotOf(passes[i]));
+            devices::recordHandler().handleRecords(batch, false);
         }
-        if (q.fieldInt("n") == 0) {
-            *error = QString("line %1: terminal %2 is not in FC_device").arg(p.line).arg(p.devIP);
-            return false;
-        }
+        db::releaseThreadConnection();
+    });
+    intake.join();
+    app::stopPassRecords();
+    if (!connected) {
+        *error = "the record handler cannot open the database";
+        return false;
     }
-    {
-        attendance::DepartmentDayBatch batch(c);
-        for (const PassLine& p : passes)
-            if (!feedPass(c, p, o.scene, error)) return false;
-    }
+    const int after = inOutRows(c, error);
+    if (after < 0) return false;
+    if (outcome) *outcome = {static_cast<int>(passes.size()), after - before};
     for (const QDate& d : o.completeDays) attendance::runDailyCompletion(c, {d, o.scene, 0});
     return true;
 }

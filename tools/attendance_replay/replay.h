@@ -1,6 +1,7 @@
-// attendance_replay: feeds a file of passes to the attendance engine the way
-// the pass-record handler does (person and terminal look-up, FC_InOut row,
-// TimeWorkRecord), then runs the daily completion for the given days.
+// attendance_replay: hands a file of passes to the program's pass-record
+// handler as the record intake hands over a terminal's stored records (the
+// device table loaded from FC_device as at start-up; FC_InOut row, then
+// attendance), then runs the daily completion for the given days.
 #pragma once
 
 #include <QDate>
@@ -15,7 +16,7 @@ class Connection;
 namespace attendance_replay {
 
 // One line of the pass file: person id as a terminal reports it, terminal
-// IP (Dev_IP of an FC_device row), pass time "yyyy-mm-dd hh:mm:ss".
+// IP, pass time "yyyy-mm-dd hh:mm:ss".
 struct PassLine {
     int line = 0;
     QString personId, devIP;
@@ -31,13 +32,19 @@ struct Options {
     std::vector<QDate> completeDays;  // each runs the completion as on that day
 };
 
-// Loads the rules from the database as start-up does, checks that every
-// line names a registered terminal, then feeds the passes in file order and
-// runs the completions. False with "line N: reason" or the database error.
-bool replay(db::Connection& c, const std::vector<PassLine>& passes, const Options& o, QString* error);
+struct Outcome {
+    int fed = 0;     // passes handed to the handler
+    int stored = 0;  // FC_InOut rows they made (repeats and failures make none)
+};
 
-// The record handler's part for one pass: FC_InOut row and attendance.
-bool feedPass(db::Connection& c, const PassLine& p, int scene, QString* error);
+// Loads the rules and the device table from the database of `c` as start-up
+// does, hands the passes in file order, in batches of a full record ring,
+// to the program's record handler on a worker thread of its own (with its
+// own connection to that database), then runs the completions on `c`.
+// False with the reason when the rules or the handler's database cannot be
+// had; what the handler meets on single passes goes to its logs.
+bool replay(db::Connection& c, const std::vector<PassLine>& passes, const Options& o, QString* error,
+            Outcome* outcome = nullptr);
 
 // A new SQLite data file with the current schema and default rows.
 bool initDataFile(const QString& path, QString* error);

@@ -103,6 +103,7 @@ void FtpServer::acceptLoop() {
         // Replies are small writes: no Nagle wait behind a delayed ack.
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++sessions_;
         std::lock_guard lock(m_);
         reapFinished();
         fds_.push_back(fd);

@@ -24,6 +24,7 @@ public:
     // Serves bytes under an absolute path such as "/snap/1.jpg".
     void put(const std::string& path, std::vector<std::uint8_t> bytes);
     int retrieved() const { return retrieved_; }
+    int sessions() const { return sessions_; }  // control connections accepted
     // NLST of dir ("/a/b") answers this text instead of the names below it.
     void setListing(const std::string& dir, std::string text);
     // Credentials of the newest login.
@@ -43,6 +44,7 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> retrieved_{0};
+    std::atomic<int> sessions_{0};
     std::mutex m_;
     std::map<std::string, std::vector<std::uint8_t>> files_;
     std::map<std::string, std::string> listings_;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "wire.h"
 
@@ -55,6 +56,7 @@ bool Terminal::start(std::uint16_t ctlPort, std::uint16_t picPort, const std::st
     std::lock_guard lock(threadsLock_);
     threads_.emplace_back(&Terminal::acceptLoop, this, ctlListen_, false);
     threads_.emplace_back(&Terminal::acceptLoop, this, picListen_, true);
+    threads_.emplace_back(&Terminal::resendLoop, this);
     return true;
 }
 
@@ -419,7 +421,10 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     if (message == "record/push") {   // an acknowledgement: no answer
         std::lock_guard lock(m_);
         acks_.push_back(textOf(data, "personId"));
+        const std::string key = textOf(data, "personId") + "|" + textOf(data, "time");
+        std::erase_if(unacked_, [&](const Unacked& r) { return r.key == key; });
         cJSON_Delete(req);
+        cv_.notify_all();
         return;
     }
     cJSON* out = cJSON_CreateObject();
@@ -429,6 +434,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     bool useRaw = false;
     std::string pendingPage;
     std::uint32_t pageId = 0;
+    bool resendAfterReply = false;
     {
         std::lock_guard lock(m_);
         last_[f.id] = f.body;
@@ -603,6 +609,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
         } else if (message == "record/pushSet") {
             cJSON* a = cJSON_GetObjectItemCaseSensitive(data, "action");
             const double asked = cJSON_IsNumber(a) ? a->valuedouble : -1;
+            resendAfterReply = resendUnacked_ && asked == 1 && result == 0;
             cJSON_AddNumberToObject(outData, "action", pushSetAction_ >= 0 ? pushSetAction_ : asked);
         } else if (message == "record/delete") {
             cJSON_AddNumberToObject(outData, "delNum", textOf(data, "time").empty() ? 0 : 12);
@@ -642,6 +649,150 @@ void Terminal::handleJson(Link& link, const Frame& f) {
         page.body.assign(pendingPage.begin(), pendingPage.end());
         sendRaw(link, encode(page));
     }
+    if (resendAfterReply) resendUnacknowledged(link);
+}
+
+std::string Terminal::againJson(const std::string& json) {
+    cJSON* root = cJSON_Parse(json.c_str());
+    cJSON* data = root ? cJSON_GetObjectItemCaseSensitive(root, "data") : nullptr;
+    if (data) cJSON_ReplaceItemInObjectCaseSensitive(data, "isFirstPush", cJSON_CreateNumber(0));
+    char* printed = root ? cJSON_PrintUnformatted(root) : nullptr;
+    const std::string text = printed ? printed : json;
+    cJSON_free(printed);
+    cJSON_Delete(root);
+    return text;
+}
+
+void Terminal::resendUnacknowledged(Link& link) {
+    std::vector<std::string> again;
+    {
+        std::lock_guard lock(m_);
+        for (Unacked& r : unacked_) {
+            again.push_back(r.json);
+            r.sent = std::chrono::steady_clock::now();
+        }
+    }
+    for (const std::string& json : again) {
+        const std::string text = againJson(json);
+        Frame f;
+        f.json = 1;
+        f.id = 0x30023005;
+        f.body.assign(text.begin(), text.end());
+        sendRaw(link, encode(f));
+    }
+}
+
+void Terminal::resendLoop() {
+    while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int after = resendAfterMs_;
+        std::vector<std::string> again;
+        {
+            std::lock_guard lock(m_);
+            if (!resendUnacked_ || after <= 0) continue;
+            const auto now = std::chrono::steady_clock::now();
+            for (Unacked& r : unacked_)
+                if (now - r.sent >= std::chrono::milliseconds(after)) {
+                    again.push_back(r.json);
+                    r.sent = now;
+                }
+        }
+        for (const std::string& json : again) {
+            const std::string text = againJson(json);
+            if (!push(0x30023005, std::vector<std::uint8_t>(text.begin(), text.end()), 0, 1)) break;
+        }
+    }
+}
+
+void Terminal::setResendAfterMs(int ms) { resendAfterMs_ = ms; }
+
+void Terminal::setResendUnacknowledged(bool on) {
+    std::lock_guard lock(m_);
+    resendUnacked_ = on;
+}
+
+std::size_t Terminal::unacknowledged() const {
+    std::lock_guard lock(m_);
+    return unacked_.size();
+}
+
+std::string Terminal::passJson(const std::string& personId, const std::string& name, const std::string& time,
+                               const std::string& imagePath, int firstPush) {
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddStringToObject(root, "message", "record/push");
+    cJSON* d = cJSON_AddObjectToObject(root, "data");
+    cJSON_AddStringToObject(d, "personId", personId.c_str());
+    cJSON_AddStringToObject(d, "name", name.c_str());
+    cJSON_AddNumberToObject(d, "personType", 1);
+    cJSON_AddStringToObject(d, "icNum", "");
+    cJSON_AddStringToObject(d, "idNum", "");
+    cJSON_AddStringToObject(d, "time", time.c_str());
+    cJSON_AddNumberToObject(d, "score", 95);
+    cJSON_AddNumberToObject(d, "result", 1);
+    cJSON_AddNumberToObject(d, "recordType", 0);
+    cJSON_AddNumberToObject(d, "PassType", 1);
+    cJSON_AddNumberToObject(d, "PassDirection", 1);
+    cJSON_AddNumberToObject(d, "SnapLeft", 10);
+    cJSON_AddNumberToObject(d, "SnapTop", 20);
+    cJSON_AddNumberToObject(d, "SnapRight", 110);
+    cJSON_AddStringToObject(d, "bodyTemperature", "36.5");
+    cJSON_AddNumberToObject(d, "isFirstPush", firstPush);
+    cJSON_AddStringToObject(d, "SnapFlag", "1");
+    if (!imagePath.empty()) cJSON_AddStringToObject(d, "imagePath", imagePath.c_str());
+    char* printed = cJSON_PrintUnformatted(root);
+    std::string out = printed ? printed : "";
+    cJSON_free(printed);
+    cJSON_Delete(root);
+    return out;
+}
+
+const std::vector<std::uint8_t>& Terminal::sampleJpeg() {
+    // 16x16, one colour, baseline JPEG.
+    static const std::vector<std::uint8_t> jpeg = {
+#include "sample_jpeg.inc"
+    };
+    return jpeg;
+}
+
+int Terminal::pushPasses(const Passes& p) {
+    if (p.persons.empty()) return 0;
+    const std::int64_t first = p.firstTime > 0 ? p.firstTime : static_cast<std::int64_t>(std::time(nullptr));
+    FtpServer* ftp = nullptr;
+    {
+        std::lock_guard lock(m_);
+        ftp = ftp_;
+    }
+    int pushed = 0;
+    for (int i = 0; i < p.count; ++i) {
+        const std::time_t t = static_cast<std::time_t>(first + i);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        std::string image;
+        if (p.snapshot && ftp) {
+            int serial;
+            {
+                std::lock_guard lock(m_);
+                serial = ++snapSerial_;
+            }
+            const std::string path = "/snap/" + std::to_string(serial) + ".jpg";
+            ftp->put(path, p.jpeg.empty() ? sampleJpeg() : p.jpeg);
+            image = "ftp://" + address_ + ":" + std::to_string(ftp->port()) + path;
+        }
+        const std::string& person = p.persons[static_cast<std::size_t>(i) % p.persons.size()];
+        // A record that finds no link is kept (and sent once one registers)
+        // when unacknowledged records are kept; otherwise the burst ends.
+        const bool sent = pushRecord(passJson(person, p.name, when, image));
+        bool kept;
+        {
+            std::lock_guard lock(m_);
+            kept = resendUnacked_;
+        }
+        if (!sent && !kept) break;
+        ++pushed;
+    }
+    return pushed;
 }
 
 bool Terminal::pushPicture(const OutgoingPicture& p) {
@@ -806,6 +957,14 @@ void Terminal::dropConnection() {
     }
 }
 
+void Terminal::dropControlLinks() {
+    std::lock_guard lock(m_);
+    for (auto& l : links_) {
+        std::lock_guard l2(l->sendLock);
+        if (l->fd >= 0) ::shutdown(l->fd, SHUT_RDWR);
+    }
+}
+
 bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std::uint8_t type, std::uint8_t json) {
     std::shared_ptr<Link> link;
     {
@@ -828,6 +987,17 @@ bool Terminal::push(std::uint32_t id, const std::vector<std::uint8_t>& body, std
 }
 
 bool Terminal::pushRecord(const std::string& json) {
+    {
+        std::lock_guard lock(m_);
+        if (resendUnacked_) {
+            cJSON* root = cJSON_Parse(json.c_str());
+            cJSON* data = root ? cJSON_GetObjectItemCaseSensitive(root, "data") : nullptr;
+            if (data)
+                unacked_.push_back({textOf(data, "personId") + "|" + textOf(data, "time"), json,
+                                    std::chrono::steady_clock::now()});
+            cJSON_Delete(root);
+        }
+    }
     return push(0x30023005, std::vector<std::uint8_t>(json.begin(), json.end()), 0, 1);
 }
 

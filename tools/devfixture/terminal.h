@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -57,6 +58,7 @@ public:
     // Misbehaviour.
     void setSilent(bool on);                 // read, never answer
     void dropConnection();                   // close every open link
+    void dropControlLinks();                 // close the control links only (pictures stay)
     void setSplitReplies(bool on);           // each reply in 3 pieces, 30 ms apart
     void setMergeReports(bool on);           // each reply sent together with a report frame
     void sendGarbageBeforeNextReply(std::vector<std::uint8_t> bytes);
@@ -68,6 +70,37 @@ public:
     // Person ids of the acknowledgements received, in order.
     std::vector<std::string> acks() const;
     std::size_t ackCount() const;
+    // As a terminal keeps its pass records: a pushed record stays until its
+    // acknowledgement ("personId" and "time") comes, and a link that
+    // registers for pushes ("record/pushSet", action 1) is sent every record
+    // still unacknowledged again, with "isFirstPush" 0 (and so is a record
+    // left unacknowledged for setResendAfterMs). Off by default.
+    void setResendUnacknowledged(bool on);
+    std::size_t unacknowledged() const;
+    // While unacknowledged records are kept, one still unacknowledged this
+    // long after it was sent is pushed again on the newest link (0: only on
+    // a registration).
+    void setResendAfterMs(int ms);
+
+    // A pass record "record/push" of one person; imagePath "" for none.
+    static std::string passJson(const std::string& personId, const std::string& name, const std::string& time,
+                                const std::string& imagePath, int firstPush = 1);
+    // Pushes `count` passes, the persons taken in turn, one second apart from
+    // `firstTime` (Unix seconds, shown as local time); with `snapshot` each
+    // carries a picture served by the attached FTP server (the `jpeg` bytes,
+    // or a small built-in JPEG). Returns the number pushed (or kept for a
+    // link to come, when unacknowledged records are kept).
+    struct Passes {
+        std::vector<std::string> persons{"1001"};
+        std::string name = "访客";
+        int count = 1;
+        bool snapshot = true;
+        std::int64_t firstTime = 0;  // 0: now
+        std::vector<std::uint8_t> jpeg;
+    };
+    int pushPasses(const Passes& p);
+    // The built-in 16x16 JPEG of pushed snapshots.
+    static const std::vector<std::uint8_t>& sampleJpeg();
     // Push registration: the action put into replies (-1: the one asked for).
     void setPushSetAction(int action);
     // The protocol version text of the version reply (normally "1.0.4").
@@ -175,6 +208,18 @@ private:
     std::string replyPersonId_;
     std::atomic<int> jsonDelayMs_{0};
     std::vector<std::string> acks_;
+    bool resendUnacked_ = false;
+    struct Unacked {
+        std::string key;   // personId|time
+        std::string json;  // as first pushed
+        std::chrono::steady_clock::time_point sent;
+    };
+    std::vector<Unacked> unacked_;  // push order
+    std::atomic<int> resendAfterMs_{5000};
+    void resendLoop();
+    static std::string againJson(const std::string& json);
+    int snapSerial_ = 0;
+    void resendUnacknowledged(Link& link);
     FtpServer* ftp_ = nullptr;
     int storedRecords_ = 0;
     int recordsPerPage_ = 0;

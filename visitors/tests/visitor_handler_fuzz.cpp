@@ -18,7 +18,7 @@
 #include "db/schema.h"
 #include "visitors/visitor_intake.h"
 #include "visitors/visitor_server.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
 namespace {
 struct World {
@@ -43,7 +43,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
     const std::string frame(reinterpret_cast<const char*>(data), size);
-    app::TDataStr e{app::toHexText(frame), "127.0.0.1", 1};
+    app::TDataStr e{app::toHexText(frame), "127.0.0.1", 1, {}};
     world.thread->handle(e, QDateTime(QDate(2026, 12, 31), QTime(10, 0, 0)));
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "base/paths.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 #include "visitors/visitor_intake.h"
 #include "testing/testkit.h"
 #include "tools/visitorfixture/visitor_fixture.h"
@@ -170,11 +170,19 @@ TEST_F(VisitorIntake, ConnectionsAndBuffersAreCapped) {
     EXPECT_TRUE(a3.closedByPeer(3000));  // third from one address
     ASSERT_TRUE(b1.connect(server->port(), "127.0.3.2"));
     EXPECT_EQ(waitOpen(3), 3u);
+    // A fourth in all from an address without a connection: the address that
+    // holds two gives up its older one.
     ASSERT_TRUE(c1.connect(server->port(), "127.0.3.3"));
-    EXPECT_TRUE(c1.closedByPeer(3000));  // fourth in all
-    EXPECT_FALSE(a1.closedByPeer(100));
+    EXPECT_TRUE(a1.closedByPeer(3000));
+    EXPECT_FALSE(c1.closedByPeer(100));
+    EXPECT_EQ(waitOpen(3), 3u);
+    // Every address holds one: a fourth in all is refused.
+    fixture::VisitorTerminal d1;
+    ASSERT_TRUE(d1.connect(server->port(), "127.0.3.4"));
+    EXPECT_TRUE(d1.closedByPeer(3000));
+    EXPECT_FALSE(a2.closedByPeer(100));
 
-    // A partial frame larger than the buffer budget closes its connection.
+    // A frame longer than a quarter of the budget closes its connection.
     std::string header = fixture::vxktFrame(4, 1, "").substr(0, 16);
     const std::uint32_t len = 3u << 20;
     for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>((len >> (8 * i)) & 0xFF));
@@ -253,6 +261,89 @@ TEST_F(VisitorIntake, PortInUseLeavesTheServerInactive) {
     app::VisitorIntakeServer second(ring, [](const std::string&) { return true; });
     EXPECT_FALSE(second.start("127.0.0.1", server->port()));
     EXPECT_FALSE(second.running());
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes dripped too slowly to ever make a frame, or garbage that never makes
+// one, close their connection after the frame time-out; a terminal that sends
+// whole frames stays.
+TEST_F(VisitorIntake, FramesNotCompleteInTimeCloseTheirConnection) {
+    app::VisitorIntakeLimits limits;
+    limits.frameTimeout = std::chrono::milliseconds(500);
+    ASSERT_TRUE(startServer({}, limits));
+    const std::string header = fixture::vxktFrame(4, 1, R"({"message":"login"})");
+    struct Row {
+        const char* name;
+        const char* ip;
+        std::function<std::string(int)> byte;  // what is sent at step i
+        bool stays;
+    };
+    const Row rows[] = {
+        {"a frame one byte at a time", "127.0.9.1", [&](int i) { return header.substr(i % header.size(), 1); }, false},
+        {"garbage that holds no magic", "127.0.9.2", [](int) { return std::string("g"); }, false},
+        {"whole heartbeats", "127.0.9.3", [](int i) { return fixture::vxktFrame(1, static_cast<std::uint32_t>(i), ""); },
+         true},
+    };
+    std::vector<std::unique_ptr<fixture::VisitorTerminal>> terms;
+    for (const Row& r : rows) {
+        terms.push_back(std::make_unique<fixture::VisitorTerminal>());
+        ASSERT_TRUE(terms.back()->connect(server->port(), r.ip));
+    }
+    std::vector<bool> closedAt(std::size(rows), false);
+    for (int i = 0; i < 15; ++i) {  // 1.5 s of one send each 100 ms
+        for (std::size_t k = 0; k < std::size(rows); ++k)
+            if (!closedAt[k]) closedAt[k] = !terms[k]->send(rows[k].byte(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (ring.pop()) {
+        }
+    }
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].name);
+        if (!closedAt[k]) closedAt[k] = terms[k]->closedByPeer(600);
+        EXPECT_EQ(closedAt[k], !rows[k].stays);
+    }
+}
+
+// All connections taken by a few addresses: an address without one still
+// gets in, in place of a surplus connection of the address holding the most.
+TEST_F(VisitorIntake, AnAddressWithoutAConnectionAlwaysFindsOne) {
+    app::VisitorIntakeLimits limits;
+    limits.maxConnections = 4;
+    limits.maxPerAddress = 4;
+    ASSERT_TRUE(startServer({}, limits));
+    auto waitOpen = [&](std::size_t n) {
+        for (int i = 0; i < 200 && server->openConnections() != n; ++i) QThread::msleep(10);
+        return server->openConnections();
+    };
+    std::vector<std::unique_ptr<fixture::VisitorTerminal>> hog;
+    for (int i = 0; i < 4; ++i) {
+        hog.push_back(std::make_unique<fixture::VisitorTerminal>());
+        ASSERT_TRUE(hog.back()->connect(server->port(), "127.0.10.1"));
+        ASSERT_EQ(waitOpen(hog.size()), hog.size());
+    }
+    // Each newcomer gets a connection; the hog gives one up each time.
+    std::vector<std::unique_ptr<fixture::VisitorTerminal>> newcomers;
+    for (const char* ip : {"127.0.10.2", "127.0.10.3", "127.0.10.4"}) {
+        SCOPED_TRACE(ip);
+        newcomers.push_back(std::make_unique<fixture::VisitorTerminal>());
+        ASSERT_TRUE(newcomers.back()->connect(server->port(), ip));
+        ASSERT_TRUE(newcomers.back()->send(fixture::vxktFrame(4, 1, R"({"message":"login"})")));
+        auto e = next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->peer, ip);
+        EXPECT_EQ(waitOpen(4), 4u);
+    }
+    int hogOpen = 0;
+    for (auto& t : hog) hogOpen += t->closedByPeer(200) ? 0 : 1;
+    EXPECT_EQ(hogOpen, 1);
+    // Every address holds one now: a fifth one is refused, nobody is pushed out.
+    fixture::VisitorTerminal late;
+    ASSERT_TRUE(late.connect(server->port(), "127.0.10.5"));
+    EXPECT_TRUE(late.closedByPeer(3000));
+    for (auto& t : newcomers) EXPECT_FALSE(t->closedByPeer(100));
 }
 
 }  // namespace

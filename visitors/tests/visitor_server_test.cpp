@@ -11,7 +11,7 @@
 
 #include "foundation/data/TDM.h"
 #include "base/paths.h"
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 #include "visitors/visitor_server.h"
 #include "testing/testkit.h"
 #include "tools/visitorfixture/visitor_fixture.h"
@@ -113,15 +113,39 @@ TEST_F(VisitorServer, IdentityMessagesStorePicturesRowsAndOpenTheDoor) {
 }
 
 TEST_F(VisitorServer, UnsafePersonIdsAndUnreadableTimes) {
-    std::string msg = R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":"../../evil",)"
-                      R"("idNum":"1","snaptime":"2026-12-31 09:00:00","snapPic":"QUJD"}})";
-    EXPECT_FALSE(body(exchange(4, 1, msg)).empty());  // answered
+    // Only ids of [0-9A-Za-z_-] name picture files; others are stored without pictures.
+    const char* unsafe[] = {"../../evil", "P\\u0000x", "P\\nX", "P\\r", "P.1", "a/b", "C:x", "访客", " P1"};
+    std::uint32_t seq = 1;
+    for (const char* id : unsafe) {
+        SCOPED_TRACE(id);
+        const std::string msg = std::string(R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":")") +
+                                id + R"(","idNum":"1","snaptime":"2026-12-31 09:00:00","snapPic":"QUJD"}})";
+        EXPECT_FALSE(body(exchange(4, seq++, msg)).empty());  // answered
+        EXPECT_TRUE(std::filesystem::is_empty(pf.path() / "imageface"));
+    }
     EXPECT_FALSE(std::filesystem::exists(pf.path() / "evilsnapPic.jpg"));
-    EXPECT_TRUE(std::filesystem::is_empty(pf.path() / "imageface"));
-    EXPECT_EQ(count("FC_Visitor"), 1);
-    msg = R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":"P2","snaptime":"gestern"}})";
-    EXPECT_EQ(exchange(4, 2, msg, 300), "");  // no reply, no row
-    EXPECT_EQ(count("FC_Visitor_Record"), 1);
+    EXPECT_EQ(count("FC_Visitor_Record WHERE VisR_snapPic <> ''"), 0);
+    EXPECT_EQ(count("FC_Visitor_Record"), static_cast<int>(std::size(unsafe)));
+    const std::string safe = R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":"Ab_9-z",)"
+                             R"("idNum":"1","snaptime":"2026-12-31 09:00:00","snapPic":"QUJD"}})";
+    EXPECT_FALSE(body(exchange(4, seq++, safe)).empty());
+    EXPECT_EQ(testkit::readFile(pf.path() / "imageface" / "Ab_9-zsnapPic.jpg"), "ABC");
+    const std::string late = R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":"P2","snaptime":"gestern"}})";
+    EXPECT_EQ(exchange(4, seq++, late, 300), "");  // no reply, no row
+    EXPECT_EQ(count("FC_Visitor_Record"), static_cast<int>(std::size(unsafe)) + 1);
+}
+
+// A row that cannot be stored is told to the terminal (the door still opens)
+// and counted.
+TEST_F(VisitorServer, ARowThatIsNotStoredIsToldAndCounted) {
+    ASSERT_TRUE(dm->ADOConn1.exec("DROP TABLE FC_Visitor_Record"));
+    const std::size_t before = app::VisitorRecordsNotStored();
+    const std::string msg = R"({"message":"visitor_snapshot_identity","data":{"result":"0","personId":"P7",)"
+                            R"("snaptime":"2026-12-31 09:00:00"}})";
+    EXPECT_EQ(body(exchange(4, 3, msg)),
+              R"({"result": 1,"desc": "not stored","data":{"snaptime":"2026-12-31 09:00:00","opendoor":"1"}})");
+    EXPECT_EQ(app::VisitorRecordsNotStored(), before + 1);
+    EXPECT_TRUE(log().contains("访客记录未能保存:P7")) << log().toStdString();
 }
 
 TEST_F(VisitorServer, EveryBodyIsLoggedOnce) {
@@ -130,6 +154,20 @@ TEST_F(VisitorServer, EveryBodyIsLoggedOnce) {
     EXPECT_EQ(log().count(QString(600, 'x')), 1);
     exchange(4, 2, R"({"message":"login"})");
     EXPECT_EQ(log().count(R"({"message":"login"})"), 1);
+    // A long body: its first 2 KB (whole characters) and its length, not all of it.
+    std::string huge = R"({"message":"login","pad":")";
+    while (huge.size() < 2047) huge += "x";
+    for (int i = 0; i < 3000; ++i) huge += "访";
+    huge += "\"}";
+    exchange(4, 3, huge);
+    const QStringList lines = log().split("\r\n");
+    ASSERT_GE(lines.size(), 4);
+    const QString line = lines[2];
+    EXPECT_TRUE(line.endsWith(QString("...(共%1字节)").arg(huge.size()))) << line.toStdString();
+    const QString kept = line.mid(line.indexOf("::") + 2).section("...(共", 0, 0);
+    EXPECT_LE(kept.toUtf8().size(), 2048);
+    EXPECT_GE(kept.toUtf8().size(), 2046);
+    EXPECT_TRUE(QString::fromStdString(huge).startsWith(kept));
 }
 
 }  // namespace
@@ -258,3 +296,145 @@ TEST_F(VisitorServer, RepliesGoToTheConnectionOfTheRequest) {
     EXPECT_EQ(body(exchange(4, 22, R"({"message":"login"})")), R"({"result": 0,"desc": "success","data":{}})");
     EXPECT_EQ(other.receive(200), "");
 }
+
+// One terminal sends large frames as fast as it can: the frames waiting in
+// the ring count in the budget with the receive buffers, so memory stays
+// within it, and another terminal is still served at once.
+TEST_F(VisitorServer, LargeFramesWaitingForTheRingStayWithinTheBudget) {
+    thread.reset();
+    server.reset();
+    term.close();
+    app::VisitorIntakeLimits limits;
+    limits.maxBufferedBytes = std::size_t(8) << 20;
+    server = std::make_unique<app::VisitorIntakeServer>(ring, [](const std::string&) { return true; }, limits);
+    ASSERT_TRUE(server->start("127.0.0.1", 0));
+    ASSERT_EQ(server->maxFrame(), std::size_t(2) << 20);
+    thread = std::make_unique<app::ThreadVisitorServer>(ring, *server, QString::fromStdString(pf.str()) + "imageface/");
+    thread->start();
+
+    const std::size_t before = residentBytes();
+    std::atomic<bool> flooding{true};
+    std::atomic<std::size_t> peak{0};
+    std::thread watch([&] {
+        while (flooding) {
+            peak = std::max(peak.load(), server->bufferedBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    fixture::VisitorTerminal big;
+    ASSERT_TRUE(big.connect(server->port(), "127.0.11.1"));
+    std::thread flood([&] {
+        const std::string pad(std::size_t(2) << 20, 'x');
+        const std::string frame = fixture::vxktFrame(4, 1, R"({"message":"login","pad":")" + pad.substr(0, pad.size() - 40) + "\"}");
+        for (int i = 0; i < 80 && big.send(frame); ++i) {
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fixture::VisitorTerminal good;
+    ASSERT_TRUE(good.connect(server->port(), "127.0.11.2"));
+    for (std::uint32_t seq : {31u, 32u, 33u}) {
+        ASSERT_TRUE(good.send(fixture::vxktFrame(4, seq, R"({"message":"login"})")));
+        std::string reply;
+        const long long ms = replyMs(good, &reply);
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 1000) << "reply " << seq;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    flood.join();
+    flooding = false;
+    watch.join();
+    // A chunk or two of slack over the budget while a read is counted.
+    EXPECT_LE(peak.load(), limits.maxBufferedBytes + (std::size_t(256) << 10));
+#if !defined(__SANITIZE_ADDRESS__)
+    // 80 frames of 2 MiB (4 MiB each as ring text) are far more than the process may keep.
+    EXPECT_LT(residentBytes(), before + (std::size_t(64) << 20)) << "before " << before;
+#else
+    (void)before;
+#endif
+}
+
+#include <sys/mount.h>
+#include <sched.h>
+
+namespace {
+
+// A small file system of its own (tmpfs) over `folder`, in a mount namespace
+// private to this process; unmounted when dropped. Needs root.
+struct SmallDisk {
+    std::filesystem::path folder;
+    bool mounted = false;
+    SmallDisk(const std::filesystem::path& f, const char* size) : folder(f) {
+        std::filesystem::create_directories(folder);
+        static const bool privateNamespace =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted = privateNamespace && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    // Fills what is left with one file.
+    void fill() const {
+        std::ofstream out(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+    }
+};
+
+class VisitorServerFullDisk : public VisitorServer {
+protected:
+    void SetUp() override {
+        data = std::make_unique<SmallDisk>(pf.path() / "Data", "8m");
+        pictures = std::make_unique<SmallDisk>(pf.path() / "imageface", "256k");
+        if (!data->mounted || !pictures->mounted) GTEST_SKIP() << "no small file system can be mounted here";
+        VisitorServer::SetUp();
+    }
+    void TearDown() override {
+        VisitorServer::TearDown();
+        db::releaseThreadConnection();
+        pictures.reset();
+        data.reset();
+    }
+    std::string identity(const char* id, const QByteArray& picture) {
+        return std::string(R"({"message":"visitor_snapshot_identity","data":{"result":"1","personId":")") + id +
+               R"(","idNum":")" + id + R"(","snaptime":"2026-12-31 09:00:00","snapPic":")" + picture.toBase64().toStdString() +
+               R"(","comparePic":")" + picture.toBase64().toStdString() + R"("}})";
+    }
+    std::unique_ptr<SmallDisk> data, pictures;
+};
+
+// On a full disk no picture file is left behind, the row says it has no
+// picture, and a row that could not be stored is told to the terminal.
+TEST_F(VisitorServerFullDisk, NoEmptyPicturesAndNothingAcknowledgedThatIsNotStored) {
+    const QByteArray picture(64 * 1024, 'j');
+    const std::string ok = R"({"result": 0,"desc": "success","data":{"snaptime":"2026-12-31 09:00:00","opendoor":"1"}})";
+    // Room for the pictures of one visitor.
+    EXPECT_EQ(body(exchange(4, 1, identity("V1", picture))), ok);
+    EXPECT_EQ(testkit::readFile(pf.path() / "imageface" / "V1snapPic.jpg").size(), picture.size());
+    // The picture disk full: the rows are stored without pictures, no file is left.
+    pictures->fill();
+    for (const char* id : {"V2", "V3"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(body(exchange(4, 2, identity(id, picture))), ok);
+        EXPECT_FALSE(std::filesystem::exists(pf.path() / "imageface" / (std::string(id) + "snapPic.jpg")));
+        EXPECT_FALSE(std::filesystem::exists(pf.path() / "imageface" / (std::string(id) + "comparePic.jpg")));
+    }
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(pf.path() / "imageface")) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 3u);  // V1's two and the filler
+    db::Query q(dm->ADOConn1);
+    q.setSql("SELECT VisR_snapPic, VisR_comparePic FROM FC_Visitor_Record WHERE VisR_PersonId = 'V3'");
+    ASSERT_TRUE(q.open());
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fieldText("VisR_snapPic"), "");
+    EXPECT_EQ(q.fieldText("VisR_comparePic"), "");
+    // The data disk full too: the terminal is told the row was not stored.
+    data->fill();
+    const std::size_t before = app::VisitorRecordsNotStored();
+    const std::string reply = body(exchange(4, 3, identity("V4", QByteArray(2 << 20, 'k'))));
+    EXPECT_NE(reply.find(R"("result": 1,"desc": "not stored")"), std::string::npos) << reply;
+    EXPECT_NE(reply.find(R"("opendoor":"1")"), std::string::npos) << reply;
+    EXPECT_EQ(app::VisitorRecordsNotStored(), before + 1);
+}
+
+}  // namespace

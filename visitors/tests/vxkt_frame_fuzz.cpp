@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string buf(reinterpret_cast<const char*>(data), size);

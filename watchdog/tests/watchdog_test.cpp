@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <netinet/in.h>
 #include <thread>
 #include <sys/socket.h>
@@ -25,12 +26,14 @@ namespace {
 // A listening socket on 127.0.0.1 with a port of its own.
 class Listener {
 public:
-    Listener() {
+    explicit Listener(int port = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
+        a.sin_port = htons(static_cast<uint16_t>(port));
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         ::listen(fd_, 16);
         socklen_t len = sizeof a;
@@ -194,20 +197,53 @@ TEST(WatchdogRestart, FailedProbeMarksRunFlagEndsAndStartsTheMainProgram) {
     const testkit::RefusingPort closed;
     s.serverPort = closed.port();
     Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
+    // The first failure is only noted: nothing is touched yet.
+    const QDateTime first_ = at("2026-03-04 09:59:55");
+    EXPECT_EQ(w.probe(first_), Watchdog::ProbeResult::FailedOnce);
+    EXPECT_EQ(runFlag(pf), "0");
+    EXPECT_TRUE(alive(first));
+    EXPECT_EQ(w.retryDelayMs(), 5000);
+    // The second in a row restarts.
     const QDateTime now = at("2026-03-04 10:00:00");
     EXPECT_EQ(w.probe(now), Watchdog::ProbeResult::Restarted);
     EXPECT_EQ(runFlag(pf), "1");
     EXPECT_FALSE(alive(first));
     ASSERT_TRUE(standIn.waitStarted(2));
     EXPECT_TRUE(alive(standIn.started()[1].toLongLong()));
-    const QString failed = "连接端口" + QString::number(s.serverPort) + "失败, 将重启服务端";
-    ASSERT_EQ(w.memo().size(), 1);
-    EXPECT_EQ(w.memo()[0], "[2026-03-04 10:00:00] " + failed);
+    const QString port = QString::number(s.serverPort);
+    const QString failed = "连接端口" + port + "失败, 将重启服务端";
+    ASSERT_EQ(w.memo().size(), 2);
+    EXPECT_EQ(w.memo()[0], "[2026-03-04 09:59:55] 连接端口" + port + "失败, 稍后再试");
+    EXPECT_EQ(w.memo()[1], "[2026-03-04 10:00:00] " + failed);
     const QStringList lines = logLines(pf, now);
     EXPECT_TRUE(lines.contains("[2026-03-04 10:00:00] " + failed));
     EXPECT_TRUE(lines.contains("[2026-03-04 10:00:03] 启动Vardeliq begin"));
     EXPECT_TRUE(lines.contains("[2026-03-04 10:00:03] 启动Vardeliq end"));
-    EXPECT_TRUE(lines.filter("TestServer() error:").size() == 1);
+    EXPECT_EQ(lines.filter("TestServer() error:").size(), 2);
+}
+
+// A failure between successes never restarts: only two in a row do.
+TEST(WatchdogRestart, ASingleFailureBetweenSuccessesRestartsNothing) {
+    testkit::TempProgramFolder pf;
+    StandIn standIn(pf);
+    const qint64 pid = standIn.start();
+    auto listener = std::make_unique<Listener>();
+    watchdog::Settings s;
+    s.serverPort = listener->port();
+    s.intervalMs = 800;
+    Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
+    const QDateTime now = at("2026-03-04 10:00:00");
+    EXPECT_EQ(w.retryDelayMs(), 800);
+    for (int round = 0; round < 3; ++round) {
+        listener.reset();
+        EXPECT_EQ(w.probe(now), Watchdog::ProbeResult::FailedOnce) << round;
+        listener = std::make_unique<Listener>(s.serverPort);
+        ASSERT_EQ(listener->port(), s.serverPort);
+        EXPECT_EQ(w.probe(now), Watchdog::ProbeResult::Alive) << round;
+    }
+    EXPECT_EQ(runFlag(pf), "0");
+    EXPECT_TRUE(alive(pid));
+    EXPECT_EQ(standIn.started().size(), 1);
 }
 
 TEST(WatchdogRestart, MainProgramNotRunningIsStarted) {
@@ -217,6 +253,7 @@ TEST(WatchdogRestart, MainProgramNotRunningIsStarted) {
     const testkit::RefusingPort closed;
     s.serverPort = closed.port();
     Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
+    EXPECT_EQ(w.probe(at("2026-03-04 09:59:55")), Watchdog::ProbeResult::FailedOnce);
     EXPECT_EQ(w.probe(at("2026-03-04 10:00:00")), Watchdog::ProbeResult::Restarted);
     EXPECT_EQ(runFlag(pf), "1");
     EXPECT_TRUE(standIn.waitStarted(1));
@@ -231,6 +268,7 @@ TEST(WatchdogRestart, PendingStopCommandIsNotOverwritten) {
     const testkit::RefusingPort closed;
     s.serverPort = closed.port();
     Watchdog w(standIn.folder, s, scopedHooks(standIn.folder));
+    EXPECT_EQ(w.probe(at("2026-03-04 09:59:55")), Watchdog::ProbeResult::FailedOnce);
     EXPECT_EQ(w.probe(at("2026-03-04 10:00:00")), Watchdog::ProbeResult::StopPending);
     EXPECT_EQ(runFlag(pf), "2");
     EXPECT_TRUE(alive(pid));
@@ -279,4 +317,14 @@ TEST(WatchdogSettings, DefaultsAndStoredValues) {
     EXPECT_EQ(d.serverIp, "10.1.1.1");
     EXPECT_EQ(d.serverPort, 1234);
     EXPECT_EQ(d.intervalMs, 500);
+    EXPECT_TRUE(d.warning.isEmpty());
+    // A port that is no port is refused, logged and replaced by the default,
+    // as the main program does (it listens on 9851 then too).
+    for (const char* bad : {"85388", "0", "-1", "65536", "9851x"}) {
+        SCOPED_TRACE(bad);
+        ini::writeString(pf.ini().string(), "Con", "ServerPort", bad);
+        d = watchdog::ReadSettings(ini);
+        EXPECT_EQ(d.serverPort, 9851);
+        EXPECT_TRUE(d.warning.contains(bad)) << d.warning.toStdString();
+    }
 }

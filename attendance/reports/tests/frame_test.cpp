@@ -158,6 +158,13 @@ TEST_P(ReportFrameDb, PageCheckSelectAllAndClearing) {
     // One row toggled by its key.
     ASSERT_TRUE(run(q, markRowSql(m), {}, {{":mark", on}, {":key", page2[3]}}));
     EXPECT_EQ(d.count("SELECT WR_AutoId FROM FC_WorkRecord WHERE WR_Select <> 0"), page2[3]);
+    // A last page in the second half, read from the end: its own rows.
+    ASSERT_TRUE(run(q, clearMarksSql(m), {}));
+    ASSERT_TRUE(run(q, markPageSql(d.conn().engine(), m, w, 2, 8, 4, 20), w, {{":mark", on}})) << q.lastError().toStdString();
+    const auto last = keysOf(d, pageSql(d.conn().engine(), m, w, 2, 8, 4, 20), w);
+    ASSERT_EQ(last.size(), 4u);
+    const auto lastMarked = keysOf(d, "SELECT WR_AutoId FROM FC_WorkRecord WHERE WR_Select <> 0 ORDER BY WR_AutoId", {});
+    EXPECT_EQ(std::set<int>(lastMarked.begin(), lastMarked.end()), std::set<int>(last.begin(), last.end()));
 }
 
 // The count of a filter with a mostly-true condition is the count of the

@@ -19,11 +19,13 @@
 #include "attendance/reports/TfrmCWRecord1.h"
 #include "attendance/reports/TfrmCWTotal1.h"
 #include "attendance/reports/TfrmCWdepartment.h"
+#include "attendance/reports/tests/report_kit.h"
 #include "attendance/reports/tests/report_rows.h"
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "persons/person_csv.h"
 
 using namespace reports;
 using schedule_test::Backend;
@@ -31,35 +33,9 @@ using reports_test::DayRow;
 
 namespace {
 
-struct Boxes {
-    QStringList texts;
-    Boxes() {
-        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
-            texts << text;
-            return 1;
-        });
-    }
-    ~Boxes() { app::setMessageBoxResponder({}); }
-    QString last() const { return texts.isEmpty() ? QString() : texts.back(); }
-};
-
-struct Chooser {
-    QString answer;
-    QString suggested;
-    Chooser() {
-        setFileChooser([this](QWidget*, const QString& s) {
-            suggested = s;
-            return answer;
-        });
-    }
-    ~Chooser() { setFileChooser({}); }
-};
-
-struct Language {
-    int keep = texts::CurrentLanguage;
-    explicit Language(int l) { texts::CurrentLanguage = l; }
-    ~Language() { texts::CurrentLanguage = keep; }
-};
+using reports_test::Boxes;
+using reports_test::Chooser;
+using reports_test::Language;
 
 const QDateTime kNow(QDate(2025, 1, 31), QTime(18, 0));
 
@@ -190,13 +166,17 @@ TEST_P(ReportPages, DetailExportReadBack) {
     const QStringList lines = text.split("\r\n");
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.last(), "");  // the last line ends with CR LF too
-    const QStringList head = lines[0].split(',');
+    const std::vector<QStringList> cells = persons::parsePersonCsv(bytes);
+    ASSERT_EQ(cells.size(), 3u);
+    const QStringList& head = cells[0];
     EXPECT_EQ(head.size(), 37);  // columns 3 to 39, hidden ones included
-    EXPECT_EQ(head[0], "\"人员编号\"");
-    EXPECT_EQ(head[2], "\"楼栋单元\"");
-    EXPECT_EQ(head[22], "\"假日加班天数\"");
-    EXPECT_EQ(head[23], "\"假日加班小时\"");
-    EXPECT_EQ(head[36], "\"\"");
+    EXPECT_EQ(cells[1].size(), 37);
+    EXPECT_EQ(head[0], "人员编号");
+    EXPECT_EQ(head[2], "楼栋单元");
+    EXPECT_EQ(head[22], "假日加班天数");
+    EXPECT_EQ(head[23], "假日加班小时");
+    EXPECT_EQ(head[25], "签到状态1");
+    EXPECT_EQ(head[36], "签退分钟3");
     EXPECT_TRUE(text.contains("\"'=1+1\",\"王\"\"五, 六\n七\""));
     EXPECT_TRUE(text.contains("\"P2\",\"李四\",\"一号楼\""));
     // A name already ending in CSV stays as it is.
@@ -212,6 +192,31 @@ TEST_P(ReportPages, DetailExportReadBack) {
     chooser.answer = folder + "/two.csv";
     p.RzBmpButton4Click();
     EXPECT_FALSE(QString::fromUtf8(readFile(folder + "/two.csv")).contains("外人"));
+}
+
+// Every exported column has its title, in every scene and language: the
+// columns the scene titles and the hidden ones included.
+TEST_P(ReportPages, DetailExportTitlesEveryColumn) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    Chooser chooser;
+    reports_test::addDay(d, DayRow{});
+    for (int language : {0, 1, 2})
+        for (int scene = 0; scene <= 4; ++scene) {
+            SCOPED_TRACE("language " + std::to_string(language) + " scene " + std::to_string(scene));
+            Language l(language);
+            TfrmCWRecord1 p(d.conn(), scene, nullptr, kNow);
+            query(p, QDate(2025, 1, 1), QDate(2025, 1, 31));
+            p.RzBmpBtn_AllCheckClick();
+            chooser.answer = QString::fromStdString(d.folder().str()) + QString("/titles%1%2.csv").arg(language).arg(scene);
+            p.RzBmpButton4Click();
+            const std::vector<QStringList> cells = persons::parsePersonCsv(readFile(chooser.answer));
+            ASSERT_EQ(cells.size(), 2u);
+            ASSERT_EQ(cells[0].size(), 37);
+            for (int c = 0; c < 37; ++c) EXPECT_FALSE(cells[0][c].trimmed().isEmpty()) << "column " << c + 3;
+            QStringList titles = cells[0];
+            EXPECT_EQ(titles.removeDuplicates(), 0);
+        }
 }
 
 TEST_P(ReportPages, ExportOfThousandsOfRows) {
@@ -356,8 +361,7 @@ TEST_P(ReportPages, MenuTilesAndRegistry) {
     }
     TfrmCWTotal1 m(d.conn(), 0);
     EXPECT_EQ(m.Label2->text(), "部门统计");
-    for (int t : {1, 3, 4, 5, 6, 9}) EXPECT_FALSE(m.Images[t - 1]->isEnabled()) << t;
-    for (int t : {2, 7, 8}) EXPECT_TRUE(m.Images[t - 1]->isEnabled()) << t;
+    for (int t = 1; t <= 9; ++t) EXPECT_TRUE(m.Images[t - 1]->isEnabled()) << t;
     m.ImageClick(2);
     EXPECT_TRUE(m.pageAreaShown());
     auto* page = qobject_cast<TfrmCWRecord1*>(m.embedded());

@@ -5,8 +5,10 @@
 # days), under a private X server, driven by mouse and keyboard: login, the
 # attendance wizard's "统计报表", tile 2 "考勤明细": query, mark the shown
 # page and a row of page 2, export through the save dialog and check the CSV
-# file; then tile 8 "出勤日报": query and page check. Screenshots of both
-# pages go to SHOT_DIR.
+# file; then tile 8 "出勤日报": query and page check; then the monthly sheets
+# rebuilt on their worker thread: tile 6 "出勤符号" (every cell checked
+# against the day rows, select-all, export), tiles 4 and 5 (hours, times) and
+# tile 9 "出勤月报" (select-all, export). Screenshots go to SHOT_DIR.
 # Usage: report_walk_test.sh PROGRAM_DIR SHOT_DIR
 set -euo pipefail
 program=$1
@@ -69,45 +71,41 @@ depts=("研发部" "市场部")
 sqlite3 "$data" <"$work/seed.sql"
 
 # Passes: person p(i) on day n comes late when (i+n) % 5 = 0, leaves early
-# when (i+n) % 7 = 0 and is absent when (i+n) % 11 = 0.
+# when (i+n) % 7 = 0 and is absent when (i+n) % 11 = 0 after the first day
+# (on the 1st of a month every person has a day row).
 : >"$work/passes.csv"
 d0=$month_start
-n=0
+n=0 days=0  # person days with passes
 while [[ "$d0" < "$today" || "$d0" == "$today" ]]; do
   n=$((n + 1))
   for i in $(seq 1 16); do
-    (( (i + n) % 11 == 0 )) && continue
+    (( n > 1 && (i + n) % 11 == 0 )) && continue
     in="07:5$((i % 10))"; out="17:0$((i % 10))"
     (( (i + n) % 5 == 0 )) && in="08:2$((i % 10))"
     (( (i + n) % 7 == 0 )) && out="16:3$((i % 10))"
     echo "p$i,127.0.0.9,$d0 $in:00" >>"$work/passes.csv"
     echo "p$i,127.0.0.9,$d0 $out:00" >>"$work/passes.csv"
+    days=$((days + 1))
   done
   d0=$(date -d "$d0 + 1 day" +%Y-%m-%d)
 done
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 0 --complete "$today"
 rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> ''")
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
-[ "$rows" -ge 16 ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
+[ "$rows" -ge "$days" ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
 # Scene 0 skips the scene panel; the watchdog probe listens on a free port.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
 # ---- start and login ----
-run_program walk
-w=$(login_window) || fail "no login window"
-log_in "$w"
-wait_for '[ "$(starts)" = 1 ]' || fail "the main window did not start"
-main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_x=$X main_y=$Y
-sleep 1
+open_main_window walk
 # The release notes show once; their button marks them read.
 click "$main" 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
 click "$main" 1168 187  # "考勤向导"
 click "$main" 1215 165; pause 1.5  # "统计报表": the hub's group 6, the report menu
+shot report_walk_menu
 
 # ---- tile 2, the attendance detail ----
 sql() { sqlite3 -cmd ".timeout 5000" "$data" "$1"; }
@@ -125,34 +123,40 @@ first10=$(sql "SELECT COUNT(*) FROM (SELECT WR_AutoId, WR_Select FROM FC_WorkRec
 [ "$first10" = 10 ] || { fail "the marked rows are not those of page 1"; }
 sleep 0.5
 shot report_walk_detail
-click "$main" 1118 782; pause 1.5  # ">" page 2
+click "$main" 1093 782; pause 1.5  # ">" page 2
 click "$main" 603 229; pause 1     # a click on the name of its first row toggles it
 wait_for '[ "$(marked)" = 11 ]' 100 || { fail "the row click left $(marked) marked rows"; }
 
 # Export through the save dialog: a name without extension gets ".csv".
-click "$main" 1257 161; pause 2    # "导出"
 dialog_window() {
   for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     [ "$w" != "$main" ] && xdotool getwindowname "$w" | grep -q . && { echo "$w"; return 0; }
   done
   return 1
 }
-wait_for 'dlg=$(dialog_window)' 100 || { fail "no save dialog"; }
-# The dialog is Qt's own (624 x 408, no native one under a bare X server);
-# a click in its file name field gives that field the keyboard.
-sleep 0.5
-click "$dlg" 319 357
-xdotool key ctrl+a
-xdotool type --delay 10 "$work/export"
-sleep 0.2
-xdotool key Return
-csv=$work/export.csv
-wait_for '[ -s "$csv" ]' 100 || { fail "no file $csv"; }
-sleep 1
-shot report_walk_exported
+# "导出" of the shown page into $work/NAME.csv; SHOT names the picture taken
+# with the success message on the screen.
+export_to() {
+  local name=$1 picture=${2:-}
+  click "$main" 1257 161; pause 2    # "导出"
+  wait_for 'dlg=$(dialog_window)' 100 || { fail "no save dialog"; }
+  # The dialog is Qt's own (624 x 408, no native one under a bare X server);
+  # a click in its file name field gives that field the keyboard.
+  sleep 0.5
+  click "$dlg" 319 357
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$work/$name"
+  sleep 0.2
+  xdotool key Return
+  csv=$work/$name.csv
+  wait_for '[ -s "$csv" ]' 100 || { fail "no file $csv"; }
+  sleep 1
+  [ -n "$picture" ] && shot "$picture"
+  xdotool key Return          # "确定" of "数据成功导出至："
+  sleep 0.5
+}
 sql "SELECT WR_PerCodeID FROM FC_WorkRecord WHERE WR_Select <> 0 AND $month ORDER BY $order" >"$work/marked.txt"
-xdotool key Return          # "确定" of "数据成功导出至："
-sleep 0.5
+export_to export report_walk_exported
 if ls "$folder"/*.csv >/dev/null 2>&1; then fail "a file was written into the program folder"; fi
 python3 - "$csv" "$work/marked.txt" <<'PY' || { fail "the exported file is wrong"; }
 import csv, io, sys
@@ -183,6 +187,86 @@ page1=$(( drows < 10 ? drows : 10 ))  # early in a month the page holds fewer ro
 wait_for '[ "$(dmarked)" = "$page1" ]' 100 || { fail "the daily page marked $(dmarked) rows"; }
 sleep 0.5
 shot report_walk_daily
+
+# ---- the monthly sheets: each run rebuilds FC_MonthTotal on its worker thread ----
+ym=${month_start:0:7}
+mt() { sql "SELECT COUNT(*) FROM FC_MonthTotal${1:+ WHERE $1}"; }
+persons=$(sql "SELECT COUNT(DISTINCT Per_AutoID) FROM FC_WorkRecord WHERE WR_Time >= ${month_start//-/} AND WR_Pername <> ''")
+# Tile N of the menu, then "查 询" over this month; CONDITION tells the new sheet.
+sheet() {
+  local x=$1 y=$2 rows=$3 condition=$4
+  click "$main" 1242 84; pause 1     # "返回": the tiles
+  click "$main" "$x" "$y"; pause 2
+  click "$main" 1146 161             # "查 询": the run starts
+  wait_for '[ "$(mt)" = "$rows" ] && [ "$(mt "$condition")" = "$rows" ]' 200 || fail "the sheet holds $(mt) rows"
+  pause 1.5                          # "考勤数据统计完成" for 500 ms, then page 1
+}
+sheet 1156 159 "$persons" "MT_Month = '$ym' AND MT_Day1 IN ('√', 'X')"   # tile 6 "出勤符号"
+python3 - "$data" "$ym" <<'PY' || fail "the symbols sheet does not follow the day rows"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+ym = sys.argv[2]
+want = {}
+for per, day, late, early, absent in db.execute(
+        "SELECT Per_AutoID, WR_Time % 100, WR_DelayNum, WR_LeaveearlyNum, WR_NoWorkNum FROM FC_WorkRecord "
+        "WHERE WR_STime LIKE ? AND WR_Pername <> ''", (ym + "%",)):
+    want.setdefault(per, {})[day] = "√" if not (late or early or absent) else "X"
+codes = dict(db.execute("SELECT Per_AutoID, WR_PerCodeID FROM FC_WorkRecord WHERE WR_Pername <> ''"))
+cols = ", ".join("MT_Day%d" % d for d in range(1, 32))
+got = {code: row for code, *row in db.execute("SELECT MT_PerCode, %s FROM FC_MonthTotal" % cols)}
+assert len(got) == len(want), (len(got), len(want))
+for per, days in want.items():
+    row = got[codes[per]]
+    for d in range(1, 32):
+        assert row[d - 1] == days.get(d, ""), (codes[per], d, row[d - 1], days.get(d, ""))
+print("symbols: %d persons checked" % len(want))
+PY
+click "$main" 474 161; pause 1     # "全选": every row of the sheet
+wait_for '[ "$(mt "MT_Check <> 0")" = "$persons" ]' 100 || fail "select-all marked $(mt "MT_Check <> 0") rows"
+shot report_walk_symbols
+export_to symbols
+python3 - "$csv" "$ym" "$persons" <<'PY' || fail "the exported symbols sheet is wrong"
+import csv, io, sys
+raw = open(sys.argv[1], "rb").read()
+assert raw.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
+rows = list(csv.reader(io.StringIO(raw[3:].decode("utf-8"), newline="")))
+head = rows[0]
+assert head[:4] == ["姓名", "人员编号", "楼栋单元", "月份"], head[:4]
+assert head[4:35] == [str(d) for d in range(1, 32)], head[4:35]
+assert head[35:] == ["出勤天数", "总工时", "加班次数", "加班小时", "假日加班天数", "假日加班小时", "假日班后加班次数"], head[35:]
+body = rows[1:]
+assert len(body) == int(sys.argv[3]), len(body)
+assert all(r[3] == "'" + sys.argv[2] for r in body), "the month is not kept as text"
+assert any(r[0] == '王"小,二' for r in body), "the name with a quote and a comma was not kept whole"
+assert all(set(r[4:35]) <= {"√", "X", ""} for r in body)
+print("symbols csv: %d rows" % len(body))
+PY
+sheet 822 159 "$persons" "MT_Month = '$ym' AND MT_Day1 NOT IN ('√', 'X') AND MT_WorkHour IS NOT NULL"  # tile 4 "出勤工时"
+shot report_walk_hours
+sheet 989 159 "$persons" "MT_Month = '$ym' AND (MT_IOTime1_1 LIKE '%~%' OR MT_IOTime1_1 = '')"     # tile 5 "出勤时间"
+[ "$(mt "MT_IOTime1_1 LIKE '__:__:__~__:__:__'")" -gt 0 ] || fail "the times sheet holds no sign-in and sign-out"
+shot report_walk_times
+depts=$(sql "SELECT COUNT(DISTINCT DWR_Name) FROM FC_DepartmentWorkRecord WHERE DWR_Time >= ${month_start//-/}")
+sheet 655 301 "$depts" "MT_PerNum IS NOT NULL AND MT_PerName IS NULL"                           # tile 9 "出勤月报"
+click "$main" 474 161; pause 1     # "全选"
+wait_for '[ "$(mt "MT_Check <> 0")" = "$depts" ]' 100 || fail "select-all marked $(mt "MT_Check <> 0") department rows"
+shot report_walk_monthly
+export_to monthly
+sql "SELECT DWR_Name, SUM(DWR_PerNum1) FROM FC_DepartmentWorkRecord WHERE DWR_Time >= ${month_start//-/} GROUP BY DWR_Name" >"$work/totals.txt"
+python3 - "$csv" "$ym" "$work/totals.txt" <<'PY' || fail "the exported monthly report is wrong"
+import csv, io, sys
+raw = open(sys.argv[1], "rb").read()
+rows = list(csv.reader(io.StringIO(raw[3:].decode("utf-8-sig"), newline="")))
+assert rows[0] == ["楼栋单元", "月份"] + [str(d) for d in range(1, 32)] + ["出勤总人数"], rows[0]
+want = dict(line.split("|") for line in open(sys.argv[3], encoding="utf-8").read().split())
+got = {r[0]: r for r in rows[1:]}
+assert set(got) == set(want), (set(got), set(want))
+for name, r in got.items():
+    assert r[1] == "'" + sys.argv[2], r[1]
+    assert r[-1] == want[name], (name, r[-1], want[name])
+    assert sum(int(c) for c in r[2:33] if c) == int(want[name]), name
+print("monthly csv: %d departments" % len(got))
+PY
 stop_program
-echo "screenshots: $shots/report_walk_detail.png $shots/report_walk_daily.png"
+echo "screenshots: $shots/report_walk_{detail,daily,symbols,hours,times,monthly}.png"
 echo "1 passed, 0 failed"

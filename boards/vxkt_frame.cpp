@@ -1,6 +1,7 @@
 // Frame boundaries of the "VXKT" protocols.
-#include "visitors/vxkt_frame.h"
+#include "boards/vxkt_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace app {
@@ -35,6 +36,19 @@ bool takeVxktFrame(std::string& buf, std::size_t maxBody, std::string* frame, bo
         buf.erase(0, total);
         return true;
     }
+}
+
+std::optional<VxktFrame> readVxktFrame(std::string_view frame) {
+    if (frame.size() < kVxktHeaderSize || std::memcmp(frame.data(), kVxktMagic, 4) != 0) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(frame.data());
+    const std::uint32_t len = readLe32(bytes + 16);
+    if (frame.size() - kVxktHeaderSize < len) return std::nullopt;
+    VxktFrame f;
+    f.command = bytes[5];
+    f.sequence = readLe32(bytes + 12);
+    f.body.assign(frame.substr(kVxktHeaderSize, len));
+    f.body.erase(std::remove(f.body.begin(), f.body.end(), '\0'), f.body.end());
+    return f;
 }
 
 std::string toHexText(std::string_view bytes) {
