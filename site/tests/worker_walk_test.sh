@@ -18,22 +18,15 @@ xdotool search --sync --name '^worker walk keeps the display$' >/dev/null 2>&1 &
 mkdir -p "$shots"
 db=$folder/Data/DravikData.db
 sql() { sqlite3 -cmd ".timeout 5000" "$db" "$1"; }
-main="" main_x=0 main_y=0
 fail() {
-  [ -n "$main" ] && shot "$shots/worker_walk_failure.png" 2>/dev/null || true
+  [ -n "${main:-}" ] && shot "$shots/worker_walk_failure.png" 2>/dev/null || true
   report "$1"
   exit 1
 }
-pixel() {
-  import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
-shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
 box=115,195,220
 # A message box: its title bar up, then the button pressed (OK 649, yes 708).
 answer_box() {
-  wait_for "[ \"\$(pixel 450 360)\" = $box ]" 100 || fail "no message box ($3)"
+  wait_pixel 450 360 "$box" 100 || fail "no message box ($3)"
   at "$1" "$2"
   wait_for "[ \"\$(pixel 450 360)\" != $box ]" 50 || fail "the message box stayed ($3)"
 }
@@ -42,19 +35,6 @@ in_dialog() {
   sleep 1.5
   xdotool type --delay 20 "$1"
   xdotool key Return
-  sleep 1
-}
-open_worker_page() {
-  local name=$1
-  run_program "$name"
-  local w before
-  w=$(login_window) || fail "no login window ($name)"
-  before=$(starts)
-  log_in "$w"
-  wait_for "[ \"\$(starts)\" -gt ${before:-0} ]" || fail "the main window did not start ($name)"
-  main=$(window_of_size 1280x800) || fail "no main window ($name)"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  main_x=$X main_y=$Y
   sleep 1
 }
 
@@ -77,7 +57,7 @@ wang='"Wang","ZJ2","Pipe","0","1","焊工","'"'"'110101199001010022","","","2024
 printf '\xef\xbb\xbf%s\r\n%s\r\n%s\r\n' "$head" "$li" "$wang" >"$in/workers.csv"
 
 # ---- scene 1: the worker page ------------------------------------------------
-open_worker_page zh
+open_main_window zh
 # The release notes show once; their button marks them read.
 at 829 557
 wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
@@ -160,7 +140,7 @@ stop_program
 # ---- the page and its editor in the other languages ---------------------------
 for lang in 1 2; do
   set_key Language "$lang"
-  open_worker_page "lang$lang"
+  open_main_window "lang$lang"
   at 455 365
   sleep 2
   at 100 91  # the search box; Return queries
