@@ -4,7 +4,6 @@
 // terminal pushes lands in the open worker page, not in the person page.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QTimer>
 #include <QDate>
@@ -30,7 +29,7 @@
 #include "persons/tests/card_service.h"
 #include "site/TfrmWorker1.h"
 #include "site/tests/site_fixture.h"
-#include "terminal.h"
+#include "persons/tests/capture_terminal.h"
 
 using namespace site_test;
 
@@ -107,31 +106,10 @@ protected:
     void SetUp() override {
         db_ = std::make_unique<Db>(Backend::Sqlite);  // the program folder and its settings
         ASSERT_TRUE(db_->ok());
-        testkit::usePrivatePicturePorts();
-        bool started = false;
-        for (int i = 0; i < 10 && !started; ++i)
-            started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                 static_cast<std::uint16_t>(testkit::freeTcpPort()));
-        ASSERT_TRUE(started);
-        ini::writeString(app::settingsPath().toStdString(), "Device", "CtrlPort", std::to_string(term.port()));
-        dm = std::make_unique<TDM>();
-        ASSERT_EQ(Dvk_Init(), 0);
-        std::uint8_t param[128] = {1};
-        Dvk_SetSdkParam(param);
-        app::terminalTable().clear();
-        app::terminalTable().upsert("127.0.0.1", [](app::TDevInfo_FirstMain& e) { e.AutoId = 1; });
-        while (app::realtimeRecordRing().pop()) {
-        }
-        int result = -5;
-        handle = app::ConnectTerminal(demoFun, "127.0.0.1", &result);
-        ASSERT_GE(handle, 0);
-        app::SetDeviceHandleByIp("127.0.0.1", handle, 0);
+        ASSERT_TRUE(rig.start(app::settingsPath().toStdString()));
     }
     void TearDown() override {
-        Dvk_UNinit();
-        dm.reset();
-        term.stop();
-        app::terminalTable().clear();
+        rig.stop();
     }
     QString sdkLog() const {
         return QString::fromStdString(testkit::readFile(
@@ -140,10 +118,9 @@ protected:
     }
 
     std::unique_ptr<Db> db_;
-    devfixture::Terminal term;
-    std::unique_ptr<TDM> dm;
-    TDemoFun_Unit demoFun;
-    int handle = -1;
+    personstest::CaptureTerminal rig;
+    devfixture::Terminal& term = rig.term;
+    const int& handle = rig.handle;
 };
 
 TEST_F(WorkerTerminal, TheSnapshotLandsInTheWorkerPageAndIsTaken) {
@@ -168,19 +145,9 @@ TEST_F(WorkerTerminal, TheSnapshotLandsInTheWorkerPageAndIsTaken) {
     c.RzBBtnUrl_3Click();
     EXPECT_TRUE(term.waitReceived(0x0001D012, 1, 3000));
 
-    QImage face(120, 160, QImage::Format_RGB32);
-    face.fill(Qt::magenta);
-    QByteArray jpeg;
-    QBuffer b(&jpeg);
-    b.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(face.save(&b, "JPG"));
-    devfixture::Terminal::OutgoingPicture pic;
-    pic.name = "reg";
-    pic.image.assign(jpeg.begin(), jpeg.end());
-    ASSERT_TRUE(term.pushPicture(pic));
-    const auto slot = app::realtimeRecordRing().popWait(std::chrono::seconds(5));
-    ASSERT_TRUE(slot);
-    ASSERT_TRUE(persons::deliverFaceSnapshot(slot->record.snapPath));
+    const QString snapshot = rig.pushSnapshot();
+    ASSERT_FALSE(snapshot.isEmpty());
+    ASSERT_TRUE(persons::deliverFaceSnapshot(snapshot));
     QTest::qWait(50);
     EXPECT_FALSE(c.Url_Image->pixmap().isNull());
     EXPECT_TRUE(person.Url_Image->pixmap().isNull());
