@@ -22,6 +22,8 @@ public:
     void FormClose();
     // Close step and quit; deferred to the end of a running pass.
     void requestClose();
+    // Ended already (the client had left before the event loop ran).
+    bool hasEnded() const { return closed_; }
 
 private:
     void FormCreate();

@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     app::applyFileModes(cardreader::settingsFileFor(folder));
     TForm1 form(folder, areaName);
+    // A quit asked while the form was made (its first pass found no client)
+    // came before the event loop and would be lost.
+    if (form.hasEnded()) return 0;
 
     if (piped) {
         auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
