@@ -49,6 +49,7 @@
 #include "site/TfrmEnterprise1.h"
 #include "site/area_codes.h"
 #include "site/TfrmProjectControl1.h"
+#include "site/TfrmWorker1.h"
 #include "site/list_page.h"
 #include "visitors/TFrmVisitorManage.h"
 #include "persons/TfrmFaceCapture.h"
@@ -625,6 +626,22 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
             keep(&w, "TFrmVisitorManage-terminal-" + tag);
             visitorsPage->RzBitBtn7Click();
             exec("DELETE FROM FC_Visitor_Set");
+        }
+        // The worker page's editor, work-type and import panels.
+        if (auto* workers = qobject_cast<TfrmWorker1*>(page)) {
+            const std::pair<const char*, std::function<void()>> panels[] = {
+                {"editor", [workers] { workers->RzBitBtn1Click(); }},
+                {"worktypes", [workers] { workers->RzBitBtn21Click(), workers->RzBmpButton8Click(); }},
+                {"import", [workers] { workers->RzBmpButton18Click(), workers->RzBitBtn5Click(); }}};
+            for (const auto& [name, open] : panels) {
+                open();
+                QCoreApplication::processEvents();
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                EXPECT_TRUE(none(outOfRoom(&w, language)));
+                keep(&w, QString("TfrmWorker1-%1-").arg(name) + tag);
+            }
+            workers->RzBmpButton23Click();
         }
         if (auto* enterprises = qobject_cast<TfrmEnterprise1*>(page)) {
             enterprises->RzBitBtn1Click();
