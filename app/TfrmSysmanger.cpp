@@ -13,6 +13,7 @@
 #include "app/TfrmSetSQL1.h"
 #include "app/TfrmSystemSet1.h"
 #include "app/TfrmVisitorSet.h"
+#include "visitors/visitor_notices.h"
 #include "app/TfrmOptor.h"
 #include "app/Tfrmrole.h"
 #include "foundation/accounts/accounts.h"
@@ -156,7 +157,13 @@ void TfrmSysmanger::CreateTabSheet(SubPage kind, int index) {
         page = new TfrmSystemSet1(tab);
         systemSet_ = page;
         break;
-    case SubPage::VisitorSet: page = new TfrmVisitorSet(tab); break;
+    case SubPage::VisitorSet: {
+        auto* p = new TfrmVisitorSet(tab);
+        // A save reaches the visitor register page (GetVisitorSet).
+        connect(p, &TfrmVisitorSet::settingsSaved, &visitors::visitorNotices(), &visitors::VisitorNotices::settingsSaved);
+        page = p;
+        break;
+    }
     case SubPage::SetSQL: {
         auto* p = new TfrmSetSQL1(tab);
         setSql_ = p;

@@ -15,6 +15,7 @@
 #include "foundation/data/TDM.h"
 #include "foundation/data/basic_settings.h"
 #include "visitors/visitor_settings.h"
+#include "visitors/visitor_notices.h"
 
 namespace app {
 
@@ -37,6 +38,7 @@ ShellServices::ShellServices(QObject* parent) : QObject(parent) {
 
 ShellServices::~ShellServices() {
     stopBoardService();
+    visitors::visitorNotices().setLastSeenSource({});
     visitorServerThread.reset();
     idtcpsrvrVisitor.reset();
     Dvk_UNinit();
@@ -88,6 +90,10 @@ void ShellServices::tmr_InitSoftTimer() {
     }
     idtcpsrvrVisitor = std::move(server);
     visitorServerThread = std::make_unique<ThreadVisitorServer>(visitorRing, *idtcpsrvrVisitor, ProgramFolder() + "imageface/");
+    // The visitor page's status panel: the last-seen list and a notice per heartbeat.
+    visitors::VisitorNotices& hub = visitors::visitorNotices();
+    visitorServerThread->onHeartbeat = [&hub](const QString& ip, const QString& time) { hub.heartbeatSeen(ip, time); };
+    hub.setLastSeenSource([server = visitorServerThread.get()] { return server->lastSeen(); });
     visitorServerThread->start();
 }
 

@@ -202,6 +202,10 @@ std::vector<Step> mainSteps() {
     s.push_back({181, 161, each({addIndex("FC_WorkerInfo", {"WI_IDNum", "WI_Name"})})});
     // A board's linked terminals: room for every terminal of a site.
     s.push_back({182, 162, {{retype("FC_TvBulletinBoardModelInfo", col("TV_LinkedDev", K::Str, 4000))}}});
+    // The visitor list: its order (key last), the mark reset and the state
+    // writes by visitor id.
+    s.push_back({184, 164, each({addIndex("FC_Visitor", {"Vis_CreateTime", "Vis_AutoId"}),
+                                 addIndex("FC_Visitor", {"Vis_Check"}), addIndex("FC_Visitor", {"Vis_PersonId"})})});
     // A flexible day's latest punch while it is too near the sign-in to sign out.
     s.push_back({185, 165, {{add(WR, col("WR_LastPunch", K::Str, 50))}}});
     return s;

@@ -14,6 +14,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 #include <map>
@@ -348,10 +349,12 @@ void TfrmFaceCapture::RzBmpButton7Click() {
     receivedFile_.clear();
     showPage(RzP5_1);
     CoountDevArea11work();
-    if (!chosenDeviceIp.isEmpty()) {
-        const auto found = TreeView4->findItems(chosenDeviceIp, Qt::MatchContains | Qt::MatchRecursive);
-        if (!found.isEmpty()) TreeView4->setCurrentItem(found.first());
-    }
+    if (!chosenDeviceIp.isEmpty())
+        for (QTreeWidgetItemIterator it(TreeView4); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == chosenDeviceIp) {
+                TreeView4->setCurrentItem(*it);
+                break;
+            }
 }
 
 void TfrmFaceCapture::CoountDevArea11work() {
@@ -384,6 +387,8 @@ void TfrmFaceCapture::CoountDevArea11work() {
             if (it == byName.end()) continue;
             auto* item = new QTreeWidgetItem(it->second);
             item->setText(0, devs.fieldText("Dev_Name") + ";" + devs.fieldText("Dev_IP"));
+            // The address rides on the item: a name may hold ";" itself.
+            item->setData(0, Qt::UserRole, devs.fieldText("Dev_IP"));
         }
     TreeView4->expandAll();
 }
@@ -391,9 +396,7 @@ void TfrmFaceCapture::CoountDevArea11work() {
 void TfrmFaceCapture::TreeView4Click() {
     QTreeWidgetItem* item = TreeView4->currentItem();
     if (!item) return;
-    const QString t = item->text(0);
-    const qsizetype at = t.indexOf(';');
-    chosenDeviceIp = at >= 0 ? t.mid(at + 1) : QString();
+    chosenDeviceIp = item->data(0, Qt::UserRole).toString();  // empty for an area
 }
 
 void TfrmFaceCapture::RzBBtnUrl_1Click() {

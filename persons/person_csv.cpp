@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <filesystem>
+#include <system_error>
 
 #include "persons/photo.h"
 
@@ -103,19 +105,30 @@ QString OutPutDBGridToCSVEX(const QStringList& titles, db::Query& q, const QStri
     const std::vector<QStringList> rows = csvRowsFromQuery(q);
     const int photoColumn = int(csvFields().indexOf("Per_PathPic1"));
     int done = 0;
+    ExportPhotoCopier photos(programFolder, base);
     for (const QStringList& r : rows) {
-        const QString rel = safePhotoPath(r.value(photoColumn));
-        if (!rel.isEmpty() && QFile::exists(programFolder + rel)) {
-            const QString target = base + rel;
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::remove(target);
-            QFile::copy(programFolder + rel, target);  // a failed copy is skipped
-        }
+        photos.copy(r.value(photoColumn));
         ++done;
         if (progress) progress(done * 100 / int(rows.size()));
     }
     const QString path = base + today.toString("yyyyMMdd") + ".csv";
     return writeFile(path, buildPersonCsv(titles, rows, true)) ? path : QString();
+}
+
+ExportPhotoCopier::ExportPhotoCopier(const QString& programFolder, const QString& folder)
+    : programFolder_(programFolder), base_(QDir(folder).absolutePath() + "/") {}
+
+void ExportPhotoCopier::copy(const QString& storedPath) {
+    const QString rel = safePhotoPath(storedPath);
+    if (rel.isEmpty()) return;
+    const QString target = base_ + rel;
+    const QString dir = QFileInfo(target).absolutePath();
+    if (dir != madeDir_ && QDir().mkpath(dir)) madeDir_ = dir;
+    // One open and an in-kernel copy per photo; a missing photo fails here.
+    std::error_code ec;
+    std::filesystem::copy_file(QFile::encodeName(programFolder_ + rel).toStdString(),
+                               QFile::encodeName(target).toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 QString decodeCsvText(const QByteArray& data) {

@@ -41,6 +41,18 @@ bool OutPutDBGridToCSV(const QStringList& titles, db::Query& q, const QString& f
 QString OutPutDBGridToCSVEX(const QStringList& titles, db::Query& q, const QString& folder,
                             const QString& programFolder, const QDate& today, const Progress& progress = {});
 
+// The photos of an export with photos: each stored path below PerPic/ is
+// copied to the same path below `folder` (a missing photo or a failed copy
+// is skipped, an older copy overwritten).
+class ExportPhotoCopier {
+public:
+    ExportPhotoCopier(const QString& programFolder, const QString& folder);
+    void copy(const QString& storedPath);
+
+private:
+    QString programFolder_, base_, madeDir_;
+};
+
 // Parses CSV text (UTF-8 with or without BOM, else GBK) into rows of cells;
 // quoted cells may hold commas, doubled quotes and line breaks. A leading
 // apostrophe written by the exporter is removed.

@@ -42,8 +42,9 @@ QString tr2(const char* zh, const char* en) { return texts::InLanguage(zh, en); 
 
 // The data module's connection; before the data module exists, a closed one.
 db::Connection& dataModuleConnection() {
-    static db::Connection closed("TfrmWorker1-none");
-    return DM ? DM->ADOConn1 : closed;
+    // Never destroyed: at exit it would outlive Qt's table of connections.
+    static db::Connection* closed = new db::Connection("TfrmWorker1-none");
+    return DM ? DM->ADOConn1 : *closed;
 }
 
 std::vector<grid::Column> workerColumns() {
@@ -70,6 +71,35 @@ std::vector<grid::Column> workerColumns() {
             {"WI_UrgentPer", {"紧急联系人", "Emergency contact"}, 110},
             {"WI_UrgentPhone", {"紧急联系电话", "Emergency phone"}, 120},
             {"WI_FacePath", {"人员图片路径", "Photo path"}, 120, true}};
+}
+// Stored in Chinese, shown in the language.
+const grid::Text kEducation[] = {{"小学", "Primary school"},  {"初中", "Junior high school"},
+                                {"高中", "Senior high school"}, {"中专", "Vocational school"},
+                                {"大专", "Junior college"},  {"本科", "Bachelor"},
+                                {"硕士", "Master"},          {"博士", "Doctor"},
+                                {"其他", "Other"}};
+const grid::Text kPolitical[] = {{"中共党员", "CPC member"},
+                                {"中共预备党员", "CPC probationary member"},
+                                {"共青团员", "Communist Youth League member"},
+                                {"民革党员", "RCCK member"},
+                                {"民盟盟员", "CDL member"},
+                                {"民建会员", "CNDCA member"},
+                                {"民进会员", "CAPD member"},
+                                {"农工党党员", "CPWDP member"},
+                                {"致公党党员", "CZGP member"},
+                                {"九三学社社员", "Jiusan Society member"},
+                                {"台盟盟员", "TDSL member"},
+                                {"无党派人士", "Non-party"},
+                                {"群众", "Ordinary citizen"}};
+const grid::Text kYesNo[] = {{"是", "Yes"}, {"否", "No"}};
+const grid::Text kWorkerTypes[] = {{"建筑工人", "Construction worker"}, {"管理人员", "Manager"}};
+
+// A stored word of one of the tables in the language; other values as stored.
+template <size_t N>
+QString shownWord(const grid::Text (&table)[N], const QString& stored) {
+    for (const grid::Text& t : table)
+        if (stored == QString::fromUtf8(t.zh)) return grid::inLanguage(t);
+    return stored;
 }
 constexpr int kPhotoColumn = 2;
 constexpr int kBaseWidths[] = {125, 130, 150, 130, 130, 130, 120};  // columns 3 to 9
@@ -197,8 +227,7 @@ void TfrmWorker1::buildUi() {
     RzCBox_WorkType1 = combo("RzCBox_WorkType1");
     RzCBox_IsTeam1 = combo("RzCBox_IsTeam1");
     RzCBox_IsTeam1->addItem(tr2("不限", "Any"), QString());
-    RzCBox_IsTeam1->addItem(tr2("是", "Yes"), QString::fromUtf8("是"));
-    RzCBox_IsTeam1->addItem(tr2("否", "No"), QString::fromUtf8("否"));
+    for (const grid::Text& t : kYesNo) RzCBox_IsTeam1->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
     RzCBox_Phone = combo("RzCBox_Phone");
     RzCBox_Phone->addItems({tr2("所有人员", "All workers"), tr2("有人脸照片", "With a face photo"),
                             tr2("无人脸照片", "Without a face photo")});
@@ -231,6 +260,15 @@ void TfrmWorker1::buildUi() {
     grid_->view->verticalHeader()->setDefaultSectionSize(40);
     grid_->view->horizontalHeader()->setFixedHeight(45);
     grid_->view->setItemDelegateForColumn(kPhotoColumn, new PhotoDelegate(grid_->view));
+    grid_->model().shownText = [](int column, const QString& stored) {
+        switch (column) {
+        case 6: return shownWord(kYesNo, stored);
+        case 7: return shownWord(kWorkerTypes, stored);
+        case 13: return shownWord(kEducation, stored);
+        case 14: return shownWord(kPolitical, stored);
+        default: return stored;
+        }
+    };
     grid_->pageCheck->setText(QString());
     grid_->pageCheck->setParent(grid_->view->horizontalHeader());
     grid_->pageCheck->move(13, 14);
@@ -297,12 +335,10 @@ void TfrmWorker1::buildEditor() {
     RzCBox_PName = combo("RzCBox_PName");
     RzCBox_TName = combo("RzCBox_TName");
     RzCBox_Type = combo("RzCBox_Type");
-    RzCBox_Type->addItem(tr2("建筑工人", "Construction worker"), QString::fromUtf8("建筑工人"));
-    RzCBox_Type->addItem(tr2("管理人员", "Manager"), QString::fromUtf8("管理人员"));
+    for (const grid::Text& t : kWorkerTypes) RzCBox_Type->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
     RzCBox_WorkType = combo("RzCBox_WorkType");
     RzCBox_IsTeam = combo("RzCBox_IsTeam");
-    RzCBox_IsTeam->addItem(tr2("是", "Yes"), QString::fromUtf8("是"));
-    RzCBox_IsTeam->addItem(tr2("否", "No"), QString::fromUtf8("否"));
+    for (const grid::Text& t : kYesNo) RzCBox_IsTeam->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
     Edit_ID = edit("Edit_ID", 18);
     Edit_Ethnic = edit("Edit_Ethnic", 50);
     DTPicker_Birthday = date("DTPicker_Birthday");
@@ -311,28 +347,11 @@ void TfrmWorker1::buildEditor() {
     Edit_Expiredate = edit("Edit_Expiredate", 50);
     Edit_Phone = edit("Edit_Phone", 20);
     RzCBox_Education = combo("RzCBox_Education");
-    // The choices are stored in Chinese and shown in the operator's language.
-    struct Choice { const char* zh; const char* en; };
-    constexpr Choice kEducation[] = {
-        {"小学", "Primary school"},   {"初中", "Junior high school"}, {"高中", "Senior high school"},
-        {"中专", "Vocational school"}, {"大专", "Junior college"},     {"本科", "Bachelor"},
-        {"硕士", "Master"},           {"博士", "Doctor"},             {"其他", "Other"}};
-    for (const Choice& e : kEducation) RzCBox_Education->addItem(tr2(e.zh, e.en), QString::fromUtf8(e.zh));
+    for (const grid::Text& e : kEducation) RzCBox_Education->addItem(grid::inLanguage(e), QString::fromUtf8(e.zh));
     RzCBox_Political = combo("RzCBox_Political");
-    constexpr Choice kPolitical[] = {{"中共党员", "CPC member"},
-                                     {"中共预备党员", "CPC probationary member"},
-                                     {"共青团员", "Communist Youth League member"},
-                                     {"民革党员", "RCCK member"},
-                                     {"民盟盟员", "CDL member"},
-                                     {"民建会员", "CNDCA member"},
-                                     {"民进会员", "CAPD member"},
-                                     {"农工党党员", "CPWDP member"},
-                                     {"致公党党员", "CZGP member"},
-                                     {"九三学社社员", "Jiusan Society member"},
-                                     {"台盟盟员", "TDSL member"},
-                                     {"无党派人士", "Non-party"},
-                                     {"群众", "Ordinary citizen"}};
-    for (const Choice& p : kPolitical) RzCBox_Political->addItem(tr2(p.zh, p.en), QString::fromUtf8(p.zh));
+    for (const grid::Text& t : kPolitical) RzCBox_Political->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
+    RzCBox_Education->setCurrentIndex(RzCBox_Education->findData(QString::fromUtf8("本科")));
+    RzCBox_Political->setCurrentIndex(RzCBox_Political->findData(QString::fromUtf8("群众")));
     DTPicker_InData = date("DTPicker_InData");
     Edit_ICID = edit("Edit_ICID", 20);
     Edit_UrgentPer = edit("Edit_UrgentPer", 20);

@@ -71,7 +71,7 @@ void TfrmWorker1::connectCapture() {
     h.readCaption = [](bool reading) {
         return reading ? tr2("正在读取...", "Reading...") : tr2("读取证件信息", "Read ID card");
     };
-    capture_->btnReadIDC->setText(h.readCaption(false));
+    btnReadIDC->setText(h.readCaption(false));
     h.shownName = [this] { return Edit_Name->text(); };
     h.shownIdNumber = [this] { return Edit_ID->text(); };
     h.fillCard = [this](const persons::IdCardRecord& r) {

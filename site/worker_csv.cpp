@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "persons/person_csv.h"
 #include "persons/photo.h"
 #include "site/site_internal.h"
 #include "site/units.h"
@@ -89,14 +90,9 @@ QString exportWorkersWithPhotos(const QString& folder, const QString& programFol
         return {};
     }
     int done = 0, lastPercent = -1;
+    persons::ExportPhotoCopier photos(programFolder, base);
     for (const Worker& w : rows) {
-        const QString rel = persons::safePhotoPath(w.facePath);
-        if (!rel.isEmpty() && QFileInfo::exists(programFolder + rel)) {
-            const QString target = base + rel;
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::remove(target);
-            QFile::copy(programFolder + rel, target);  // a failed copy is skipped
-        }
+        photos.copy(w.facePath);
         ++done;
         const int percent = done * 100 / int(rows.size());
         if (progress && percent != lastPercent) progress(percent);

@@ -116,14 +116,17 @@ Worker lineWorker(const QStringList& f) {
 
 // The keys of the workers with the line's ID number and name.
 bool matching(db::Connection& c, const Worker& w, std::vector<int>* keys) {
-    db::Query q(c);
     const bool noId = w.idNum.isEmpty();
-    const QString sql = noId ? "SELECT WI_AutoId FROM FC_WorkerInfo WHERE (WI_IDNum = '' OR WI_IDNum IS NULL) AND "
-                               "WI_Name = :n"
-                             : "SELECT WI_AutoId FROM FC_WorkerInfo WHERE WI_IDNum = :i AND WI_Name = :n";
-    if (!runOn(q, sql, noId ? Values{{"n", w.name}} : Values{{"i", w.idNum}, {"n", w.name}})) return false;
+    // Prepared once for the whole file.
+    db::Query& q = c.cachedQuery(noId ? "SELECT WI_AutoId FROM FC_WorkerInfo WHERE (WI_IDNum = '' OR WI_IDNum IS NULL) "
+                                        "AND WI_Name = :n"
+                                      : "SELECT WI_AutoId FROM FC_WorkerInfo WHERE WI_IDNum = :i AND WI_Name = :n");
+    q.bind("n", w.name);
+    if (!noId) q.bind("i", w.idNum);
+    if (!q.open()) return false;
     keys->clear();
     for (; !q.eof(); q.next()) keys->push_back(q.fieldInt("WI_AutoId"));
+    q.finish();
     return true;
 }
 

@@ -82,8 +82,9 @@ bool insertWorker(db::Connection& c, Worker* w, QString* error) {
     cols << "WI_IDFacePath";
     QStringList marks;
     for (const QString& col : cols) marks << ":" + col;
-    db::Query q(c);
-    q.setSql(QString("INSERT INTO FC_WorkerInfo (WI_TID, %1) VALUES (0, %2)").arg(cols.join(", "), marks.join(", ")));
+    // Prepared once per connection: the import inserts line after line.
+    db::Query& q =
+        c.cachedQuery(QString("INSERT INTO FC_WorkerInfo (WI_TID, %1) VALUES (0, %2)").arg(cols.join(", "), marks.join(", ")));
     bindWorker(q, *w);
     if (!q.execSql()) {
         if (error) *error = q.lastError();

@@ -104,6 +104,9 @@ def allowed(src_path, src, dst):
             return True
         if src.endswith(":core") and dst == src.replace(":core", ":page"):
             return True
+        # A subsystem's tests drive its pages with what those pages host.
+        if src.endswith(":core") and dst in ALLOWED.get(src.replace(":core", ":page"), set()):
+            return True
     if dst in KIT:
         return False
     if src == "app":
@@ -156,6 +159,8 @@ def self_test():
         ("coreIncludesShell", {"persons/store.cpp": '#include "app/services.h"\n'}, 1),
         ("sideProgramIncludesFoundation", {"watchdog/w.cpp": '#include "foundation/ui/msgbox.h"\n'}, 1),
         ("testIncludesFixture", {"devices/tests/t.cpp": '#include "testing/testkit.h"\n#include "tools/devfixture/t.h"\n'}, 0),
+        ("testDrivesAHostedPage", {"site/tests/t.cpp": '#include "persons/TfrmFaceCapture.h"\n'}, 0),
+        ("coreIncludesOtherPage", {"site/workers.cpp": '#include "persons/TfrmFaceCapture.h"\n'}, 1),
         ("coreIncludesTestKit", {"devices/intake.cpp": '#include "testing/testkit.h"\n'}, 1),
         ("lowerCoreIncludesLeafHeader", {"devices/net.cpp": '#include "permissions/download_hold.h"\n'}, 0),
         ("lowerCoreIncludesOtherHeader", {"devices/net.cpp": '#include "permissions/download_sender.h"\n'}, 1),

@@ -31,14 +31,19 @@ QDateTime judgeOf(const db::Query& q) {
 
 bool midnight(const QDateTime& d) { return !d.isValid() || d.time() == QTime(0, 0, 0); }
 
-void setState(db::Connection& c, const QString& personId, int state, bool keepFive) {
+// A sender's answer never overwrites a sign-out (4) or a delete (5) made
+// while it was sending.
+void setState(db::Connection& c, const QString& personId, int state) {
     db::Query q(c);
-    q.setSql(QString("UPDATE FC_Visitor SET Vis_IsPower = :s WHERE Vis_PersonId = :pid") +
-             (keepFive ? " AND (Vis_IsPower IS NULL OR Vis_IsPower <> 5)" : ""));
+    q.setSql("UPDATE FC_Visitor SET Vis_IsPower = :s WHERE Vis_PersonId = :pid "
+             "AND (Vis_IsPower IS NULL OR Vis_IsPower NOT IN (4, 5))");
     q.bind("s", state);
     q.bind("pid", personId);
     q.execSql();
 }
+
+// Senders inside their lists, over every VisitorDownload of the process.
+std::atomic<int> g_senders{0};
 
 // Online state of a terminal: the live device table first, else the list's copy.
 QString liveState(const TDevInfo_Visitor& v) {
@@ -111,6 +116,8 @@ std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_
 
 bool isVisitorDataFault(int code) { return code >= 26 && code <= 33; }
 
+int visitorSendersRunning() { return g_senders.load(); }
+
 VisitorDownload::VisitorDownload(TDemoFun_Unit& dev, Callbacks cb) : dev_(dev), cb_(std::move(cb)) {}
 
 VisitorDownload::~VisitorDownload() { waitIdle(); }
@@ -163,12 +170,18 @@ void VisitorDownload::runCycle(db::Connection& c, const QDateTime& now) {
 void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
     // This sender's own share: the person senders stay away while it runs.
     perm::DownloadHold::Token hold = perm::PersonDownloadHold().take();
+    ++g_senders;  // counted before the hold is looked at: a sign-out waits for it
     db::Connection* c = db::threadConnection("TVisitorDownHttpToDevice");
     const int handle = FindDeviceHandle(ip);
     WriteDayLog(ip + "开始同步访客信息:" + QString::number(list.size()), kLog);
     int failures = 0;
     try {
         for (std::size_t i = 0; i < list.size() && failures <= 3; ++i) {
+            // A sign-out holds the visitor download: the list stops here.
+            if (perm::VisitorDownloadHold().held()) {
+                WriteDayLog(ip + "访客签退中，本设备暂停同步", kLog);
+                break;
+            }
             const TDownVisitorInfo& v = list[i];
             itemBusy_ = true;
             const QString label = "访客同步总数:" + QString::number(list.size()) + ",当前数:" + QString::number(i + 1) +
@@ -179,7 +192,7 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
             if (v.isPower == "3") {
                 const int r = dev_.PersonDelete(handle, v.personId);
                 WriteDayLog(ip + "Vis_Person_Delete--" + QString::number(r) + "] personId=" + v.personId, kLog);
-                if (r == 0 && c) setState(*c, v.personId, 4, false);
+                if (r == 0 && c) setState(*c, v.personId, 4);
             } else if (v.isPower == "4") {
             } else {
                 const int r = dev_.PersonUpdate(handle, v.personId, v.name.trimmed(), "3", v.icNum, v.idNum,
@@ -195,7 +208,7 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
                 WriteDayLog(ip + "Vis_Person_Update--" + QString::number(r) + "][" + TDemoFun_Unit::ResultText(r) +
                                 "] personId=" + v.personId,
                             kLog);
-                if (c) setState(*c, v.personId, state, true);
+                if (c) setState(*c, v.personId, state);
             }
             if (failures > 3) {
                 WriteDayLog("[" + ip + "]续超过3条下载失败，本设备终止下载", kLog);
@@ -207,6 +220,7 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
     }
     itemBusy_ = false;
     db::releaseThreadConnection();
+    --g_senders;
     hold.release();
     {
         std::lock_guard l(m_);
@@ -254,6 +268,11 @@ void ThreadDeleteVisitor::join() {
 
 int ThreadDeleteVisitor::run(db::Connection& c) {
     perm::DownloadHold::Token hold = perm::PersonDownloadHold().take();
+    // No visitor sender starts or goes on while visitors leave the terminals;
+    // one that is sending finishes its visitor first.
+    perm::DownloadHold::Token visitorHold = perm::VisitorDownloadHold().take();
+    for (int i = 0; i < waitForSendersMs / 20 && visitorSendersRunning() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     WriteDayLog("手动签退访客开始", kLog);
     int count = 0;
     try {
@@ -264,7 +283,8 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
         std::vector<Ticked> ticked;
         {
             db::Query q(c);
-            q.setSql("SELECT Vis_PersonId, Vis_Name FROM FC_Visitor WHERE Vis_Check <> 0 ORDER BY Vis_AutoId");
+            q.setSql("SELECT Vis_PersonId, Vis_Name FROM FC_Visitor WHERE Vis_Check <> 0 "
+                     "AND (Vis_IsPower IS NULL OR Vis_IsPower NOT IN (4, 5)) ORDER BY Vis_AutoId");
             if (q.open())
                 for (; !q.eof(); q.next()) ticked.push_back({q.fieldText("Vis_PersonId"), q.fieldText("Vis_Name")});
         }
@@ -272,19 +292,17 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
         // The rows this run reads decide the total (the starter's count may be stale).
         const int rows = ticked.empty() ? ticked_ : static_cast<int>(ticked.size());
         const int total = std::max(1, rows * std::max(1, static_cast<int>(terminals.size())));
-        for (const TDevInfo_Visitor& t : terminals) {
-            const int handle = FindDeviceHandle(t.ip);
-            for (const Ticked& v : ticked) {
+        for (const Ticked& v : ticked) {
+            // Signed out (4) only when every terminal confirmed the removal;
+            // otherwise deleted (5), so that its expiry removes it later.
+            bool everywhere = true;
+            for (const TDevInfo_Visitor& t : terminals) {
+                const int handle = FindDeviceHandle(t.ip);
                 ++count;
                 if (cb_.progress)
                     cb_.progress(std::min(100, count * 100 / total), "正在签退访客【" + v.name + "】");
                 const int r = dev_.PersonDelete(handle, v.personId);
-                db::Query w(c);
-                w.setSql("UPDATE FC_Visitor SET Vis_IsPower = :s, Vis_Check = :off WHERE Vis_PersonId = :pid");
-                w.bind("s", r == 0 ? 4 : 5);
-                w.bind("off", db::flagValue(c.engine(), false));
-                w.bind("pid", v.personId);
-                w.execSql();
+                if (r != 0) everywhere = false;
                 if (r == 0) {
                     db::Query log(c);
                     log.setSql("INSERT INTO FC_OpLog (Log_UserName, Log_Mark, Log_Time, Log_txt) "
@@ -299,6 +317,12 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
                                 " Loginhandle--" + QString::number(handle),
                             kLog);
             }
+            db::Query w(c);
+            w.setSql("UPDATE FC_Visitor SET Vis_IsPower = :s, Vis_Check = :off WHERE Vis_PersonId = :pid");
+            w.bind("s", everywhere ? 4 : 5);
+            w.bind("off", db::flagValue(c.engine(), false));
+            w.bind("pid", v.personId);
+            w.execSql();
         }
     } catch (const std::exception& e) {
         WriteDayLog(QString("签退访客异常：") + e.what(), kLog);

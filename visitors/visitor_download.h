@@ -51,6 +51,8 @@ std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_
 
 // Result codes of a visitor's own data: they do not count as a failure run.
 bool isVisitorDataFault(int code);
+// Visitor senders inside their lists, in the whole process.
+int visitorSendersRunning();
 
 // The visitor download: owns the per-terminal senders.
 class VisitorDownload {
@@ -88,8 +90,11 @@ private:
 };
 
 // ThreadDeleteVisitor: deletes the ticked visitors (Vis_Check) from every
-// visitor terminal. Progress counts terminals x ticked visitors as read by
-// the worker's own query (at most 100); the page's grid is not read.
+// visitor terminal; a visitor is signed out (4) when every terminal
+// confirmed, else deleted (5). It holds the visitor download while it runs
+// and first waits (up to `waitForSendersMs`) for the senders to stop.
+// Progress counts terminals x ticked visitors as read by the worker's own
+// query (at most 100); the page's grid is not read.
 class ThreadDeleteVisitor {
 public:
     struct Callbacks {
@@ -102,6 +107,7 @@ public:
     void join();
     // The run on the calling thread; the number of delete calls.
     int run(db::Connection& c);
+    int waitForSendersMs = 30000;
 
 private:
     TDemoFun_Unit& dev_;

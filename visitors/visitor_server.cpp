@@ -139,8 +139,12 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(frame.data());
     const QString sender = QString::fromStdString(entry.peer);
     if (bytes[5] == 0x01) {  // heartbeat: remembered, not answered
-        std::lock_guard lock(mutex_);
-        lastSeen_[sender] = now.toString("yyyy-MM-dd hh:mm:ss");
+        const QString time = now.toString("yyyy-MM-dd hh:mm:ss");
+        {
+            std::lock_guard lock(mutex_);
+            lastSeen_[sender] = time;
+        }
+        if (onHeartbeat) onHeartbeat(sender, time);
         return;
     }
     const std::uint32_t sequence = readLe32(bytes + 12);

@@ -46,6 +46,9 @@ public:
 
     // Terminal address -> time of its last heartbeat, "yyyy-mm-dd hh:nn:ss".
     std::map<QString, QString> lastSeen() const;
+    // Called on the server thread at each heartbeat (address, time); set
+    // before start().
+    std::function<void(const QString& ip, const QString& time)> onHeartbeat;
     QString terminalId() const;
 
 private:

@@ -76,9 +76,9 @@ QString deadlineWindow(const QTime& until) { return "00:00:00," + until.toString
 
 QString durationWindow(const QDateTime& now, int hours) {
     const QDateTime end = now.addSecs(static_cast<qint64>(hours) * 3600 + 1);
-    const QDateTime lastOfToday(now.date(), QTime(23, 59, 59));
     const QString start = now.time().toString("hh:mm:ss");
-    if (end < lastOfToday) return start + "," + end.time().toString("hh:mm:ss");
+    // A window that ends at 23:59:59 still ends today.
+    if (end.date() == now.date()) return start + "," + end.time().toString("hh:mm:ss");
     return start + ",23:59:59,00:00:00," + end.time().toString("hh:mm:ss");
 }
 

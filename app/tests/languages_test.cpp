@@ -42,6 +42,7 @@
 #include "attendance/Tfrmcycle.h"
 #include "attendance/reports/ReportPage.h"
 #include "attendance/reports/TfrmCWTotal1.h"
+#include "base/helpers.h"
 #include "devices/TfrmDevManage1.h"
 #include "permissions/TfrmAccessControl1.h"
 #include "persons/TfrmPerson1.h"
@@ -49,7 +50,10 @@
 #include "site/area_codes.h"
 #include "site/TfrmProjectControl1.h"
 #include "site/TfrmProjectInfo.h"
+#include "site/TfrmWorker1.h"
 #include "site/list_page.h"
+#include "visitors/TFrmVisitorManage.h"
+#include "persons/TfrmFaceCapture.h"
 #include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
@@ -89,7 +93,7 @@ QString nameOf(QWidget* w) {
 // like the rest of the stored data.
 bool isStoredWord(const QString& t) {
     static const QStringList kStored = {"入口", "出口", "业主", "职工", "职员", "无权限人员", "访客", "陌生人", "男", "女"};
-    return kStored.contains(t) || persons::passModeTexts().contains(t);
+    return kStored.contains(t) || persons::passModeTexts().contains(t) || app::NationNames().contains(t);
 }
 
 // Names stored in the database the pages show (the default rows of a fresh
@@ -607,6 +611,39 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 EXPECT_TRUE(none(outOfRoom(&w, language)));
                 keep(&w, QString("TfrmProjectControl1-tile%1-").arg(tile) + tag);
             }
+        }
+        // The visitor page with review, its editor and the terminal capture panel.
+        if (auto* visitorsPage = qobject_cast<TFrmVisitorManage*>(page)) {
+            exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_SetTimeMode) "
+                 "VALUES ('127.0.0.2', 1, '08:00:00,18:00:00', '1')");
+            visitorsPage->GetVisitorSet();
+            visitorsPage->RzBmpButton1Click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(none(wrongLanguage(&w, language)));
+            EXPECT_TRUE(none(outOfRoom(&w, language)));
+            keep(&w, "TFrmVisitorManage-editor-" + tag);
+            visitorsPage->capture()->RzBmpButton7Click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(none(outOfRoom(&w, language)));
+            keep(&w, "TFrmVisitorManage-terminal-" + tag);
+            visitorsPage->RzBitBtn7Click();
+            exec("DELETE FROM FC_Visitor_Set");
+        }
+        // The worker page's editor, work-type and import panels.
+        if (auto* workers = qobject_cast<TfrmWorker1*>(page)) {
+            const std::pair<const char*, std::function<void()>> panels[] = {
+                {"editor", [workers] { workers->RzBitBtn1Click(); }},
+                {"worktypes", [workers] { workers->RzBitBtn21Click(), workers->RzBmpButton8Click(); }},
+                {"import", [workers] { workers->RzBmpButton18Click(), workers->RzBitBtn5Click(); }}};
+            for (const auto& [name, open] : panels) {
+                open();
+                QCoreApplication::processEvents();
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(none(wrongLanguage(&w, language)));
+                EXPECT_TRUE(none(outOfRoom(&w, language)));
+                keep(&w, QString("TfrmWorker1-%1-").arg(name) + tag);
+            }
+            workers->RzBmpButton23Click();
         }
         if (auto* enterprises = qobject_cast<TfrmEnterprise1*>(page)) {
             enterprises->RzBitBtn1Click();

@@ -30,7 +30,7 @@ TEST(VisitorWindow, DeadlineAndDurationTexts) {
     EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(10, 0, 0)), 6), "10:00:00,16:00:01");
     EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(20, 0, 0)), 6), "20:00:00,23:59:59,00:00:00,02:00:01");
     EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 57)), 6), "17:59:57,23:59:58");
-    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 58)), 6), "17:59:58,23:59:59,00:00:00,23:59:59");
+    EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 58)), 6), "17:59:58,23:59:59");  // ends today
     EXPECT_EQ(app::durationWindow(QDateTime(d, QTime(17, 59, 59)), 6), "17:59:59,23:59:59,00:00:00,00:00:00");
     EXPECT_EQ(app::deadlineWindow(QTime(18, 0)), "00:00:00,18:00:00");
     EXPECT_EQ(app::windowDisplay("10:00:00,16:00:01"), "10:00:00 ~ 16:00:01");

@@ -1,6 +1,7 @@
-// Benchmark MariaDB server: the fixture's, or one of our own.
+// Benchmark MariaDB server (the fixture's, or one of our own) and empty databases.
 #include "benchkit.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include "db/connection.h"
+#include "db/schema.h"
 
 namespace benchkit {
 
@@ -58,6 +62,40 @@ void stopMariaServer() {
     if (!g_ownDir) return;
     [[maybe_unused]] const int rc = std::system(fixtureCommand("stop").toLocal8Bit().constData());
     g_ownDir.reset();
+}
+
+
+std::unique_ptr<db::Connection> emptyMariaDatabase(const QString& name, const QString& connName) {
+    const std::optional<MariaServer>& server = mariaServer();
+    if (!server) return nullptr;
+    db::ConnectionSpec spec;
+    spec.engine = db::Engine::MySql;
+    spec.host = server->host;
+    spec.port = server->port;
+    spec.user = server->user;
+    spec.password = server->password;
+    {
+        db::Connection admin(connName + "-admin");
+        if (!admin.open(spec)) return nullptr;
+        admin.exec("DROP DATABASE IF EXISTS " + name);
+        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
+    }
+    spec.database = name;
+    auto c = std::make_unique<db::Connection>(connName);
+    if (!c->open(spec) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok) return nullptr;
+    return c;
+}
+
+std::unique_ptr<db::Connection> emptyEmbeddedDatabase(const QString& programFolder, const QString& connName) {
+    if (!db::ensureEmbeddedTemplate(programFolder)) return nullptr;
+    const QString file = db::embeddedDataFile(programFolder);
+    for (const QString& f : {file, file + "-wal", file + "-shm"}) QFile::remove(f);
+    if (!QFile::copy(db::embeddedTemplateFile(programFolder), file)) return nullptr;
+    auto c = std::make_unique<db::Connection>(connName);
+    db::ConnectionSpec s;
+    s.file = file;
+    if (!c->open(s)) return nullptr;
+    return c;
 }
 
 }  // namespace benchkit

@@ -2,7 +2,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+namespace db {
+class Connection;
+}
 
 namespace benchkit {
 
@@ -17,5 +22,11 @@ struct MariaServer {
 const std::optional<MariaServer>& mariaServer();
 // Stops the server this process started (none started: nothing).
 void stopMariaServer();
+
+// An empty database with the schema, opened as `connName`: on the run's
+// MariaDB server the database `name` made anew (null without a server), or
+// the program folder's embedded data file copied anew from its template.
+std::unique_ptr<db::Connection> emptyMariaDatabase(const QString& name, const QString& connName);
+std::unique_ptr<db::Connection> emptyEmbeddedDatabase(const QString& programFolder, const QString& connName);
 
 }  // namespace benchkit

@@ -22,9 +22,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <optional>
 
-#include "db/schema.h"
+#include "db/connection.h"
 #include "facedet/vexafacedet.h"
 #include "facemodel.h"
 #include "persons/person_csv.h"
@@ -39,31 +38,10 @@ void* g_faceHandle = nullptr;
 
 QString programFolder() { return g_dir->path() + "/"; }
 
-std::optional<benchkit::MariaServer> g_server;  // the run's MariaDB server
-
-void startServer() { g_server = benchkit::mariaServer(); }
-void stopServer() { benchkit::stopMariaServer(); }
-
 // A new MariaDB database with the schema; the previous round's is dropped.
 std::unique_ptr<db::Connection> emptyMariaDatabase(int round) {
-    if (!g_server) return nullptr;
-    db::ConnectionSpec spec;
-    spec.engine = db::Engine::MySql;
-    spec.host = g_server->host;
-    spec.port = g_server->port;
-    spec.user = g_server->user;
-    spec.password = g_server->password;
-    const QString name = QString("vqbench_import_%1").arg(QCoreApplication::applicationPid());
-    {
-        db::Connection admin("bench-import-admin-" + QString::number(round));
-        if (!admin.open(spec)) return nullptr;
-        admin.exec("DROP DATABASE IF EXISTS " + name);
-        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
-    }
-    spec.database = name;
-    auto c = std::make_unique<db::Connection>("bench-import-maria-" + QString::number(round));
-    if (!c->open(spec) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok) return nullptr;
-    return c;
+    return benchkit::emptyMariaDatabase(QString("vqbench_import_%1").arg(QCoreApplication::applicationPid()),
+                                        "bench-import-maria-" + QString::number(round));
 }
 
 // The CSV and the photo folder, written once.
@@ -101,18 +79,7 @@ bool prepareInput() {
 }
 
 std::unique_ptr<db::Connection> emptyDatabase(int round) {
-    const QString pf = programFolder();
-    if (!db::ensureEmbeddedTemplate(pf)) return nullptr;
-    const QString file = db::embeddedDataFile(pf);
-    QFile::remove(file);
-    QFile::remove(file + "-wal");
-    QFile::remove(file + "-shm");
-    if (!QFile::copy(db::embeddedTemplateFile(pf), file)) return nullptr;
-    auto c = std::make_unique<db::Connection>("bench-import-" + QString::number(round));
-    db::ConnectionSpec s;
-    s.file = file;
-    if (!c->open(s)) return nullptr;
-    return c;
+    return benchkit::emptyEmbeddedDatabase(programFolder(), "bench-import-" + QString::number(round));
 }
 
 void BM_ImportPersons(benchmark::State& state) {
@@ -174,9 +141,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     g_dir = &dir;
     benchmark::Initialize(&argc, argv);
-    startServer();
+    benchkit::mariaServer();
     benchmark::RunSpecifiedBenchmarks();
-    stopServer();
+    benchkit::stopMariaServer();
     benchmark::Shutdown();
     if (g_faceHandle) VexaFaceDetUninit(g_faceHandle);
     return 0;

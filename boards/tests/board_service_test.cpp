@@ -262,7 +262,9 @@ TEST_P(BoardService, AReconnectingBoardGetsTheFullSetAgainOnItsEntry) {
     auto& b = site->board("127.0.0.71", "R1");
     ASSERT_TRUE(site->start());
     ASSERT_TRUE(site->allConnected());
-    ASSERT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 1; }, 3000));
+    // The first full set ends with the access counts; a reconnection before
+    // that would take the rest of the first set on its new link.
+    ASSERT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 1 && b.count("push_access_state") == 1; }, 5000));
     ASSERT_TRUE(b.reconnect());
     EXPECT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 2 && b.count("push_access_state") == 2; }, 5000));
     EXPECT_EQ(site->service->connectionTable().size(), 1u);

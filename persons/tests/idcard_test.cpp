@@ -28,6 +28,7 @@
 #include "persons/TfrmPerson1.h"
 #include "persons/idcard.h"
 #include "persons_fixture.h"
+#include "card_service.h"
 
 namespace fs = std::filesystem;
 
@@ -112,43 +113,14 @@ TEST(IdCardRecord, DatesAndPortraitSizes) {
     EXPECT_EQ(persons::cardPortraitImage(wide).size(), QSize(145, 147));
 }
 
-// Ends the services that run from `folder`.
-void endServicesIn(const fs::path& folder) {
-    const QString prefix = QDir(QString::fromStdString(folder.string())).canonicalPath() + "/";
-    for (int round = 0; round < 100; ++round) {
-        bool any = false;
-        for (qint64 pid : app::FindProcessIds("IDLectorim"))
-            if (QFileInfo("/proc/" + QString::number(pid) + "/exe").symLinkTarget().startsWith(prefix)) {
-                any = true;
-                ::kill(pid_t(pid), round < 50 ? SIGTERM : SIGKILL);
-            }
-        if (!any) return;
-        QTest::qWait(50);
-    }
-}
+using cardtest::endServicesIn;
 
 class CardIntoForm : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        // One area for this process, named before the library is loaded.
-        static const std::string area = "vqt_cardovan_" + std::to_string(::getpid());
-        ::setenv("CARDOVAN_SHARED_MEMORY", area.c_str(), 1);
         std::string why;
         ASSERT_TRUE(pdb.open(db::Engine::Embedded, pf, &why)) << why;
-        idc = pf.path() / "IDC";
-        fs::copy(testkit::buildProgramFolder() / "IDC", idc, fs::copy_options::recursive);
-        ini::writeStrings(pf.ini().string(), "CardReader",
-                          {{"DeviceType", std::to_string(GetParam())},
-                           {"CvrLibrary", "libVexaCardSim.so"},
-                           {"SynLibrary", "libVexaCardSim.so"}});
-        QImage portrait(102, 126, QImage::Format_RGB32);
-        portrait.fill(Qt::darkCyan);
-        ASSERT_TRUE(portrait.save(QString::fromStdString((idc / "face.jpg").string())));
-        testkit::writeFile(idc / "SimCard.txt",
-                           "name=李四\nsex=女\nnation=汉\nnationCode=01\nbirth=19901023\naddress=北京市海淀区\n"
-                           "id=11010819901023002X\nauthority=北京市公安局\nstart=20150101\nend=20350101\n"
-                           "photo=face.jpg\n");
-        testkit::writeFile(idc / "ICINIT.INI", "[PEOPLE]\n01=汉\n");
+        idc = cardtest::installSimulatedReader(pf.path(), pf.ini().string(), GetParam());
         texts::CurrentLanguage = 0;
         texts::CurrentScene = 0;
         texts::LoadPublicTexts();

@@ -5,7 +5,6 @@
 // terminal's library slot in the device table.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDate>
 #include <QImage>
 #include <QLabel>
@@ -25,7 +24,7 @@
 #include "persons/TfrmPerson1.h"
 #include "persons/face_snapshot.h"
 #include "persons_fixture.h"
-#include "terminal.h"
+#include "capture_terminal.h"
 
 namespace {
 
@@ -34,25 +33,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(pdb.open(db::Engine::Embedded, pf, &why)) << why;
-        testkit::usePrivatePicturePorts();
-        bool started = false;
-        for (int i = 0; i < 10 && !started; ++i)
-            started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                 static_cast<std::uint16_t>(testkit::freeTcpPort()));
-        ASSERT_TRUE(started);
-        ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(term.port()));
-        dm = std::make_unique<TDM>();
-        ASSERT_EQ(Dvk_Init(), 0);
-        std::uint8_t param[128] = {1};
-        Dvk_SetSdkParam(param);
-        app::terminalTable().clear();
-        app::terminalTable().upsert("127.0.0.1", [](app::TDevInfo_FirstMain& e) { e.AutoId = 1; });
-        while (app::realtimeRecordRing().pop()) {
-        }
-        int result = -5;
-        handle = app::ConnectTerminal(demoFun, "127.0.0.1", &result);
-        ASSERT_GE(handle, 0);
-        app::SetDeviceHandleByIp("127.0.0.1", handle, 0);
+        ASSERT_TRUE(rig.start(pf.ini().string()));
         pdb.exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '大门', '0')");
         pdb.exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('127.0.0.1', '闸机', '大门', '在线')");
         texts::CurrentLanguage = 0;
@@ -68,10 +49,7 @@ protected:
     void TearDown() override {
         page.reset();
         app::setMessageBoxResponder({});
-        Dvk_UNinit();
-        dm.reset();
-        term.stop();
-        app::terminalTable().clear();
+        rig.stop();
     }
     QString sdkLog() const {
         return QString::fromStdString(testkit::readFile(
@@ -80,10 +58,9 @@ protected:
 
     testkit::TempProgramFolder pf;
     personstest::PersonDb pdb;
-    devfixture::Terminal term;
-    std::unique_ptr<TDM> dm;
-    TDemoFun_Unit demoFun;
-    int handle = -1;
+    personstest::CaptureTerminal rig;
+    devfixture::Terminal& term = rig.term;
+    const int& handle = rig.handle;
     std::unique_ptr<TfrmPerson1> page;
     QStringList shown;
 };
@@ -104,22 +81,9 @@ TEST_F(TerminalCapture, SnapshotOfTheTerminalLandsInTheForm) {
     EXPECT_TRUE(term.waitReceived(0x0001D012, 1, 3000));
 
     // The terminal pushes the snapshot; the intake hands the saved picture on.
-    QImage face(120, 160, QImage::Format_RGB32);
-    face.fill(Qt::magenta);
-    QByteArray jpeg;
-    {
-        QBuffer b(&jpeg);
-        b.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(face.save(&b, "JPG"));
-    }
-    devfixture::Terminal::OutgoingPicture p;
-    p.name = "reg";
-    p.image.assign(jpeg.begin(), jpeg.end());
-    ASSERT_TRUE(term.pushPicture(p));
-    const auto slot = app::realtimeRecordRing().popWait(std::chrono::seconds(5));
-    ASSERT_TRUE(slot);
-    ASSERT_FALSE(slot->record.snapPath.isEmpty());
-    ASSERT_TRUE(persons::deliverFaceSnapshot(slot->record.snapPath));
+    const QString snapshot = rig.pushSnapshot();
+    ASSERT_FALSE(snapshot.isEmpty());
+    ASSERT_TRUE(persons::deliverFaceSnapshot(snapshot));
     QTest::qWait(50);
     ASSERT_FALSE(page->Url_Image->pixmap().isNull());
 

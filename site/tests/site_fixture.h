@@ -3,10 +3,16 @@
 #pragma once
 
 #include <QStringList>
+#include <ostream>
 
 #include "attendance/tests/schedule_fixture.h"
 #include "foundation/grid/PagedGrid.h"
 #include "foundation/ui/msgbox.h"
+
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace site_test {
 

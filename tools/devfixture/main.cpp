@@ -39,7 +39,8 @@ const char* kHelp =
     "  silent | talk    stop answering anything / answer again\n"
     "  report           send one report message (0x30015027)\n"
     "  counts           print heartbeats, picture heartbeats, time syncs and connections\n"
-    "  persons          print the number of persons in the register\n";
+    "  persons          print the number of persons in the register\n"
+    "  person ID        print \"person ID NAME\" when the register holds that person, else \"no person ID\"\n";
 
 }  // namespace
 
@@ -117,6 +118,12 @@ int main(int argc, char** argv) {
             std::printf("acks %zu unacked %zu\n", t.ackCount(), t.unacknowledged());
         } else if (cmd == "persons") {
             std::printf("persons %d\n", t.personCount());
+        } else if (cmd == "person") {
+            std::string id;
+            words >> id;
+            devfixture::Person p;
+            if (t.person(id, p)) std::printf("person %s %s\n", id.c_str(), p.name.c_str());
+            else std::printf("no person %s\n", id.c_str());
         } else if (cmd == "push") {
             devfixture::Terminal::Passes p;
             std::string persons, snap;

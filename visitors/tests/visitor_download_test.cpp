@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <atomic>
+#include <functional>
+#include <thread>
 #include <mutex>
 
 #include <Devlinka.h>
@@ -285,6 +287,131 @@ TEST_P(VisitorThreads, SignOutOfTwoVisitorsOnThreeTerminals) {
     q.setSql("SELECT COUNT(*) AS Num FROM FC_Visitor WHERE Vis_Check <> 0");
     ASSERT_TRUE(q.open());
     EXPECT_EQ(q.fieldInt("Num"), 0);
+}
+
+// The life of a visitor row: (state, review) and an action against the
+// terminals' answers give (Vis_IsPower, Vis_VerifyState, enrolled where).
+TEST_P(VisitorThreads, ReviewDecidesWhichTerminalsGetAVisitor) {
+    visitorTerminal("127.0.0.2", true, 1);   // requires review
+    visitorTerminal("127.0.0.3", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    struct Row {
+        const char* pid;
+        const char* verify;
+        bool onReview, onOther;
+    } rows[] = {{"R1", "已拒绝", false, true}, {"R2", "已通过", true, true}, {"R3", "未审核", false, true}};
+    int minute = 0;
+    for (const Row& r : rows)
+        visitor(r.pid, "访客", 0, r.verify, today + " 23:00:00", today + QString(" 09:0%1:00").arg(minute++));
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pid);
+        devfixture::Person p;
+        EXPECT_EQ(terms[0]->person(r.pid, p), r.onReview);
+        EXPECT_EQ(terms[1]->person(r.pid, p), r.onOther);
+        EXPECT_EQ(state(r.pid), 1);  // accepted where it was sent
+    }
+}
+
+TEST_P(VisitorThreads, ADeletedVisitorStaysOnTheTerminalUntilItsExpiry) {
+    visitorTerminal("127.0.0.2", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QDate today = QDate::currentDate();
+    visitor("D1", "丁", 0, "未审核", today.toString("yyyy-MM-dd") + " 23:00:00", today.toString("yyyy-MM-dd") + " 08:00:00");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    ASSERT_EQ(state("D1"), 1);
+    exec("UPDATE FC_Visitor SET Vis_Check = :on", {{"on", db::flagValue(c.engine(), true)}});
+    // The page's delete: 5, not sent again, still on the terminal.
+    db::Query del(c);
+    del.setSql("UPDATE FC_Visitor SET Vis_IsPower = 5, Vis_Check = 0 WHERE Vis_Check <> 0");
+    ASSERT_TRUE(del.execSql());
+    cycle(d);
+    devfixture::Person p;
+    EXPECT_EQ(state("D1"), 5);
+    EXPECT_TRUE(terms[0]->person("D1", p));
+    // One day after its end: expired, removed, signed out.
+    exec("UPDATE FC_Visitor SET Vis_JudgeDatetime = :j",
+         {{"j", today.addDays(-2).toString("yyyy-MM-dd") + " 23:00:00"}});
+    cycle(d);
+    EXPECT_EQ(state("D1"), 4);
+    EXPECT_FALSE(terms[0]->person("D1", p));
+}
+
+TEST_P(VisitorThreads, SignOutIsFourOnlyWhereEveryTerminalConfirmed) {
+    visitorTerminal("127.0.0.2", true, 0);
+    visitorTerminal("127.0.0.3", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    struct Row {
+        const char* name;
+        std::function<void()> answers;
+        int state;
+    };
+    const Row rows[] = {
+        {"bothConfirm", [] {}, 4},
+        // The first terminal refuses; the last one confirms: still 5.
+        {"firstRefuses", [&] { terms[0]->queueJsonResults({4}); }, 5},
+        {"secondRefuses", [&] { terms[1]->queueJsonResults({4}); }, 5},
+        // An off-line terminal (no connection): its removal failed.
+        {"oneOffLine",
+         [&] {
+             app::terminalTable().upsert("127.0.0.3", [](app::TDevInfo_FirstMain& e) { e.LoginHandle = -1; });
+         },
+         5},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString pid = QString("Q%1").arg(++n);
+        visitor(pid, "签", 0, "已通过", today + " 23:00:00", today + " 08:00:00");
+        app::VisitorDownload d(demoFun, {});
+        cycle(d);
+        ASSERT_EQ(state(pid), 1);
+        exec("UPDATE FC_Visitor SET Vis_Check = :on WHERE Vis_PersonId = :p",
+             {{"on", db::flagValue(c.engine(), true)}, {"p", pid}});
+        r.answers();
+        app::ThreadDeleteVisitor t(demoFun, 1, "admin", {});
+        t.start();
+        t.join();
+        EXPECT_EQ(state(pid), r.state);
+        db::Query q(c);
+        q.setSql("SELECT COUNT(*) AS n FROM FC_Visitor WHERE Vis_Check <> 0");
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(q.fieldInt("n"), 0);
+    }
+}
+
+TEST_P(VisitorThreads, ASignOutDuringACycleIsNotUndoneBySenders) {
+    visitorTerminal("127.0.0.2", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    for (int i = 1; i <= 6; ++i)
+        visitor(QString("C%1").arg(i), "访客", 0, "已通过", today + " 23:00:00", today + QString(" 08:0%1:00").arg(i));
+    exec("UPDATE FC_Visitor SET Vis_Check = :on WHERE Vis_PersonId = 'C4'", {{"on", db::flagValue(c.engine(), true)}});
+    terms[0]->setJsonReplyDelayMs(150);
+    app::VisitorDownload d(demoFun, {});
+    ASSERT_TRUE(d.startCycle());
+    // The sender is inside its list when the sign-out starts.
+    for (int i = 0; i < 200 && terms[0]->personCount() < 1; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(terms[0]->personCount(), 1);
+    app::ThreadDeleteVisitor t(demoFun, 1, "admin", {});
+    t.start();
+    t.join();
+    d.waitIdle();
+    terms[0]->setJsonReplyDelayMs(0);
+    devfixture::Person p;
+    EXPECT_EQ(state("C4"), 4);
+    EXPECT_FALSE(terms[0]->person("C4", p));
+    EXPECT_FALSE(perm::VisitorDownloadHold().held());
+    // The next cycle sends the rest and leaves the signed-out one alone.
+    cycle(d);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(state(QString("C%1").arg(i)), i == 4 ? 4 : 1) << i;
+    EXPECT_EQ(state("C4"), 4);
+    EXPECT_FALSE(terms[0]->person("C4", p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VisitorThreads, ::testing::Values(Engine::Embedded, Engine::MariaDb),
