@@ -13,12 +13,14 @@ packages=(
   xvfb xauth xdotool fonts-wqy-microhei libxkbcommon-dev
   libsqlite3-dev libopencv-dev clang libclang-rt-14-dev
   sqlite3 imagemagick qt6-translations-l10n
-  npm
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm for the chart library: Debian's, unless the machine's Node.js brings
+# its own (which conflicts with Debian's npm package).
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
   export DEBIAN_FRONTEND=noninteractive
