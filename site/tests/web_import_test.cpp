@@ -23,9 +23,6 @@
 
 using namespace site_test;
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // The web edition's database and install folder.
