@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QIntValidator>
@@ -26,6 +27,7 @@
 #include "app/reset_data.h"
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
+#include "site/TfrmDataFromweb.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/settings_report.h"
 #include "db/engine.h"
@@ -97,8 +99,19 @@ TfrmSetSQL1::TfrmSetSQL1(QWidget* parent) : QWidget(parent) {
     buildBackupGroup();
     v->addWidget(RzGroupBox2);
     v->addWidget(RzGroupBox3);
+    // The one way into the web-edition import.
+    GroupBox4 = new QGroupBox(language("Web版数据同步", "Web edition import"), this);
+    GroupBox4->setObjectName("GroupBox4");
+    auto* web = new QHBoxLayout(GroupBox4);
+    RzBitBtn6 = new QPushButton(language("Web数据同步", "Import web data"), GroupBox4);
+    RzBitBtn6->setObjectName("RzBitBtn6");
+    web->addWidget(RzBitBtn6);
+    web->addStretch(1);
+    v->addWidget(GroupBox4);
     v->addStretch(1);
     RzGroupBox3->hide();
+    connect(RzBitBtn6, &QPushButton::clicked, this, &TfrmSetSQL1::RzBitBtn6Click);
+    showWebImport = [](QWidget* w) { static_cast<QDialog*>(w)->exec(); };
 
     Timer_ShowInit = new QTimer(this);
     Timer_ShowInit->setObjectName("Timer_ShowInit");
@@ -350,11 +363,18 @@ void TfrmSetSQL1::Timer_ShowInitTimer() {
 void TfrmSetSQL1::SqlRzGroupBox2Show() {
     RzGroupBox3->hide();
     RzGroupBox2->show();
+    GroupBox4->show();
 }
 
 void TfrmSetSQL1::SqlRzGroupBox3Show() {
     RzGroupBox2->hide();
+    GroupBox4->hide();
     RzGroupBox3->show();
+}
+
+void TfrmSetSQL1::RzBitBtn6Click() {
+    TfrmDataFromweb window(this);
+    showWebImport(&window);
 }
 
 void TfrmSetSQL1::RadioButton3Click() {

@@ -40,6 +40,7 @@ public:
     void RzButtonEdit3ButtonClick();  // browse for the backup folder
     void RzBitBtn3Click();            // save the schedule
     void RzBitBtn4Click();            // manual backup
+    void RzBitBtn6Click();            // the web-edition import window
 
     // The file and folder dialogs; tests answer them (empty = cancelled).
     std::function<QString(const QString& suggested)> chooseBackupFile;
@@ -88,6 +89,11 @@ public:
     QPushButton* RzBitBtn3 = nullptr;
     QPushButton* RzBitBtn4 = nullptr;
     QTimer* Timer_ShowInit = nullptr;
+    // "Web版数据同步": shown with the connection group.
+    QGroupBox* GroupBox4 = nullptr;
+    QPushButton* RzBitBtn6 = nullptr;
+    // Shows the import window modally; tests replace it.
+    std::function<void(QWidget* window)> showWebImport;
 
     // The last text the page showed (tests read it).
     const QString& lastText() const { return lastText_; }

@@ -29,30 +29,47 @@ QString chartCall(const QStringList& days, const QStringList& counts) {
     return "ShowmyChart(" + list(days) + "," + list(counts) + ")";
 }
 
-void ComputeStatistics(db::Connection& c, const QDate& today, BoardStatistics& s) {
+bool computeProjectFigures(db::Connection& c, const QDate& today, ProjectFigures* out) {
     std::vector<ProjectRow> projects;
-    if (readProjects(c, &projects) && !projects.empty()) {
-        QString safe, workers, attended, teams, units;
-        bool ok = true;
-        for (const ProjectRow& p : projects) {
-            safe = safeDays(p.startDate, p.endDate, today, QString());
-            const int w = countWorkers(c), t = countTeamsWithWorkers(c), u = countUnitsWithWorkers(c);
-            QString total, current;
-            ok = w >= 0 && t >= 0 && u >= 0 && CountAttendance(c, QString(), CountBy::Team, today, &total, &current) == 1;
-            if (!ok) break;
-            workers = QString::number(w);
-            attended = current;
-            teams = QString::number(t);
-            units = QString::number(u);
-        }
-        if (ok) {
-            std::lock_guard lock(s.StatisticsLock);
-            s.StatSafeDays = safe;
-            s.StatWorkerCount = workers;
-            s.StatAttendanceToday = attended;
-            s.StatTeamCount = teams;
-            s.StatUnitCount = units;
-        }
+    if (!readProjects(c, &projects) || projects.empty()) return false;
+    ProjectFigures f;
+    for (const ProjectRow& p : projects) {
+        f.safeDays = safeDays(p.startDate, p.endDate, today, QString());
+        const int w = countWorkers(c), t = countTeamsWithWorkers(c), u = countUnitsWithWorkers(c);
+        QString total, current;
+        if (w < 0 || t < 0 || u < 0 || CountAttendance(c, QString(), CountBy::Team, today, &total, &current) != 1)
+            return false;
+        f.workers = QString::number(w);
+        f.attendedToday = current;
+        f.teams = QString::number(t);
+        f.units = QString::number(u);
+    }
+    *out = f;
+    return true;
+}
+
+bool monthChartCall(db::Connection& c, const QDate& from, const QDate& to, QString* out) {
+    std::map<QDate, int> byDay;
+    if (!countAttendedByDay(c, from, to, &byDay)) return false;
+    QStringList days, counts;
+    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) {
+        days << QString::number(d.day());
+        const auto it = byDay.find(d);
+        counts << QString::number(it == byDay.end() ? 0 : it->second);
+    }
+    *out = chartCall(days, counts);
+    return true;
+}
+
+void ComputeStatistics(db::Connection& c, const QDate& today, BoardStatistics& s) {
+    ProjectFigures f;
+    if (computeProjectFigures(c, today, &f)) {
+        std::lock_guard lock(s.StatisticsLock);
+        s.StatSafeDays = f.safeDays;
+        s.StatWorkerCount = f.workers;
+        s.StatAttendanceToday = f.attendedToday;
+        s.StatTeamCount = f.teams;
+        s.StatUnitCount = f.units;
     }
     QDateTime from, to;
     {
@@ -63,15 +80,8 @@ void ComputeStatistics(db::Connection& c, const QDate& today, BoardStatistics& s
     if (!from.isValid() || !to.isValid()) return;
     app::WriteColonLog("sMonStartDay [" + from.toString("yyyy-MM-dd") + "]", "TvDevlog.txt");
     app::WriteColonLog("sMonEndDay [" + to.toString("yyyy-MM-dd") + "]", "TvDevlog.txt");
-    std::map<QDate, int> byDay;
-    if (!countAttendedByDay(c, from.date(), to.date(), &byDay)) return;
-    QStringList days, counts;
-    for (QDate d = from.date(); d.isValid() && d <= to.date(); d = d.addDays(1)) {
-        days << QString::number(d.day());
-        const auto it = byDay.find(d);
-        counts << QString::number(it == byDay.end() ? 0 : it->second);
-    }
-    const QString call = chartCall(days, counts);
+    QString call;
+    if (!monthChartCall(c, from.date(), to.date(), &call)) return;
     std::lock_guard lock(s.StatisticsLock);
     s.ChartCallText = call;
 }

@@ -27,6 +27,17 @@ void setChartMonth(BoardStatistics& s, const QDate& day);
 // "ShowmyChart([days],[counts])" of the days and their counts.
 QString chartCall(const QStringList& days, const QStringList& counts);
 
+// The five figures of the dashboard, one definition for the statistics
+// thread and the dashboard's own refresh: those of the last project row.
+struct ProjectFigures {
+    QString safeDays, workers, attendedToday, teams, units;
+};
+// False without a project row or on a database error (`out` then unchanged).
+bool computeProjectFigures(db::Connection& c, const QDate& today, ProjectFigures* out);
+// The chart call of the days `from` to `to` (one counting statement); false
+// on a database error.
+bool monthChartCall(db::Connection& c, const QDate& from, const QDate& to, QString* out);
+
 // One pass of the statistics thread: the five figures of the last project
 // row (kept as they were without a project row or on a database error), then
 // the chart call of the charted month (kept on an error). The counting runs

@@ -44,7 +44,8 @@ int scalar(db::Connection& c, const QString& sql, const std::vector<std::pair<QS
 QString column(CountBy by) { return by == CountBy::Team ? "WI_TName" : "WI_WorkType"; }
 
 // Passes of `day` for one worker: on the embedded engine by the stored
-// seconds, elsewhere by the date of IO_snaptime, within a day's margin of the
+// seconds, elsewhere by the date IO_snaptime begins with (its first ten
+// characters, "yyyy-mm-dd"), within a day's margin of the
 // stored seconds. The stored seconds are compared as an expression there, so
 // that the index on the person and time serves, never a range over every
 // pass of the day for each worker (what fresh tables' statistics would pick).
@@ -53,7 +54,7 @@ QString dayCondition(db::Engine e) {
     case db::Engine::Embedded: return "b.IO_InOutTime >= :lo AND b.IO_InOutTime <= :hi";
     case db::Engine::MySql:
         return "b.IO_InOutTime + 0 >= :lo - 86400 AND b.IO_InOutTime + 0 <= :hi + 86400 AND "
-               "DATE_FORMAT(b.IO_snaptime, '%Y-%m-%d') = :day";
+               "LEFT(b.IO_snaptime, 10) = :day";
     case db::Engine::SqlServer:
         return "b.IO_InOutTime + 0 >= :lo - 86400 AND b.IO_InOutTime + 0 <= :hi + 86400 AND "
                "LEFT(CONVERT(varchar(50), b.IO_snaptime, 120), 10) = :day";
@@ -290,21 +291,30 @@ bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, s
     QString day;
     switch (e) {
     case db::Engine::Embedded: day = "(b.IO_InOutTime + 28800) / 86400"; break;
-    case db::Engine::MySql: day = "DATE_FORMAT(b.IO_snaptime, '%Y-%m-%d')"; break;
+    case db::Engine::MySql: day = "LEFT(b.IO_snaptime, 10)"; break;
     case db::Engine::SqlServer: day = "LEFT(CONVERT(varchar(50), b.IO_snaptime, 120), 10)"; break;
     }
     const bool text = e != db::Engine::Embedded;
     db::Query q(c);
-    q.setSql("SELECT " + day + " AS d, COUNT(DISTINCT a.WI_AutoId) FROM FC_InOut b JOIN FC_WorkerInfo a ON "
-             "a.WI_AutoId = b.IO_PersonId AND b.IO_PersonId = " + workerKeyText(e) +
-             " WHERE b.IO_InOutTime >= :lo AND b.IO_InOutTime <= :hi" +
-             (text ? " AND " + day + " >= :from AND " + day + " <= :to" : QString()) +
-             " AND EXISTS (SELECT 1 FROM FC_WorkRecord c WHERE c.Per_AutoID = a.WI_AutoId AND "
-             "c.WR_CheckTypeNum IN (0, 100)) GROUP BY " + day);
+    if (e == db::Engine::MySql)
+        // The workers with a work record, once: each pass of the range then
+        // takes one probe of that set instead of a join and a look-up.
+        // Days of the margin that the seconds' range takes in are left out below.
+        q.setSql("SELECT " + day + " AS d, COUNT(DISTINCT b.IO_PersonId) FROM FC_InOut b WHERE b.IO_InOutTime >= :lo "
+                 "AND b.IO_InOutTime <= :hi AND b.IO_PersonId IN "
+                 "(SELECT " + workerKeyText(e) + " FROM FC_WorkerInfo a WHERE EXISTS (SELECT 1 FROM FC_WorkRecord c "
+                 "WHERE c.Per_AutoID = a.WI_AutoId AND c.WR_CheckTypeNum IN (0, 100))) GROUP BY " + day);
+    else
+        q.setSql("SELECT " + day + " AS d, COUNT(DISTINCT a.WI_AutoId) FROM FC_InOut b JOIN FC_WorkerInfo a ON "
+                 "a.WI_AutoId = b.IO_PersonId AND b.IO_PersonId = " + workerKeyText(e) +
+                 " WHERE b.IO_InOutTime >= :lo AND b.IO_InOutTime <= :hi" +
+                 (text ? " AND " + day + " >= :from AND " + day + " <= :to" : QString()) +
+                 " AND EXISTS (SELECT 1 FROM FC_WorkRecord c WHERE c.Per_AutoID = a.WI_AutoId AND "
+                 "c.WR_CheckTypeNum IN (0, 100)) GROUP BY " + day);
     const qint64 margin = text ? 86400 : 0;
     q.bind("lo", app::LocalToStoredSeconds(QDateTime(from, QTime(0, 0, 0))) - margin);
     q.bind("hi", app::LocalToStoredSeconds(QDateTime(to, QTime(23, 59, 59))) + margin);
-    if (text) {
+    if (text && e != db::Engine::MySql) {
         q.bind("from", from.toString("yyyy-MM-dd"));
         q.bind("to", to.toString("yyyy-MM-dd"));
     }
@@ -312,7 +322,7 @@ bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, s
     for (; !q.eof(); q.next()) {
         const QDate d = text ? QDate::fromString(q.value(0).toString(), "yyyy-MM-dd")
                              : QDate(1970, 1, 1).addDays(q.value(0).toLongLong());
-        if (d.isValid()) (*out)[d] = q.value(1).toInt();
+        if (d.isValid() && d >= from && d <= to) (*out)[d] = q.value(1).toInt();
     }
     return true;
 }

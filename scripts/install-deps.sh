@@ -18,9 +18,21 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm for the chart library: Debian's, unless the machine's Node.js brings
+# its own (which conflicts with Debian's npm package).
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q -o DPkg::Lock::Timeout=600
   $sudo apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The chart library of the project dashboard: ECharts 4.5.0 from npm into a
+# git-ignored folder, embedded by the build (nothing is fetched at run time).
+top=$(cd "$(dirname "$0")/.." && pwd)
+echarts_dir="$top/.cache/echarts"
+if [ ! -f "$echarts_dir/node_modules/echarts/dist/echarts.js" ]; then
+  mkdir -p "$echarts_dir"
+  npm install --prefix "$echarts_dir" --no-save --no-audit --no-fund --loglevel=error echarts@4.5.0
 fi

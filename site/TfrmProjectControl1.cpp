@@ -15,6 +15,10 @@
 #include "boards/TfrmTvManage.h"
 #include "site/TFrmClassManage.h"
 #include "site/TFrmCreateUnitManage.h"
+#include "site/TfrmProjectInfo.h"
+#include "site/chart_view.h"
+#include "base/log.h"
+#include "base/paths.h"
 
 namespace {
 
@@ -44,7 +48,7 @@ struct TileInfo {
 };
 const TileInfo kTiles[] = {
     {4, {"项目信息", "Project information"}, "TfrmProjectInfo", 4, accounts::kPassRecords,
-     site::HostedPageRegistry::ProjectInfo, nullptr},
+     site::HostedPageRegistry::ProjectInfo, &makePage<TfrmProjectInfo>},
     {5, {"参建单位", "Participating units"}, "TFrmCreateUnitManage", 5, accounts::kRecordStatistics,
      site::HostedPageRegistry::Units, &makePage<TFrmCreateUnitManage>},
     {2, {"班组管理", "Work teams"}, "TFrmClassManage", 2, accounts::kPermissionQuery, site::HostedPageRegistry::Teams,
@@ -126,6 +130,9 @@ TfrmProjectControl1::TfrmProjectControl1(db::Connection& c, const QString& opera
     stack->addWidget(cxPageMain);
     row->addWidget(right, 1);
     for (const TileInfo& t : kTiles) paintTile(t.number, kWhite, kPlainText);
+    // The dashboard's chart library beside the program.
+    QString chartError;
+    if (!site::ExtractChartScript(app::ProgramFolder(), &chartError)) app::WriteSystemOpLog("js/echarts.js: " + chartError);
 
     Timer_ShowInit = new QTimer(this);
     Timer_ShowInit->setSingleShot(true);
@@ -192,7 +199,18 @@ void TfrmProjectControl1::CreateTabSheet(int number) {
     if (!page) return;
     page->setProperty("pageTag", info->pageIndex);
     host_->addWidget(page);
+    // A page with a web view makes the main window take a new native
+    // window, which the system places anew: it keeps its place.
+    QWidget* top = window();
+    const WId before = top->internalWinId();
+    const QPoint placed = top->pos();
     page->show();
+    if (before && top->internalWinId() != before && top->isVisible() && !top->isMaximized())
+        QTimer::singleShot(0, top, [top, placed] {
+            // Qt keeps the old place while the new window stands elsewhere.
+            top->move(placed + QPoint(1, 0));
+            top->move(placed);
+        });
     hosted_ = page;
     hostedTile_ = number;
     if (info->make) site::hostedPages().set(info->page, page);

@@ -16,8 +16,8 @@ QByteArray defaultAreaCodeText();
 // Writes the built-in content, replacing the file; false with `error` set
 // when it cannot be written (the folder `iniconfig/` is made when missing).
 bool WriteDefaultAreaCodeFile(const QString& folder, QString* error = nullptr);
-// Writes it only when the file is missing (the project page that rewrites it
-// on every creation is not there yet).
+// Writes it only when the file is missing (the units editor opened before
+// the project information page rewrote it).
 bool ensureAreaCodeFile(const QString& folder, QString* error = nullptr);
 
 struct AreaEntry {

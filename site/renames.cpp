@@ -6,10 +6,12 @@
 namespace site {
 
 bool RenameInWorkers(db::Connection& c, const QString& oldName, bool byTeam, const QString& newName,
-                     QString* error) {
-    const QString column = byTeam ? "WI_TName" : "WI_PName";
+                     QString* error, const QString& unitName) {
     db::Query q(c);
-    return runOn(q, QString("UPDATE FC_WorkerInfo SET %1 = :new WHERE %1 = :old").arg(column),
+    if (byTeam)
+        return runOn(q, "UPDATE FC_WorkerInfo SET WI_TName = :new WHERE WI_TName = :old AND WI_PName = :unit",
+                     {{"new", newName}, {"old", oldName}, {"unit", unitName}}, error);
+    return runOn(q, "UPDATE FC_WorkerInfo SET WI_PName = :new WHERE WI_PName = :old",
                  {{"new", newName}, {"old", oldName}}, error);
 }
 

@@ -12,9 +12,11 @@ class Connection;
 
 namespace site {
 
-// WI_TName (byTeam) or WI_PName of every worker that names `oldName`.
+// WI_TName (byTeam) or WI_PName of every worker that names `oldName`; a
+// team's rename reaches only the workers of its unit `unitName` (a team of
+// that name in another unit is another team).
 bool RenameInWorkers(db::Connection& c, const QString& oldName, bool byTeam, const QString& newName,
-                     QString* error = nullptr);
+                     QString* error = nullptr, const QString& unitName = {});
 // WT_Name of every schedule row named `oldName`.
 bool RenameScheduleName(db::Connection& c, const QString& oldName, const QString& newName,
                         QString* error = nullptr);

@@ -146,6 +146,13 @@ Save updateTeam(db::Connection& c, const Team& t, const QString& loadedName, con
     if (taken != 0) return taken > 0 ? Save::NameTaken : Save::Failed;
     const bool ok = inTransaction(c, error, [&] {
         db::Query q(c);
+        // The workers of the team are those of the unit it belonged to.
+        if (!runOn(q,
+                   "SELECT u.PU_Name FROM FC_TeamInfo t JOIN FC_ParticipatingUnits u ON u.PU_AutoId = t.PU_AutoId "
+                   "WHERE t.TI_AutoId = :id",
+                   {{"id", t.id}}, error))
+            return false;
+        const QString storedUnit = q.eof() ? unitName : q.fieldText("PU_Name");
         if (!runOn(q,
                    "UPDATE FC_TeamInfo SET TI_Name = :n, TI_IDNum = :i, PU_AutoId = :u, TI_teamleader = :l, "
                    "TI_Phone = :p, TI_Select = 0 WHERE TI_AutoId = :id",
@@ -158,7 +165,7 @@ Save updateTeam(db::Connection& c, const Team& t, const QString& loadedName, con
                    error))
             return false;
         if (t.name == loadedName) return true;
-        return RenameInWorkers(c, loadedName, true, t.name, error) &&
+        return RenameInWorkers(c, loadedName, true, t.name, error, storedUnit) &&
                RenameScheduleName(c, unitName + loadedName, unitName + t.name, error);
     });
     return ok ? Save::Saved : Save::Failed;

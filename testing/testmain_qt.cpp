@@ -9,6 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+// Qt WebEngine (the system's Chromium) frees some of its own objects with a
+// sized delete of another type, which AddressSanitizer stops on: that one
+// check is off in the Qt test programs (read only under the sanitizer).
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!getenv("XDG_RUNTIME_DIR")) {  // Qt wants a private runtime folder

@@ -49,6 +49,7 @@
 #include "site/TfrmEnterprise1.h"
 #include "site/area_codes.h"
 #include "site/TfrmProjectControl1.h"
+#include "site/TfrmProjectInfo.h"
 #include "site/TfrmWorker1.h"
 #include "site/list_page.h"
 #include "visitors/TFrmVisitorManage.h"
@@ -604,6 +605,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 ASSERT_NE(project->hosted(), nullptr) << tile;
                 SCOPED_TRACE("project tile " + std::to_string(tile));
                 if (auto* list = qobject_cast<site::ListPage*>(project->hosted())) list->RzBmpButton1Click();
+                if (auto* info = qobject_cast<TfrmProjectInfo*>(project->hosted())) info->btnEditClick();
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(none(wrongLanguage(&w, language)));
                 EXPECT_TRUE(none(outOfRoom(&w, language)));

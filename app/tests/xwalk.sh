@@ -109,7 +109,12 @@ wait_pixel() {  # x y colour [tries]
   wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"
 }
 shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
-at() { click "$main" "$1" "$2"; }
+# A page with a web view makes the main window take a new X window: the
+# next click finds it again.
+at() {
+  xdotool getwindowname "$main" >/dev/null 2>&1 || { main=$(window_of_size 1280x800 50) && where_main; }
+  click "$main" "$1" "$2"
+}
 type_into() {  # x y text: replaces the field's text
   at "$1" "$2"
   xdotool key ctrl+a

@@ -10,6 +10,7 @@
 #include "site/TFrmClassManage.h"
 #include "site/TFrmCreateUnitManage.h"
 #include "site/TfrmProjectControl1.h"
+#include "site/TfrmProjectInfo.h"
 #include "site/tests/site_fixture.h"
 #include "foundation/ui/clickable.h"
 
@@ -64,11 +65,10 @@ TEST_P(ProjectMenu, OnePageAtATimeAndTheRegistryFollows) {
         TfrmProjectControl1 m(d.conn(), "admin");
         m.FormShow();
         m.Timer_ShowInitTimer();
-        // The project information tile: not provided yet, the note shows.
+        // The project information tile opens first.
         EXPECT_EQ(m.hostedTile(), 4);
-        ASSERT_TRUE(m.hosted());
-        EXPECT_TRUE(m.hosted()->findChild<QLabel*>("lblNotAvailable"));
-        EXPECT_FALSE(hostedPages().isOpen(HostedPageRegistry::ProjectInfo));
+        ASSERT_TRUE(qobject_cast<TfrmProjectInfo*>(m.hosted()));
+        EXPECT_TRUE(hostedPages().isOpen(HostedPageRegistry::ProjectInfo));
         // Over and off the selected tile: its look stays.
         const QString selected = m.RzGroup4->styleSheet();
         m.RzGroupMouseMove(4);
@@ -90,9 +90,9 @@ TEST_P(ProjectMenu, OnePageAtATimeAndTheRegistryFollows) {
         EXPECT_TRUE(hostedPages().isOpen(HostedPageRegistry::Teams));
         m.RzGroupMouseDown(6);
         m.RzGroupMouseDown(4);
-        for (auto p : {HostedPageRegistry::ProjectInfo, HostedPageRegistry::Units, HostedPageRegistry::Teams,
-                       HostedPageRegistry::Boards})
+        for (auto p : {HostedPageRegistry::Units, HostedPageRegistry::Teams, HostedPageRegistry::Boards})
             EXPECT_FALSE(hostedPages().isOpen(p));
+        EXPECT_TRUE(hostedPages().isOpen(HostedPageRegistry::ProjectInfo));
         m.RzGroupMouseDown(5);
         units = m.hosted();
     }

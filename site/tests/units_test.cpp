@@ -335,7 +335,7 @@ TEST_P(TeamsPage, EditorMessagesAndIdNumbers) {
     EXPECT_EQ(boxes.last(), "请选择所属参建单位!");
 }
 
-TEST_P(TeamsPage, RenameReachesEveryWorkerOfThatTeamNameAndTheUnitsSchedule) {
+TEST_P(TeamsPage, RenameReachesTheWorkersOfItsUnitAndTheUnitsScheduleOnly) {
     SITE_DB(d, GetParam());
     const int u = addUnit(d, "甲");
     const int other = addUnit(d, "乙");
@@ -353,7 +353,9 @@ TEST_P(TeamsPage, RenameReachesEveryWorkerOfThatTeamNameAndTheUnitsSchedule) {
     p.edtName->setText("二班");
     p.btnEditContinuClick();
     EXPECT_EQ(boxes.last(), "编辑的班组信息完成！");
-    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_TName = '二班'"), 5);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_TName = '二班' AND WI_PName = '甲'"), 4);
+    EXPECT_EQ(d.texts("SELECT WI_TName FROM FC_WorkerInfo WHERE WI_PName = '乙'"), (std::vector<QString>{"一班"}))
+        << "the namesake team of another unit keeps its workers";
     EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), (std::vector<QString>{"甲二班", "乙一班"}));
     // Moving a team to another unit without renaming changes no other table.
     d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
