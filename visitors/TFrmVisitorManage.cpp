@@ -139,9 +139,15 @@ private:
     mutable QHash<QString, QPixmap> pictures_;  // of the shown page
 };
 
-db::Connection& pageConnection() { return DM->ADOConn1; }
+db::Connection& pageConnection() { return visitorPageConnection(); }
 
 }  // namespace
+
+db::Connection& visitorPageConnection() {
+    // Never destroyed: at exit it would outlive Qt's table of connections.
+    static db::Connection* closed = new db::Connection("TFrmVisitorManage-none");
+    return DM ? DM->ADOConn1 : *closed;
+}
 
 TFrmVisitorManage::TFrmVisitorManage(QWidget* parent) : app::ModulePage("TFrmVisitorManage", "访客管理", parent) {
     setObjectName("TFrmVisitorManage");

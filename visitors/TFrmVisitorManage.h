@@ -35,6 +35,13 @@ class TfrmFaceCapture;
 namespace app {
 class ThreadDeleteVisitor;
 }
+namespace db {
+class Connection;
+}
+
+// The data module's connection; before the data module exists, a closed
+// stand-in.
+db::Connection& visitorPageConnection();
 
 class TFrmVisitorManage : public app::ModulePage {
     Q_OBJECT

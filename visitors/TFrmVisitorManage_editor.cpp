@@ -47,7 +47,7 @@ QString tr2(const char* zh, const char* en) { return texts::InLanguage(zh, en); 
 
 const QString kTimeFormat = "hh:mm:ss";
 
-db::Connection& pageConnection() { return DM->ADOConn1; }
+db::Connection& pageConnection() { return visitorPageConnection(); }
 
 QString pictureFolder() {
     if (DM && !DM->snapshotFolder.isEmpty()) return DM->snapshotFolder;
