@@ -3,7 +3,9 @@
 // first), for the whole table and under a unit filter: the first page (mark
 // reset, count, page 1), next and previous (sought from the shown keys),
 // first and last; the middle page chosen in the page list and select-all
-// are reported.
+// are reported. The grid's query button itself: page 1 shown (the call's
+// return) and the count arriving (`countedMs`; on the server a big table is
+// counted on a thread of its own while page 1 shows).
 // Goal: first page and each page turn under 100 ms on both engines, also
 // under a unit filter.
 //
@@ -13,7 +15,8 @@
 #include "benchkit.h"
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "base/paths.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "foundation/grid/PagedGrid.h"
 #include "foundation/grid/grid.h"
 #include "site/units.h"
 #include "tools/attendance_replay/replay.h"
@@ -204,6 +208,28 @@ void turn(benchmark::State& state, bool maria, bool unit, Turn t) {
     state.counters["pageRows"] = rows;
 }
 
+void gridQuery(benchmark::State& state, bool maria, bool unit) {
+    WORLD(maria);
+    const Where w = filterOf(unit);
+    PagedGrid g(c, site::workersMember(),
+                {{"", {"", ""}, 40}, {"", {"序号", "No."}, 40}, {"WI_Name", {"姓名", "Name"}, 80},
+                 {"WI_PName", {"参建单位", "Unit"}, 100}, {"WI_TName", {"班组", "Team"}, 100}},
+                BarOrder::ListAfter);
+    double countedMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!g.query(w)) return state.SkipWithError("query failed");
+        state.PauseTiming();
+        while (g.counting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        countedMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["countedMs"] = countedMs / static_cast<double>(state.iterations());
+    state.counters["rows"] = g.bar().count;
+    state.counters["pageRows"] = g.model().rowCount();
+}
+
 void selectAll(benchmark::State& state, bool maria, bool unit) {
     WORLD(maria);
     const Where w = filterOf(unit);
@@ -223,6 +249,8 @@ void selectAll(benchmark::State& state, bool maria, bool unit) {
     BENCHMARK(BM_##name##Sqlite)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();    \
     BENCHMARK(BM_##name##MariaDb)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+GRID_BENCH(GridQuery, gridQuery, false)
+GRID_BENCH(GridQueryUnit, gridQuery, true)
 GRID_BENCH(FirstPage, query, false)
 GRID_BENCH(FirstPageUnit, query, true)
 GRID_BENCH(PartClearMarks, firstPagePart, false, 0)
@@ -249,7 +277,8 @@ BENCHMARK(BM_SelectAllMariaDb)->Iterations(2)->Unit(benchmark::kMillisecond)->Us
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);  // the grid's widgets
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     g_server = benchkit::mariaServer();

@@ -274,13 +274,28 @@ bool PagedGrid::pageSizeChange(QString* error) { return list(where_, false, erro
 
 bool PagedGrid::list(const Where& w, bool clearMarks, QString* error) {
     if (clearMarks && !run(write_, clearMarksSql(member_), {}, {}, error)) return false;
-    if (!run(general_, countSql(member_, w), w, {}, error)) return false;
-    const int count = general_.eof() ? 0 : general_.field("C").toInt();
-    general_.close();
+    const int estimate = estimatedRows(conn_, member_.table);
+    const bool ahead = estimate >= 0 && estimate >= countAheadRows();
+    int count = 0;
+    if (!ahead) {
+        if (!run(general_, countSql(member_, w), w, {}, error)) return false;
+        count = general_.eof() ? 0 : general_.field("C").toInt();
+        general_.close();
+    }
     where_ = w;
-    showCount(count);
-    if (!run(page_, pageSql(conn_.engine(), member_, where_, 0, bar_.pageSize, bar_.pageSize), where_, {}, error))
+    if (ahead) {
+        startCount(w);  // runs on the server while page 1 is read
+        showCount(0);
+    } else {
+        ++countSerial_;  // a count still under way for an earlier listing is stale
+        counting_ = false;
+        showCount(count);
+    }
+    if (!run(page_, pageSql(conn_.engine(), member_, where_, 0, bar_.pageSize, bar_.pageSize), where_, {}, error)) {
+        ++countSerial_;
+        counting_ = false;
         return false;
+    }
     model_.reload(page_, member_.mark, member_.key, order_);
     shownPage_ = 0;
     listed_ = true;
@@ -292,7 +307,69 @@ bool PagedGrid::list(const Where& w, bool clearMarks, QString* error) {
     setAllButtonLook(!clearMarks && allState_);
     view->setEnabled(model_.rowCount() > 0);
     if (model_.rowCount() > 0) view->setFocus();
+    if (counting_) setBarWaiting(true);
     return true;
+}
+
+namespace {
+std::atomic<int> g_countAhead{100000};
+std::atomic<unsigned> g_counterSerial{0};
+}  // namespace
+
+int PagedGrid::countAheadRows() { return g_countAhead.load(); }
+void PagedGrid::setCountAheadRows(int rows) { g_countAhead.store(rows); }
+
+PagedGrid::~PagedGrid() { finishCounter(); }
+
+void PagedGrid::finishCounter() {
+    if (counter_.joinable()) counter_.join();
+}
+
+void PagedGrid::startCount(const Where& w) {
+    finishCounter();
+    const unsigned serial = ++countSerial_;
+    counting_ = true;
+    counter_ = std::thread([this, spec = conn_.spec(), sql = countSql(member_, w), w, serial] {
+        int count = -1;
+        {
+            db::Connection c(QString("grid-count-%1").arg(g_counterSerial.fetch_add(1)));
+            if (c.open(spec)) {
+                db::Query q(c);
+                if (run(q, sql, w) && !q.eof()) count = q.field("C").toInt();
+            }
+        }
+        QMetaObject::invokeMethod(this, [this, serial, count] { countArrived(serial, count); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void PagedGrid::countArrived(unsigned serial, int count) {
+    if (serial != countSerial_ || !counting_) return;  // a later listing took over
+    finishCounter();
+    counting_ = false;
+    if (count < 0) {  // the thread had no count: counted here, as without it
+        QString error;
+        if (run(general_, countSql(member_, where_), where_, {}, &error)) {
+            count = general_.eof() ? 0 : general_.field("C").toInt();
+            general_.close();
+        } else {
+            app::ShowMessageBoxEx(texts::InLanguage("统计记录数失败：", "Counting the rows failed: ") + error,
+                                  texts::CurrentLanguage);
+        }
+    }
+    showCount(count < 0 ? 0 : count);
+    setBarWaiting(false);
+}
+
+void PagedGrid::setBarWaiting(bool waiting) {
+    if (waiting) {
+        recordLabel->setText(texts::InLanguage("共%1条", "%1 rows").arg(QString::fromUtf8("…")));
+        pagesLabel->setText(texts::InLanguage("共%1页", "%1 pages").arg(QString::fromUtf8("…")));
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{firstButton, upButton, nextButton, lastButton, pageList})
+        if (waiting) w->setEnabled(false);
+    pageCheck->setEnabled(!waiting);
+    allButton->setEnabled(!waiting);
 }
 
 bool PagedGrid::requireOpen() {

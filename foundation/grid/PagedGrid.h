@@ -5,7 +5,9 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "foundation/grid/grid.h"
@@ -67,11 +69,15 @@ class PagedGrid : public QWidget {
 public:
     PagedGrid(db::Connection& c, const Member& m, std::vector<Column> columns, BarOrder order,
               QWidget* parent = nullptr);
+    ~PagedGrid() override;
 
     // A new listing under `w`: marks of the whole table cleared (unless
     // `clearMarks` is false: a rebuilt table holds none), rows counted, page 1
     // shown. False with `error` on a database failure (the grid keeps what it
-    // showed).
+    // showed). A table the server estimates at `countAheadRows()` rows or
+    // more is counted on a thread of its own while page 1 shows at once;
+    // until the count arrives (`counting()`) the paging bar says so and its
+    // controls wait.
     bool query(const Where& w, QString* error = nullptr, bool clearMarks = true);
     // The page-size list's change: the rows under the filter counted again
     // and page 1 shown at the new size, marks kept.
@@ -97,6 +103,9 @@ public:
     int markValue() const;
     bool isOpen() const { return model_.open; }
     bool listed() const { return listed_; }  // a listing ran (navigation works)
+    bool counting() const { return counting_; }
+    static int countAheadRows();
+    static void setCountAheadRows(int rows);  // tests
     const PageBar& bar() const { return bar_; }
     const Where& where() const { return where_; }
     const Member& member() const { return member_; }
@@ -134,6 +143,10 @@ private:
     int rowsOnPage(int page) const;
     bool requireOpen();
     void setAllButtonLook(bool ticked);
+    void startCount(const Where& w);
+    void countArrived(unsigned serial, int count);
+    void finishCounter();
+    void setBarWaiting(bool waiting);
 
     db::Connection& conn_;
     Member member_;
@@ -146,6 +159,9 @@ private:
     bool listed_ = false;
     bool allState_ = false;
     bool syncing_ = false;
+    bool counting_ = false;
+    std::thread counter_;
+    unsigned countSerial_ = 0;  // the listing whose count is awaited
 };
 
 }  // namespace grid

@@ -219,6 +219,16 @@ QString countSql(const Member& m, const Where& w) {
              none);
 }
 
+int estimatedRows(db::Connection& c, const QString& table) {
+    if (c.engine() != db::Engine::MySql) return -1;
+    db::Query q(c);
+    q.setSql("SELECT TABLE_ROWS AS C FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+             "TABLE_NAME = :t");
+    q.bind("t", table);
+    if (!q.open() || q.eof() || q.field("C").isNull()) return -1;
+    return q.field("C").toInt();
+}
+
 QString pageSql(db::Engine e, const Member& m, const Where& w, int page, int pageSize, int rowsOnPage, int total) {
     const QString o = fullOrder(m, m.order);
     if (e != db::Engine::SqlServer) {

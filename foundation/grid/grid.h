@@ -97,6 +97,10 @@ void pageButtons(PageBar& bar, int page);
 // ---- statements ----
 QString clearMarksSql(const Member& m);  // every non-zero mark of the table to 0
 QString countSql(const Member& m, const Where& w);
+// The server's estimate of the table's rows (MariaDB/MySQL keeps one per
+// table; an exact count there reads a whole index), or -1 where the engine
+// counts fast or the estimate cannot be read.
+int estimatedRows(db::Connection& c, const QString& table);
 // Page k (0-based) of size n: LIMIT/OFFSET on SQLite and MariaDB, the
 // nested TOP form on SQL Server. With the row count `total` known, a page
 // in the second half is read from the end in the reversed order (a short

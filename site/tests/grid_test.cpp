@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -223,6 +225,57 @@ TEST_P(GridMatrix, SelectAllUnderAFilterMarksAcrossPagesAndAListingClearsThem) {
                           grid::BarOrder::ListAfter);
     fresh.next();
     EXPECT_EQ(boxes.last(), "请先进行数据查询！");
+}
+
+// A table the server estimates as big is counted on a thread of its own:
+// page 1 shows at once, the paging bar waits for the count, and a later
+// listing's count is the one that stands. SQLite counts as before.
+TEST_P(GridMatrix, ABigTableIsCountedWhilePageOneShows) {
+    SITE_DB(d, GetParam());
+    for (int i = 0; i < 30; ++i) addUnit(d, QString("单位%1").arg(i), i % 3 ? "监理" : "勘察");
+    struct Ahead {
+        int was = grid::PagedGrid::countAheadRows();
+        Ahead() { grid::PagedGrid::setCountAheadRows(0); }  // every table is big
+        ~Ahead() { grid::PagedGrid::setCountAheadRows(was); }
+    } ahead;
+    const auto settled = [](grid::PagedGrid& g) {
+        QElapsedTimer t;
+        t.start();
+        while (g.counting() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();  // a stale count posted too
+        return !g.counting();
+    };
+    const bool server = GetParam() == Backend::MariaDb;
+    grid::PagedGrid g(d.conn(), site::unitsMember(), {{"", {"", ""}, 40}, {"", {"序号", "No."}, 40},
+                                                     {"PU_Name", {"单位名称", "Unit"}, 100}},
+                      grid::BarOrder::ListAfter);
+    ASSERT_TRUE(g.query({}));
+    EXPECT_EQ(g.model().rowCount(), 10);
+    EXPECT_EQ(g.counting(), server);
+    if (server) {
+        EXPECT_EQ(g.recordLabel->text(), "共…条");
+        EXPECT_EQ(g.pagesLabel->text(), "共…页");
+        for (QWidget* w : std::initializer_list<QWidget*>{g.nextButton, g.lastButton, g.pageList, g.pageCheck,
+                                                          g.allButton})
+            EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    }
+    ASSERT_TRUE(settled(g));
+    EXPECT_EQ(g.bar().count, 30);
+    EXPECT_EQ(g.recordLabel->text(), "共30条");
+    EXPECT_EQ(g.pagesLabel->text(), "共3页");
+    for (QWidget* w : std::initializer_list<QWidget*>{g.nextButton, g.lastButton, g.pageList, g.pageCheck,
+                                                      g.allButton})
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+    g.last();
+    EXPECT_EQ(g.currentPage(), 2);
+    EXPECT_EQ(g.model().rowCount(), 10);
+    // Two listings in a row: the first's count, still under way or queued, is dropped.
+    ASSERT_TRUE(g.query({}));
+    ASSERT_TRUE(g.query(site::unitWhere("", "", "监理")));
+    ASSERT_TRUE(settled(g));
+    EXPECT_EQ(g.bar().count, 20);
+    EXPECT_EQ(g.recordLabel->text(), "共20条");
+    EXPECT_EQ(g.pagesLabel->text(), "共2页");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GridMatrix, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
