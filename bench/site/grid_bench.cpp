@@ -210,6 +210,7 @@ void turn(benchmark::State& state, bool maria, bool unit, Turn t) {
 
 void gridQuery(benchmark::State& state, bool maria, bool unit) {
     WORLD(maria);
+    db::setSharedSpec(c.spec());  // the count's own thread opens its connection with it
     const Where w = filterOf(unit);
     PagedGrid g(c, site::workersMember(),
                 {{"", {"", ""}, 40}, {"", {"序号", "No."}, 40}, {"WI_Name", {"姓名", "Name"}, 80},

@@ -275,7 +275,7 @@ bool PagedGrid::pageSizeChange(QString* error) { return list(where_, false, erro
 bool PagedGrid::list(const Where& w, bool clearMarks, QString* error) {
     if (clearMarks && !run(write_, clearMarksSql(member_), {}, {}, error)) return false;
     const int estimate = estimatedRows(conn_, member_.table);
-    const bool ahead = estimate >= 0 && estimate >= countAheadRows();
+    const bool ahead = estimate >= 0 && estimate >= countAheadRows() && db::hasSharedSpec();
     int count = 0;
     if (!ahead) {
         if (!run(general_, countSql(member_, w), w, {}, error)) return false;
@@ -313,7 +313,6 @@ bool PagedGrid::list(const Where& w, bool clearMarks, QString* error) {
 
 namespace {
 std::atomic<int> g_countAhead{100000};
-std::atomic<unsigned> g_counterSerial{0};
 }  // namespace
 
 int PagedGrid::countAheadRows() { return g_countAhead.load(); }
@@ -329,14 +328,11 @@ void PagedGrid::startCount(const Where& w) {
     finishCounter();
     const unsigned serial = ++countSerial_;
     counting_ = true;
-    counter_ = std::thread([this, spec = conn_.spec(), sql = countSql(member_, w), w, serial] {
+    counter_ = std::thread([this, sql = countSql(member_, w), w, serial] {
         int count = -1;
-        {
-            db::Connection c(QString("grid-count-%1").arg(g_counterSerial.fetch_add(1)));
-            if (c.open(spec)) {
-                db::Query q(c);
-                if (run(q, sql, w) && !q.eof()) count = q.field("C").toInt();
-            }
+        if (db::Connection* c = db::threadConnection("grid-count")) {
+            db::Query q(*c);
+            if (run(q, sql, w) && !q.eof()) count = q.field("C").toInt();
         }
         QMetaObject::invokeMethod(this, [this, serial, count] { countArrived(serial, count); },
                                   Qt::QueuedConnection);
