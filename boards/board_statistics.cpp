@@ -48,9 +48,9 @@ bool computeProjectFigures(db::Connection& c, const QDate& today, ProjectFigures
     return true;
 }
 
-bool monthChartCall(db::Connection& c, const QDate& from, const QDate& to, QString* out) {
+bool monthChartCall(db::Connection& c, const QDate& from, const QDate& to, QString* out, int parts) {
     std::map<QDate, int> byDay;
-    if (!countAttendedByDay(c, from, to, &byDay)) return false;
+    if (!countAttendedByDay(c, from, to, &byDay, parts)) return false;
     QStringList days, counts;
     for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) {
         days << QString::number(d.day());

@@ -34,9 +34,11 @@ struct ProjectFigures {
 };
 // False without a project row or on a database error (`out` then unchanged).
 bool computeProjectFigures(db::Connection& c, const QDate& today, ProjectFigures* out);
-// The chart call of the days `from` to `to` (one counting statement); false
-// on a database error.
-bool monthChartCall(db::Connection& c, const QDate& from, const QDate& to, QString* out);
+// The chart call of the days `from` to `to` (one counting statement, or
+// `parts` at once: countAttendedByDay); false on a database error.
+bool monthChartCall(db::Connection& c, const QDate& from, const QDate& to, QString* out, int parts = 1);
+// The parts of the dashboard's own month change, which the operator waits for.
+constexpr int kMonthChangeParts = 4;
 
 // One pass of the statistics thread: the five figures of the last project
 // row (kept as they were without a project row or on a database error), then

@@ -2,6 +2,8 @@
 #include "boards/board_store.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <thread>
 
 #include "base/helpers.h"
 
@@ -283,7 +285,9 @@ int CountOnSite(db::Connection& c, const QString& name, CountBy by, QString* tot
     return 1;
 }
 
-bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out) {
+namespace {
+
+bool countDays(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out) {
     out->clear();
     const db::Engine e = c.engine();
     // The passes of the range, each joined to its worker by the key (and
@@ -323,6 +327,37 @@ bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, s
         const QDate d = text ? QDate::fromString(q.value(0).toString(), "yyyy-MM-dd")
                              : QDate(1970, 1, 1).addDays(q.value(0).toLongLong());
         if (d.isValid() && d >= from && d <= to) (*out)[d] = q.value(1).toInt();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out,
+                        int parts) {
+    const qint64 days = from.daysTo(to) + 1;
+    if (parts <= 1 || c.engine() != db::Engine::MySql || !db::hasSharedSpec() || days < 2 * parts)
+        return countDays(c, from, to, out);
+    struct Part {
+        QDate from, to;
+        std::map<QDate, int> counts;
+        bool ok = false;
+    };
+    std::vector<Part> runs;
+    const qint64 each = (days + parts - 1) / parts;
+    for (QDate d = from; d <= to; d = d.addDays(each)) runs.push_back({d, std::min(d.addDays(each - 1), to), {}, false});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        threads.emplace_back([&part = runs[i]] {
+            db::Connection* own = db::threadConnection("month-count");
+            part.ok = own && countDays(*own, part.from, part.to, &part.counts);
+        });
+    runs[0].ok = countDays(c, runs[0].from, runs[0].to, &runs[0].counts);
+    for (std::thread& t : threads) t.join();
+    out->clear();
+    for (Part& part : runs) {
+        if (!part.ok && !countDays(c, part.from, part.to, &part.counts)) return false;
+        out->insert(part.counts.begin(), part.counts.end());
     }
     return true;
 }

@@ -97,7 +97,12 @@ bool countGroups(db::Connection& c, CountBy by, bool attendanceTemplate, const Q
                  std::vector<GroupCount>* out);
 // The attended count of CountAttendance (all workers) for every day from
 // `from` to `to`, in one statement; days without attendance are missing.
-bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out);
+// With `parts` above 1 on MariaDB, the days are split into that many runs
+// of days, each counted at the same time on a connection of its own (the
+// server groups one statement's passes on one thread); a part whose
+// connection cannot be had is counted on `c`.
+bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, std::map<QDate, int>* out,
+                        int parts = 1);
 // Number of rows of FC_WorkerInfo, -1 on an error.
 int countWorkers(db::Connection& c);
 // Distinct worker team names that are a FC_TeamInfo name; unit names that

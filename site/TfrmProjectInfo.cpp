@@ -506,7 +506,8 @@ void TfrmProjectInfo::RefreshProjectStatistics() {
     const QDate picked = RzDateTimePicker1->date();
     const QDate first(picked.year(), picked.month(), 1);
     QString call;
-    if (!boards::monthChartCall(conn_, first, first.addMonths(1).addDays(-1), &call)) return;
+    if (!boards::monthChartCall(conn_, first, first.addMonths(1).addDays(-1), &call, boards::kMonthChangeParts))
+        return;
     boards::BoardStatistics& s = boards::statistics();
     boards::setChartMonth(s, first);
     {

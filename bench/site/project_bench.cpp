@@ -127,11 +127,13 @@ Dashboard* dashboard(bool maria) {
 void monthChange(benchmark::State& state, bool maria, int part = 0) {
     Dashboard* d = dashboard(maria);
     if (!d) return state.SkipWithError(g_dash[maria]->error.toUtf8().constData());
+    db::setSharedSpec(d->conn->spec());  // the month's parts open their connections with it
     QString call;
     boards::ProjectFigures f;
     for (auto _ : state) {
         if ((part != 2 && !boards::computeProjectFigures(*d->conn, kMonth.addDays(14), &f)) ||
-            (part != 1 && !boards::monthChartCall(*d->conn, kMonth, kMonth.addMonths(1).addDays(-1), &call)))
+            (part != 1 && !boards::monthChartCall(*d->conn, kMonth, kMonth.addMonths(1).addDays(-1), &call,
+                                                    boards::kMonthChangeParts)))
             return state.SkipWithError("query failed");
     }
     state.counters["attendedToday"] = f.attendedToday.toInt();

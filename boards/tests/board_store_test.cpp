@@ -193,16 +193,22 @@ TEST_P(BoardStore, DaysCountedTogetherAreEachDayCountedAlone) {
     ASSERT_TRUE(site->exec("INSERT INTO FC_InOut (IO_PersonId, IO_InOutTime, IO_snaptime) VALUES ('0003', :t, :s)",
                            {{"t", app::LocalToStoredSeconds(QDateTime(first, QTime(9, 0)))}, {"s", "2026-12-01 09:00:00"}}));
     for (int key = 1; key <= 5; ++key) workRecord(key, key == 4 ? 7 : 0);
-    std::map<QDate, int> byDay;
-    ASSERT_TRUE(boards::countAttendedByDay(c(), first, QDate(2026, 12, 31), &byDay));
-    for (QDate d = first; d <= QDate(2026, 12, 31); d = d.addDays(1)) {
-        SCOPED_TRACE(d.toString("yyyy-MM-dd").toStdString());
-        QString total, current;
-        ASSERT_EQ(boards::CountAttendance(c(), QString(), boards::CountBy::Team, d, &total, &current), 1);
-        EXPECT_EQ(byDay.count(d) ? byDay[d] : 0, current.toInt());
+    // In one statement, and split into runs of days counted at once on
+    // connections of their own (the dashboard's month change on MariaDB).
+    for (const int parts : {1, 4, 15}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        std::map<QDate, int> byDay;
+        ASSERT_TRUE(boards::countAttendedByDay(c(), first, QDate(2026, 12, 31), &byDay, parts));
+        for (QDate d = first; d <= QDate(2026, 12, 31); d = d.addDays(1)) {
+            SCOPED_TRACE(d.toString("yyyy-MM-dd").toStdString());
+            QString total, current;
+            ASSERT_EQ(boards::CountAttendance(c(), QString(), boards::CountBy::Team, d, &total, &current), 1);
+            EXPECT_EQ(byDay.count(d) ? byDay[d] : 0, current.toInt());
+        }
+        EXPECT_EQ(byDay[first], 4) << "workers 1, 2, 3, 5 (4 has another check type, 6 no record)";
+        EXPECT_EQ(byDay.count(first.addDays(-1)), 0u);
+        EXPECT_EQ(byDay.count(QDate(2027, 1, 1)), 0u);
     }
-    EXPECT_EQ(byDay[first], 4) << "workers 1, 2, 3, 5 (4 has another check type, 6 no record)";
-    EXPECT_EQ(byDay.count(first.addDays(-1)), 0u);
 }
 
 TEST_P(BoardStore, StatisticsKeepTheFiguresWithoutAProjectAndChartEveryDay) {
