@@ -18,14 +18,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <optional>
 
 #include "attendance/reports/report_frame.h"
 #include "attendance/reports/report_members.h"
 #include "attendance/reports/report_sheets.h"
 #include "base/paths.h"
 #include "db/connection.h"
-#include "db/schema.h"
 #include "tools/attendance_replay/replay.h"
 
 namespace {
@@ -36,9 +34,8 @@ constexpr int kPersons = 2000;
 constexpr int kDays = 500;  // from 2024-01-01
 const QDate kMonthStart(2025, 1, 1), kMonthEnd(2025, 1, 31);
 
-std::optional<benchkit::MariaServer> g_server;  // the run's MariaDB server
 
-void serverUp() { g_server = benchkit::mariaServer(); }
+void serverUp() { benchkit::mariaServer(); }  // the server up before the first timing
 void serverDown() { benchkit::stopMariaServer(); }
 
 // One filled database per engine, made on first use and kept for all runs.
@@ -80,27 +77,8 @@ World* world(bool maria) {
                   .arg(kDays - 1)
                   .arg(kColumns);
     } else {
-        if (!g_server) {
-            w->error = "no MariaDB server";
-            return nullptr;
-        }
-        db::ConnectionSpec s;
-        s.engine = db::Engine::MySql;
-        s.host = g_server->host;
-        s.port = g_server->port;
-        s.user = g_server->user;
-        s.password = g_server->password;
-        const QString name = QString("vqbench_reports_%1").arg(QCoreApplication::applicationPid());
-        {
-            db::Connection admin("bench-reports-admin");
-            if (!admin.open(s) || !admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) {
-                w->error = "database not made";
-                return nullptr;
-            }
-        }
-        s.database = name;
-        if (!c.open(s) || !db::CreateTablesMySql(c).ok || !db::UpgradeSchema(c).ok || !db::UpgradeSchema2(c).ok) {
-            w->error = "schema not made";
+        if (!benchkit::openEmptyMariaDatabase(c, QString("vqbench_reports_%1").arg(QCoreApplication::applicationPid()))) {
+            w->error = "no MariaDB database with the schema";
             return nullptr;
         }
         sql = QString("INSERT INTO FC_WorkRecord (%3) SELECT CONCAT('C', p.seq), CONCAT('C', p.seq), "

@@ -65,9 +65,9 @@ void stopMariaServer() {
 }
 
 
-std::unique_ptr<db::Connection> emptyMariaDatabase(const QString& name, const QString& connName) {
+bool openEmptyMariaDatabase(db::Connection& c, const QString& name) {
     const std::optional<MariaServer>& server = mariaServer();
-    if (!server) return nullptr;
+    if (!server) return false;
     db::ConnectionSpec spec;
     spec.engine = db::Engine::MySql;
     spec.host = server->host;
@@ -75,14 +75,18 @@ std::unique_ptr<db::Connection> emptyMariaDatabase(const QString& name, const QS
     spec.user = server->user;
     spec.password = server->password;
     {
-        db::Connection admin(connName + "-admin");
-        if (!admin.open(spec)) return nullptr;
+        db::Connection admin(c.name() + "-admin");
+        if (!admin.open(spec)) return false;
         admin.exec("DROP DATABASE IF EXISTS " + name);
-        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return nullptr;
+        if (!admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) return false;
     }
     spec.database = name;
+    return c.open(spec) && db::CreateTablesMySql(c).ok && db::UpgradeSchema(c).ok && db::UpgradeSchema2(c).ok;
+}
+
+std::unique_ptr<db::Connection> emptyMariaDatabase(const QString& name, const QString& connName) {
     auto c = std::make_unique<db::Connection>(connName);
-    if (!c->open(spec) || !db::CreateTablesMySql(*c).ok || !db::UpgradeSchema(*c).ok) return nullptr;
+    if (!openEmptyMariaDatabase(*c, name)) return nullptr;
     return c;
 }
 

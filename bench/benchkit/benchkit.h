@@ -27,6 +27,8 @@ void stopMariaServer();
 // MariaDB server the database `name` made anew (null without a server), or
 // the program folder's embedded data file copied anew from its template.
 std::unique_ptr<db::Connection> emptyMariaDatabase(const QString& name, const QString& connName);
+// The same database `name` made anew on the server, with `c` opened on it.
+bool openEmptyMariaDatabase(db::Connection& c, const QString& name);
 std::unique_ptr<db::Connection> emptyEmbeddedDatabase(const QString& programFolder, const QString& connName);
 
 }  // namespace benchkit

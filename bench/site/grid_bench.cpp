@@ -19,11 +19,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <memory>
-#include <optional>
 
 #include "base/paths.h"
 #include "db/connection.h"
-#include "db/schema.h"
 #include "foundation/grid/PagedGrid.h"
 #include "foundation/grid/grid.h"
 #include "site/units.h"
@@ -35,7 +33,6 @@ using namespace grid;
 
 constexpr int kWorkers = 1000000;  // 50 units x 20 teams x 1,000 workers
 
-std::optional<benchkit::MariaServer> g_server;
 
 struct World {
     QTemporaryDir dir;
@@ -66,27 +63,8 @@ World* world(bool maria) {
                       "'1101011990' || i, 0 FROM n")
                   .arg(kWorkers - 1);
     } else {
-        if (!g_server) {
-            w->error = "no MariaDB server";
-            return nullptr;
-        }
-        db::ConnectionSpec s;
-        s.engine = db::Engine::MySql;
-        s.host = g_server->host;
-        s.port = g_server->port;
-        s.user = g_server->user;
-        s.password = g_server->password;
-        const QString name = QString("vqbench_site_%1").arg(QCoreApplication::applicationPid());
-        {
-            db::Connection admin("bench-site-admin");
-            if (!admin.open(s) || !admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) {
-                w->error = "database not made";
-                return nullptr;
-            }
-        }
-        s.database = name;
-        if (!c.open(s) || !db::CreateTablesMySql(c).ok || !db::UpgradeSchema(c).ok || !db::UpgradeSchema2(c).ok) {
-            w->error = "schema not made";
+        if (!benchkit::openEmptyMariaDatabase(c, QString("vqbench_site_%1").arg(QCoreApplication::applicationPid()))) {
+            w->error = "no MariaDB database with the schema";
             return nullptr;
         }
         sql = QString("INSERT INTO FC_WorkerInfo (WI_Name, WI_PName, WI_TName, WI_IDNum, WI_Select) "
@@ -282,7 +260,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);  // the grid's widgets
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    g_server = benchkit::mariaServer();
+    benchkit::mariaServer();  // the server up before the first timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (auto& w : g_worlds) w.reset();

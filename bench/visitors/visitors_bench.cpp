@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <memory>
-#include <optional>
 
 #include "base/helpers.h"
 #include "base/paths.h"
@@ -31,7 +30,6 @@ using namespace grid;
 
 constexpr int kVisitors = 100000;
 
-std::optional<benchkit::MariaServer> g_server;
 // Yesterday 00:00:00: the first registration and the start of the listing.
 const QDateTime g_start(QDate::currentDate().addDays(-1), QTime(0, 0, 0));
 
@@ -70,27 +68,8 @@ World* world(bool maria) {
               "{START_INT} + i * 17 / 10, CASE i % 10 WHEN 0 THEN 4 WHEN 1 THEN 5 ELSE i % 3 END, '未审核', 0, "
               "'imageface/' || printf('%032X', i) || 'snapPic.jpg' FROM n";
     } else {
-        if (!g_server) {
-            w->error = "no MariaDB server";
-            return nullptr;
-        }
-        db::ConnectionSpec s;
-        s.engine = db::Engine::MySql;
-        s.host = g_server->host;
-        s.port = g_server->port;
-        s.user = g_server->user;
-        s.password = g_server->password;
-        const QString name = QString("vqbench_visitors_%1").arg(QCoreApplication::applicationPid());
-        {
-            db::Connection admin("bench-visitors-admin");
-            if (!admin.open(s) || !admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4")) {
-                w->error = "database not made";
-                return nullptr;
-            }
-        }
-        s.database = name;
-        if (!c.open(s) || !db::CreateTablesMySql(c).ok || !db::UpgradeSchema(c).ok || !db::UpgradeSchema2(c).ok) {
-            w->error = "schema not made";
+        if (!benchkit::openEmptyMariaDatabase(c, QString("vqbench_visitors_%1").arg(QCoreApplication::applicationPid()))) {
+            w->error = "no MariaDB database with the schema";
             return nullptr;
         }
         sql = "INSERT INTO FC_Visitor (Vis_PersonId, Vis_Name, Vis_IdNum, Vis_Phone, Vis_IcNum, "
@@ -224,7 +203,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    g_server = benchkit::mariaServer();
+    benchkit::mariaServer();  // the server up before the first timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (auto& w : g_worlds) w.reset();
