@@ -55,16 +55,8 @@ bool freshLocal(db::Connection& c, bool maria, const QString& dir, QString* erro
         s.file = file;
         return attendance_replay::initDataFile(file, error) && c.open(s);
     }
-    if (!g_server) return *error = "no MariaDB server", false;
     const QString name = QString("vqbench_proj_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_serial);
-    {
-        db::Connection admin(QString("bench-proj-admin-%1").arg(g_serial));
-        if (!admin.open(serverSpec()) || !admin.exec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4"))
-            return *error = "database not made", false;
-    }
-    if (!c.open(serverSpec(name)) || !db::CreateTablesMySql(c).ok || !db::UpgradeSchema(c).ok ||
-        !db::UpgradeSchema2(c).ok)
-        return *error = "schema not made", false;
+    if (!benchkit::openEmptyMariaDatabase(c, name)) return *error = "no MariaDB database with the schema", false;
     return true;
 }
 
