@@ -5,37 +5,33 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
 // True when the program has Qt WebEngine loaded: its mapped files name the
-// library. Raw reads into a fixed buffer: this runs before the sanitizer's
-// allocator is ready.
-bool webEngineLoaded() {
-    static const char kName[] = "libQt6WebEngineCore";
-    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+// library. This runs while the sanitizer starts, before its shadow memory
+// and interceptors are there: no instrumentation, only system calls.
+__attribute__((no_sanitize("address", "undefined"))) bool webEngineLoaded() {
+    static const char kName[] = "libQt6WebEngineCore";  // its first letter occurs once in it
+    constexpr long kLen = sizeof kName - 1;
+    static char buf[8192];
+    const long fd = syscall(SYS_openat, AT_FDCWD, "/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[8192 + sizeof kName];
-    size_t kept = 0;  // the tail of the last read, so a name across two reads is found
+    long matched = 0;
     bool found = false;
-    for (;;) {
-        const ssize_t n = read(fd, buf + kept, sizeof buf - kept - 1);
+    while (!found) {
+        const long n = syscall(SYS_read, fd, buf, sizeof buf);
         if (n <= 0) break;
-        const size_t len = kept + static_cast<size_t>(n);
-        buf[len] = 0;
-        if (memmem(buf, len, kName, sizeof kName - 1)) {
-            found = true;
-            break;
+        for (long i = 0; i < n && !found; ++i) {
+            matched = buf[i] == kName[matched] ? matched + 1 : (buf[i] == kName[0] ? 1 : 0);
+            found = matched == kLen;
         }
-        kept = std::min(len, sizeof kName - 1);
-        memmove(buf, buf + len - kept, kept);
     }
-    close(fd);
+    syscall(SYS_close, fd);
     return found;
 }
 }  // namespace
@@ -44,7 +40,8 @@ bool webEngineLoaded() {
 // sized delete of another type, which AddressSanitizer stops on: that one
 // check is off in the test programs that load it (read only under the
 // sanitizer).
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+extern "C" __attribute__((visibility("default"), used, no_sanitize("address", "undefined"))) const char*
+__asan_default_options() {
     return webEngineLoaded() ? "new_delete_type_mismatch=0" : "";
 }
 
