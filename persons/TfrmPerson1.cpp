@@ -300,7 +300,8 @@ void TfrmPerson1::buildUi() {
     Edit_PowerMode = edit("Edit_PowerMode", form);
     Edit_PowerMode->hide();
     RzComboBox1 = combo("RzComboBox1", form);
-    RzComboBox1->addItems(persons::passModeTexts());
+    for (const app::StoredWord& w : persons::passModeWords())
+        RzComboBox1->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
     RzComboBox1->setCurrentIndex(2);
     fl->addRow(label("Label7", QString::fromUtf8("通行模式："), form), RzComboBox1);
     CheckBox1 = new QCheckBox(QString::fromUtf8("启用"), form);

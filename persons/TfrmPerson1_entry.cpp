@@ -446,7 +446,7 @@ persons::PersonFields TfrmPerson1::entryFields() const {
     p.issuingAuthority = val(Edit_IssuingAuthority);
     p.isSchool = CheckBox_School->isChecked();
     p.passModeIndex = std::max(RzComboBox1->currentIndex(), 0);
-    p.passModeText = RzComboBox1->currentText();
+    p.passModeText = RzComboBox1->currentData().toString();
     return p;
 }
 

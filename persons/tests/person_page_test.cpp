@@ -480,9 +480,9 @@ TEST_P(PersonPage, ExportOfTheMarkedPersonsReadsBack) {
     EXPECT_TRUE(QFileInfo(out + "/PerPic").isDir());
 }
 
-// The gender choice speaks the operator's language; the Chinese word is
-// what a save stores and what an edit chooses again.
-TEST_P(PersonPage, GenderShowsInTheLanguageAndStoresTheChineseWord) {
+// The gender and pass-mode choices speak the operator's language; the
+// Chinese word is what a save stores and what an edit chooses again.
+TEST_P(PersonPage, ChoicesShowInTheLanguageAndStoreTheChineseWord) {
     const struct {
         int language;
         QStringList shown;
@@ -507,8 +507,14 @@ TEST_P(PersonPage, GenderShowsInTheLanguageAndStoresTheChineseWord) {
         page->Edit_PersonId->setText("100000");
         fillEntry("王五");
         page->RzCBox_Gender->setCurrentIndex(1);
+        EXPECT_EQ(page->RzComboBox1->currentText(), r.language == 2 ? "Face or card scan mode" : r.language == 1 ? "人臉或刷卡模式" : "人脸或刷卡模式");
         page->RzBBtn_SaveClick();
-        ASSERT_EQ(pdb.count("FC_person", "Per_Gender = '女'"), 1) << shown.join("|").toStdString();
+        ASSERT_EQ(pdb.count("FC_person", "Per_Gender = '女' AND Per_InOutMode = '人脸或刷卡模式'"), 1)
+            << shown.join("|").toStdString();
+        // Fields left empty store nothing, whatever the length of their placeholder.
+        EXPECT_EQ(pdb.count("FC_person", "COALESCE(Per_IdNum, '') = '' AND COALESCE(Per_Phone, '') = '' AND "
+                                         "COALESCE(Per_ID, '') = ''"),
+                  1);
         // Opened again, the stored word is chosen and saved back unchanged.
         click("研发部");
         page->RzCBox_Gender->setCurrentIndex(0);
