@@ -163,7 +163,7 @@ bool ExtractChartScript(const QString& folder, QString* error) {
 QString chartPageText(int language) {
     // The axis and series names in the language.
     const std::pair<QString, QString> names[] = {{"(日期)", texts::InLanguage("(日期)", "(day)", language)},
-                                                 {"(人)", texts::InLanguage("(人)", "(persons)", language)},
+                                                 {"(人)", texts::InLanguage("(人)", "(pers.)", language)},
                                                  {"数量", texts::InLanguage("数量", "Count", language)}};
     QString text;
     for (const char* line : kPage) {
