@@ -98,15 +98,38 @@ std::optional<QDateTime> StrToDateTimeEx(const QString& text) {
 
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); }
 
+std::span<const StoredWord> NationWords() {
+    static const StoredWord words[] = {
+        {"汉族", "Han"},         {"蒙古族", "Mongol"},      {"回族", "Hui"},         {"藏族", "Tibetan"},
+        {"维吾尔族", "Uyghur"},  {"苗族", "Miao"},          {"彝族", "Yi"},          {"壮族", "Zhuang"},
+        {"布依族", "Bouyei"},    {"朝鲜族", "Korean"},      {"满族", "Manchu"},      {"侗族", "Dong"},
+        {"瑶族", "Yao"},         {"白族", "Bai"},           {"土家族", "Tujia"},     {"哈尼族", "Hani"},
+        {"哈萨克族", "Kazakh"},  {"傣族", "Dai"},           {"黎族", "Li"},          {"傈僳族", "Lisu"},
+        {"佤族", "Va"},          {"畲族", "She"},           {"高山族", "Gaoshan"},   {"拉祜族", "Lahu"},
+        {"水族", "Sui"},         {"东乡族", "Dongxiang"},   {"纳西族", "Naxi"},      {"景颇族", "Jingpo"},
+        {"柯尔克孜族", "Kyrgyz"}, {"土族", "Tu"},           {"达斡尔族", "Daur"},    {"仫佬族", "Mulao"},
+        {"羌族", "Qiang"},       {"布朗族", "Blang"},       {"撒拉族", "Salar"},     {"毛难族", "Maonan"},
+        {"仡佬族", "Gelao"},     {"锡伯族", "Xibe"},        {"阿昌族", "Achang"},    {"普米族", "Pumi"},
+        {"塔吉克族", "Tajik"},   {"怒族", "Nu"},            {"乌孜别克族", "Uzbek"}, {"俄罗斯族", "Russian"},
+        {"鄂温克族", "Evenki"},  {"崩龙族", "De'ang"},      {"保安族", "Bonan"},     {"裕固族", "Yugur"},
+        {"京族", "Gin"},         {"塔塔尔族", "Tatar"},     {"独龙族", "Derung"},    {"鄂伦春族", "Oroqen"},
+        {"赫哲族", "Hezhen"},    {"门巴族", "Monba"},       {"珞巴族", "Lhoba"},     {"基诺族", "Jino"},
+        {"其他", "Other"}};
+    return words;
+}
+
 const QStringList& NationNames() {
-    static const QStringList names = {
-        "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族",
-        "满族", "侗族", "瑶族", "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "傈僳族",
-        "佤族", "畲族", "高山族", "拉祜族", "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族",
-        "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族", "毛难族", "仡佬族", "锡伯族", "阿昌族", "普米族",
-        "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族", "崩龙族", "保安族", "裕固族", "京族",
-        "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族", "其他"};
+    static const QStringList names = [] {
+        QStringList n;
+        for (const StoredWord& w : NationWords()) n << QString::fromUtf8(w.zh);
+        return n;
+    }();
     return names;
+}
+
+std::span<const StoredWord> GenderWords() {
+    static const StoredWord words[] = {{"男", "Male"}, {"女", "Female"}};
+    return words;
 }
 
 void WriteNationCodes(const QString& folder) {

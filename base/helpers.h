@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 
 namespace app {
 
@@ -30,10 +31,19 @@ int HexTextToInt(const QString& text);
 std::optional<QDateTime> StrToDateTimeEx(const QString& text);
 // 32 upper-case hex digits, no braces or dashes.
 QString NewGuidText();
+// A word stored in Simplified Chinese (in the database and the settings
+// files, whatever the language) with its English name.
+struct StoredWord {
+    const char* zh;
+    const char* en;
+};
 // Writes folder + "iniconfig/Nation.ini" with the 57 nation codes.
 void WriteNationCodes(const QString& folder);
-// The nation names in code order ("01" first).
+// The ethnic groups in code order ("01" first), and their stored names.
+std::span<const StoredWord> NationWords();
 const QStringList& NationNames();
+// The two gender words, "男" first.
+std::span<const StoredWord> GenderWords();
 bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value);
 // A TCP port of the program's settings file: a value outside 1..65535 (or no
 // number) is refused with a line in the day's "InitSoft.txt" and `def` is used.

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "foundation/data/TDM.h"
@@ -270,7 +271,9 @@ void TfrmPerson1::buildUi() {
     Edit_Name = edit("Edit_Name", form, 20);
     fl->addRow(label("Label2", QString::fromUtf8("姓名："), form), Edit_Name);
     RzCBox_Gender = combo("RzCBox_Gender", form);
-    RzCBox_Gender->addItems({QString::fromUtf8("男"), QString::fromUtf8("女")});
+    // Shown in the language, the stored word as the item's data.
+    for (const app::StoredWord& w : app::GenderWords())
+        RzCBox_Gender->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
     fl->addRow(label("Label3", QString::fromUtf8("性别："), form), RzCBox_Gender);
     Edit_IdNum = edit("Edit_IdNum", form, 10);
     Label46 = label("Label46", "*", form);
@@ -297,7 +300,8 @@ void TfrmPerson1::buildUi() {
     Edit_PowerMode = edit("Edit_PowerMode", form);
     Edit_PowerMode->hide();
     RzComboBox1 = combo("RzComboBox1", form);
-    RzComboBox1->addItems(persons::passModeTexts());
+    for (const app::StoredWord& w : persons::passModeWords())
+        RzComboBox1->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
     RzComboBox1->setCurrentIndex(2);
     fl->addRow(label("Label7", QString::fromUtf8("通行模式："), form), RzComboBox1);
     CheckBox1 = new QCheckBox(QString::fromUtf8("启用"), form);

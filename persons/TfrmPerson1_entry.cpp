@@ -170,7 +170,7 @@ void TfrmPerson1::RzBBtn_EditClick() {
     if (code.isEmpty()) code = QString::number(persons::nextPersonCode(conn()));
     Edit_PersonId->setText(code);
     Edit_Name->setText(f("Per_Name"));
-    RzCBox_Gender->setCurrentText(f("Per_Gender"));
+    if (const int g = RzCBox_Gender->findData(f("Per_Gender")); g >= 0) RzCBox_Gender->setCurrentIndex(g);
     Edit_IdNum->setText(f("Per_IdNum"));
     Edit_ID->setText(f("Per_ID"));
     const QString dep = f("Per_Address1");
@@ -438,7 +438,7 @@ persons::PersonFields TfrmPerson1::entryFields() const {
     p.isJudge = CheckBox1->isChecked();
     p.judgeDatetime = DateTimePicker2->dateTime().toString("yyyy-MM-dd HH:mm:ss");
     p.idNumber = val(Edit_ID);
-    p.gender = RzCBox_Gender->currentText();
+    p.gender = RzCBox_Gender->currentData().toString();
     p.ethnic = val(Edit_Ethnic);
     p.birthday = birthdaySet_ ? DTPicker_Birthday->date().toString("yyyy-MM-dd") : QString();
     p.householdAddress = val(Edit_Address4);
@@ -446,7 +446,7 @@ persons::PersonFields TfrmPerson1::entryFields() const {
     p.issuingAuthority = val(Edit_IssuingAuthority);
     p.isSchool = CheckBox_School->isChecked();
     p.passModeIndex = std::max(RzComboBox1->currentIndex(), 0);
-    p.passModeText = RzComboBox1->currentText();
+    p.passModeText = RzComboBox1->currentData().toString();
     return p;
 }
 

@@ -8,9 +8,22 @@
 
 namespace persons {
 
+std::span<const app::StoredWord> passModeWords() {
+    static const app::StoredWord words[] = {{"人脸模式", "Face mode"},
+                                            {"刷卡模式", "Swipe mode"},
+                                            {"人脸或刷卡模式", "Face or card scan mode"},
+                                            {"人脸+刷卡模式", "Face and card scan mode"},
+                                            {"人脸+身份证模式", "Face and ID card mode"},
+                                            {"人脸+身份证白名单模式", "Face and ID card whitelist"}};
+    return words;
+}
+
 const QStringList& passModeTexts() {
-    static const QStringList t{"人脸模式", "刷卡模式", "人脸或刷卡模式", "人脸+刷卡模式", "人脸+身份证模式",
-                               "人脸+身份证白名单模式"};
+    static const QStringList t = [] {
+        QStringList l;
+        for (const app::StoredWord& w : passModeWords()) l << QString::fromUtf8(w.zh);
+        return l;
+    }();
     return t;
 }
 

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <span>
+
+#include "base/helpers.h"
 #include "db/connection.h"
 
 namespace persons {
@@ -63,7 +66,9 @@ bool updatePerson(db::Connection& c, int perAutoId, const PersonFields& p);
 // terminals and the persons deleted, in one transaction.
 bool deleteMarkedPersons(db::Connection& c);
 
-// The 0-based pass-mode items in order.
+// The 0-based pass-mode items in order: the stored words with their English
+// names, and the stored words.
+std::span<const app::StoredWord> passModeWords();
 const QStringList& passModeTexts();
 
 }  // namespace persons

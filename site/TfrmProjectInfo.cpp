@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWebEngineView>
@@ -309,7 +310,21 @@ void TfrmProjectInfo::FormShow() {
 }
 
 void TfrmProjectInfo::FillProjectGrid() {
-    const int widths[] = {120, 426, 120, 427};
+    // The label columns hold their longest label in the language shown on one
+    // line; the value columns give up what they need.
+    rzstrngrdProInfo->ensurePolished();
+    const QFontMetrics fm = rzstrngrdProInfo->fontMetrics();
+    const int margins = 2 * (rzstrngrdProInfo->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                      rzstrngrdProInfo) + 1) + 8;
+    const QStringList labels = projectGridLabels();
+    int widths[] = {120, 426, 120, 427};
+    for (int half = 0; half < 2; ++half) {
+        int widest = 0;
+        for (int r = 0; r < 7; ++r) widest = std::max(widest, fm.horizontalAdvance(shownLabel(labels[7 * half + r])));
+        const int grow = std::max(0, widest + margins - widths[2 * half]);
+        widths[2 * half] += grow;
+        widths[2 * half + 1] -= grow;
+    }
     for (int i = 0; i < 4; ++i) rzstrngrdProInfo->setColumnWidth(i, widths[i]);
     CurrentProjectId = "0";
     std::vector<Project> rows;
@@ -323,7 +338,6 @@ void TfrmProjectInfo::FillProjectGrid() {
         rzstrngrdProInfo->setItem(r, c, item);
     };
     if (rows.empty()) {
-        const QStringList labels = projectGridLabels();
         rzstrngrdProInfo->setRowCount(7);
         for (int r = 0; r < 7; ++r) {
             put(r, 0, labels[r]);
@@ -470,11 +484,14 @@ void TfrmProjectInfo::wbEchartDocumentComplete() {
 
 void TfrmProjectInfo::setFigures(const QString& safe, const QString& workers, const QString& today,
                                  const QString& teams, const QString& units) {
-    lbl_SafeDay->setText(safe + tr2("天", " d"));
-    lbl_WorkerSum->setText(workers + tr2("人", ""));
-    lbl_CurAttendance->setText(today + tr2("人", ""));
-    lbl_GroupSum->setText(teams + tr2("个", ""));
-    lbl_UnitSum->setText(units + tr2("个", ""));
+    // A figure not known yet (no project, or no dates) shows nothing, not a
+    // unit without a number.
+    auto figure = [](const QString& n, const char* zh, const char* en) { return n.isEmpty() ? n : n + tr2(zh, en); };
+    lbl_SafeDay->setText(figure(safe, "天", " d"));
+    lbl_WorkerSum->setText(figure(workers, "人", ""));
+    lbl_CurAttendance->setText(figure(today, "人", ""));
+    lbl_GroupSum->setText(figure(teams, "个", ""));
+    lbl_UnitSum->setText(figure(units, "个", ""));
 }
 
 void TfrmProjectInfo::tmr_GetProdataTimer() {

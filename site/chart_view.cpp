@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWebEngineView>
+#include <utility>
 #include <vector>
+
+#include "foundation/texts/texts.h"
 
 // The resource lives in a static library: referenced here, so it is linked
 // (outside any namespace, as its initializer is).
@@ -157,9 +160,17 @@ bool ExtractChartScript(const QString& folder, QString* error) {
     return true;
 }
 
-QString chartPageText() {
+QString chartPageText(int language) {
+    // The axis and series names in the language.
+    const std::pair<QString, QString> names[] = {{"(日期)", texts::InLanguage("(日期)", "(day)", language)},
+                                                 {"(人)", texts::InLanguage("(人)", "(pers.)", language)},
+                                                 {"数量", texts::InLanguage("数量", "Count", language)}};
     QString text;
-    for (const char* line : kPage) text += QString::fromUtf8(line) + "\r\n";
+    for (const char* line : kPage) {
+        QString l = QString::fromUtf8(line);
+        for (const auto& [zh, shown] : names) l.replace(zh, shown);
+        text += l + "\r\n";
+    }
     return text;
 }
 

@@ -18,9 +18,10 @@ bool ExtractChartScript(const QString& folder, QString* error = nullptr);
 // The embedded library's bytes.
 QByteArray embeddedChartScript();
 
-// The chart page (lines joined by CR LF); it loads js/echarts.js relative to
-// the base URL, the program folder.
-QString chartPageText();
+// The chart page (lines joined by CR LF) with its axis and series names in `language`
+// (-1: the current one); it loads js/echarts.js relative to the base URL,
+// the program folder.
+QString chartPageText(int language = -1);
 // Loads the chart page into `view` with the program folder as base URL.
 void WriteChartPage(QWebEngineView* view, const QString& folder);
 // Makes `view` show `html`, relative addresses resolved against `folder`.

@@ -273,6 +273,8 @@ void TFrmVisitorManage::buildList() {
         case kCreated:
         case kJudge: return visitors::storedTimeText(stored);
         case kVerify: return shownVerify(stored);
+        case kGender: return texts::StoredWordInLanguage(app::GenderWords(), stored);
+        case kEthnic: return texts::StoredWordInLanguage(app::NationWords(), stored);
         default: return stored;
         }
     };

@@ -81,6 +81,8 @@ public:
     void ResetVisitorForm();
     void EnableIdentityFields(bool on);
     void LoadNationList();
+    // Appends a stored ethnic-group name to the list, shown in the language.
+    void addNation(const QString& stored, bool select = true);
     // Validity settings (also run when the visitor settings are saved).
     void GetVisitorSet();
     QString ReadVisitorTimeSetting();

@@ -181,7 +181,8 @@ void TFrmVisitorManage::buildEditor() {
     label("lblGender", "性别：", "Gender:");
     cbbGender = new QComboBox;
     cbbGender->setObjectName("cbbGender");
-    cbbGender->addItems({QString::fromUtf8("男"), QString::fromUtf8("女")});  // stored words
+    // Shown in the language, the stored word as the item's data.
+    for (const app::StoredWord& w : app::GenderWords()) cbbGender->addItem(tr2(w.zh, w.en), QString::fromUtf8(w.zh));
     g->addWidget(cbbGender, row++, 1);
     label("lblNation", "民族：", "Ethnic group:");
     cbbnation = new QComboBox;
@@ -349,10 +350,7 @@ void TFrmVisitorManage::connectCapture() {
     h.fillCard = [this](const persons::IdCardRecord& r) {
         edtName->setText(r.name);
         cbbGender->setCurrentIndex(r.gender == QString::fromUtf8("男") ? 0 : 1);
-        if (!r.ethnic.isEmpty()) {
-            cbbnation->addItem(r.ethnic);
-            cbbnation->setCurrentIndex(cbbnation->count() - 1);
-        }
+        if (!r.ethnic.isEmpty()) addNation(r.ethnic);
         if (const QDate b = persons::cardDate(r.birth); b.isValid()) edtbirthday->setDate(b);
         edtaddress->setText(r.address);
         RzEditIDC->setText(r.idNumber);
@@ -480,7 +478,12 @@ void TFrmVisitorManage::LoadNationList() {
     const ini::Document file = ini::load((app::ProgramFolder() + "iniconfig/Nation.ini").toStdString());
     for (const std::string& key : file.keys("NationCode"))
         if (const auto value = file.get("NationCode", key); value && !value->empty())
-            cbbnation->addItem(QString::fromStdString(*value));
+            addNation(QString::fromStdString(*value), false);
+}
+
+void TFrmVisitorManage::addNation(const QString& stored, bool select) {
+    cbbnation->addItem(texts::StoredWordInLanguage(app::NationWords(), stored), stored);
+    if (select) cbbnation->setCurrentIndex(cbbnation->count() - 1);
 }
 
 void TFrmVisitorManage::ResetVisitorForm() {
@@ -527,8 +530,7 @@ bool TFrmVisitorManage::LoadCheckedVisitor(const QString& word) {
     edtName->setText(v.name);
     RzEditIDC->setText(v.idNumber);
     cbbGender->setCurrentIndex(v.gender == QString::fromUtf8("男") ? 0 : 1);
-    cbbnation->addItem(v.ethnic);
-    cbbnation->setCurrentIndex(cbbnation->count() - 1);
+    addNation(v.ethnic);
     const QDate today = clock().date();
     edtbirthday->setDate(storedDate(v.birthday, today));
     edtExpiredate->setDate(storedDate(v.expireDate, today));
@@ -758,8 +760,8 @@ bool TFrmVisitorManage::saveRow(const QString& word) {
     row.personId = edtMyIDC->text();
     row.name = edtName->text();
     row.idNumber = RzEditIDC->text();
-    row.gender = cbbGender->currentText();
-    row.ethnic = cbbnation->currentText();
+    row.gender = cbbGender->currentData().toString();
+    row.ethnic = cbbnation->currentData().toString();
     row.birthday = edtbirthday->date().toString("yyyy-MM-dd");
     row.expireDate = edtExpiredate->date().toString("yyyy-MM-dd");
     row.address = edtaddress->text();

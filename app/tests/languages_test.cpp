@@ -89,11 +89,20 @@ QString nameOf(QWidget* w) {
 }
 
 // Words that are stored in the database and compared with it as they stand
-// (directions, pass types, gender, the state words), shown in every language
-// like the rest of the stored data.
+// (directions, pass types, the state words), shown in every language like
+// the rest of the stored data.
 bool isStoredWord(const QString& t) {
-    static const QStringList kStored = {"入口", "出口", "业主", "职工", "职员", "无权限人员", "访客", "陌生人", "男", "女"};
-    return kStored.contains(t) || persons::passModeTexts().contains(t) || app::NationNames().contains(t);
+    static const QStringList kStored = {"入口", "出口", "业主", "职工", "职员", "无权限人员", "访客", "陌生人"};
+    return kStored.contains(t);
+}
+
+// The stranger registration of the pass records still offers the stored
+// gender and pass-mode words themselves.
+bool isStrangerChoice(const QComboBox* box, const QString& t) {
+    if (t != "男" && t != "女" && !persons::passModeTexts().contains(t)) return false;
+    for (const QWidget* w = box; w; w = w->parentWidget())
+        if (w->inherits("TfrmSelectInOut1")) return true;
+    return false;
 }
 
 // Names stored in the database the pages show (the default rows of a fresh
@@ -122,7 +131,7 @@ bool holdsStoredName(const QString& t) {
 bool isDataChoice(const QComboBox* box, const QString& t) {
     static const QStringList kData = {"简体中文", "繁體中文"};
     static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
-    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) || holdsStoredName(t) ||
+    return isStoredWord(t) || isStrangerChoice(box, t) || kData.contains(t) || dataNames().contains(t) || holdsStoredName(t) ||
            (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
             box->parentWidget()->objectName() == "GroupBox4");
 }

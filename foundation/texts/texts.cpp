@@ -145,6 +145,12 @@ QString InLanguage(const char* zh, const char* en, int language) {
     return detail::u8(zh);
 }
 
+QString StoredWordInLanguage(std::span<const app::StoredWord> words, const QString& stored, int language) {
+    for (const app::StoredWord& w : words)
+        if (stored == QString::fromUtf8(w.zh)) return InLanguage(w.zh, w.en, language);
+    return stored;
+}
+
 namespace {
 
 const QHash<QString, const detail::CaptionRow*>& captionIndex() {

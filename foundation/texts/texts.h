@@ -12,7 +12,10 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
+
+#include "base/helpers.h"
 
 namespace texts {
 
@@ -37,6 +40,9 @@ QString ToTraditionalChinese(const QString& text);
 // A page's own text in `language` (-1: the current one): the Chinese
 // literal, its Traditional conversion for 1, the English literal for 2.
 QString InLanguage(const char* zh, const char* en, int language = -1);
+// A stored word of `words` in `language` (its Traditional conversion or its
+// English name); a text the table does not hold comes back as it stands.
+QString StoredWordInLanguage(std::span<const app::StoredWord> words, const QString& stored, int language = -1);
 
 // Captions of the pages that have no table keyed by control name, looked up
 // by their Simplified Chinese design text (blanks around it are kept): the

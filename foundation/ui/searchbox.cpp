@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QPalette>
+#include <QVariant>
 
 namespace uikit {
 
@@ -13,12 +14,26 @@ void setTextColour(QLineEdit* edit, const QColor& c) {
     p.setColor(QPalette::Text, c);
     edit->setPalette(p);
 }
+
+// A box shorter than its placeholder holds it whole while it shows; this
+// property keeps the box's own maximum length meanwhile.
+const char* kOwnMaxLength = "placeholderOwnMaxLength";
+
+void restoreMaxLength(QLineEdit* edit) {
+    const QVariant own = edit->property(kOwnMaxLength);
+    if (!own.isValid()) return;
+    edit->setProperty(kOwnMaxLength, QVariant());
+    edit->setMaxLength(own.toInt());
+}
 }  // namespace
 
 void enterPlaceholderBox(QLineEdit* edit, const QString& placeholder) {
-    if (!edit || edit->text() != placeholder) return;
-    edit->clear();
-    setTextColour(edit, Qt::black);
+    if (!edit) return;
+    if (edit->text() == placeholder) {
+        edit->clear();
+        setTextColour(edit, Qt::black);
+    }
+    restoreMaxLength(edit);
 }
 
 void leavePlaceholderBox(QLineEdit* edit, const QString& placeholder) {
@@ -28,6 +43,10 @@ void leavePlaceholderBox(QLineEdit* edit, const QString& placeholder) {
 
 void showPlaceholder(QLineEdit* edit, const QString& placeholder) {
     if (!edit) return;
+    if (placeholder.size() > edit->maxLength()) {
+        if (!edit->property(kOwnMaxLength).isValid()) edit->setProperty(kOwnMaxLength, edit->maxLength());
+        edit->setMaxLength(int(placeholder.size()));
+    }
     edit->setText(placeholder);
     // Its beginning in view: a box narrower than the text showed its end.
     edit->setCursorPosition(0);

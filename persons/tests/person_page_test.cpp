@@ -480,6 +480,54 @@ TEST_P(PersonPage, ExportOfTheMarkedPersonsReadsBack) {
     EXPECT_TRUE(QFileInfo(out + "/PerPic").isDir());
 }
 
+// The gender and pass-mode choices speak the operator's language; the
+// Chinese word is what a save stores and what an edit chooses again.
+TEST_P(PersonPage, ChoicesShowInTheLanguageAndStoreTheChineseWord) {
+    const struct {
+        int language;
+        QStringList shown;
+    } rows[] = {{0, {"男", "女"}}, {1, {"男", "女"}}, {2, {"Male", "Female"}}};
+    addDepartment("研发部");
+    addPosition("工程师");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        ASSERT_TRUE(pdb.exec("DELETE FROM FC_person"));
+        page.reset();
+        texts::CurrentLanguage = r.language;
+        texts::LoadPublicTexts();
+        page = std::make_unique<TfrmPerson1>(pdb.conn);
+        page->resize(1280, 720);
+        page->Timer_InitFormTimer();
+        page->CoountDevArea1();
+        page->RzComboBox2Show();
+        page->RzBitBtn1Click();
+        QStringList shown;
+        for (int i = 0; i < page->RzCBox_Gender->count(); ++i) shown << page->RzCBox_Gender->itemText(i);
+        EXPECT_EQ(shown, r.shown);
+        page->Edit_PersonId->setText("100000");
+        fillEntry("王五");
+        page->RzCBox_Gender->setCurrentIndex(1);
+        EXPECT_EQ(page->RzComboBox1->currentText(), r.language == 2 ? "Face or card scan mode" : r.language == 1 ? "人臉或刷卡模式" : "人脸或刷卡模式");
+        page->RzBBtn_SaveClick();
+        ASSERT_EQ(pdb.count("FC_person", "Per_Gender = '女' AND Per_InOutMode = '人脸或刷卡模式'"), 1)
+            << shown.join("|").toStdString();
+        // Fields left empty store nothing, whatever the length of their placeholder.
+        EXPECT_EQ(pdb.count("FC_person", "COALESCE(Per_IdNum, '') = '' AND COALESCE(Per_Phone, '') = '' AND "
+                                         "COALESCE(Per_ID, '') = ''"),
+                  1);
+        // Opened again, the stored word is chosen and saved back unchanged.
+        click("研发部");
+        page->RzCBox_Gender->setCurrentIndex(0);
+        page->DBGridEh1CellClick(0, 3);
+        page->RzBBtn_EditClick();
+        EXPECT_EQ(page->RzCBox_Gender->currentText(), r.shown[1]);
+        page->Edit_Address3->setText("深圳");
+        page->RzBBtn_EditSaveClick();
+        EXPECT_EQ(pdb.count("FC_person", "Per_Gender = '女' AND Per_Address3 = '深圳'"), 1);
+    }
+    texts::CurrentLanguage = 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PersonPage, testing::Values(db::Engine::Embedded, db::Engine::MySql),
                          personstest::engineName);
 

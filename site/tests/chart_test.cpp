@@ -48,6 +48,12 @@ TEST(ChartPage, TheTextDefinesShowmyChartAndLoadsTheLibraryBesideTheProgram) {
     EXPECT_EQ(lines[9], "color: [\"#3398DB\"],");
     EXPECT_EQ(lines[48], "\treturn params.value;");
     EXPECT_EQ(lines[72], "</body></html>");
+    // The axis and series names speak the language; nothing else changes.
+    const QString english = site::chartPageText(2);
+    EXPECT_TRUE(page.contains("(日期)") && page.contains("(人)"));
+    EXPECT_TRUE(english.contains("name:\"(day)\",") && english.contains("name:\"(pers.)\",")) << english.toStdString();
+    for (QChar c : english) EXPECT_FALSE(c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) << "Chinese in the English page";
+    EXPECT_EQ(english.split("\r\n").size(), 74);
 }
 
 TEST(ChartPage, DrawsTheMonthWithTheEmbeddedLibraryAndAZeroMonthHasNoBars) {

@@ -6,13 +6,16 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableWidget>
 #include <cstdlib>
 #include <ctime>
 
 #include "base/helpers.h"
 #include "boards/board_statistics.h"
+#include "foundation/texts/texts.h"
 #include "site/TfrmProjectInfo.h"
 #include "site/projects.h"
 #include "site/renames.h"
@@ -236,6 +239,52 @@ TEST_P(Project, RenamesMatchWithoutCaseAndKeepANamesakeTeamElsewhere) {
     // A unit no worker names changes no row.
     ASSERT_TRUE(site::RenameInWorkers(d.conn(), "无人", false, "乙", &error));
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_PName = '乙'"), 0);
+}
+
+// In every language the label columns hold their labels on one line, the
+// four columns keep the grid's width, and a figure not known yet shows no
+// lone unit.
+TEST_P(Project, LabelsFitTheirColumnsAndUnknownFiguresShowNothing) {
+    SITE_DB(d, GetParam());
+    boards::BoardStatistics& s = boards::statistics();
+    const struct {
+        int language;
+        const char *safe, *workers;
+    } rows[] = {{0, "151天", "12人"}, {1, "151天", "12人"}, {2, "151 d", "12"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        texts::CurrentLanguage = r.language;
+        TfrmProjectInfo p(d.conn());
+        p.FillProjectGrid();
+        QTableWidget* g = p.rzstrngrdProInfo;
+        const QFontMetrics fm = g->fontMetrics();
+        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        for (int row = 0; row < 7; ++row)
+            for (int c : {0, 2}) {
+                const QString label = g->item(row, c)->text();
+                EXPECT_LE(fm.horizontalAdvance(label) + margin, g->columnWidth(c)) << label.toStdString();
+            }
+        EXPECT_EQ(g->columnWidth(0) + g->columnWidth(1) + g->columnWidth(2) + g->columnWidth(3), 1093);
+        {
+            std::lock_guard lock(s.StatisticsLock);
+            s.StatSafeDays = s.StatWorkerCount = s.StatAttendanceToday = s.StatTeamCount = s.StatUnitCount = "";
+        }
+        p.tmr_GetProdataTimer();
+        for (QLabel* l : {p.lbl_SafeDay, p.lbl_WorkerSum, p.lbl_CurAttendance, p.lbl_GroupSum, p.lbl_UnitSum})
+            EXPECT_EQ(l->text(), "") << l->objectName().toStdString();
+        {
+            std::lock_guard lock(s.StatisticsLock);
+            s.StatSafeDays = "151";
+            s.StatWorkerCount = "12";
+        }
+        p.tmr_GetProdataTimer();
+        EXPECT_EQ(p.lbl_SafeDay->text(), r.safe);
+        EXPECT_EQ(p.lbl_WorkerSum->text(), r.workers);
+        EXPECT_EQ(p.lbl_GroupSum->text(), "");
+    }
+    texts::CurrentLanguage = 0;
+    std::lock_guard lock(s.StatisticsLock);
+    s.StatSafeDays = s.StatWorkerCount = "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Project, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

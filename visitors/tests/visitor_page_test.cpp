@@ -430,6 +430,62 @@ TEST_P(VisitorPage, ExportWritesTheMarkedVisitorsWholeOrSaysWhy) {
     EXPECT_FALSE(QFileInfo::exists(target + "/" + now.toString("yyyyMMdd") + ".csv"));
 }
 
+// Gender and ethnic group show in the operator's language in the editor and
+// the list, while the Chinese word is what is stored; a name of the nation
+// file or the database without an English name shows as it stands.
+TEST_P(VisitorPage, GenderAndEthnicGroupShowInTheLanguageAndStoreTheChineseWord) {
+    const struct {
+        int language;
+        QStringList genders;
+        const char *han, *uyghur;
+    } rows[] = {{0, {"男", "女"}, "汉族", "维吾尔族"},
+                {1, {"男", "女"}, "漢族", "維吾爾族"},
+                {2, {"Male", "Female"}, "Han", "Uyghur"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        exec("DELETE FROM FC_Visitor");
+        page.reset();
+        texts::CurrentLanguage = r.language;
+        page = std::make_unique<TFrmVisitorManage>();
+        page->clock = [this] { return now; };
+        page->show();
+        QCoreApplication::processEvents();
+        // The page wrote the nation file; one name is added to it.
+        ASSERT_TRUE(app::WriteIniValue(folder + "iniconfig/Nation.ini", "NationCode", "58", "穿青人"));
+        addOne("郑六", photo("face.jpg", 1, 200));
+        QStringList genders;
+        for (int i = 0; i < page->cbbGender->count(); ++i) genders << page->cbbGender->itemText(i);
+        EXPECT_EQ(genders, r.genders);
+        ASSERT_EQ(page->cbbnation->count(), 58);
+        EXPECT_EQ(page->cbbnation->itemText(0), r.han);
+        EXPECT_EQ(page->cbbnation->itemText(57), "穿青人");
+        page->cbbGender->setCurrentIndex(1);
+        page->cbbnation->setCurrentIndex(4);
+        EXPECT_EQ(page->cbbnation->currentText(), r.uyghur);
+        page->btnSaveClick();
+        EXPECT_EQ(lastBox(), texts::InLanguage("保存数据成功！", "Saved!"));
+        EXPECT_EQ(count("Vis_Gender = '女' AND Vis_Ethnic = '维吾尔族'"), 1);
+        ASSERT_EQ(page->grid()->model().rowCount(), 1);
+        EXPECT_EQ(page->grid()->model().rows[0][14], r.genders[1]);
+        EXPECT_EQ(page->grid()->model().rows[0][16], r.uyghur);
+        // Opened for editing, the stored words are chosen and saved back unchanged.
+        mark("1 = 1");
+        page->btnEditClick();
+        ASSERT_TRUE(page->editorOpen());
+        EXPECT_EQ(page->cbbGender->currentText(), r.genders[1]);
+        EXPECT_EQ(page->cbbnation->currentText(), r.uyghur);
+        page->mmoRemrk->setText("改");
+        page->btnEditContinuClick();
+        EXPECT_EQ(count("Vis_Gender = '女' AND Vis_Ethnic = '维吾尔族' AND Vis_Note = '改'"), 1);
+        // A stored name without an English name shows as stored.
+        exec("UPDATE FC_Visitor SET Vis_Ethnic = '穿青人', Vis_Gender = '男'");
+        page->btnQueryClick();
+        EXPECT_EQ(page->grid()->model().rows[0][14], r.genders[0]);
+        EXPECT_EQ(page->grid()->model().rows[0][16], "穿青人");
+    }
+    texts::CurrentLanguage = 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VisitorPage, testing::Values(Engine::Sqlite, Engine::MariaDb), visitortest::engineName);
 
 }  // namespace
