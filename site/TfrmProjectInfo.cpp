@@ -484,14 +484,11 @@ void TfrmProjectInfo::wbEchartDocumentComplete() {
 
 void TfrmProjectInfo::setFigures(const QString& safe, const QString& workers, const QString& today,
                                  const QString& teams, const QString& units) {
-    // A figure not known yet (no project, or no dates) shows nothing, not a
-    // unit without a number.
-    auto figure = [](const QString& n, const char* zh, const char* en) { return n.isEmpty() ? n : n + tr2(zh, en); };
-    lbl_SafeDay->setText(figure(safe, "天", " d"));
-    lbl_WorkerSum->setText(figure(workers, "人", ""));
-    lbl_CurAttendance->setText(figure(today, "人", ""));
-    lbl_GroupSum->setText(figure(teams, "个", ""));
-    lbl_UnitSum->setText(figure(units, "个", ""));
+    lbl_SafeDay->setText(safe + tr2("天", " d"));
+    lbl_WorkerSum->setText(workers + tr2("人", ""));
+    lbl_CurAttendance->setText(today + tr2("人", ""));
+    lbl_GroupSum->setText(teams + tr2("个", ""));
+    lbl_UnitSum->setText(units + tr2("个", ""));
 }
 
 void TfrmProjectInfo::tmr_GetProdataTimer() {

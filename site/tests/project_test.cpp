@@ -242,15 +242,15 @@ TEST_P(Project, RenamesMatchWithoutCaseAndKeepANamesakeTeamElsewhere) {
 }
 
 // In every language the label columns hold their labels on one line, the
-// four columns keep the grid's width, and a figure not known yet shows no
-// lone unit.
-TEST_P(Project, LabelsFitTheirColumnsAndUnknownFiguresShowNothing) {
+// four columns keep the grid's width, and a figure not known yet (the board
+// service stopped) shows its unit alone.
+TEST_P(Project, LabelsFitTheirColumnsAndUnknownFiguresShowTheirUnits) {
     SITE_DB(d, GetParam());
     boards::BoardStatistics& s = boards::statistics();
     const struct {
         int language;
-        const char *safe, *workers;
-    } rows[] = {{0, "151天", "12人"}, {1, "151天", "12人"}, {2, "151 d", "12"}};
+        const char *safe, *workers, *loneDays, *lonePersons, *loneCount;
+    } rows[] = {{0, "151天", "12人", "天", "人", "个"}, {1, "151天", "12人", "天", "人", "個"}, {2, "151 d", "12", " d", "", ""}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.language);
         texts::CurrentLanguage = r.language;
@@ -270,8 +270,9 @@ TEST_P(Project, LabelsFitTheirColumnsAndUnknownFiguresShowNothing) {
             s.StatSafeDays = s.StatWorkerCount = s.StatAttendanceToday = s.StatTeamCount = s.StatUnitCount = "";
         }
         p.tmr_GetProdataTimer();
-        for (QLabel* l : {p.lbl_SafeDay, p.lbl_WorkerSum, p.lbl_CurAttendance, p.lbl_GroupSum, p.lbl_UnitSum})
-            EXPECT_EQ(l->text(), "") << l->objectName().toStdString();
+        EXPECT_EQ(p.lbl_SafeDay->text(), r.loneDays);
+        for (QLabel* l : {p.lbl_WorkerSum, p.lbl_CurAttendance}) EXPECT_EQ(l->text(), r.lonePersons);
+        for (QLabel* l : {p.lbl_GroupSum, p.lbl_UnitSum}) EXPECT_EQ(l->text(), r.loneCount);
         {
             std::lock_guard lock(s.StatisticsLock);
             s.StatSafeDays = "151";
@@ -280,7 +281,7 @@ TEST_P(Project, LabelsFitTheirColumnsAndUnknownFiguresShowNothing) {
         p.tmr_GetProdataTimer();
         EXPECT_EQ(p.lbl_SafeDay->text(), r.safe);
         EXPECT_EQ(p.lbl_WorkerSum->text(), r.workers);
-        EXPECT_EQ(p.lbl_GroupSum->text(), "");
+        EXPECT_EQ(p.lbl_GroupSum->text(), r.loneCount);
     }
     texts::CurrentLanguage = 0;
     std::lock_guard lock(s.StatisticsLock);
