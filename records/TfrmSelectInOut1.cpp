@@ -90,6 +90,14 @@ QComboBox* combo(const QStringList& items, QWidget* parent) {
     return c;
 }
 
+// Stored words shown in the operator's language; each item's data is the
+// word stored.
+QComboBox* wordCombo(std::span<const app::StoredWord> words, QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    for (const app::StoredWord& w : words) c->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
+    return c;
+}
+
 }  // namespace
 
 TfrmSelectInOut1::TfrmSelectInOut1(QWidget* parent) : TfrmSelectInOut1(false, "TfrmSelectInOut1", parent) {}
@@ -279,7 +287,7 @@ void TfrmSelectInOut1::build() {
     RzComboBox3->setObjectName("RzComboBox3");
     RzCBox_Power = new QComboBox(GroupBox4);
     RzCBox_Power->setObjectName("RzCBox_Power");
-    RzComboBox7 = combo(persons::passModeTexts(), GroupBox4);
+    RzComboBox7 = wordCombo(persons::passModeWords(), GroupBox4);
     Edit_IdNum = new QLineEdit(GroupBox4);
     Edit_IdNum->setMaxLength(10);
     Edit_ID1 = new QLineEdit(GroupBox4);
@@ -291,7 +299,7 @@ void TfrmSelectInOut1::build() {
     RzDateTimePicker1->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
     DTPicker_Birthday = new QDateEdit(GroupBox4);
     DTPicker_Birthday->setDisplayFormat("yyyy-MM-dd");
-    RzCBox_Gender = combo({"男", "女"}, GroupBox4);
+    RzCBox_Gender = wordCombo(app::GenderWords(), GroupBox4);
     Edit_Ethnic = new QLineEdit(GroupBox4);
     Edit_Ethnic->setMaxLength(12);
     Edit_Address4 = new QLineEdit(GroupBox4);
@@ -857,7 +865,7 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
     p.note = Edit_Note->text();
     p.powerMode = RzCBox_Power->currentText();
     p.idNumber = Edit_ID1->text();
-    p.gender = RzCBox_Gender->currentText();
+    p.gender = RzCBox_Gender->currentData().toString();
     p.ethnic = Edit_Ethnic->text();
     p.birthday = DTPicker_Birthday->date().toString("yyyy-MM-dd");
     p.householdAddress = Edit_Address4->text();
@@ -867,7 +875,7 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
     p.judgeDatetime = RzDateTimePicker1->dateTime().toString("yyyy-MM-dd HH:mm:ss");
     p.isSchool = scene_ == 3 && CheckBox_School->isChecked();
     p.passModeIndex = RzComboBox7->currentIndex();
-    p.passModeText = RzComboBox7->currentText();
+    p.passModeText = RzComboBox7->currentData().toString();
     r.photo = photo;
     const int row = DBGridEh1->currentIndex().row();
     r.ioAutoId = rowKey(row);

@@ -54,7 +54,6 @@
 #include "site/list_page.h"
 #include "visitors/TFrmVisitorManage.h"
 #include "persons/TfrmFaceCapture.h"
-#include "persons/person_store.h"
 #include "app/tests/shell3_fixture.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/tile.h"
@@ -96,15 +95,6 @@ bool isStoredWord(const QString& t) {
     return kStored.contains(t);
 }
 
-// The stranger registration of the pass records still offers the stored
-// gender and pass-mode words themselves.
-bool isStrangerChoice(const QComboBox* box, const QString& t) {
-    if (t != "男" && t != "女" && !persons::passModeTexts().contains(t)) return false;
-    for (const QWidget* w = box; w; w = w->parentWidget())
-        if (w->inherits("TfrmSelectInOut1")) return true;
-    return false;
-}
-
 // Names stored in the database the pages show (the default rows of a fresh
 // database among them: permission templates, work types); the page test
 // reads them.
@@ -131,7 +121,7 @@ bool holdsStoredName(const QString& t) {
 bool isDataChoice(const QComboBox* box, const QString& t) {
     static const QStringList kData = {"简体中文", "繁體中文"};
     static const QStringList kStoresNone = {"RzCBox_Area_1", "RzComboBox3", "RzCBox_Power"};
-    return isStoredWord(t) || isStrangerChoice(box, t) || kData.contains(t) || dataNames().contains(t) || holdsStoredName(t) ||
+    return isStoredWord(t) || kData.contains(t) || dataNames().contains(t) || holdsStoredName(t) ||
            (t == "无" && kStoresNone.contains(box->objectName()) && box->parentWidget() &&
             box->parentWidget()->objectName() == "GroupBox4");
 }

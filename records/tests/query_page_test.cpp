@@ -509,6 +509,7 @@ TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
     page.RzCBox_Area_1->setCurrentIndex(page.RzCBox_Area_1->findText("  研发一组"));
     page.RzComboBox3->setCurrentIndex(page.RzComboBox3->findText("工程师"));
     page.RzComboBox7->setCurrentIndex(4);
+    page.RzCBox_Gender->setCurrentIndex(page.RzCBox_Gender->findData(QString("女")));
     page.RzCBox_Power->setCurrentIndex(page.RzCBox_Power->findText("无"));
     messages.clear();
     page.RzBBtn_SaveClick();
@@ -525,6 +526,8 @@ TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
     EXPECT_EQ(q.fieldText("Per_PowerMode"), "无");
     EXPECT_EQ(q.fieldText("Per_Note"), "软件注册");
     EXPECT_EQ(q.fieldInt("Per_InOutModeInt"), 5);
+    EXPECT_EQ(q.fieldText("Per_InOutMode"), "人脸+身份证模式");
+    EXPECT_EQ(q.fieldText("Per_Gender"), "女");
     EXPECT_EQ(q.fieldText("Per_PathPic1"), "PerPic/200001.jpg");
     QImageReader reader(QString::fromStdString((env->site.pf.path() / "PerPic" / "200001.jpg").string()));
     EXPECT_EQ(reader.format(), "jpeg");
