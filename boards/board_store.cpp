@@ -354,8 +354,9 @@ bool countAttendedByDay(db::Connection& c, const QDate& from, const QDate& to, s
         });
     runs[0].ok = countDays(c, runs[0].from, runs[0].to, &runs[0].counts);
     for (std::thread& t : threads) t.join();
+    if (!runs[0].ok) return false;
     out->clear();
-    for (Part& part : runs) {
+    for (Part& part : runs) {  // a run without its own connection is counted here
         if (!part.ok && !countDays(c, part.from, part.to, &part.counts)) return false;
         out->insert(part.counts.begin(), part.counts.end());
     }

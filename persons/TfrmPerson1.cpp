@@ -271,9 +271,7 @@ void TfrmPerson1::buildUi() {
     Edit_Name = edit("Edit_Name", form, 20);
     fl->addRow(label("Label2", QString::fromUtf8("姓名："), form), Edit_Name);
     RzCBox_Gender = combo("RzCBox_Gender", form);
-    // Shown in the language, the stored word as the item's data.
-    for (const app::StoredWord& w : app::GenderWords())
-        RzCBox_Gender->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
+    texts::addStoredWords(RzCBox_Gender, app::GenderWords());
     fl->addRow(label("Label3", QString::fromUtf8("性别："), form), RzCBox_Gender);
     Edit_IdNum = edit("Edit_IdNum", form, 10);
     Label46 = label("Label46", "*", form);
@@ -300,8 +298,7 @@ void TfrmPerson1::buildUi() {
     Edit_PowerMode = edit("Edit_PowerMode", form);
     Edit_PowerMode->hide();
     RzComboBox1 = combo("RzComboBox1", form);
-    for (const app::StoredWord& w : persons::passModeWords())
-        RzComboBox1->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
+    texts::addStoredWords(RzComboBox1, persons::passModeWords());
     RzComboBox1->setCurrentIndex(2);
     fl->addRow(label("Label7", QString::fromUtf8("通行模式："), form), RzComboBox1);
     CheckBox1 = new QCheckBox(QString::fromUtf8("启用"), form);

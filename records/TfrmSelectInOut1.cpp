@@ -90,11 +90,10 @@ QComboBox* combo(const QStringList& items, QWidget* parent) {
     return c;
 }
 
-// Stored words shown in the operator's language; each item's data is the
-// word stored.
+// Stored words shown in the operator's language (item data: the word stored).
 QComboBox* wordCombo(std::span<const app::StoredWord> words, QWidget* parent) {
     auto* c = new QComboBox(parent);
-    for (const app::StoredWord& w : words) c->addItem(texts::InLanguage(w.zh, w.en), QString::fromUtf8(w.zh));
+    texts::addStoredWords(c, words);
     return c;
 }
 

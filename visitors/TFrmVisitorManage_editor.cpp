@@ -181,8 +181,7 @@ void TFrmVisitorManage::buildEditor() {
     label("lblGender", "性别：", "Gender:");
     cbbGender = new QComboBox;
     cbbGender->setObjectName("cbbGender");
-    // Shown in the language, the stored word as the item's data.
-    for (const app::StoredWord& w : app::GenderWords()) cbbGender->addItem(tr2(w.zh, w.en), QString::fromUtf8(w.zh));
+    texts::addStoredWords(cbbGender, app::GenderWords());
     g->addWidget(cbbGender, row++, 1);
     label("lblNation", "民族：", "Ethnic group:");
     cbbnation = new QComboBox;

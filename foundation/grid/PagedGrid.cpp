@@ -358,12 +358,12 @@ void PagedGrid::countArrived(unsigned serial, int count) {
 }
 
 void PagedGrid::setBarWaiting(bool waiting) {
-    if (waiting) {
+    if (waiting) {  // else showCount has set the paging controls
         recordLabel->setText(texts::InLanguage("共%1条", "%1 rows").arg(QString::fromUtf8("…")));
         pagesLabel->setText(texts::InLanguage("共%1页", "%1 pages").arg(QString::fromUtf8("…")));
+        for (QWidget* w : std::initializer_list<QWidget*>{firstButton, upButton, nextButton, lastButton, pageList})
+            w->setEnabled(false);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{firstButton, upButton, nextButton, lastButton, pageList})
-        if (waiting) w->setEnabled(false);
     pageCheck->setEnabled(!waiting);
     allButton->setEnabled(!waiting);
 }

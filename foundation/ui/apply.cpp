@@ -83,6 +83,10 @@ void applyGroups(QWidget* window, const std::vector<TML_RzGroup>& table, const C
     }
 }
 
+void addStoredWords(QComboBox* box, std::span<const app::StoredWord> words, int language) {
+    for (const app::StoredWord& w : words) box->addItem(InLanguage(w.zh, w.en, language), QString::fromUtf8(w.zh));
+}
+
 void applyComboBoxes(QWidget* window, const std::vector<TML_RzComboBox>& table) {
     for (QComboBox* box : window->findChildren<QComboBox*>()) {
         const TML_RzComboBox* e = firstNamed(table, box->objectName());

@@ -7,9 +7,13 @@
 
 #include <QString>
 #include <functional>
+#include <span>
+
+#include "base/helpers.h"
 
 #include "foundation/texts/texts.h"
 
+class QComboBox;
 class QObject;
 class QWidget;
 class QTableView;
@@ -32,6 +36,9 @@ bool setCaption(QObject* control, const QString& caption);
 void applyLabels(QWidget* window, const std::vector<TML_RzLabel>& table, const ControlFilter& accepts);
 void applyButtons(QWidget* window, const std::vector<TML_RzBitBtn>& table, const ControlFilter& accepts);
 void applyGroups(QWidget* window, const std::vector<TML_RzGroup>& table, const ControlFilter& accepts);
+// Appends the stored words to the box, shown in the language (-1: the
+// current one), each item's data the word as stored.
+void addStoredWords(QComboBox* box, std::span<const app::StoredWord> words, int language = -1);
 // Combo boxes: the list becomes the entry's items, the first one selected.
 void applyComboBoxes(QWidget* window, const std::vector<TML_RzComboBox>& table);
 // Grids (QTableView): each column whose data field name equals a FieldName
