@@ -193,25 +193,26 @@ void VisitorDownload::runCycle(db::Connection& c, const QDateTime& now) {
     }
     if (perm::VisitorDownloadHold().held()) return;
     try {
-        // Every terminal's list is read before any sender starts, so that a
-        // sender's state changes never hide a visitor from the next terminal.
         const std::vector<TDevInfo_Visitor> terminals = visitorTerminals().snapshot();
         auto removals = std::make_shared<Removals>();
         // A terminal that has come on line gets the visitors sent while it was away.
-        std::set<QString> online;
+        std::set<QString> listed, online;
         bool returned = false;
         for (const TDevInfo_Visitor& t : terminals) {
             if (t.ip.isEmpty()) continue;
-            ++removals->terminals;
+            listed.insert(t.ip);
             if (liveState(t) != devices::kOnlineWord) continue;
             online.insert(t.ip);
             if (!online_.count(t.ip)) returned = true;
         }
         online_ = online;
+        removals->terminals = listed.size();
         if (returned) {
             markExpiredVisitors(c, now);
             resendCurrentVisitors(c, now);
         }
+        // Every terminal's list is read before any sender starts, so that a
+        // sender's state changes never hide a visitor from the next terminal.
         std::vector<std::pair<QString, std::vector<TDownVisitorInfo>>> work;
         for (const TDevInfo_Visitor& t : terminals) {
             if (t.ip.isEmpty() || busy(t.ip) || liveState(t) != devices::kOnlineWord) continue;

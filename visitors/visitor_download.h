@@ -95,8 +95,9 @@ private:
 
 // ThreadDeleteVisitor: deletes the ticked visitors (Vis_Check) from every
 // visitor terminal; a visitor is signed out (4) when every terminal
-// confirmed, else it waits for removal (3). It holds the visitor download while it runs
-// and first waits (up to `waitForSendersMs`) for the senders to stop.
+// confirmed, else it waits for removal (3). It holds the visitor download
+// while it runs and first waits (up to `waitForSendersMs`) for the senders
+// to stop.
 // Progress counts terminals x ticked visitors as read by the worker's own
 // query (at most 100); the page's grid is not read.
 class ThreadDeleteVisitor {
