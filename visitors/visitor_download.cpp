@@ -137,11 +137,12 @@ int visitorSendersRunning() { return g_senders.load(); }
 
 // Removals (3) confirmed in one cycle: a visitor is signed out (4) when
 // every terminal of the list confirmed it; the last sender writes it.
+// Shared by the cycle's senders; set by the cycle before they start.
 struct VisitorDownload::Removals {
     std::mutex m;
-    std::size_t terminals = 0;             // addresses of the list
-    std::size_t senders = 0;               // senders of the cycle still to finish
-    std::map<QString, std::size_t> confirmed;
+    std::size_t terminals = 0;                 // addresses of the list
+    std::size_t senders = 0;                   // senders of the cycle still to finish, under m
+    std::map<QString, std::size_t> confirmed;  // person id -> terminals that confirmed, under m
     void confirm(const QString& personId) {
         std::lock_guard l(m);
         ++confirmed[personId];

@@ -90,7 +90,7 @@ private:
     std::set<QString> busy_;           // DownBusy, by IP
     std::vector<std::thread> threads_; // guarded by m_
     std::thread cycle_;
-    std::set<QString> online_;         // visitor terminals on line at the last cycle
+    std::set<QString> online_;         // on line at the last cycle; the cycle's only
 };
 
 // ThreadDeleteVisitor: deletes the ticked visitors (Vis_Check) from every
