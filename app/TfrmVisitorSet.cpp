@@ -18,6 +18,16 @@
 #include "foundation/ui/msgbox.h"
 #include "visitors/visitor_settings.h"
 
+namespace {
+
+// The address part of a terminal node's caption "name;address" ("" when none).
+QString captionAddress(const QString& caption) {
+    const int semi = caption.indexOf(';');
+    return semi < 0 ? QString() : caption.mid(semi + 1).trimmed();
+}
+
+}  // namespace
+
 TfrmVisitorSet::TfrmVisitorSet(QWidget* parent) : QWidget(parent) {
     setObjectName("frmVisitorSet");
     setWindowTitle("访客设置");
@@ -151,10 +161,10 @@ void TfrmVisitorSet::Timer_ShowInitTimer() {
         }
     }
     btnSave->setEnabled(terminals > 0);
-    // Check every terminal whose caption names a settings row.
+    // Check every terminal whose caption's address is that of a settings row.
     for (const app::VisitorSetRow& r : setRows)
         for (QTreeWidgetItemIterator it(RzCheckTree1); *it; ++it)
-            if (!r.ip.isEmpty() && (*it)->text(0).contains(r.ip) && (*it)->childCount() == 0)
+            if (!r.ip.isEmpty() && captionAddress((*it)->text(0)) == r.ip && (*it)->childCount() == 0)
                 (*it)->setCheckState(0, Qt::Checked);
     rzdtmpckrvalidTime->setEnabled(RzRadioButton1->isChecked());
     RzComboBox6->setEnabled(RzRadioButton2->isChecked());
@@ -217,7 +227,7 @@ void TfrmVisitorSet::btnSaveClick() {
         if (semi < 0 || windowText_.isEmpty()) continue;
         app::VisitorSetRow r;
         r.name = caption.left(semi);
-        r.ip = caption.mid(semi + 1).trimmed();
+        r.ip = captionAddress(caption);
         r.needSet = rzchckbxSet->isChecked();
         r.window = windowText_;
         r.hours = deadline ? QString("0") : RzComboBox6->currentText().trimmed();
@@ -227,8 +237,8 @@ void TfrmVisitorSet::btnSaveClick() {
     QString error;
     const int written = app::replaceVisitorSetRows(c, rows, QDateTime::currentDateTime(), &error);
     if (!error.isEmpty()) app::ShowMessageBox_exception(23, lang, error);
+    else app::LoadVisitorDeviceSettings(c);  // the list follows every stored save, an empty one too
     if (written > 0) {
-        app::LoadVisitorDeviceSettings(c);
         app::ShowMessageBox(30, lang);
     } else if (error.isEmpty()) {
         app::ShowMessageBox(29, lang);

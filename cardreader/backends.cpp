@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -53,6 +54,20 @@ std::string textOf(const char* buf, std::size_t cap) {
 bool fileExists(const std::string& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
+}
+
+// The portrait and text files a read leaves in the work folder: removed
+// before each read, so that a read that writes none shows none (a card
+// reader type change would otherwise serve the last card's portrait).
+// Returns the files removed.
+std::vector<std::string> removeLastRead(const std::string& folder) {
+    std::vector<std::string> removed;
+    for (const char* name : {"zp.jpg", "zp.bmp", "ZP.BMP", "wz.txt"}) {
+        const std::string p = folder + name;
+        std::error_code ec;
+        if (fileExists(p) && fs::remove(p, ec)) removed.push_back(p);
+    }
+    return removed;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -146,6 +161,7 @@ int Reader::readContent(int mode) {
 int Reader::readBaseMsg(int number, std::string& out) {
     debugLine("进入ReadBaseMsg" + std::to_string(number));
     out.clear();
+    removeLastRead(opt_.workFolder);
     debugLine("ReadBaseMsg ok,OutStr=");
     return 1;
 }
@@ -186,6 +202,7 @@ public:
     int readBaseMsg(int number, std::string& out) override {
         debugLine("进入ReadBaseMsg" + std::to_string(number));
         out.clear();
+        removeLastRead(opt_.workFolder);
         CardFields f;
         const int rc = wait_ ? readWaiting(f) : readDirect(f);
         if (rc != 1) return rc;
@@ -365,11 +382,7 @@ public:
             setPhotoName_(3);
         }
         const std::string jpg = opt_.workFolder + "zp.jpg";
-        if (fileExists(jpg)) {
-            std::error_code ec;
-            fs::remove(jpg, ec);
-            logLine("DeleteFile  [" + jpg + "]");
-        }
+        for (const std::string& gone : removeLastRead(opt_.workFolder)) logLine("DeleteFile  [" + gone + "]");
         bool read = false;
         if (r == 0) {
             unsigned char buf[64] = {};
@@ -481,6 +494,7 @@ public:
     int readBaseMsg(int number, std::string& out) override {
         debugLine("进入ReadBaseMsg" + std::to_string(number));
         out.clear();
+        removeLastRead(opt_.workFolder);
         int count = -1;
         if (ok_) enum_(devices_, &count);
         if (count <= 0) {

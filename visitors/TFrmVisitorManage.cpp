@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
@@ -648,6 +649,8 @@ void TFrmVisitorManage::RzBitBtn1Click() {
 void TFrmVisitorManage::RzBmpButton2Click() {
     const bool autoQuery = rzchckbxAutoQuery->isChecked();
     rzchckbxAutoQuery->setChecked(false);
+    // The auto refresh comes back as it was, whatever the outcome.
+    const auto restore = qScopeGuard([&] { rzchckbxAutoQuery->setChecked(autoQuery); });
     QString error;
     const int marked = grid_->listed() ? visitors::countMarked(pageConnection(), &error) : 0;
     if (marked < 0) {
@@ -663,7 +666,6 @@ void TFrmVisitorManage::RzBmpButton2Click() {
         say("删除访客信息操作失败：", "Deleting visitors failed: ", error);
         return;
     }
-    rzchckbxAutoQuery->setChecked(autoQuery);
     QueryFirstPage();
 }
 
@@ -680,6 +682,7 @@ void TFrmVisitorManage::RzBmpButton4Click() {
     const int marked = grid_->listed() ? visitors::countMarked(pageConnection()) : 0;
     if (marked <= 0) {
         say("请先选择需要签退的访客信息！", "Please select the visitors to sign out first!");
+        rzchckbxAutoQuery->setChecked(autoQuery);
         return;
     }
     if (app::visitorTerminals().snapshot().empty()) {

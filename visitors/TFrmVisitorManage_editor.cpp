@@ -712,6 +712,7 @@ QString TFrmVisitorManage::BuildDurationWindow() {
         edtValiditydate->setDate(now.date().addDays(1));
         lblShowTimeEnd->setText(end + tr2(" 次日", " next day"));
     } else {
+        edtValiditydate->setDate(now.date());  // ends today
         lblShowTimeEnd->setText(end + " ");
     }
     return w;
@@ -775,6 +776,9 @@ bool TFrmVisitorManage::saveRow(const QString& word) {
     const QDate date = edtValiditydate->date().isValid() ? edtValiditydate->date() : now.date();
     row.judge = deadline ? QDateTime(date, rzdtmpckrvalidTime->time())
                          : QDateTime(date, QTime::fromString(visitors::windowEnd(TimeWindowText), kTimeFormat));
+    // A deadline of 00:00:00 is the last second of the day before: a stored
+    // midnight means a date without a time.
+    if (deadline && row.judge.time() == QTime(0, 0, 0)) row.judge = row.judge.addSecs(-1);
     if (word == "审核") row.verdict = ReviewVerdict;
     const visitors::SaveResult r = visitors::saveVisitor(pageConnection(), row, {faceImage_, FacePhotoPath},
                                                          {idImage_, IdPhotoPath}, pictureFolder(), now);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <chrono>
+#include <map>
 
 #include "base/helpers.h"
 #include "base/log.h"
@@ -42,6 +43,16 @@ void setState(db::Connection& c, const QString& personId, int state) {
     q.execSql();
 }
 
+// Visitors on the terminals that have not ended (judged today or later, or
+// never) are sent again, for a terminal that was off line when they were sent.
+void resendCurrentVisitors(db::Connection& c, const QDateTime& now) {
+    db::Query q(c);
+    q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 0 WHERE Vis_IsPower = 1 "
+             "AND (Vis_JudgeDatetime IS NULL OR Vis_JudgeDatetime >= :today)");
+    q.bind("today", now.date().toString("yyyy-MM-dd"));
+    q.execSql();
+}
+
 // Senders inside their lists, over every VisitorDownload of the process.
 std::atomic<int> g_senders{0};
 
@@ -77,8 +88,8 @@ QString visitorEndTime(const QDateTime& judge, const QString& setTime, const QSt
 int markExpiredVisitors(db::Connection& c, const QDateTime& now) {
     // The cut-off is computed here and bound: the same statement on every engine.
     db::Query q(c);
-    q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 3 WHERE Vis_IsPower IN (1, 5) AND Vis_JudgeDatetime IS NOT NULL "
-             "AND Vis_JudgeDatetime <= :cutoff");
+    q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 3 WHERE (Vis_IsPower IS NULL OR Vis_IsPower NOT IN (3, 4)) "
+             "AND Vis_JudgeDatetime IS NOT NULL AND Vis_JudgeDatetime <= :cutoff");
     q.bind("cutoff", now.addDays(-1).toString(kTime));
     if (!q.execSql()) return -1;
     return q.rowsAffected();
@@ -87,9 +98,14 @@ int markExpiredVisitors(db::Connection& c, const QDateTime& now) {
 std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_Visitor& t, const QDateTime& now) {
     std::vector<TDownVisitorInfo> out;
     db::Query q(c);
+    const bool review = t.VisS_NeedSetFlag == 1;
     q.setSql(QString("SELECT * FROM FC_Visitor WHERE (Vis_IsPower IS NULL OR Vis_IsPower NOT IN (1, 4, 5))") +
-             (t.VisS_NeedSetFlag == 1 ? " AND Vis_VerifyState = :ok" : "") + " ORDER BY Vis_CreateTime, Vis_AutoId");
-    if (t.VisS_NeedSetFlag == 1) q.bind("ok", QString("已通过"));
+             (review ? " AND (Vis_VerifyState IN (:ok, :no) OR Vis_IsPower = 3)" : "") +
+             " ORDER BY Vis_CreateTime, Vis_AutoId");
+    if (review) {
+        q.bind("ok", QString("已通过"));
+        q.bind("no", QString("已拒绝"));
+    }
     if (!q.open()) return out;
     bool portOk = false;
     const int port = t.dev.DevPort.toInt(&portOk);
@@ -107,6 +123,7 @@ std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_
         d.endTime = visitorEndTime(judge, t.VisS_SetTime, t.VisS_SetTimeMode, now);
         d.picturePath = ResolvePicturePath(q.fieldText("Vis_PathPic1"));
         d.isPower = q.fieldText("Vis_IsPower");
+        d.removeOnly = review && d.isPower != "3" && q.fieldText("Vis_VerifyState") != "已通过";
         const QString io = q.fieldText("Vis_InOutModeInt");
         d.inOutMode = io.isEmpty() ? 1 : io.toInt();
         out.push_back(d);
@@ -117,6 +134,36 @@ std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_
 bool isVisitorDataFault(int code) { return code >= 26 && code <= 33; }
 
 int visitorSendersRunning() { return g_senders.load(); }
+
+// Removals (3) confirmed in one cycle: a visitor is signed out (4) when
+// every terminal of the list confirmed it; the last sender writes it.
+// Shared by the cycle's senders; set by the cycle before they start.
+struct VisitorDownload::Removals {
+    std::mutex m;
+    std::size_t terminals = 0;                 // addresses of the list
+    std::size_t senders = 0;                   // senders of the cycle still to finish, under m
+    std::map<QString, std::size_t> confirmed;  // person id -> terminals that confirmed, under m
+    void confirm(const QString& personId) {
+        std::lock_guard l(m);
+        ++confirmed[personId];
+    }
+    void senderDone(db::Connection* c) {
+        std::map<QString, std::size_t> done;
+        {
+            std::lock_guard l(m);
+            if (--senders > 0) return;
+            done.swap(confirmed);
+        }
+        if (!c) return;
+        for (const auto& [personId, n] : done) {
+            if (n < terminals) continue;
+            db::Query q(*c);
+            q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 4 WHERE Vis_PersonId = :pid AND Vis_IsPower = 3");
+            q.bind("pid", personId);
+            q.execSql();
+        }
+    }
+};
 
 VisitorDownload::VisitorDownload(TDemoFun_Unit& dev, Callbacks cb) : dev_(dev), cb_(std::move(cb)) {}
 
@@ -147,27 +194,48 @@ void VisitorDownload::runCycle(db::Connection& c, const QDateTime& now) {
     }
     if (perm::VisitorDownloadHold().held()) return;
     try {
+        const std::vector<TDevInfo_Visitor> terminals = visitorTerminals().snapshot();
+        auto removals = std::make_shared<Removals>();
+        // A terminal that has come on line gets the visitors sent while it was away.
+        std::set<QString> listed, online;
+        bool returned = false;
+        for (const TDevInfo_Visitor& t : terminals) {
+            if (t.ip.isEmpty()) continue;
+            listed.insert(t.ip);
+            if (liveState(t) != devices::kOnlineWord) continue;
+            online.insert(t.ip);
+            if (!online_.count(t.ip)) returned = true;
+        }
+        online_ = online;
+        removals->terminals = listed.size();
+        if (returned) {
+            markExpiredVisitors(c, now);
+            resendCurrentVisitors(c, now);
+        }
         // Every terminal's list is read before any sender starts, so that a
         // sender's state changes never hide a visitor from the next terminal.
         std::vector<std::pair<QString, std::vector<TDownVisitorInfo>>> work;
-        for (const TDevInfo_Visitor& t : visitorTerminals().snapshot()) {
+        for (const TDevInfo_Visitor& t : terminals) {
             if (t.ip.isEmpty() || busy(t.ip) || liveState(t) != devices::kOnlineWord) continue;
             markExpiredVisitors(c, now);
             std::vector<TDownVisitorInfo> list = collectVisitors(c, t, now);
             if (!list.empty()) work.emplace_back(t.ip, std::move(list));
         }
         std::lock_guard l(m_);
+        std::erase_if(work, [&](const auto& w) { return !busy_.insert(w.first).second; });
+        removals->senders = work.size();
         for (auto& [ip, list] : work) {
-            if (!busy_.insert(ip).second) continue;
             ++running_;
-            threads_.emplace_back([this, ip = ip, list = std::move(list)]() mutable { sender(ip, std::move(list)); });
+            threads_.emplace_back([this, ip = ip, list = std::move(list), removals]() mutable {
+                sender(ip, std::move(list), removals);
+            });
         }
     } catch (const std::exception& e) {
         WriteDayLog(QString("[ThreadGetVisitorInfo.Execute]自动下载异常11：") + e.what(), kLog);
     }
 }
 
-void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
+void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list, std::shared_ptr<Removals> removals) {
     // This sender's own share: the person senders stay away while it runs.
     perm::DownloadHold::Token hold = perm::PersonDownloadHold().take();
     ++g_senders;  // counted before the hold is looked at: a sign-out waits for it
@@ -189,10 +257,10 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
             if (cb_.showLabel) cb_.showLabel(label);
             WriteDayLog(label, kLog);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (v.isPower == "3") {
+            if (v.isPower == "3" || v.removeOnly) {
                 const int r = dev_.PersonDelete(handle, v.personId);
                 WriteDayLog(ip + "Vis_Person_Delete--" + QString::number(r) + "] personId=" + v.personId, kLog);
-                if (r == 0 && c) setState(*c, v.personId, 4);
+                if (r == 0 && !v.removeOnly) removals->confirm(v.personId);
             } else if (v.isPower == "4") {
             } else {
                 const int r = dev_.PersonUpdate(handle, v.personId, v.name.trimmed(), "3", v.icNum, v.idNum,
@@ -219,6 +287,7 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list) {
         WriteDayLog(ip + QString("访客下载异常：") + e.what(), kLog);
     }
     itemBusy_ = false;
+    removals->senderDone(c);
     db::releaseThreadConnection();
     --g_senders;
     hold.release();
@@ -288,13 +357,15 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
             if (q.open())
                 for (; !q.eof(); q.next()) ticked.push_back({q.fieldText("Vis_PersonId"), q.fieldText("Vis_Name")});
         }
-        const std::vector<TDevInfo_Visitor> terminals = visitorTerminals().snapshot();
+        // An entry without an address (no device row) is no terminal.
+        std::vector<TDevInfo_Visitor> terminals = visitorTerminals().snapshot();
+        std::erase_if(terminals, [](const TDevInfo_Visitor& t) { return t.ip.isEmpty(); });
         // The rows this run reads decide the total (the starter's count may be stale).
         const int rows = ticked.empty() ? ticked_ : static_cast<int>(ticked.size());
         const int total = std::max(1, rows * std::max(1, static_cast<int>(terminals.size())));
         for (const Ticked& v : ticked) {
             // Signed out (4) only when every terminal confirmed the removal;
-            // otherwise deleted (5), so that its expiry removes it later.
+            // otherwise waiting for removal (3), asked again of each terminal.
             bool everywhere = true;
             for (const TDevInfo_Visitor& t : terminals) {
                 const int handle = FindDeviceHandle(t.ip);
@@ -319,7 +390,7 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
             }
             db::Query w(c);
             w.setSql("UPDATE FC_Visitor SET Vis_IsPower = :s, Vis_Check = :off WHERE Vis_PersonId = :pid");
-            w.bind("s", everywhere ? 4 : 5);
+            w.bind("s", everywhere ? 4 : 3);
             w.bind("off", db::flagValue(c.engine(), false));
             w.bind("pid", v.personId);
             w.execSql();

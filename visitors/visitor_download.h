@@ -32,6 +32,7 @@ struct TDownVisitorInfo {
     QString password, name, icNum, idNum, passPeriod, one = "1", endTime, picturePath, isPower;
     int inOutMode = 1;
     int handle = -1;
+    bool removeOnly = false;  // refused: taken off a review terminal, no state written
 };
 
 // Pass-period text of a visitor: "00:00:00," + the judged time of day when
@@ -41,11 +42,12 @@ QString visitorPassPeriod(const QDateTime& judge, const QString& setTime);
 QString visitorEndTime(const QDateTime& judge, const QString& setTime, const QString& setTimeMode,
                        const QDateTime& now);
 
-// Visitors on the terminals (or whose removal failed) judged one day or more
-// before `now` become 3. Rows changed, -1 on a database error.
+// Visitors not yet 3 or 4 judged one day or more before `now` become 3.
+// Rows changed, -1 on a database error.
 int markExpiredVisitors(db::Connection& c, const QDateTime& now);
-// What one terminal needs: visitors not 1, 4 or 5; only approved ones when
-// the terminal asks for it; by creation time.
+// What one terminal needs: visitors not 1, 4 or 5; on a terminal that asks
+// for review only approved ones are sent, refused ones are removed, and
+// those waiting for removal (3) are removed everywhere; by creation time.
 std::vector<TDownVisitorInfo> collectVisitors(db::Connection& c, const TDevInfo_Visitor& terminal,
                                               const QDateTime& now);
 
@@ -75,7 +77,8 @@ public:
     bool busy(const QString& ip) const;
 
 private:
-    void sender(QString ip, std::vector<TDownVisitorInfo> list);
+    struct Removals;
+    void sender(QString ip, std::vector<TDownVisitorInfo> list, std::shared_ptr<Removals> removals);
     void reap(bool all);
 
     TDemoFun_Unit& dev_;
@@ -87,12 +90,14 @@ private:
     std::set<QString> busy_;           // DownBusy, by IP
     std::vector<std::thread> threads_; // guarded by m_
     std::thread cycle_;
+    std::set<QString> online_;         // on line at the last cycle; the cycle's only
 };
 
 // ThreadDeleteVisitor: deletes the ticked visitors (Vis_Check) from every
 // visitor terminal; a visitor is signed out (4) when every terminal
-// confirmed, else deleted (5). It holds the visitor download while it runs
-// and first waits (up to `waitForSendersMs`) for the senders to stop.
+// confirmed, else it waits for removal (3). It holds the visitor download
+// while it runs and first waits (up to `waitForSendersMs`) for the senders
+// to stop.
 // Progress counts terminals x ticked visitors as read by the worker's own
 // query (at most 100); the page's grid is not read.
 class ThreadDeleteVisitor {

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -13,6 +15,7 @@
 
 #include "base/helpers.h"
 #include "base/log.h"
+#include "base/staged_file.h"
 #include "boards/vxkt_frame.h"
 #include "visitors/visitor_settings.h"
 #include "db/connection.h"
@@ -177,18 +180,36 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
         if (!StrToDateTimeEx(snaptime)) return;  // no picture, no row, no reply
         const QString personId = jsonText(data, "personId");
         QString comparePath, snapPath;
+        // A verified visitor's pictures replace the registered ones once its
+        // row is stored; any other result's go under names of their own, for
+        // its visit record only.
+        const bool verified = jsonText(data, "result") == "1";
+        std::optional<StagedFile> stagedCompare, stagedSnap;
         if (safeFileStem(personId)) {
             QDir().mkpath(pictureFolder_);
-            comparePath = pictureFolder_ + personId + "comparePic.jpg";
-            snapPath = pictureFolder_ + personId + "snapPic.jpg";
+            static std::atomic<unsigned> visits{0};
+            const QString stem =
+                verified ? personId
+                         : personId + "_" + now.toString("yyyyMMddhhmmsszzz") + "_" + QString::number(++visits);
+            comparePath = pictureFolder_ + stem + "comparePic.jpg";
+            snapPath = pictureFolder_ + stem + "snapPic.jpg";
             const QString compare = jsonText(data, "comparePic"), snap = jsonText(data, "snapPic");
-            // A picture that could not be written: the row says it has none.
-            if (!compare.isEmpty() && !SaveBase64File(compare, comparePath)) comparePath.clear();
-            if (!snap.isEmpty() && !SaveBase64File(snap, snapPath)) snapPath.clear();
+            auto write = [&](const QString& base64, QString& path, std::optional<StagedFile>& staged) {
+                if (base64.isEmpty()) return;
+                if (verified) staged.emplace(path);
+                // A picture that could not be written: the row says it has none.
+                if (!SaveBase64File(base64, staged ? staged->stagingPath() : path)) path.clear();
+            };
+            write(compare, comparePath, stagedCompare);
+            write(snap, snapPath, stagedSnap);
         }
         db::Connection* c = db::threadConnection("visitor");
         QString error = "数据库未连接";
         const bool stored = c && SaveVisitorRecord(*c, data, snapPath, comparePath, now, &error);
+        if (stored) {
+            if (stagedCompare && !comparePath.isEmpty()) stagedCompare->commit();
+            if (stagedSnap && !snapPath.isEmpty()) stagedSnap->commit();
+        }
         if (!stored) {
             ++g_notStored;
             QString id = personId.left(64);

@@ -33,7 +33,7 @@ VisitorTerminalList& visitorTerminals() {
 bool LoadVisitorDeviceSettings(db::Connection& c) {
     db::Query settings(c);
     settings.setSql("SELECT * FROM FC_Visitor_Set ORDER BY VisS_AutoId");
-    if (!settings.open() || settings.eof()) return false;
+    if (!settings.open()) return false;  // a failed read leaves the list
     std::vector<TDevInfo_Visitor> list;
     db::Query dev(c);
     const QString defaultPassword = devices::defaultDevicePassword();
@@ -126,15 +126,21 @@ bool SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QSt
     if (text("result") == "1") {
         auto v = [](const char* column, const QString& value) { return fitColumn("FC_Visitor", column, value); };
         db::Query find(c);
-        find.setSql("SELECT Vis_AutoId FROM FC_Visitor WHERE Vis_PersonId = :pid");
+        find.setSql("SELECT Vis_AutoId, Vis_IsPower FROM FC_Visitor WHERE Vis_PersonId = :pid");
         find.bind("pid", v("Vis_PersonId", text("personId")));
         if (!find.open()) return failed(find);
         db::Query w(c);
         if (!find.eof()) {
-            w.setSql("UPDATE FC_Visitor SET Vis_Name = :name, Vis_Gender = :gender, Vis_Ethnic = :ethnic, "
-                     "Vis_Birthday = :birthday, Vis_Address = :address, Vis_Expiredate = :expire, "
-                     "Vis_IssuingAuthority = :issuer, Vis_FaceId1 = :face, Vis_PathPic1 = :pic1, "
-                     "Vis_PathPic2 = :pic2, Vis_IsPower = 0, Vis_snaptime = :snap WHERE Vis_IdNum = :idnum");
+            // A visitor taken off the terminals (or waiting for it) comes back unreviewed.
+            const int state = find.fieldInt("Vis_IsPower", 0);
+            const bool revived = state == 3 || state == 4 || state == 5;
+            w.setSql(QString("UPDATE FC_Visitor SET Vis_Name = :name, Vis_Gender = :gender, Vis_Ethnic = :ethnic, "
+                             "Vis_Birthday = :birthday, Vis_Address = :address, Vis_Expiredate = :expire, "
+                             "Vis_IssuingAuthority = :issuer, Vis_FaceId1 = :face, Vis_PathPic1 = :pic1, "
+                             "Vis_PathPic2 = :pic2, Vis_IsPower = 0, ") +
+                     (revived ? "Vis_VerifyState = :verify, " : "") + "Vis_snaptime = :snap WHERE Vis_AutoId = :key");
+            if (revived) w.bind("verify", QString("未审核"));
+            w.bind("key", find.fieldText("Vis_AutoId").toLongLong());
         } else {
             w.setSql("INSERT INTO FC_Visitor (Vis_IdNum, Vis_PersonId, Vis_Name, Vis_ID, Vis_Gender, Vis_Ethnic, "
                      "Vis_Birthday, Vis_Address, Vis_Expiredate, Vis_IssuingAuthority, Vis_FaceId1, Vis_PathPic1, "
@@ -148,8 +154,8 @@ bool SaveVisitorRecord(db::Connection& c, const QJsonObject& identity, const QSt
             w.bind("judge", now.date().toString("yyyy-MM-dd"));
             w.bind("verify", QString("未审核"));
             w.bind("createdInt", LocalToStoredSeconds(now));
+            w.bind("idnum", v("Vis_IdNum", text("idNum")));
         }
-        w.bind("idnum", v("Vis_IdNum", text("idNum")));
         w.bind("name", v("Vis_Name", text("fullname")));
         w.bind("gender", v("Vis_Gender", text("gender")));
         w.bind("ethnic", v("Vis_Ethnic", text("ethnic")));

@@ -39,7 +39,8 @@ private:
 VisitorTerminalList& visitorTerminals();
 
 // Rebuilds the list from FC_Visitor_Set and FC_device; an empty settings
-// table leaves the list unchanged. Always false, as callers expect.
+// table gives an empty list, a failed read leaves it. Always false, as
+// callers expect.
 bool LoadVisitorDeviceSettings(db::Connection& c);
 
 // Window text of the deadline mode: "00:00:00," + the time.

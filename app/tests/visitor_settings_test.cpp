@@ -190,6 +190,47 @@ TEST_F(VisitorData, TerminalListFollowsTheSettingsRows) {
     EXPECT_TRUE(app::visitorTerminals().contains("192.168.1.50"));
     EXPECT_FALSE(app::visitorTerminals().contains("192.168.1.99"));
     EXPECT_FALSE(app::visitorTerminals().contains("192.168.1.5"));
+    // No settings row: no visitor terminal. A read that fails leaves the list.
+    exec("DELETE FROM FC_Visitor_Set WHERE VisS_DevIP = '192.168.1.99'");
+    app::LoadVisitorDeviceSettings(dm->ADOConn1);
+    ASSERT_EQ(app::visitorTerminals().snapshot().size(), 1u);
+    exec("DELETE FROM FC_Visitor_Set");
+    app::LoadVisitorDeviceSettings(dm->ADOConn1);
+    EXPECT_TRUE(app::visitorTerminals().snapshot().empty());
+    EXPECT_FALSE(app::visitorTerminals().contains("192.168.1.50"));
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag) VALUES ('192.168.1.50', 0)");
+    app::LoadVisitorDeviceSettings(dm->ADOConn1);
+    ASSERT_TRUE(app::visitorTerminals().contains("192.168.1.50"));
+    exec("ALTER TABLE FC_Visitor_Set RENAME TO FC_Visitor_Set_gone");
+    app::LoadVisitorDeviceSettings(dm->ADOConn1);
+    EXPECT_TRUE(app::visitorTerminals().contains("192.168.1.50"));
+}
+
+// Only the terminal whose address is the stored one is ticked: a plain save
+// stores it alone.
+TEST_F(VisitorData, PageTicksTheTerminalOfTheStoredAddressOnly) {
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '园区', '0')");
+    addTerminal("园区", "访客一", "192.168.1.1");
+    addTerminal("园区", "访客十", "192.168.1.10");
+    addTerminal("园区", "访客十五", "192.168.1.15");
+    addTerminal("园区", "原192.168.1.1", "192.168.1.20");
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_SetTimeMode, VisS_SetTimeLen) "
+         "VALUES (' 192.168.1.1 ', 0, '00:00:00,18:00:00', '0', '0')");
+    TfrmVisitorSet page;
+    page.Timer_ShowInitTimer();
+    ASSERT_EQ(page.RzCheckTree1->topLevelItemCount(), 1);
+    QTreeWidgetItem* area = page.RzCheckTree1->topLevelItem(0);
+    ASSERT_EQ(area->childCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(area->child(i)->checkState(0), i == 0 ? Qt::Checked : Qt::Unchecked) << i;
+    page.btnSaveClick();
+    EXPECT_EQ(boxes.last(), "操作成功。");
+    db::Query q(dm->ADOConn1);
+    q.setSql("SELECT VisS_DevIP FROM FC_Visitor_Set");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldText("VisS_DevIP"), "192.168.1.1");
+    EXPECT_EQ(app::visitorTerminals().snapshot().size(), 1u);
 }
 
 TEST_F(VisitorData, PageSavesCheckedTerminalsOnly) {
@@ -227,6 +268,9 @@ TEST_F(VisitorData, PageSavesCheckedTerminalsOnly) {
     page.btnSaveClick();
     EXPECT_EQ(boxes.last(), "请选择设备。");
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM FC_Visitor_Set"), 0);
+    // Nothing is sent to the former visitor terminal, nor taken from it.
+    EXPECT_FALSE(app::visitorTerminals().contains("192.168.1.51"));
+    EXPECT_TRUE(app::visitorTerminals().snapshot().empty());
 }
 
 TEST_F(VisitorData, SwitchingAuditOffWithWaitingVisitorsAsksFirst) {

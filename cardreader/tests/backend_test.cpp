@@ -180,6 +180,29 @@ TEST(CardReaderBackend, SynjonesWithoutCardAnswersEmptySuccess) {
     EXPECT_FALSE(std::filesystem::exists(f.pf.path() / "zp.jpg"));  // the old photo is gone
 }
 
+// Whatever the back-end (a reader type change), the portrait and text of
+// the last read are gone before a read: a read that writes none shows none.
+TEST(CardReaderBackend, EveryBackendRemovesTheLastReadsFiles) {
+    struct Row { const char* name; int type; bool sim; const char* card; };
+    const Row rows[] = {
+        {"cvrNoCard", 0, true, nullptr},      {"cvrWithoutLibrary", 0, false, kCard},
+        {"synjonesNoCard", 1, true, nullptr}, {"cvrWaitNoCard", 2, true, nullptr},
+        {"kioskNoCard", 3, true, "status=6\n"}, {"kioskWithoutLibrary", 3, false, nullptr},
+        {"otherType", 9, false, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ReaderFolder f(r.sim);
+        if (r.card) f.card(r.card);
+        auto reader = f.start(r.type, 200);
+        for (const char* name : {"zp.jpg", "zp.bmp", "ZP.BMP", "wz.txt"}) testkit::writeFile(f.pf.path() / name, "old");
+        std::string out;
+        reader->readBaseMsg(0, out);
+        for (const char* name : {"zp.jpg", "zp.bmp", "ZP.BMP", "wz.txt"})
+            EXPECT_FALSE(std::filesystem::exists(f.pf.path() / name)) << name;
+    }
+}
+
 TEST(CardReaderBackend, KioskStatuses) {
     struct Row { const char* name; const char* status; int result; const char* logLine; int backCalls; };
     const Row rows[] = {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 #include <mutex>
 
@@ -147,6 +148,23 @@ protected:
                                                         QDate::currentDate().toString("yyyyMMdd").toStdString() /
                                                         "DownVisitorInfo.txt"));
     }
+    // A terminal of the table goes off line (no connection) or comes back.
+    void setOnline(const QString& ip, bool online) {
+        app::terminalTable().upsert(ip, [&](app::TDevInfo_FirstMain& e) {
+            if (!online) savedHandles[ip] = e.LoginHandle;
+            e.LoginHandle = online ? savedHandles[ip] : -1;
+            e.DevState = online ? "在线" : "离线";
+        });
+    }
+    void tick(const QString& pid) {
+        exec("UPDATE FC_Visitor SET Vis_Check = :on WHERE Vis_PersonId = :p",
+             {{"on", db::flagValue(c.engine(), true)}, {"p", pid}});
+    }
+    void signOut() {
+        app::ThreadDeleteVisitor t(demoFun, 1, "admin", {});
+        t.start();
+        t.join();
+    }
     void cycle(app::VisitorDownload& d) {
         d.runCycle(c, QDateTime::currentDateTime());
         d.waitIdle();
@@ -159,6 +177,7 @@ protected:
     std::unique_ptr<TDM> dm;
     TDemoFun_Unit demoFun;
     std::vector<std::unique_ptr<devfixture::Terminal>> terms;
+    std::map<QString, int> savedHandles;
 };
 
 TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAreDeleted) {
@@ -186,7 +205,7 @@ TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAre
     EXPECT_EQ(cycles.load(), 1);
     EXPECT_EQ(state("V001"), 1);
     EXPECT_EQ(state("V002"), 0);   // not approved
-    EXPECT_EQ(state("V003"), 4);   // marked expired, then removed
+    EXPECT_EQ(state("V003"), 3);   // marked expired, removed from both; the off-line one has not confirmed
     for (int i = 0; i < 2; ++i) {
         devfixture::Person p;
         ASSERT_TRUE(terms[i]->person("V001", p)) << i;
@@ -199,9 +218,17 @@ TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAre
     EXPECT_EQ(log.count("Vis_Person_Delete--0]"), 2) << log.toStdString();
     EXPECT_FALSE(log.contains("127.0.0.4开始同步访客信息"));
     EXPECT_FALSE(perm::PersonDownloadHold().held());
-    // Nothing left to do: the next cycle starts no sender.
+    // Only the removal is left: the next cycle asks it again, sends nothing.
     cycle(d);
-    EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 4);
+    EXPECT_EQ(dayLog().count("Vis_Person_Update--0]"), 2);
+    // Without the off-line terminal in the list nothing is left to do.
+    exec("DELETE FROM FC_Visitor_Set WHERE VisS_DevIP = '127.0.0.4'");
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    cycle(d);
+    EXPECT_EQ(state("V003"), 4);
+    cycle(d);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 6);
 }
 
 TEST_P(VisitorThreads, OnlineTerminalsAreServedInEveryLanguage) {
@@ -352,15 +379,15 @@ TEST_P(VisitorThreads, SignOutIsFourOnlyWhereEveryTerminalConfirmed) {
     };
     const Row rows[] = {
         {"bothConfirm", [] {}, 4},
-        // The first terminal refuses; the last one confirms: still 5.
-        {"firstRefuses", [&] { terms[0]->queueJsonResults({4}); }, 5},
-        {"secondRefuses", [&] { terms[1]->queueJsonResults({4}); }, 5},
+        // The first terminal refuses; the last one confirms: still waiting for removal.
+        {"firstRefuses", [&] { terms[0]->queueJsonResults({4}); }, 3},
+        {"secondRefuses", [&] { terms[1]->queueJsonResults({4}); }, 3},
         // An off-line terminal (no connection): its removal failed.
         {"oneOffLine",
          [&] {
              app::terminalTable().upsert("127.0.0.3", [](app::TDevInfo_FirstMain& e) { e.LoginHandle = -1; });
          },
-         5},
+         3},
     };
     int n = 0;
     for (const Row& r : rows) {
@@ -412,6 +439,144 @@ TEST_P(VisitorThreads, ASignOutDuringACycleIsNotUndoneBySenders) {
         EXPECT_EQ(state(QString("C%1").arg(i)), i == 4 ? 4 : 1) << i;
     EXPECT_EQ(state("C4"), 4);
     EXPECT_FALSE(terms[0]->person("C4", p));
+}
+
+// A visitor approved, sent, then refused leaves the review terminal (and
+// only it) without a state of its own; a refused one that no terminal took
+// still expires.
+TEST_P(VisitorThreads, ARefusedVisitorLeavesTheReviewTerminals) {
+    visitorTerminal("127.0.0.2", true, 1);
+    visitorTerminal("127.0.0.3", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QDate today = QDate::currentDate();
+    visitor("N1", "拒", 0, "已通过", today.toString("yyyy-MM-dd") + " 23:00:00", today.toString("yyyy-MM-dd") + " 08:00:00");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    devfixture::Person p;
+    ASSERT_TRUE(terms[0]->person("N1", p));
+    ASSERT_EQ(state("N1"), 1);
+    // The review save: refused, waiting to be sent.
+    exec("UPDATE FC_Visitor SET Vis_VerifyState = '已拒绝', Vis_IsPower = 0 WHERE Vis_PersonId = 'N1'");
+    cycle(d);
+    EXPECT_FALSE(terms[0]->person("N1", p));
+    EXPECT_TRUE(terms[1]->person("N1", p));
+    EXPECT_EQ(state("N1"), 1);
+
+    // Review terminals only: the refused row stays 0, and still expires.
+    exec("DELETE FROM FC_Visitor_Set WHERE VisS_DevIP = '127.0.0.3'");
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    visitor("N2", "拒二", 0, "已通过", today.toString("yyyy-MM-dd") + " 23:00:00", today.toString("yyyy-MM-dd") + " 08:01:00");
+    cycle(d);
+    ASSERT_TRUE(terms[0]->person("N2", p));
+    exec("UPDATE FC_Visitor SET Vis_VerifyState = '已拒绝', Vis_IsPower = 0 WHERE Vis_PersonId = 'N2'");
+    cycle(d);
+    EXPECT_FALSE(terms[0]->person("N2", p));
+    EXPECT_EQ(state("N2"), 0);
+    exec("UPDATE FC_Visitor SET Vis_JudgeDatetime = :j WHERE Vis_PersonId = 'N2'",
+         {{"j", today.addDays(-2).toString("yyyy-MM-dd") + " 23:00:00"}});
+    cycle(d);
+    EXPECT_EQ(state("N2"), 4);
+}
+
+// A removal that one terminal missed while off line stays 3 and is asked
+// again of it when it comes back: after a sign-out and after an expiry.
+TEST_P(VisitorThreads, ARemovalMissedByAnOffLineTerminalEndsWhenItComesBack) {
+    visitorTerminal("127.0.0.2", true, 0);
+    visitorTerminal("127.0.0.3", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QDate today = QDate::currentDate();
+    const QString day = today.toString("yyyy-MM-dd");
+    struct Row {
+        const char* pid;
+        bool expire;  // else signed out
+    } rows[] = {{"M1", false}, {"M2", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pid);
+        visitor(r.pid, "离", 0, "已通过", day + " 23:00:00", day + " 08:00:00");
+        app::VisitorDownload d(demoFun, {});
+        cycle(d);
+        devfixture::Person p;
+        ASSERT_TRUE(terms[1]->person(r.pid, p));
+        setOnline("127.0.0.3", false);
+        if (r.expire) {
+            exec("UPDATE FC_Visitor SET Vis_JudgeDatetime = :j WHERE Vis_PersonId = :p",
+                 {{"j", today.addDays(-2).toString("yyyy-MM-dd") + " 23:00:00"}, {"p", r.pid}});
+        } else {
+            tick(r.pid);
+            signOut();
+        }
+        cycle(d);
+        EXPECT_EQ(state(r.pid), 3);
+        EXPECT_FALSE(terms[0]->person(r.pid, p));
+        EXPECT_TRUE(terms[1]->person(r.pid, p));
+        setOnline("127.0.0.3", true);
+        cycle(d);
+        EXPECT_EQ(state(r.pid), 4);
+        EXPECT_FALSE(terms[0]->person(r.pid, p));
+        EXPECT_FALSE(terms[1]->person(r.pid, p));
+    }
+}
+
+// A visitor sent while a terminal was off line reaches it when it comes back;
+// a signed-out one does not come back.
+TEST_P(VisitorThreads, AVisitorSentWhileATerminalWasOffLineReachesItLater) {
+    visitorTerminal("127.0.0.2", true, 0);
+    visitorTerminal("127.0.0.3", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    setOnline("127.0.0.3", false);
+    cycle(d);
+    visitor("L1", "迟", 0, "已通过", day + " 23:00:00", day + " 08:00:00");
+    visitor("L2", "退", 4, "已通过", day + " 23:00:00", day + " 08:01:00");
+    cycle(d);
+    devfixture::Person p;
+    ASSERT_TRUE(terms[0]->person("L1", p));
+    ASSERT_FALSE(terms[1]->person("L1", p));
+    ASSERT_EQ(state("L1"), 1);
+    cycle(d);   // still away: nothing changes
+    EXPECT_FALSE(terms[1]->person("L1", p));
+    setOnline("127.0.0.3", true);
+    cycle(d);
+    EXPECT_TRUE(terms[1]->person("L1", p));
+    EXPECT_TRUE(terms[0]->person("L1", p));
+    EXPECT_FALSE(terms[1]->person("L2", p));
+    EXPECT_EQ(state("L1"), 1);
+    EXPECT_EQ(state("L2"), 4);
+}
+
+// A settings row whose terminal has no device row is no terminal: a sign-out
+// or an expiry that every real terminal confirmed is complete (4).
+TEST_P(VisitorThreads, ASettingsRowWithoutATerminalIsNoTerminal) {
+    visitorTerminal("127.0.0.2", true, 0);
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_SetTimeMode) "
+         "VALUES ('10.9.9.9', 0, '08:00:00,18:00:00', '0')");
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    ASSERT_EQ(app::visitorTerminals().snapshot().size(), 2u);
+    const QDate today = QDate::currentDate();
+    const QString day = today.toString("yyyy-MM-dd");
+    visitor("E1", "甲", 0, "已通过", day + " 23:00:00", day + " 08:00:00");
+    visitor("E2", "乙", 0, "已通过", day + " 23:00:00", day + " 08:01:00");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    ASSERT_EQ(state("E1"), 1);
+    ASSERT_EQ(state("E2"), 1);
+    tick("E1");
+    std::atomic<int> finished{-1};
+    app::ThreadDeleteVisitor t(demoFun, 1, "admin", {nullptr, [&](int n) { finished = n; }});
+    t.start();
+    t.join();
+    EXPECT_EQ(finished.load(), 1);
+    EXPECT_EQ(state("E1"), 4);
+    EXPECT_EQ(dayLog().count("Loginhandle---1"), 0) << dayLog().toStdString();
+    exec("UPDATE FC_Visitor SET Vis_JudgeDatetime = :j WHERE Vis_PersonId = 'E2'",
+         {{"j", today.addDays(-2).toString("yyyy-MM-dd") + " 23:00:00"}});
+    cycle(d);
+    EXPECT_EQ(state("E2"), 4);
+    devfixture::Person p;
+    EXPECT_FALSE(terms[0]->person("E1", p));
+    EXPECT_FALSE(terms[0]->person("E2", p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VisitorThreads, ::testing::Values(Engine::Embedded, Engine::MariaDb),

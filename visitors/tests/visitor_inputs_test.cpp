@@ -150,6 +150,31 @@ TEST_P(CardLayouts, ACardFillsTheEditorOnceAndAnotherReplacesIt) {
     EXPECT_EQ(QImage(folder + "image/" + pid + "comparePic.jpg").size(), QSize(145, 147));
 }
 
+// A portrait left in IDC/ by an earlier read (another reader type) is not
+// the next card's: the card shows the portrait its own read wrote.
+TEST_P(CardLayouts, AStalePortraitOfAnEarlierReadIsNotShown) {
+    for (int type : {0, 2}) {
+        SCOPED_TRACE("reader type " + std::to_string(type));
+        if (!idc.empty()) {
+            endServicesIn(idc);
+            fs::remove_all(idc);
+        }
+        installReader(type);
+        QImage stale(204, 252, QImage::Format_RGB32);
+        stale.fill(Qt::red);
+        ASSERT_TRUE(stale.save(QString::fromStdString((idc / "zp.jpg").string())));
+        page->RzBmpButton1Click();
+        page->capture()->btnReadIDCClick();
+        ASSERT_TRUE(pollUntil("11010819901023002X"));
+        const QImage shown(page->idPhotoPath());
+        ASSERT_FALSE(shown.isNull());
+        const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_LT(c.red(), 60) << c.name().toStdString();
+        EXPECT_GT(c.blue(), 80) << c.name().toStdString();
+        page->RzBitBtn7Click();
+    }
+}
+
 TEST_P(VisitorInputs, MissingReaderFilesAreSaid) {
     page->RzBmpButton1Click();
     page->capture()->btnReadIDCClick();

@@ -26,6 +26,7 @@
 #include "persons/TfrmFaceCapture.h"
 #include "visitor_fixture.h"
 #include "visitors/TFrmVisitorManage.h"
+#include "visitors/visitor_download.h"
 #include "visitors/visitor_notices.h"
 
 namespace {
@@ -138,6 +139,42 @@ TEST_P(VisitorPage, BadInputSaysWhyKeepsTheEditorAndWritesNothing) {
     EXPECT_EQ(lastBox(), "保存数据成功！");
     EXPECT_EQ(value("SELECT VisS_SetTime FROM FC_Visitor").toString(), "10:00:00,16:00:01");
     EXPECT_EQ(value("SELECT VisS_SetTimeLen FROM FC_Visitor").toString(), "6");
+}
+
+// The validity window as the operator sets it, with the page's clock at 20:30:
+// a duration that ends today keeps today's date; a deadline of 00:00:00
+// is stored as the last second of the day before (the same end).
+TEST_P(VisitorPage, ValidityWindowsEndWhenTheOperatorChose) {
+    now = QDateTime(QDate::currentDate(), QTime(20, 30, 0));
+    const QString face = photo("face.jpg", 1, 320);
+    const QString today = now.date().toString("yyyy-MM-dd");
+    addOne("时长", face);
+    page->RzRadioButton2->setChecked(true);
+    page->RzRadioButton2Click();
+    for (const char* hours : {"6", "2"}) {
+        page->RzComboBox6->setCurrentIndex(page->RzComboBox6->findText(hours));
+        page->RzComboBox6Change();
+    }
+    EXPECT_EQ(page->edtValiditydate->date(), now.date());
+    page->btnSaveClick();
+    EXPECT_EQ(lastBox(), "保存数据成功！");
+    EXPECT_EQ(value("SELECT VisS_SetTime FROM FC_Visitor WHERE Vis_Name = '时长'").toString(), "20:30:00,22:30:01");
+    EXPECT_EQ(visitors::storedTimeText(value("SELECT Vis_JudgeDatetime FROM FC_Visitor WHERE Vis_Name = '时长'")),
+              today + " 22:30:01");
+
+    addOne("午夜", face);
+    page->RzRadioButton1->setChecked(true);
+    page->RzRadioButton1Click();
+    page->edtValiditydate->setDate(now.date().addDays(1));
+    page->rzdtmpckrvalidTime->setTime(QTime(0, 0, 0));
+    page->btnSaveClick();
+    EXPECT_EQ(lastBox(), "保存数据成功！");
+    const QVariant judge = value("SELECT Vis_JudgeDatetime FROM FC_Visitor WHERE Vis_Name = '午夜'");
+    EXPECT_EQ(visitors::storedTimeText(judge), today + " 23:59:59");
+    // What the terminals get: valid until tonight, not through tomorrow.
+    EXPECT_EQ(app::visitorEndTime(QDateTime::fromString(visitors::storedTimeText(judge), "yyyy-MM-dd hh:mm:ss"),
+                                  "00:00:00,23:59:59", "0", now),
+              today + " 23:59:59");
 }
 
 TEST_P(VisitorPage, PhotoFilesByKindAndTheirMessages) {
@@ -315,7 +352,7 @@ TEST_P(VisitorPage, DeleteAsksARealQuestionAndTheListDropsTheRow) {
 // while its thread runs the tool bar, filters, grid and paging bar are
 // disabled (nothing may list or mark), the progress comes back on the page's
 // thread, and at the end the box, the listing and the auto refresh return;
-// the refused removal leaves the visitor deleted (5), out of the list.
+// the missed removal leaves the visitor waiting for removal (3), listed.
 TEST_P(VisitorPage, SignOutKeepsThePageStillUntilItsThreadEnds) {
     exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('127.0.0.7', '访客机', '访客区', '离线')");
     exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_DevName, VisS_SetTimeLen, "
@@ -349,12 +386,47 @@ TEST_P(VisitorPage, SignOutKeepsThePageStillUntilItsThreadEnds) {
     EXPECT_TRUE(page->rzpnlVisitorManageTop->isEnabled());
     EXPECT_FALSE(page->GroupBox19->isVisible());
     EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
-    EXPECT_EQ(state("S1"), 5);
+    EXPECT_EQ(state("S1"), 3);
     EXPECT_EQ(state("S2"), 1);
     EXPECT_EQ(count("Vis_Check <> 0"), 0);
-    ASSERT_EQ(page->grid()->model().rowCount(), 1);
-    EXPECT_EQ(page->grid()->model().rows[0][5], "签二");
+    ASSERT_EQ(page->grid()->model().rowCount(), 2);
+    EXPECT_EQ(page->grid()->model().rows[1][5], "签一");
+    EXPECT_EQ(page->grid()->model().rows[1][2], "失败");
     app::visitorTerminals().replace({});
+}
+
+// Delete and sign-out put the auto refresh back as it was, whatever they end in.
+TEST_P(VisitorPage, DeleteAndSignOutPutTheAutoRefreshBack) {
+    visitor("A", "甲", now.addSecs(-60), 1);
+    page->btnQueryClick();
+    page->rzchckbxAutoQuery->setChecked(true);
+    page->RzBmpButton2Click();   // nothing marked
+    EXPECT_EQ(lastBox(), "请先选择需要删除的访客信息！");
+    EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
+    page->RzBmpButton4Click();
+    EXPECT_EQ(lastBox(), "请先选择需要签退的访客信息！");
+    EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
+    page->dbgrdhVistorCellClick(0, 0, {});
+    page->rzchckbxAutoQuery->setChecked(true);
+    answers = {2};   // No
+    page->RzBmpButton2Click();
+    EXPECT_EQ(lastBox(), "您确定要删除所有选择的访客信息吗？");
+    EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
+    // The delete itself fails.
+    if (GetParam() == Engine::Sqlite)
+        exec("CREATE TRIGGER refuse BEFORE UPDATE ON FC_Visitor BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    else
+        exec("CREATE TRIGGER refuse BEFORE UPDATE ON FC_Visitor FOR EACH ROW "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    page->RzBmpButton2Click();
+    EXPECT_TRUE(lastBox().startsWith("删除访客信息操作失败：")) << lastBox().toStdString();
+    EXPECT_EQ(state("A"), 1);
+    EXPECT_TRUE(page->rzchckbxAutoQuery->isChecked());
+    exec("DROP TRIGGER refuse");
+    page->rzchckbxAutoQuery->setChecked(false);
+    page->RzBmpButton2Click();   // deleted: the box stays off as it was
+    EXPECT_EQ(state("A"), 5);
+    EXPECT_FALSE(page->rzchckbxAutoQuery->isChecked());
 }
 
 TEST_P(VisitorPage, ListingRulesAndTheStatusLine) {

@@ -102,14 +102,61 @@ TEST_F(VisitorServer, IdentityMessagesStorePicturesRowsAndOpenTheDoor) {
     const std::string reply = exchange(4, 7, msg);
     EXPECT_EQ(body(reply), R"({"result": 0,"desc": "success","data":{"snaptime":"2026.12.31 09:59:00","opendoor":"1"}})");
     const auto folder = pf.path() / "imageface";
-    EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(folder / "P001comparePic.jpg")), jpeg);
-    EXPECT_FALSE(std::filesystem::exists(folder / "P001snapPic.jpg"));  // empty picture: no file
+    EXPECT_FALSE(std::filesystem::exists(folder / "P001comparePic.jpg"));  // not the visitor's picture
+    EXPECT_FALSE(std::filesystem::exists(folder / "P001snapPic.jpg"));
     EXPECT_EQ(count("FC_Visitor"), 0);  // result "0": only the visit record
     EXPECT_EQ(count("FC_Visitor_Record"), 1);
     db::Query q(dm->ADOConn1);
-    q.setSql("SELECT VisR_snapPic FROM FC_Visitor_Record");
+    q.setSql("SELECT VisR_snapPic, VisR_comparePic FROM FC_Visitor_Record");
     ASSERT_TRUE(q.open());
-    EXPECT_TRUE(q.fieldText("VisR_snapPic").endsWith("imageface/P001snapPic.jpg"));  // the path is still stored
+    const QString compare = q.fieldText("VisR_comparePic");
+    EXPECT_TRUE(compare.contains("imageface/P001_")) << compare.toStdString();
+    EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(compare.toStdString())), jpeg);
+    const QString snap = q.fieldText("VisR_snapPic");
+    EXPECT_TRUE(snap.contains("imageface/P001_") && snap.endsWith("snapPic.jpg"));  // the path is still stored
+    EXPECT_FALSE(QFile::exists(snap));   // empty picture: no file
+}
+
+// An unverified snapshot never replaces the registered visitor's photo: each
+// visit record keeps a picture of its own; a verified one takes the visitor's
+// name once its row is stored.
+TEST_F(VisitorServer, OnlyAStoredVerifiedSnapshotReplacesTheVisitorsPhoto) {
+    auto identity = [](const char* result, const QByteArray& picture) {
+        return std::string(R"({"message":"visitor_snapshot_identity","data":{"result":")") + result +
+               R"(","personId":"P5","idNum":"1101","fullname":"访客","snaptime":"2026.12.31 09:59:00","snapPic":")" +
+               picture.toBase64().toStdString() + R"(","comparePic":")" + picture.toBase64().toStdString() + R"("}})";
+    };
+    const auto folder = pf.path() / "imageface";
+    const QByteArray registered("registered"), first("stranger-1"), second("stranger-2"), lost("lost");
+    exchange(4, 1, identity("1", registered));
+    exchange(4, 2, identity("0", first));
+    exchange(4, 3, identity("0", second));
+    for (const char* name : {"P5snapPic.jpg", "P5comparePic.jpg"})
+        EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(folder / name)), registered) << name;
+    db::Query q(dm->ADOConn1);
+    q.setSql("SELECT Vis_PathPic1, Vis_PathPic2 FROM FC_Visitor");
+    ASSERT_TRUE(q.open());
+    EXPECT_TRUE(q.fieldText("Vis_PathPic1").endsWith("imageface/P5snapPic.jpg"));
+    q.setSql("SELECT VisR_snapPic, VisR_comparePic FROM FC_Visitor_Record ORDER BY VisR_AutoId");
+    ASSERT_TRUE(q.open());
+    const QByteArray expected[] = {registered, first, second};
+    QStringList seen;
+    for (const QByteArray& picture : expected) {
+        ASSERT_FALSE(q.eof());
+        for (const char* column : {"VisR_snapPic", "VisR_comparePic"}) {
+            const QString path = q.fieldText(column);
+            EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(path.toStdString())), picture) << column;
+            EXPECT_FALSE(seen.contains(path)) << path.toStdString();
+            seen << path;
+        }
+        q.next();
+    }
+    // A verified snapshot whose row is not stored leaves the photo, and no side file.
+    ASSERT_TRUE(dm->ADOConn1.exec("DROP TABLE FC_Visitor_Record"));
+    exchange(4, 4, identity("1", lost));
+    EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(folder / "P5snapPic.jpg")), registered);
+    EXPECT_FALSE(std::filesystem::exists(folder / "P5snapPic.jpg.part"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "P5comparePic.jpg.part"));
 }
 
 TEST_F(VisitorServer, UnsafePersonIdsAndUnreadableTimes) {
