@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdlib>
+#include <optional>
 
 #include "base/helpers.h"
+#include "base/staged_file.h"
 #include "persons/photo.h"
 
 namespace visitors {
@@ -153,21 +155,12 @@ QString visitorPicturePath(const QString& folder, const QString& visitorId, Pict
 
 namespace {
 
-// The side file a picture is written to before the row is.
-QString sideFile(const QString& target) { return target + ".new"; }
-
-// Writes the box's picture into the side file of its target.
-bool writePicture(const PictureSource& s, const QString& target) {
+// Writes the box's picture into the staging file of its target.
+bool writePicture(const PictureSource& s, const app::StagedFile& target) {
     if (s.image.isNull()) return false;
     const int quality = visitorJpegQuality(s.file, QFileInfo(s.file).size());
     if (quality == 0) return false;
-    QFile::remove(sideFile(target));
-    return persons::SaveAsJPG(s.image, sideFile(target), quality);
-}
-
-bool moveIntoPlace(const QString& target) {
-    QFile::remove(target);
-    return QFile::rename(sideFile(target), target);
+    return persons::SaveAsJPG(s.image, target.stagingPath(), quality);
 }
 
 }  // namespace
@@ -178,29 +171,19 @@ SaveResult saveVisitor(db::Connection& c, VisitorRow& row, const PictureSource& 
     const bool adding = row.autoId.isEmpty();
     if (adding) row.personId = app::NewGuidText();
     if (!isSafeVisitorId(row.personId)) return {SaveFault::UnsafeId, {}};
-    // Both pictures are written aside first: a failure leaves the old ones.
-    QStringList written;
-    auto discard = [&] {
-        for (const QString& t : written) QFile::remove(sideFile(t));
-    };
+    // Both pictures are written aside first: a failure leaves the old ones
+    // (a staged file not committed is removed when it goes).
+    std::optional<app::StagedFile> idStaged;
     row.idPath.clear();
     if (!idCard.file.isEmpty() && QFileInfo(idCard.file).isFile()) {
-        const QString target = visitorPicturePath(pictureFolder, row.personId, PictureKind::IdCard);
-        if (!writePicture(idCard, target)) return {SaveFault::IdPictureFailed, {}};
-        written << target;
-        row.idPath = target;
+        idStaged.emplace(visitorPicturePath(pictureFolder, row.personId, PictureKind::IdCard));
+        if (!writePicture(idCard, *idStaged)) return {SaveFault::IdPictureFailed, {}};
+        row.idPath = idStaged->target();
     }
-    if (face.file.isEmpty() || !QFileInfo(face.file).isFile()) {
-        discard();
-        return {SaveFault::FacePictureMissing, {}};
-    }
-    const QString faceTarget = visitorPicturePath(pictureFolder, row.personId, PictureKind::Face);
-    if (!writePicture(face, faceTarget)) {
-        discard();
-        return {SaveFault::FacePictureFailed, {}};
-    }
-    written << faceTarget;
-    row.facePath = faceTarget;
+    if (face.file.isEmpty() || !QFileInfo(face.file).isFile()) return {SaveFault::FacePictureMissing, {}};
+    app::StagedFile faceStaged(visitorPicturePath(pictureFolder, row.personId, PictureKind::Face));
+    if (!writePicture(face, faceStaged)) return {SaveFault::FacePictureFailed, {}};
+    row.facePath = faceStaged.target();
 
     const QString nowText = now.toString(kTime);
     db::Query q(c);
@@ -249,16 +232,15 @@ SaveResult saveVisitor(db::Connection& c, VisitorRow& row, const PictureSource& 
     q.bind("window", row.setTime);
     q.bind("judge", row.judge.isValid() ? QVariant(row.judge.toString(kTime)) : QVariant());
     if (!q.execSql() || (!adding && q.rowsAffected() == 0)) {
-        discard();
         r.fault = SaveFault::Database;
         r.error = q.lastError().isEmpty() ? QString("no such visitor") : q.lastError();
         return r;
     }
-    for (const QString& t : written)
-        if (!moveIntoPlace(t)) {
-            r.fault = t == faceTarget ? SaveFault::FacePictureFailed : SaveFault::IdPictureFailed;
-            return r;
-        }
+    if (idStaged && !idStaged->commit()) {
+        r.fault = SaveFault::IdPictureFailed;
+        return r;
+    }
+    if (!faceStaged.commit()) r.fault = SaveFault::FacePictureFailed;
     return r;
 }
 
