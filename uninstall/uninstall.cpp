@@ -275,23 +275,45 @@ void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names) {
     app::disableAutostart();
 }
 
+namespace {
+
+const char* const kKeptFolders[] = {"Data", "iniconfig", "PerPic", "SaveFacePic", "MySql"};
+
+// True when `held` has an entry (at any depth) that `other` lacks.
+bool holdsMore(const fs::path& held, const fs::path& other) {
+    std::error_code ec;
+    for (fs::directory_iterator it(held, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path there = other / it->path().filename();
+        std::error_code e;
+        if (!fs::exists(fs::symlink_status(there, e))) return true;
+        if (it->is_directory(e) && !it->is_symlink(e) && holdsMore(it->path(), there)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool KeepDataAndRemove(const QString& installFolder, QString* error) {
     const QString install = withoutSlash(installFolder);
     const QString bak = install + "bak";
-    if (!DeleteFolderTree(bak)) {
+    // A backup holding kept data the installation has lost (an earlier run
+    // whose removal stopped half-way) is the only copy: it is added to.
+    bool onlyCopy = false;
+    for (const char* sub : kKeptFolders)
+        onlyCopy = onlyCopy || holdsMore(toPath(bak + "/" + sub), toPath(install + "/" + sub));
+    if (!onlyCopy && !DeleteFolderTree(bak)) {
         if (error) *error = bak + " 无法删除";
         return false;
     }
     for (const char* sub : {"iniconfig", "Data", "MySql"}) QDir().mkpath(bak + "/" + sub);
     bool ok = true;
-    for (const char* sub : {"Data", "iniconfig", "PerPic", "SaveFacePic", "MySql"})
-        ok = CopyFolder(install + "/" + sub, bak + "/" + sub) && ok;
+    for (const char* sub : kKeptFolders) ok = CopyFolder(install + "/" + sub, bak + "/" + sub) && ok;
     if (!ok) {
         if (error) *error = "备份未完成, 安装目录未删除: " + bak;
         return false;
     }
     if (!DeleteFolderTree(install)) {
-        if (error) *error = install + " 无法删除";
+        if (error) *error = install + " 无法删除, 备份保留在 " + bak;
         return false;
     }
     if (!QDir().rename(bak, install)) {

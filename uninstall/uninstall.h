@@ -93,7 +93,9 @@ void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names);
 // Keeps Data, iniconfig, PerPic, SaveFacePic and MySql: copies them to the
 // sibling folder installFolder + "bak", removes the installation folder and
 // renames the sibling to its name. Nothing is removed when a copy failed;
-// `error` then says so.
+// `error` then says so. A sibling left by an earlier run is made anew, unless
+// it holds kept data the installation lacks: then it is added to. A removal
+// that fails says that the sibling holds the data.
 bool KeepDataAndRemove(const QString& installFolder, QString* error);
 
 // Answers of the user; true for OK / Yes.

@@ -15,7 +15,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +57,32 @@ struct Layout {
 uninstall::Dialogs answers(bool confirm, bool keep) {
     return {[confirm] { return confirm; }, [keep] { return keep; }};
 }
+
+// A file that cannot be removed while this lives (the immutable flag).
+class Unremovable {
+public:
+    explicit Unremovable(const fs::path& file) : file_(file) { ok_ = setFlag(true); }
+    ~Unremovable() { release(); }
+    bool ok() const { return ok_; }
+    void release() {
+        if (ok_) setFlag(false);
+        ok_ = false;
+    }
+
+private:
+    bool setFlag(bool on) {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    fs::path file_;
+    bool ok_ = false;
+};
 
 bool alive(qint64 pid) {
     QFile st("/proc/" + QString::number(pid) + "/stat");
@@ -205,6 +235,49 @@ TEST(UninstallRun, FailedBackupRemovesNothing) {
     EXPECT_TRUE(fs::exists(l.install / "Vardeliq"));
     EXPECT_EQ(fs::file_size(l.install / "PerPic" / "big.jpg"), 2u << 20);
     EXPECT_EQ(readFile(l.root.path() / "Vardeliqbak" / "Data" / "DravikData.db"), "db");
+}
+
+// A removal that stops half-way leaves the data in the backup folder; a run
+// after it adds to that folder instead of starting it anew.
+TEST(UninstallRun, KeptDataSurvivesAFailedRemovalAndASecondRun) {
+    Layout l;
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    const fs::path bak = l.root.path() / "Vardeliqbak";
+    Unremovable stuck(l.install / "UnInstall");
+    if (!stuck.ok()) GTEST_SKIP() << "the immutable flag cannot be set here";
+    const fs::path stage = l.stage(l.install.string());
+    const QString bakText = q(bak);
+    auto kept = [&](const fs::path& rel, const std::string& content) {
+        return (fs::exists(l.install / rel) && readFile(l.install / rel) == content) ||
+               (fs::exists(bak / rel) && readFile(bak / rel) == content);
+    };
+    QString error;
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Failed);
+    EXPECT_TRUE(error.contains(bakText)) << error.toStdString();
+    EXPECT_TRUE(kept("Data/DravikData.db", "db"));
+    EXPECT_EQ(readFile(bak / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(bak / "SaveFacePic" / "a.jpg"), "face");
+    // Whatever of the kept folders the removal reached first is gone.
+    for (const char* sub : {"Data", "iniconfig", "SaveFacePic"}) fs::remove_all(l.install / sub);
+    ASSERT_TRUE(fs::exists(l.install / "UnInstall"));
+
+    error.clear();
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Failed);
+    EXPECT_TRUE(error.contains(bakText)) << error.toStdString();
+    EXPECT_EQ(readFile(bak / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(bak / "iniconfig" / "DravikConfig.ini"), "[Con]\nRunFlag=0\n");
+    EXPECT_EQ(readFile(bak / "SaveFacePic" / "a.jpg"), "face");
+    EXPECT_EQ(readFile(bak / "MySql" / "data" / "ibdata1"), "innodb");
+
+    // Once the entry can go, the kept data ends up in the installation folder.
+    stuck.release();
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Kept)
+        << error.toStdString();
+    EXPECT_FALSE(fs::exists(bak));
+    EXPECT_EQ(readFile(l.install / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(l.install / "iniconfig" / "DravikConfig.ini"), "[Con]\nRunFlag=0\n");
+    EXPECT_EQ(readFile(l.install / "SaveFacePic" / "a.jpg"), "face");
+    EXPECT_FALSE(fs::exists(l.install / "UnInstall"));
 }
 
 TEST(UninstallRun, RemoveCancelAndRefusedMarker) {
