@@ -265,14 +265,14 @@ QString ReadInstallFolder(const QString& exeFolder) {
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
-void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names) {
+void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names, const QString& installFolder) {
     if (!folders.applications.isEmpty()) {
         const QString group = withoutSlash(folders.applications) + "/" + names.groupName;
         DeleteFolderTree(group);
         QFile::remove(group + "/Vardeliq.desktop");
     }
     if (!folders.desktop.isEmpty()) QFile::remove(withoutSlash(folders.desktop) + "/" + names.softName + ".desktop");
-    app::disableAutostart();
+    if (!installFolder.isEmpty()) app::disableAutostart(installFolder);
 }
 
 namespace {
@@ -326,7 +326,6 @@ bool KeepDataAndRemove(const QString& installFolder, QString* error) {
 Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
                      QString* error, QStringList* notes) {
     if (!dialogs.confirmUninstall || !dialogs.confirmUninstall()) return Outcome::Cancelled;
-    RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"));
     const QString named = ReadInstallFolder(exeFolder);
     const QString install = CheckedInstallFolder(named);
     if (install.isEmpty()) {
@@ -340,13 +339,14 @@ Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, cons
         if (error) *error = stop.server.text;
         return Outcome::Failed;
     }
-    if (dialogs.keepData && dialogs.keepData())
-        return KeepDataAndRemove(install, error) ? Outcome::Kept : Outcome::Failed;
-    if (!DeleteFolderTree(install)) {
-        if (error) *error = install + " 无法删除";
+    const bool keep = dialogs.keepData && dialogs.keepData();
+    if (keep ? !KeepDataAndRemove(install, error) : !DeleteFolderTree(install)) {
+        if (error && !keep) *error = install + " 无法删除";
         return Outcome::Failed;
     }
-    return Outcome::Removed;
+    // The shortcuts go with the installation, not before.
+    RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"), install);
+    return keep ? Outcome::Kept : Outcome::Removed;
 }
 
 }  // namespace uninstall

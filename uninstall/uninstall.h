@@ -87,8 +87,9 @@ bool IsStage2(const QString& exeFolder);
 // The installation folder from the marker's first line.
 QString ReadInstallFolder(const QString& exeFolder);
 
-// Removes the menu group, the desktop entry and the autostart entry.
-void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names);
+// Removes the menu group, the desktop entry and the autostart entry (the
+// latter only when it starts a program inside installFolder).
+void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names, const QString& installFolder);
 
 // Keeps Data, iniconfig, PerPic, SaveFacePic and MySql: copies them to the
 // sibling folder installFolder + "bak", removes the installation folder and
@@ -104,10 +105,11 @@ struct Dialogs {
     std::function<bool()> keepData;          // "是否保留配置项和数据库，请确认？"
 };
 enum class Outcome { Cancelled, Removed, Kept, Refused, Failed };
-// Stage 2 after the processes were ended: shortcuts; then what still runs
-// from the installation folder is ended (KillSuiteProcesses limited to it);
-// then the installation folder goes (kept data or not). `error` explains
-// Refused/Failed; `notes` gets the lines of SuiteStop::notes().
+// Stage 2 after the processes were ended: what still runs from the
+// installation folder is ended (KillSuiteProcesses limited to it); then the
+// installation folder goes (kept data or not), and once it is gone the
+// shortcuts. `error` explains Refused/Failed; `notes` gets the lines of
+// SuiteStop::notes().
 Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
                      QString* error, QStringList* notes = nullptr);
 

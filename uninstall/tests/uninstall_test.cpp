@@ -1,6 +1,7 @@
 // Uninstaller: settings names, folder copy and removal guards, the two
 // stages, shortcut removal, kept data, and the ending of stand-in programs
 // and of a private database server.
+#include "base/autostart.h"
 #include "base/inifile.h"
 #include "testing/testkit.h"
 #include "uninstall/uninstall.h"
@@ -177,21 +178,51 @@ TEST(UninstallStages, StageOneCopiesItselfWithMarkerAndNames) {
 TEST(UninstallShortcuts, GroupDesktopAndAutostartEntriesGo) {
     testkit::TempProgramFolder pf;
     const fs::path apps = pf.path() / "applications", desk = pf.path() / "Desktop", cfg = pf.path() / "config";
+    const fs::path install = pf.path() / "Vardeliq";
     setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     writeFile(apps / "Orvane" / "Vardeliq.desktop", "x");
     writeFile(apps / "Orvane" / "Tools" / "Sub.desktop", "x");
     writeFile(apps / "Other" / "o.desktop", "x");
     writeFile(desk / "门禁.desktop", "x");
     writeFile(desk / "else.desktop", "x");
-    writeFile(cfg / "autostart" / "Dravik.desktop", "x");
+    ASSERT_TRUE(app::enableAutostart(q(install / "Vardeliq")));
     writeFile(cfg / "autostart" / "other.desktop", "x");
-    uninstall::RemoveShortcuts({q(desk), q(apps)}, {"门禁", "Orvane"});
+    uninstall::RemoveShortcuts({q(desk), q(apps)}, {"门禁", "Orvane"}, q(install));
     EXPECT_FALSE(fs::exists(apps / "Orvane"));
     EXPECT_FALSE(fs::exists(desk / "门禁.desktop"));
     EXPECT_FALSE(fs::exists(cfg / "autostart" / "Dravik.desktop"));
     EXPECT_TRUE(fs::exists(apps / "Other" / "o.desktop"));
     EXPECT_TRUE(fs::exists(desk / "else.desktop"));
     EXPECT_TRUE(fs::exists(cfg / "autostart" / "other.desktop"));
+}
+
+// The autostart entry goes only when it starts a program of the folder
+// being removed.
+TEST(UninstallShortcuts, AutostartEntryOfAnotherProgramStays) {
+    testkit::TempProgramFolder pf;
+    const fs::path cfg = pf.path() / "config", entry = cfg / "autostart" / "Dravik.desktop";
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    const fs::path install = pf.path() / "安装 $HOME \"q\"`x`\\";
+    const struct {
+        const char* name;
+        std::string program;  // written with enableAutostart; "" = the entry text below
+        std::string text;
+        bool removed;
+    } cases[] = {
+        {"own program", (install / "Vardeliq").string(), "", true},
+        {"own program in a sub-folder", (install / "bin" / "Vardeliq").string(), "", true},
+        {"another installation", (pf.path() / "Vardeliq2" / "Vardeliq").string(), "", false},
+        {"a folder named like it", install.string() + "x/Vardeliq", "", false},
+        {"a bare name", "Vardeliq", "", false},
+        {"no Exec", "", "[Desktop Entry]\nName=x\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.program.empty()) writeFile(entry, c.text);
+        else ASSERT_TRUE(app::enableAutostart(QString::fromStdString(c.program)));
+        uninstall::RemoveShortcuts({}, {}, q(install));
+        EXPECT_EQ(!fs::exists(entry), c.removed);
+    }
 }
 
 TEST(UninstallRun, KeepDataWithoutPerPicRebuildsAnOldBackup) {
@@ -278,6 +309,45 @@ TEST(UninstallRun, KeptDataSurvivesAFailedRemovalAndASecondRun) {
     EXPECT_EQ(readFile(l.install / "iniconfig" / "DravikConfig.ini"), "[Con]\nRunFlag=0\n");
     EXPECT_EQ(readFile(l.install / "SaveFacePic" / "a.jpg"), "face");
     EXPECT_FALSE(fs::exists(l.install / "UnInstall"));
+}
+
+// The shortcuts stay while the installation does: a refused or failed run
+// leaves them; the run that removes it leaves another's autostart entry.
+TEST(UninstallRun, ShortcutsGoOnlyWithTheInstallation) {
+    Layout l;
+    const fs::path apps = l.root.path() / "applications", desk = l.root.path() / "Desktop",
+                   cfg = l.root.path() / "cfg", entry = cfg / "autostart" / "Dravik.desktop";
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    const uninstall::ShellFolders shell{q(desk), q(apps)};
+    writeFile(apps / "Vardeliq" / "Vardeliq.desktop", "x");
+    writeFile(desk / "Vardeliq.desktop", "x");
+    ASSERT_TRUE(app::enableAutostart(q(l.install / "Vardeliq")));
+    auto present = [&] {
+        return fs::exists(apps / "Vardeliq" / "Vardeliq.desktop") && fs::exists(desk / "Vardeliq.desktop") &&
+               fs::exists(entry);
+    };
+    QString error;
+    writeFile(l.root.path() / "plain" / "file.txt", "x");
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage((l.root.path() / "plain").string())) + "/", shell,
+                                      answers(true, false), &error),
+              uninstall::Outcome::Refused);
+    EXPECT_TRUE(present());
+    {
+        Unremovable stuck(l.install / "UnInstall");
+        if (stuck.ok()) {
+            EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", shell, answers(true, false),
+                                              &error),
+                      uninstall::Outcome::Failed);
+            EXPECT_TRUE(present());
+        }
+    }
+    ASSERT_TRUE(app::enableAutostart(q(l.root.path() / "Vardeliq2" / "Vardeliq")));
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", shell, answers(true, false), &error),
+              uninstall::Outcome::Removed)
+        << error.toStdString();
+    EXPECT_FALSE(fs::exists(apps / "Vardeliq"));
+    EXPECT_FALSE(fs::exists(desk / "Vardeliq.desktop"));
+    EXPECT_EQ(app::autostartProgram(), q(l.root.path() / "Vardeliq2" / "Vardeliq"));
 }
 
 TEST(UninstallRun, RemoveCancelAndRefusedMarker) {
