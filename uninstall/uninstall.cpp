@@ -205,11 +205,12 @@ QStringList SuiteStop::notes() const {
     return out;
 }
 
-SuiteStop KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder) {
+SuiteStop KillSuiteProcesses(const QString& installFolder) {
     SuiteStop r;
-    if (!installFolder.isEmpty()) r.watchdog = StopWatchdog(installFolder);
-    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, onlyUnder);
-    if (!installFolder.isEmpty()) r.server = StopDatabaseServer(installFolder);
+    if (installFolder.isEmpty()) return r;
+    r.watchdog = StopWatchdog(installFolder);
+    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, installFolder);
+    r.server = StopDatabaseServer(installFolder);
     return r;
 }
 
@@ -333,7 +334,7 @@ Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, cons
         return Outcome::Refused;
     }
     // Nothing of the installation may run while its files go.
-    const SuiteStop stop = KillSuiteProcesses(install, install);
+    const SuiteStop stop = KillSuiteProcesses(install);
     if (notes) *notes << stop.notes();
     if (stop.server.state == ServerStop::Failed) {
         if (error) *error = stop.server.text;
@@ -347,6 +348,18 @@ Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, cons
     // The shortcuts go with the installation, not before.
     RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"), install);
     return keep ? Outcome::Kept : Outcome::Removed;
+}
+
+Outcome RunProgram(const QString& exePath, const QString& tempBase, const ShellFolders& folders,
+                   const Dialogs& dialogs, const std::function<bool(const QString& copy)>& startCopy,
+                   QString* error, QStringList* notes) {
+    const QString exeFolder = QFileInfo(exePath).absolutePath() + "/";
+    const bool stage2 = IsStage2(exeFolder);
+    // Nothing is stopped here: stage 1 stops nothing at all, stage 2 only
+    // after the question is answered, and only its installation's programs.
+    if (stage2) return RunUninstall(exeFolder, folders, dialogs, error, notes);
+    const QString copy = PrepareStage2(exePath, tempBase);
+    return !copy.isEmpty() && startCopy && startCopy(copy) ? Outcome::CopyStarted : Outcome::Failed;
 }
 
 }  // namespace uninstall

@@ -387,7 +387,7 @@ TEST(UninstallProcesses, EndsSuiteProgramsByExactName) {
         pids << pid;
     }
     for (int i = 0; i < 100 && !(alive(pids[0]) && alive(pids[1]) && alive(pids[2])); ++i) QThread::msleep(20);
-    uninstall::KillSuiteProcesses(folder, folder);
+    uninstall::KillSuiteProcesses(folder);
     EXPECT_FALSE(alive(pids[0]));
     EXPECT_FALSE(alive(pids[1]));
     EXPECT_TRUE(alive(pids[2]));
@@ -411,7 +411,7 @@ TEST(UninstallProcesses, StopsTheDatabaseServerBesideTheProgram) {
     ASSERT_TRUE(alive(pid));
     EXPECT_TRUE(uninstall::IsOwnDatabaseServer(pid, q(mysql / "mysqld.pid")));
     EXPECT_FALSE(uninstall::IsOwnDatabaseServer(pid, q(l.root.path() / "other" / "mysqld.pid")));
-    const uninstall::SuiteStop stop = uninstall::KillSuiteProcesses(q(l.install), q(l.install));
+    const uninstall::SuiteStop stop = uninstall::KillSuiteProcesses(q(l.install));
     EXPECT_EQ(stop.server.state, uninstall::ServerStop::Stopped);
     EXPECT_EQ(stop.server.pid, pid);
     EXPECT_TRUE(stop.notes().isEmpty());
@@ -501,6 +501,90 @@ TEST(UninstallProcesses, WatchdogStopsBeforeTheFilesGo) {
     EXPECT_FALSE(fs::exists(l.install / "started.log"));
     EXPECT_FALSE(fs::exists(l.install / "Vardeliq"));
     EXPECT_TRUE(watchdog::FindProcessIdsUnder("Vardeliq", q(l.root.path())).isEmpty());
+    if (daemon.state() != QProcess::NotRunning) daemon.kill();
+}
+
+// Two installations side by side, each with its watchdog, database server
+// and card service running. Uninstalling one stops nothing before the
+// question is answered (a Cancel leaves it running as it was), and then
+// only what runs from its own folder.
+TEST(UninstallProcesses, TwoInstallationsSideBySide) {
+    Layout l;
+    const fs::path mine = l.install, other = l.root.path() / "Vardeliq2";
+    writeFile(other / "Vardeliq", "program");
+    writeFile(other / "UnInstall", "uninstaller");
+    const fs::path runtime = l.root.path() / "run";
+    fs::create_directories(runtime);
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+
+    // This installation's watchdog is the real one (it answers the stop
+    // command); it probes only after ten minutes.
+    fs::copy_file(testkit::buildProgramFolder() / "VexaDaemon", mine / "VexaDaemon");
+    writeFile(mine / "iniconfig" / "DravikConfig.ini", "[Con]\nRunFlag=0\nIntval=600000\n");
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", q(runtime));
+    daemon.setProcessEnvironment(env);
+    daemon.start(q(mine / "VexaDaemon"), {});
+    ASSERT_TRUE(daemon.waitForStarted(10000));
+
+    // Stand-ins under the real names: card service, database server (named
+    // by its pid file) and, for the other installation, its watchdog.
+    auto standIn = [&](const fs::path& exe, const QStringList& args) {
+        fs::create_directories(exe.parent_path());
+        fs::copy_file(VQ_STANDIN_PROGRAM, exe);
+        qint64 pid = 0;
+        EXPECT_TRUE(QProcess::startDetached(q(exe), args, q(exe.parent_path()), &pid));
+        for (int i = 0; i < 100 && !alive(pid); ++i) QThread::msleep(20);
+        return pid;
+    };
+    auto server = [&](const fs::path& install) {
+        const fs::path pidFile = install / "MySql" / "mysqld.pid";
+        const qint64 pid = standIn(install / "MySql" / "bin" / "mariadbd", {"--pid-file=" + q(pidFile), "120"});
+        writeFile(pidFile, std::to_string(pid) + "\n");
+        return pid;
+    };
+    const qint64 myCard = standIn(mine / "IDC" / "IDLectorim", {"120"});
+    const qint64 myServer = server(mine);
+    const qint64 otherCard = standIn(other / "IDC" / "IDLectorim", {"120"});
+    const qint64 otherServer = server(other);
+    const qint64 otherWatchdog = standIn(other / "VexaDaemon", {"120"});
+    const qint64 myWatchdog = daemon.processId();
+    const QList<qint64> all = {myWatchdog, myServer, myCard, otherCard, otherServer, otherWatchdog};
+    for (qint64 pid : all) ASSERT_TRUE(alive(pid)) << pid;
+
+    // Stage 1 only hands over to its copy.
+    const fs::path tmp = l.root.path() / "tmp";
+    fs::create_directories(tmp);
+    QString copy, error;
+    const auto start = [&copy](const QString& c) { return copy = c, true; };
+    EXPECT_EQ(uninstall::RunProgram(q(mine / "UnInstall"), q(tmp), {}, answers(true, false), start, &error),
+              uninstall::Outcome::CopyStarted);
+    ASSERT_FALSE(copy.isEmpty());
+    for (qint64 pid : all) EXPECT_TRUE(alive(pid)) << pid;
+
+    // Stage 2, cancelled.
+    EXPECT_EQ(uninstall::RunProgram(copy, q(tmp), {}, answers(false, false), start, &error),
+              uninstall::Outcome::Cancelled);
+    for (qint64 pid : all) EXPECT_TRUE(alive(pid)) << pid;
+    EXPECT_EQ(ini::readString((mine / "iniconfig" / "DravikConfig.ini").string(), "Con", "RunFlag", ""), "0");
+
+    // Stage 2, confirmed: this installation's programs go, the other's stay.
+    QStringList notes;
+    EXPECT_EQ(uninstall::RunProgram(copy, q(tmp), {}, answers(true, false), start, &error, &notes),
+              uninstall::Outcome::Removed)
+        << error.toStdString();
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+    EXPECT_TRUE(daemon.waitForFinished(5000));
+    EXPECT_FALSE(alive(myServer));
+    EXPECT_FALSE(alive(myCard));
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(alive(otherCard));
+    EXPECT_TRUE(alive(otherServer));
+    EXPECT_TRUE(alive(otherWatchdog));
+    for (const char* name : {"IDLectorim", "mariadbd", "VexaDaemon"}) watchdog::KillTask(name, q(other));
+    EXPECT_FALSE(alive(otherCard));
     if (daemon.state() != QProcess::NotRunning) daemon.kill();
 }
 
