@@ -39,9 +39,48 @@ bool enableAutostart(const QString& program) {
     return f.commit();
 }
 
-bool disableAutostart() {
+QString autostartProgram() {
+    QFile f(autostartEntryPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString exec;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Exec=")) exec = QString::fromUtf8(line.mid(5)).trimmed();
+    // The desktop-entry string level first, then the quoting of execQuoted().
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar next = i + 1 < exec.size() ? exec[i + 1] : QChar();
+        if (exec[i] != '\\' || !QStringLiteral("\\stnr").contains(next)) {
+            value += exec[i];
+            continue;
+        }
+        ++i;
+        value += next == 's' ? QChar(' ') : next == 't' ? QChar('\t') : next == 'n' ? QChar('\n')
+                 : next == 'r' ? QChar('\r') : next;
+    }
+    if (!value.startsWith('"')) return value.section(' ', 0, 0);
+    QString program;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        if (value[i] == '"') return program;
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        program += value[i];
+    }
+    return {};  // no closing quote
+}
+
+bool disableAutostart(const QString& onlyUnder) {
     const QString path = autostartEntryPath();
-    return !QFile::exists(path) || QFile::remove(path);
+    if (!QFile::exists(path)) return true;
+    if (!onlyUnder.isEmpty()) {
+        const QString program = autostartProgram();
+        if (!QDir::isAbsolutePath(program)) return false;
+        const QString folder = QDir::cleanPath(onlyUnder) + "/";
+        const QString canonicalFolder = QDir(onlyUnder).canonicalPath() + "/";
+        const QString canonical = QFileInfo(program).canonicalFilePath();
+        const bool inside = QDir::cleanPath(program).startsWith(folder) ||
+                            (!canonical.isEmpty() && canonicalFolder.size() > 1 && canonical.startsWith(canonicalFolder));
+        if (!inside) return false;
+    }
+    return QFile::remove(path);
 }
 
 }  // namespace app

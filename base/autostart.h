@@ -10,7 +10,10 @@ QString autostartEntryPath();
 // Writes the entry for `program` (made when missing). False when it cannot
 // be written.
 bool enableAutostart(const QString& program);
-// Removes the entry; true when none is left.
-bool disableAutostart();
+// The program the entry starts (its Exec value unquoted), or "".
+QString autostartProgram();
+// Removes the entry; true when none is left. With a non-empty `onlyUnder`
+// only an entry whose program lies inside that folder is removed.
+bool disableAutostart(const QString& onlyUnder = {});
 
 }  // namespace app

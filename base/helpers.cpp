@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <QUuid>
+#include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -313,16 +314,29 @@ QString ResolvePicturePath(const QString& path) {
     return QFileInfo::exists(moved) ? moved : QString();
 }
 
-bool ConvertBmpToJpeg(const QString& bmpFile, const QString& jpegFile, int quality) {
-    if (!QFileInfo::exists(bmpFile)) return false;
-    QImage img(bmpFile);
-    if (img.isNull()) return false;
-    img = img.convertToFormat(QImage::Format_RGB888);
-    FILE* out = std::fopen(QFile::encodeName(jpegFile).constData(), "wb");
-    if (!out) return false;
+namespace {
+
+// libjpeg's error exit returns here instead of ending the program.
+struct JpegErrorManager {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Writes an RGB888 image to `out`; false on any libjpeg error. Only plain
+// objects live between setjmp and the error exit.
+bool writeJpeg(const QImage& img, FILE* out, int quality) {
     jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
+    JpegErrorManager jerr{};
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = jpegErrorExit;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, out);
     cinfo.image_width = static_cast<JDIMENSION>(img.width());
@@ -330,7 +344,7 @@ bool ConvertBmpToJpeg(const QString& bmpFile, const QString& jpegFile, int quali
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(img.constScanLine(static_cast<int>(cinfo.next_scanline)));
@@ -338,7 +352,25 @@ bool ConvertBmpToJpeg(const QString& bmpFile, const QString& jpegFile, int quali
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
+    return true;
+}
+
+}  // namespace
+
+bool ConvertBmpToJpeg(const QString& bmpFile, const QString& jpegFile, int quality) {
+    if (!QFileInfo::exists(bmpFile)) return false;
+    QImage img(bmpFile);
+    if (img.isNull()) return false;
+    if (img.width() > JPEG_MAX_DIMENSION || img.height() > JPEG_MAX_DIMENSION) return false;
+    img = img.convertToFormat(QImage::Format_RGB888);
+    FILE* out = std::fopen(QFile::encodeName(jpegFile).constData(), "wb");
+    if (!out) return false;
+    const bool written = writeJpeg(img, out, std::clamp(quality, 1, 100));
+    if (std::fclose(out) != 0 || !written) {
+        // A partial picture is not left behind (a device is not removed).
+        if (QFileInfo(jpegFile).isFile()) QFile::remove(jpegFile);
+        return false;
+    }
     return QFileInfo::exists(jpegFile);
 }
 

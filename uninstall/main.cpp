@@ -18,16 +18,6 @@ int main(int argc, char** argv) {
     }
     TForm1 form;  // never shown
     const QString exeFolder = QApplication::applicationDirPath() + "/";
-    const bool stage2 = uninstall::IsStage2(exeFolder);
-    const QString install = uninstall::CheckedInstallFolder(stage2 ? uninstall::ReadInstallFolder(exeFolder) : exeFolder);
-    uninstall::KillSuiteProcesses(install);
-    if (!stage2) {
-        const QString copy = uninstall::PrepareStage2(QApplication::applicationFilePath(), QDir::tempPath());
-        if (copy.isEmpty()) return 1;
-        for (int attempt = 0; attempt < 3; ++attempt)
-            if (QProcess::startDetached(copy, {}, QFileInfo(copy).absolutePath())) return 0;
-        return 1;
-    }
     uninstall::Dialogs dialogs;
     dialogs.confirmUninstall = [] {
         return QMessageBox::warning(nullptr, "警告", "您确定要卸载吗？", QMessageBox::Ok | QMessageBox::Cancel,
@@ -37,10 +27,17 @@ int main(int argc, char** argv) {
         return QMessageBox::warning(nullptr, "警告", "是否保留配置项和数据库，请确认？",
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
+    const auto startCopy = [](const QString& copy) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (QProcess::startDetached(copy, {}, QFileInfo(copy).absolutePath())) return true;
+        return false;
+    };
     QString error;
     QStringList notes;
-    const auto outcome =
-        uninstall::RunUninstall(exeFolder, uninstall::ShellFolders::current(), dialogs, &error, &notes);
+    const bool stage2 = uninstall::IsStage2(exeFolder);
+    const auto outcome = uninstall::RunProgram(QApplication::applicationFilePath(), QDir::tempPath(),
+                                               uninstall::ShellFolders::current(), dialogs, startCopy, &error, &notes);
+    if (!stage2) return outcome == uninstall::Outcome::CopyStarted ? 0 : 1;
     const auto names = uninstall::ReadShortcutNames(exeFolder + "regClient.ini");
     switch (outcome) {
         case uninstall::Outcome::Removed:
@@ -52,6 +49,7 @@ int main(int argc, char** argv) {
             QMessageBox::warning(nullptr, "警告", (QStringList(error) << notes).join('\n'));
             break;
         case uninstall::Outcome::Cancelled:
+        case uninstall::Outcome::CopyStarted:
             break;
     }
     return 0;

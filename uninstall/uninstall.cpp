@@ -205,11 +205,12 @@ QStringList SuiteStop::notes() const {
     return out;
 }
 
-SuiteStop KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder) {
+SuiteStop KillSuiteProcesses(const QString& installFolder) {
     SuiteStop r;
-    if (!installFolder.isEmpty()) r.watchdog = StopWatchdog(installFolder);
-    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, onlyUnder);
-    if (!installFolder.isEmpty()) r.server = StopDatabaseServer(installFolder);
+    if (installFolder.isEmpty()) return r;
+    r.watchdog = StopWatchdog(installFolder);
+    for (const QString& name : SuiteProcessNames()) watchdog::KillTask(name, installFolder);
+    r.server = StopDatabaseServer(installFolder);
     return r;
 }
 
@@ -265,33 +266,55 @@ QString ReadInstallFolder(const QString& exeFolder) {
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
-void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names) {
+void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names, const QString& installFolder) {
     if (!folders.applications.isEmpty()) {
         const QString group = withoutSlash(folders.applications) + "/" + names.groupName;
         DeleteFolderTree(group);
         QFile::remove(group + "/Vardeliq.desktop");
     }
     if (!folders.desktop.isEmpty()) QFile::remove(withoutSlash(folders.desktop) + "/" + names.softName + ".desktop");
-    app::disableAutostart();
+    if (!installFolder.isEmpty()) app::disableAutostart(installFolder);
 }
+
+namespace {
+
+const char* const kKeptFolders[] = {"Data", "iniconfig", "PerPic", "SaveFacePic", "MySql"};
+
+// True when `held` has an entry (at any depth) that `other` lacks.
+bool holdsMore(const fs::path& held, const fs::path& other) {
+    std::error_code ec;
+    for (fs::directory_iterator it(held, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path there = other / it->path().filename();
+        std::error_code e;
+        if (!fs::exists(fs::symlink_status(there, e))) return true;
+        if (it->is_directory(e) && !it->is_symlink(e) && holdsMore(it->path(), there)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool KeepDataAndRemove(const QString& installFolder, QString* error) {
     const QString install = withoutSlash(installFolder);
     const QString bak = install + "bak";
-    if (!DeleteFolderTree(bak)) {
+    // A backup holding kept data the installation has lost (an earlier run
+    // whose removal stopped half-way) is the only copy: it is added to.
+    bool onlyCopy = false;
+    for (const char* sub : kKeptFolders)
+        onlyCopy = onlyCopy || holdsMore(toPath(bak + "/" + sub), toPath(install + "/" + sub));
+    if (!onlyCopy && !DeleteFolderTree(bak)) {
         if (error) *error = bak + " 无法删除";
         return false;
     }
     for (const char* sub : {"iniconfig", "Data", "MySql"}) QDir().mkpath(bak + "/" + sub);
     bool ok = true;
-    for (const char* sub : {"Data", "iniconfig", "PerPic", "SaveFacePic", "MySql"})
-        ok = CopyFolder(install + "/" + sub, bak + "/" + sub) && ok;
+    for (const char* sub : kKeptFolders) ok = CopyFolder(install + "/" + sub, bak + "/" + sub) && ok;
     if (!ok) {
         if (error) *error = "备份未完成, 安装目录未删除: " + bak;
         return false;
     }
     if (!DeleteFolderTree(install)) {
-        if (error) *error = install + " 无法删除";
+        if (error) *error = install + " 无法删除, 备份保留在 " + bak;
         return false;
     }
     if (!QDir().rename(bak, install)) {
@@ -304,7 +327,6 @@ bool KeepDataAndRemove(const QString& installFolder, QString* error) {
 Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
                      QString* error, QStringList* notes) {
     if (!dialogs.confirmUninstall || !dialogs.confirmUninstall()) return Outcome::Cancelled;
-    RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"));
     const QString named = ReadInstallFolder(exeFolder);
     const QString install = CheckedInstallFolder(named);
     if (install.isEmpty()) {
@@ -312,19 +334,32 @@ Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, cons
         return Outcome::Refused;
     }
     // Nothing of the installation may run while its files go.
-    const SuiteStop stop = KillSuiteProcesses(install, install);
+    const SuiteStop stop = KillSuiteProcesses(install);
     if (notes) *notes << stop.notes();
     if (stop.server.state == ServerStop::Failed) {
         if (error) *error = stop.server.text;
         return Outcome::Failed;
     }
-    if (dialogs.keepData && dialogs.keepData())
-        return KeepDataAndRemove(install, error) ? Outcome::Kept : Outcome::Failed;
-    if (!DeleteFolderTree(install)) {
-        if (error) *error = install + " 无法删除";
+    const bool keep = dialogs.keepData && dialogs.keepData();
+    if (keep ? !KeepDataAndRemove(install, error) : !DeleteFolderTree(install)) {
+        if (error && !keep) *error = install + " 无法删除";
         return Outcome::Failed;
     }
-    return Outcome::Removed;
+    // The shortcuts go with the installation, not before.
+    RemoveShortcuts(folders, ReadShortcutNames(exeFolder + "regClient.ini"), install);
+    return keep ? Outcome::Kept : Outcome::Removed;
+}
+
+Outcome RunProgram(const QString& exePath, const QString& tempBase, const ShellFolders& folders,
+                   const Dialogs& dialogs, const std::function<bool(const QString& copy)>& startCopy,
+                   QString* error, QStringList* notes) {
+    const QString exeFolder = QFileInfo(exePath).absolutePath() + "/";
+    const bool stage2 = IsStage2(exeFolder);
+    // Nothing is stopped here: stage 1 stops nothing at all, stage 2 only
+    // after the question is answered, and only its installation's programs.
+    if (stage2) return RunUninstall(exeFolder, folders, dialogs, error, notes);
+    const QString copy = PrepareStage2(exePath, tempBase);
+    return !copy.isEmpty() && startCopy && startCopy(copy) ? Outcome::CopyStarted : Outcome::Failed;
 }
 
 }  // namespace uninstall

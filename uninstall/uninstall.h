@@ -53,17 +53,16 @@ struct ServerStop {
 // process leaves that process alone: StalePidFile.
 ServerStop StopDatabaseServer(const QString& installFolder);
 
-// Everything the suite runs from an installation, in order: the watchdog
-// (always only that of installFolder), the programs of SuiteProcessNames()
-// (a non-empty `onlyUnder` limits them to executables inside it), the
-// database server of installFolder.
+// Everything the suite runs from an installation, in order: its watchdog,
+// the programs of SuiteProcessNames() whose executables lie inside
+// installFolder, its database server. Nothing for an empty folder.
 struct SuiteStop {
     WatchdogStop watchdog;
     ServerStop server;
     // Lines for the user: a stale pid file, a server that did not stop.
     QStringList notes() const;
 };
-SuiteStop KillSuiteProcesses(const QString& installFolder, const QString& onlyUnder = {});
+SuiteStop KillSuiteProcesses(const QString& installFolder);
 
 // Copies source into target; existing target files are kept. Symbolic links
 // are copied as links. False when some entry could not be copied (the rest
@@ -87,13 +86,16 @@ bool IsStage2(const QString& exeFolder);
 // The installation folder from the marker's first line.
 QString ReadInstallFolder(const QString& exeFolder);
 
-// Removes the menu group, the desktop entry and the autostart entry.
-void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names);
+// Removes the menu group, the desktop entry and the autostart entry (the
+// latter only when it starts a program inside installFolder).
+void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names, const QString& installFolder);
 
 // Keeps Data, iniconfig, PerPic, SaveFacePic and MySql: copies them to the
 // sibling folder installFolder + "bak", removes the installation folder and
 // renames the sibling to its name. Nothing is removed when a copy failed;
-// `error` then says so.
+// `error` then says so. A sibling left by an earlier run is made anew, unless
+// it holds kept data the installation lacks: then it is added to. A removal
+// that fails says that the sibling holds the data.
 bool KeepDataAndRemove(const QString& installFolder, QString* error);
 
 // Answers of the user; true for OK / Yes.
@@ -101,12 +103,21 @@ struct Dialogs {
     std::function<bool()> confirmUninstall;  // "您确定要卸载吗？"
     std::function<bool()> keepData;          // "是否保留配置项和数据库，请确认？"
 };
-enum class Outcome { Cancelled, Removed, Kept, Refused, Failed };
-// Stage 2 after the processes were ended: shortcuts; then what still runs
-// from the installation folder is ended (KillSuiteProcesses limited to it);
-// then the installation folder goes (kept data or not). `error` explains
-// Refused/Failed; `notes` gets the lines of SuiteStop::notes().
+enum class Outcome { Cancelled, Removed, Kept, Refused, Failed, CopyStarted };
+// Stage 2, once "您确定要卸载吗？" is answered OK: what runs from the
+// installation folder is ended (KillSuiteProcesses); then the
+// installation folder goes (kept data or not), and once it is gone the
+// shortcuts. `error` explains Refused/Failed; `notes` gets the lines of
+// SuiteStop::notes().
 Outcome RunUninstall(const QString& exeFolder, const ShellFolders& folders, const Dialogs& dialogs,
                      QString* error, QStringList* notes = nullptr);
+
+// The program after its check for a running main program, run as `exePath`.
+// Stage 1 (no marker beside it): the copy is prepared under tempBase and
+// handed to startCopy; CopyStarted, or Failed. Stage 2: RunUninstall.
+// Nothing is stopped before the answer to the first question.
+Outcome RunProgram(const QString& exePath, const QString& tempBase, const ShellFolders& folders,
+                   const Dialogs& dialogs, const std::function<bool(const QString& copy)>& startCopy,
+                   QString* error, QStringList* notes = nullptr);
 
 }  // namespace uninstall

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -106,9 +105,10 @@ Settings ReadSettings(const QString& iniPath) {
 }
 
 bool StartMainProgram(const QString& appDir) {
-    QString exe = appDir + Watchdog::mainProgram();
-    if (!QFileInfo(exe).isExecutable()) exe = QStandardPaths::findExecutable(Watchdog::mainProgram());
-    if (exe.isEmpty()) return false;
+    // Only this installation's copy: another one (found on PATH, say) has
+    // other settings and another watchdog.
+    const QString exe = appDir + Watchdog::mainProgram();
+    if (!QFileInfo(exe).isExecutable()) return false;
     return QProcess::startDetached(exe, {}, appDir);
 }
 
@@ -175,11 +175,18 @@ Watchdog::StepResult Watchdog::secondStep(const QDateTime& now) {
         ini::writeString(ini, "Con", "RunFlag", "0");
         return StepResult::Quit;
     }
-    if (now.time().toString("hh:mm:ss") != "02:00:00") return StepResult::Continue;
+    // Due at the first step at or after 02:00 of a day not closed yet: a late
+    // or swallowed tick does not skip the night. Started after 02:00, the
+    // watchdog counts that day as closed.
+    const bool afterTwo = now.time() >= QTime(2, 0);
+    if (firstStep_ && afterTwo) closedDay_ = now.date();
+    firstStep_ = false;
+    if (!afterTwo || closedDay_ == now.date()) return StepResult::Continue;
     // A stop command that has just come is read by the next step.
     if (!ini::writeStringUnless(ini, "Con", "RunFlag", "1", "2") &&
         ini::readString(ini, "Con", "RunFlag", "0") == "2")
         return StepResult::Continue;
+    closedDay_ = now.date();
     if (hooks_.kill) hooks_.kill(mainProgram());
     if (hooks_.sleep) hooks_.sleep(3000);
     log("定时关闭应用", now.addMSecs(3000));

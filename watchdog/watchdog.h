@@ -63,7 +63,9 @@ public:
     int retryDelayMs() const;
 
     enum class StepResult { Continue, Quit, NightlyClose };
-    // The one-second step: RunFlag "2" asks to quit; 02:00:00 ends the main program.
+    // The one-second step: RunFlag "2" asks to quit; the first step at or
+    // after 02:00 of a day not closed yet ends the main program (once a day;
+    // a watchdog started after 02:00 waits for the next night).
     StepResult secondStep(const QDateTime& now);
 
     // Lines shown in the log view (stamped); cleared when over 500 at a probe.
@@ -84,10 +86,13 @@ private:
     Hooks hooks_;
     int successCount_ = 0;
     int failuresInARow_ = 0;
+    bool firstStep_ = true;
+    QDate closedDay_;  // the day of the last nightly close
     QStringList memo_;
 };
 
-// Starts the main program from appDir (else from PATH), detached, no arguments.
+// Starts the main program of appDir, detached, no arguments; false (nothing
+// started) when appDir has none.
 bool StartMainProgram(const QString& appDir);
 
 }  // namespace watchdog

@@ -1,6 +1,7 @@
 // Shared run-time helpers: text, dates, processes, pictures, terminal table.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include "base/helpers.h"
@@ -182,6 +184,59 @@ TEST(Pictures, ResolvesMovedProgramFolderAndConvertsBitmaps) {
     EXPECT_EQ(back.size(), img.size());
     EXPECT_NEAR(back.pixelColor(10, 10).red(), 200, 8);
     EXPECT_FALSE(app::ConvertBmpToJpeg(bmp + ".missing", jpg, 90));
+}
+
+// What libjpeg cannot write gives false and leaves the caller running: a
+// size over its limit, a full device, a file that cannot grow. The bitmap
+// stays; no partial picture is left behind.
+TEST(BmpToJpeg, FailuresReturnFalseAndLeaveNoPartialFile) {
+    testkit::TempProgramFolder pf;
+    const auto path = [&](const char* name) { return QString::fromStdString((pf.path() / name).string()); };
+    const struct {
+        const char* name;
+        int w, h;
+        bool noise;
+        const char* target;  // "" = a file in the temporary folder
+        rlim_t sizeLimit;    // 0 = none
+        bool ok;
+    } cases[] = {
+        {"widest", 65500, 1, false, "", 0, true},
+        {"too wide", 65501, 1, false, "", 0, false},
+        {"too tall", 1, 65501, false, "", 0, false},
+        {"full device", 600, 400, true, "/dev/full", 0, false},
+        {"file cannot grow", 600, 400, true, "", 16384, false},
+    };
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img(c.w, c.h, QImage::Format_RGB888);
+        img.fill(QColor(10, 120, 230));
+        if (c.noise)
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) img.setPixel(x, y, QRandomGenerator::global()->generate());
+        const QString bmp = path("card.bmp");
+        ASSERT_TRUE(img.save(bmp, "BMP"));
+        const QString jpg = *c.target ? QString(c.target) : path("card.jpg");
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        if (c.sizeLimit) {
+            rlimit small = old;
+            small.rlim_cur = c.sizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const bool ok = app::ConvertBmpToJpeg(bmp, jpg, 100);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(QFile::exists(bmp));
+        if (!*c.target) {
+            EXPECT_EQ(QFile::exists(jpg), c.ok);
+        }
+        if (c.ok) {
+            EXPECT_EQ(QImage(jpg).size(), img.size());
+        }
+        QFile::remove(path("card.jpg"));
+    }
+    EXPECT_TRUE(QFile::exists("/dev/full"));
 }
 
 }  // namespace

@@ -102,19 +102,23 @@ int32_t PrepareNetImage(int32_t level, const uint8_t* pixels, int W, int H, int 
             convert(format, pixels, W, H);
             return kSuccess;
         }
-        const size_t luma = size_t(W) * H;
+        // Chroma planes of (W/2) x (H/2) by the image layout (the same
+        // offsets as W*H/4 and W*H*5/4 for even sizes).
+        const size_t luma = size_t(W) * H, cw = size_t(W / 2), ch = size_t(H / 2), chroma = cw * ch;
         std::vector<uint8_t> planes;
         const uint8_t* c1 = pixels + luma;
-        const uint8_t* c2 = pixels + luma * 5 / 4;
+        const uint8_t* c2 = c1 + chroma;
         if (format >= 5) {
-            // Split the interleaved chroma into two planes (even bytes first).
-            planes.resize(luma / 2);
-            for (size_t i = 0; i < luma / 4; ++i) {
-                planes[i] = pixels[luma + 2 * i];
-                planes[luma / 4 + i] = pixels[luma + 2 * i + 1];
-            }
+            // Split the interleaved chroma, H/2 rows of W bytes, into two
+            // planes (even bytes first).
+            planes.resize(2 * chroma);
+            for (size_t r = 0; r < ch; ++r)
+                for (size_t i = 0; i < cw; ++i) {
+                    planes[r * cw + i] = pixels[luma + r * size_t(W) + 2 * i];
+                    planes[chroma + r * cw + i] = pixels[luma + r * size_t(W) + 2 * i + 1];
+                }
             c1 = planes.data();
-            c2 = planes.data() + luma / 4;
+            c2 = planes.data() + chroma;
         }
         std::vector<uint8_t> buf(size_t(nw) * nh * 3 / 2);
         const size_t nluma = size_t(nw) * nh;

@@ -147,10 +147,11 @@ int32_t CropPlanar420(const uint8_t* src, int srcW, int srcH, int srcStride, uin
     int32_t s = CropImage(src, srcW, srcH, srcStride, dst, x, y, w, h, dstStride, 1);
     if (s != kSuccess) return s;
     const int cs = srcStride / 2, ds = dstStride / 2;
+    // Each chroma plane has H/2 rows of stride/2 bytes.
     const uint8_t* c1 = src + size_t(srcH) * srcStride;
-    const uint8_t* c2 = c1 + size_t(srcH) * srcStride / 4;
+    const uint8_t* c2 = c1 + size_t(srcH / 2) * cs;
     uint8_t* d1 = dst + size_t(h) * dstStride;
-    uint8_t* d2 = d1 + size_t(h) * dstStride / 4;
+    uint8_t* d2 = d1 + size_t(h / 2) * ds;
     for (int r = 0; r < h / 2; ++r) {
         std::memcpy(d1 + size_t(r) * ds, c1 + size_t(y / 2 + r) * cs + x / 2, size_t(w / 2));
         std::memcpy(d2 + size_t(r) * ds, c2 + size_t(y / 2 + r) * cs + x / 2, size_t(w / 2));

@@ -2,6 +2,7 @@
 // stand-in models: score rule, thresholds, alignment and face selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +363,156 @@ TEST_F(FaceFunctions, FeatureExtractionHandleAndRecords) {
     EXPECT_EQ(feature[200], 0.f);
     EXPECT_EQ(cvFaceExtDetAlignFeature(h, &oneImg, 0, &status, &box, &pose, nullptr), 3);
     EXPECT_EQ(cvDestroyFaceExtHandle(h), 0);
+}
+
+// 4:2:0 images laid out as the callers hand them: luma, then planar chroma
+// of two (W/2) x (H/2) planes, or semi-planar chroma of H/2 rows of W bytes
+// (for an odd W the last byte of a row is no pair). Chroma bytes are taken
+// from u(row) and v(row); what belongs to no plane is 0.
+std::vector<uint8_t> yuv420(int format, int W, int H, uint8_t luma, const std::function<uint8_t(int)>& u,
+                            const std::function<uint8_t(int)>& v) {
+    const int cw = W / 2, ch = H / 2;
+    const size_t lumaSize = size_t(W) * H;
+    std::vector<uint8_t> img(lumaSize + (format >= 5 ? size_t(ch) * W : 2 * size_t(cw) * ch), 0);
+    std::fill(img.begin(), img.begin() + std::ptrdiff_t(lumaSize), luma);
+    uint8_t* c = img.data() + lumaSize;
+    for (int r = 0; r < ch; ++r)
+        for (int i = 0; i < cw; ++i) {
+            if (format >= 5) {
+                c[size_t(r) * W + 2 * i] = format == 5 ? u(r) : v(r);
+                c[size_t(r) * W + 2 * i + 1] = format == 5 ? v(r) : u(r);
+            } else {
+                c[size_t(r) * cw + i] = format == 4 ? u(r) : v(r);
+                c[size_t(cw) * ch + size_t(r) * cw + i] = format == 4 ? v(r) : u(r);
+            }
+        }
+    return img;
+}
+
+uint64_t fnv1a(const uint8_t* p, size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+constexpr int kYuvFormats[] = {CV_IMAGE_YV12, CV_IMAGE_I420, CV_IMAGE_NV12, CV_IMAGE_NV21};
+
+}  // namespace
+
+namespace vexa {
+int32_t PrepareNetImage(int32_t level, const uint8_t* pixels, int W, int H, int format, int nw, int nh, int C,
+                        uint8_t* scratch, const uint8_t** src);
+}  // namespace vexa
+
+namespace {
+
+// A picture of one colour gives the net the same bytes at every size, odd
+// ones included: the chroma planes are taken where the layout puts them.
+TEST(FaceYuv420, OddSizesTakeThePlanesByTheLayout) {
+    const auto u = [](int) { return uint8_t(60); };
+    const auto v = [](int) { return uint8_t(190); };
+    for (int format : kYuvFormats) {
+        std::vector<uint8_t> want(32 * 32 * 3), got(32 * 32 * 3);
+        const uint8_t* src = nullptr;
+        const auto even = yuv420(format, 64, 48, 120, u, v);
+        ASSERT_EQ(PrepareNetImage(0, even.data(), 64, 48, format, 32, 32, 3, want.data(), &src), 0);
+        std::memcpy(want.data(), src, want.size());
+        for (const auto& [W, H] : {std::pair{65, 49}, {64, 49}, {65, 48}, {641, 481}, {640, 479}}) {
+            SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(W) + " x " + std::to_string(H));
+            const auto img = yuv420(format, W, H, 120, u, v);
+            ASSERT_EQ(PrepareNetImage(0, img.data(), W, H, format, 32, 32, 3, got.data(), &src), 0);
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), src));
+        }
+    }
+}
+
+// Even sizes give the net the bytes they gave before the odd sizes were
+// mended (checksums of those bytes).
+TEST(FaceYuv420, EvenSizesGiveTheNetTheSameBytesAsBefore) {
+    const struct {
+        int format, W, H;
+        uint64_t sum;
+    } rows[] = {
+        {CV_IMAGE_YV12, 100, 80, 15524315563057429336ull}, {CV_IMAGE_I420, 100, 80, 10309478491909888248ull},
+        {CV_IMAGE_NV12, 100, 80, 2637240444946880479ull},  {CV_IMAGE_NV21, 100, 80, 9524688288738185254ull},
+        {CV_IMAGE_NV12, 66, 34, 2338569338803528443ull},   {CV_IMAGE_I420, 66, 34, 12501880561636318978ull},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.format) + ": " + std::to_string(r.W) + " x " + std::to_string(r.H));
+        std::vector<uint8_t> img(size_t(r.W) * r.H * 3 / 2);
+        for (size_t i = 0; i < img.size(); ++i) img[i] = uint8_t((i * 7919u) >> 3);
+        std::vector<uint8_t> out(32 * 32 * 3);
+        const uint8_t* src = nullptr;
+        ASSERT_EQ(PrepareNetImage(0, img.data(), r.W, r.H, r.format, 32, 32, 3, out.data(), &src), 0);
+        EXPECT_EQ(fnv1a(src, out.size()), r.sum);
+    }
+}
+
+// A crop reaching the last chroma row of an odd-size image reads that row,
+// not bytes past the image.
+TEST(FaceYuv420, CropsOfOddSizesReadTheirOwnChromaRows) {
+    for (int format : kYuvFormats) {
+        for (const auto& [W, H] : {std::pair{65, 49}, {64, 49}, {65, 48}, {64, 48}}) {
+            SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(W) + " x " + std::to_string(H));
+            const auto img = yuv420(format, W, H, 120, [](int r) { return uint8_t(10 + r); },
+                                    [](int r) { return uint8_t(110 + r); });
+            const int x = 32, y = 24, w = 32, h = 24;  // down to the last chroma row
+            std::vector<uint8_t> crop(size_t(w) * h * 3 / 2);
+            const int32_t s = format >= 5 ? CropSemiPlanar420(img.data(), W, H, W, crop.data(), x, y, w, h, w)
+                                          : CropPlanar420(img.data(), W, H, W, crop.data(), x, y, w, h, w);
+            ASSERT_EQ(s, 0);
+            const auto cropped = yuv420(format, w, h, 120, [](int r) { return uint8_t(10 + 12 + r); },
+                                        [](int r) { return uint8_t(110 + 12 + r); });
+            EXPECT_TRUE(crop == cropped);
+        }
+    }
+}
+
+// The public calls on odd sizes of every 4:2:0 format, buffers of exactly
+// the layout's size (the sanitizer build sees any byte read past them).
+TEST_F(FaceFunctions, OddSizeYuvImagesInDetectionAndFeatures) {
+    cvFaceDetHandle det = nullptr;
+    ASSERT_EQ(cvCreateFaceDetHandle(&det, path("VexaFDN.bin").c_str(), path("VexaFDM.bin").c_str(), 0.5f, 20), 0);
+    featureStandIn(16, 128).writePair(dir_.path(), "feat.net", "feat.model");
+    // 4:2:0 images are aligned on their luma: a one-channel aligner.
+    facemodel::NetBuilder gray("gray_aligner");
+    gray.input("data", 1, 1, 16, 16);
+    std::vector<float> landmarks;
+    for (int i = 0; i < 21; ++i) landmarks.insert(landmarks.end(), {2.f + float(i % 7) * 2.f, 3.f + float(i / 7) * 4.f});
+    for (const auto& [name, bias] : {std::pair{"a_landmarks", landmarks}, {"b_pose", {10.f, 14.f, -5.f}},
+                                     {"c_score", {0.1f, 0.9f}}}) {
+        auto& l = gray.layer("InnerProduct", name, {"data"}, {name});
+        const int m = int(bias.size());
+        l.mutable_inner_product_param()->set_num_output(uint32_t(m));
+        gray.blob(l, {m, 256}, std::vector<float>(size_t(m) * 256, 0.f));
+        gray.blob(l, {m}, bias);
+    }
+    gray.writePair(dir_.path(), "gray.net", "gray.model");
+    cvFaceVerifyHandle v = nullptr;
+    ASSERT_EQ(cvCreateFaceVerifyHandle(&v, path("gray.net").c_str(), path("gray.model").c_str(),
+                                       path("feat.net").c_str(), path("feat.model").c_str(), 20),
+              0);
+    for (int format : kYuvFormats) {
+        for (const auto& [W, H] : {std::pair{641, 481}, {640, 479}, {65, 49}}) {
+            SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(W) + " x " + std::to_string(H));
+            auto img = yuv420(format, W, H, 16, [](int) { return uint8_t(128); }, [](int) { return uint8_t(128); });
+            for (int y = 0; y < H / 2; ++y) std::memset(&img[size_t(y) * W], 235, size_t(W / 2));
+            const cvFaceImage image{img.data(), W, H, W, format};
+            cvFaceRect* faces = nullptr;
+            int n = -1;
+            EXPECT_EQ(cvFaceDet(det, &image, &faces, &n), 0);
+            cvDestroyFaceDetResults(faces);
+            const cvFaceRect corner[1] = {{W / 2, H / 2, W - 1, H - 1, W - 1 - W / 2, H - 1 - H / 2, 0, 0.9f}};
+            cvFaceFeature* feats = nullptr;
+            testing::internal::CaptureStdout();
+            const int status = cvFaceExtractFeature(v, &image, corner, 1, &feats, &n);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(status, 0);
+            cvDestroyFaceVerifyResults(feats);
+        }
+    }
+    EXPECT_EQ(cvDestroyFaceVerifyHandle(v), 0);
+    EXPECT_EQ(cvDestroyFaceDetHandle(det), 0);
 }
 
 TEST(FaceFeatureBoxes, EvenAndLandmarkBoxes) {

@@ -1,6 +1,7 @@
 // Uninstaller: settings names, folder copy and removal guards, the two
 // stages, shortcut removal, kept data, and the ending of stand-in programs
 // and of a private database server.
+#include "base/autostart.h"
 #include "base/inifile.h"
 #include "testing/testkit.h"
 #include "uninstall/uninstall.h"
@@ -15,7 +16,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +58,32 @@ struct Layout {
 uninstall::Dialogs answers(bool confirm, bool keep) {
     return {[confirm] { return confirm; }, [keep] { return keep; }};
 }
+
+// A file that cannot be removed while this lives (the immutable flag).
+class Unremovable {
+public:
+    explicit Unremovable(const fs::path& file) : file_(file) { ok_ = setFlag(true); }
+    ~Unremovable() { release(); }
+    bool ok() const { return ok_; }
+    void release() {
+        if (ok_) setFlag(false);
+        ok_ = false;
+    }
+
+private:
+    bool setFlag(bool on) {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    fs::path file_;
+    bool ok_ = false;
+};
 
 bool alive(qint64 pid) {
     QFile st("/proc/" + QString::number(pid) + "/stat");
@@ -147,21 +178,51 @@ TEST(UninstallStages, StageOneCopiesItselfWithMarkerAndNames) {
 TEST(UninstallShortcuts, GroupDesktopAndAutostartEntriesGo) {
     testkit::TempProgramFolder pf;
     const fs::path apps = pf.path() / "applications", desk = pf.path() / "Desktop", cfg = pf.path() / "config";
+    const fs::path install = pf.path() / "Vardeliq";
     setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     writeFile(apps / "Orvane" / "Vardeliq.desktop", "x");
     writeFile(apps / "Orvane" / "Tools" / "Sub.desktop", "x");
     writeFile(apps / "Other" / "o.desktop", "x");
     writeFile(desk / "门禁.desktop", "x");
     writeFile(desk / "else.desktop", "x");
-    writeFile(cfg / "autostart" / "Dravik.desktop", "x");
+    ASSERT_TRUE(app::enableAutostart(q(install / "Vardeliq")));
     writeFile(cfg / "autostart" / "other.desktop", "x");
-    uninstall::RemoveShortcuts({q(desk), q(apps)}, {"门禁", "Orvane"});
+    uninstall::RemoveShortcuts({q(desk), q(apps)}, {"门禁", "Orvane"}, q(install));
     EXPECT_FALSE(fs::exists(apps / "Orvane"));
     EXPECT_FALSE(fs::exists(desk / "门禁.desktop"));
     EXPECT_FALSE(fs::exists(cfg / "autostart" / "Dravik.desktop"));
     EXPECT_TRUE(fs::exists(apps / "Other" / "o.desktop"));
     EXPECT_TRUE(fs::exists(desk / "else.desktop"));
     EXPECT_TRUE(fs::exists(cfg / "autostart" / "other.desktop"));
+}
+
+// The autostart entry goes only when it starts a program of the folder
+// being removed.
+TEST(UninstallShortcuts, AutostartEntryOfAnotherProgramStays) {
+    testkit::TempProgramFolder pf;
+    const fs::path cfg = pf.path() / "config", entry = cfg / "autostart" / "Dravik.desktop";
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    const fs::path install = pf.path() / "安装 $HOME \"q\"`x`\\";
+    const struct {
+        const char* name;
+        std::string program;  // written with enableAutostart; "" = the entry text below
+        std::string text;
+        bool removed;
+    } cases[] = {
+        {"own program", (install / "Vardeliq").string(), "", true},
+        {"own program in a sub-folder", (install / "bin" / "Vardeliq").string(), "", true},
+        {"another installation", (pf.path() / "Vardeliq2" / "Vardeliq").string(), "", false},
+        {"a folder named like it", install.string() + "x/Vardeliq", "", false},
+        {"a bare name", "Vardeliq", "", false},
+        {"no Exec", "", "[Desktop Entry]\nName=x\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.program.empty()) writeFile(entry, c.text);
+        else ASSERT_TRUE(app::enableAutostart(QString::fromStdString(c.program)));
+        uninstall::RemoveShortcuts({}, {}, q(install));
+        EXPECT_EQ(!fs::exists(entry), c.removed);
+    }
 }
 
 TEST(UninstallRun, KeepDataWithoutPerPicRebuildsAnOldBackup) {
@@ -207,6 +268,88 @@ TEST(UninstallRun, FailedBackupRemovesNothing) {
     EXPECT_EQ(readFile(l.root.path() / "Vardeliqbak" / "Data" / "DravikData.db"), "db");
 }
 
+// A removal that stops half-way leaves the data in the backup folder; a run
+// after it adds to that folder instead of starting it anew.
+TEST(UninstallRun, KeptDataSurvivesAFailedRemovalAndASecondRun) {
+    Layout l;
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    const fs::path bak = l.root.path() / "Vardeliqbak";
+    Unremovable stuck(l.install / "UnInstall");
+    if (!stuck.ok()) GTEST_SKIP() << "the immutable flag cannot be set here";
+    const fs::path stage = l.stage(l.install.string());
+    const QString bakText = q(bak);
+    auto kept = [&](const fs::path& rel, const std::string& content) {
+        return (fs::exists(l.install / rel) && readFile(l.install / rel) == content) ||
+               (fs::exists(bak / rel) && readFile(bak / rel) == content);
+    };
+    QString error;
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Failed);
+    EXPECT_TRUE(error.contains(bakText)) << error.toStdString();
+    EXPECT_TRUE(kept("Data/DravikData.db", "db"));
+    EXPECT_EQ(readFile(bak / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(bak / "SaveFacePic" / "a.jpg"), "face");
+    // Whatever of the kept folders the removal reached first is gone.
+    for (const char* sub : {"Data", "iniconfig", "SaveFacePic"}) fs::remove_all(l.install / sub);
+    ASSERT_TRUE(fs::exists(l.install / "UnInstall"));
+
+    error.clear();
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Failed);
+    EXPECT_TRUE(error.contains(bakText)) << error.toStdString();
+    EXPECT_EQ(readFile(bak / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(bak / "iniconfig" / "DravikConfig.ini"), "[Con]\nRunFlag=0\n");
+    EXPECT_EQ(readFile(bak / "SaveFacePic" / "a.jpg"), "face");
+    EXPECT_EQ(readFile(bak / "MySql" / "data" / "ibdata1"), "innodb");
+
+    // Once the entry can go, the kept data ends up in the installation folder.
+    stuck.release();
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Kept)
+        << error.toStdString();
+    EXPECT_FALSE(fs::exists(bak));
+    EXPECT_EQ(readFile(l.install / "Data" / "DravikData.db"), "db");
+    EXPECT_EQ(readFile(l.install / "iniconfig" / "DravikConfig.ini"), "[Con]\nRunFlag=0\n");
+    EXPECT_EQ(readFile(l.install / "SaveFacePic" / "a.jpg"), "face");
+    EXPECT_FALSE(fs::exists(l.install / "UnInstall"));
+}
+
+// The shortcuts stay while the installation does: a refused or failed run
+// leaves them; the run that removes it leaves another's autostart entry.
+TEST(UninstallRun, ShortcutsGoOnlyWithTheInstallation) {
+    Layout l;
+    const fs::path apps = l.root.path() / "applications", desk = l.root.path() / "Desktop",
+                   cfg = l.root.path() / "cfg", entry = cfg / "autostart" / "Dravik.desktop";
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    const uninstall::ShellFolders shell{q(desk), q(apps)};
+    writeFile(apps / "Vardeliq" / "Vardeliq.desktop", "x");
+    writeFile(desk / "Vardeliq.desktop", "x");
+    ASSERT_TRUE(app::enableAutostart(q(l.install / "Vardeliq")));
+    auto present = [&] {
+        return fs::exists(apps / "Vardeliq" / "Vardeliq.desktop") && fs::exists(desk / "Vardeliq.desktop") &&
+               fs::exists(entry);
+    };
+    QString error;
+    writeFile(l.root.path() / "plain" / "file.txt", "x");
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage((l.root.path() / "plain").string())) + "/", shell,
+                                      answers(true, false), &error),
+              uninstall::Outcome::Refused);
+    EXPECT_TRUE(present());
+    {
+        Unremovable stuck(l.install / "UnInstall");
+        if (stuck.ok()) {
+            EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", shell, answers(true, false),
+                                              &error),
+                      uninstall::Outcome::Failed);
+            EXPECT_TRUE(present());
+        }
+    }
+    ASSERT_TRUE(app::enableAutostart(q(l.root.path() / "Vardeliq2" / "Vardeliq")));
+    EXPECT_EQ(uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", shell, answers(true, false), &error),
+              uninstall::Outcome::Removed)
+        << error.toStdString();
+    EXPECT_FALSE(fs::exists(apps / "Vardeliq"));
+    EXPECT_FALSE(fs::exists(desk / "Vardeliq.desktop"));
+    EXPECT_EQ(app::autostartProgram(), q(l.root.path() / "Vardeliq2" / "Vardeliq"));
+}
+
 TEST(UninstallRun, RemoveCancelAndRefusedMarker) {
     Layout l;
     setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
@@ -244,7 +387,7 @@ TEST(UninstallProcesses, EndsSuiteProgramsByExactName) {
         pids << pid;
     }
     for (int i = 0; i < 100 && !(alive(pids[0]) && alive(pids[1]) && alive(pids[2])); ++i) QThread::msleep(20);
-    uninstall::KillSuiteProcesses(folder, folder);
+    uninstall::KillSuiteProcesses(folder);
     EXPECT_FALSE(alive(pids[0]));
     EXPECT_FALSE(alive(pids[1]));
     EXPECT_TRUE(alive(pids[2]));
@@ -268,7 +411,7 @@ TEST(UninstallProcesses, StopsTheDatabaseServerBesideTheProgram) {
     ASSERT_TRUE(alive(pid));
     EXPECT_TRUE(uninstall::IsOwnDatabaseServer(pid, q(mysql / "mysqld.pid")));
     EXPECT_FALSE(uninstall::IsOwnDatabaseServer(pid, q(l.root.path() / "other" / "mysqld.pid")));
-    const uninstall::SuiteStop stop = uninstall::KillSuiteProcesses(q(l.install), q(l.install));
+    const uninstall::SuiteStop stop = uninstall::KillSuiteProcesses(q(l.install));
     EXPECT_EQ(stop.server.state, uninstall::ServerStop::Stopped);
     EXPECT_EQ(stop.server.pid, pid);
     EXPECT_TRUE(stop.notes().isEmpty());
@@ -358,6 +501,90 @@ TEST(UninstallProcesses, WatchdogStopsBeforeTheFilesGo) {
     EXPECT_FALSE(fs::exists(l.install / "started.log"));
     EXPECT_FALSE(fs::exists(l.install / "Vardeliq"));
     EXPECT_TRUE(watchdog::FindProcessIdsUnder("Vardeliq", q(l.root.path())).isEmpty());
+    if (daemon.state() != QProcess::NotRunning) daemon.kill();
+}
+
+// Two installations side by side, each with its watchdog, database server
+// and card service running. Uninstalling one stops nothing before the
+// question is answered (a Cancel leaves it running as it was), and then
+// only what runs from its own folder.
+TEST(UninstallProcesses, TwoInstallationsSideBySide) {
+    Layout l;
+    const fs::path mine = l.install, other = l.root.path() / "Vardeliq2";
+    writeFile(other / "Vardeliq", "program");
+    writeFile(other / "UnInstall", "uninstaller");
+    const fs::path runtime = l.root.path() / "run";
+    fs::create_directories(runtime);
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+
+    // This installation's watchdog is the real one (it answers the stop
+    // command); it probes only after ten minutes.
+    fs::copy_file(testkit::buildProgramFolder() / "VexaDaemon", mine / "VexaDaemon");
+    writeFile(mine / "iniconfig" / "DravikConfig.ini", "[Con]\nRunFlag=0\nIntval=600000\n");
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", q(runtime));
+    daemon.setProcessEnvironment(env);
+    daemon.start(q(mine / "VexaDaemon"), {});
+    ASSERT_TRUE(daemon.waitForStarted(10000));
+
+    // Stand-ins under the real names: card service, database server (named
+    // by its pid file) and, for the other installation, its watchdog.
+    auto standIn = [&](const fs::path& exe, const QStringList& args) {
+        fs::create_directories(exe.parent_path());
+        fs::copy_file(VQ_STANDIN_PROGRAM, exe);
+        qint64 pid = 0;
+        EXPECT_TRUE(QProcess::startDetached(q(exe), args, q(exe.parent_path()), &pid));
+        for (int i = 0; i < 100 && !alive(pid); ++i) QThread::msleep(20);
+        return pid;
+    };
+    auto server = [&](const fs::path& install) {
+        const fs::path pidFile = install / "MySql" / "mysqld.pid";
+        const qint64 pid = standIn(install / "MySql" / "bin" / "mariadbd", {"--pid-file=" + q(pidFile), "120"});
+        writeFile(pidFile, std::to_string(pid) + "\n");
+        return pid;
+    };
+    const qint64 myCard = standIn(mine / "IDC" / "IDLectorim", {"120"});
+    const qint64 myServer = server(mine);
+    const qint64 otherCard = standIn(other / "IDC" / "IDLectorim", {"120"});
+    const qint64 otherServer = server(other);
+    const qint64 otherWatchdog = standIn(other / "VexaDaemon", {"120"});
+    const qint64 myWatchdog = daemon.processId();
+    const QList<qint64> all = {myWatchdog, myServer, myCard, otherCard, otherServer, otherWatchdog};
+    for (qint64 pid : all) ASSERT_TRUE(alive(pid)) << pid;
+
+    // Stage 1 only hands over to its copy.
+    const fs::path tmp = l.root.path() / "tmp";
+    fs::create_directories(tmp);
+    QString copy, error;
+    const auto start = [&copy](const QString& c) { return copy = c, true; };
+    EXPECT_EQ(uninstall::RunProgram(q(mine / "UnInstall"), q(tmp), {}, answers(true, false), start, &error),
+              uninstall::Outcome::CopyStarted);
+    ASSERT_FALSE(copy.isEmpty());
+    for (qint64 pid : all) EXPECT_TRUE(alive(pid)) << pid;
+
+    // Stage 2, cancelled.
+    EXPECT_EQ(uninstall::RunProgram(copy, q(tmp), {}, answers(false, false), start, &error),
+              uninstall::Outcome::Cancelled);
+    for (qint64 pid : all) EXPECT_TRUE(alive(pid)) << pid;
+    EXPECT_EQ(ini::readString((mine / "iniconfig" / "DravikConfig.ini").string(), "Con", "RunFlag", ""), "0");
+
+    // Stage 2, confirmed: this installation's programs go, the other's stay.
+    QStringList notes;
+    EXPECT_EQ(uninstall::RunProgram(copy, q(tmp), {}, answers(true, false), start, &error, &notes),
+              uninstall::Outcome::Removed)
+        << error.toStdString();
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+    EXPECT_TRUE(daemon.waitForFinished(5000));
+    EXPECT_FALSE(alive(myServer));
+    EXPECT_FALSE(alive(myCard));
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(alive(otherCard));
+    EXPECT_TRUE(alive(otherServer));
+    EXPECT_TRUE(alive(otherWatchdog));
+    for (const char* name : {"IDLectorim", "mariadbd", "VexaDaemon"}) watchdog::KillTask(name, q(other));
+    EXPECT_FALSE(alive(otherCard));
     if (daemon.state() != QProcess::NotRunning) daemon.kill();
 }
 

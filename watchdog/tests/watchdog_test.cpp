@@ -288,21 +288,81 @@ TEST(WatchdogStep, StopCommandResetsFlagAndQuits) {
     EXPECT_TRUE(logLines(pf, now).contains("[2026-03-04 10:00:00] 接收到主程序关闭指令"));
 }
 
-TEST(WatchdogStep, NightlyCloseOnlyAtTwoOClockSharp) {
+TEST(WatchdogStep, NightlyCloseOnceADayAtOrAfterTwoOClock) {
     testkit::TempProgramFolder pf;
     StandIn standIn(pf);
     const qint64 pid = standIn.start();
     Watchdog w(standIn.folder, {}, scopedHooks(standIn.folder));
-    for (const char* t : {"2026-03-04 01:59:59", "2026-03-04 02:00:01", "2026-03-04 14:00:00"})
-        EXPECT_EQ(w.secondStep(at(t)), Watchdog::StepResult::Continue) << t;
-    EXPECT_TRUE(alive(pid));
-    EXPECT_EQ(runFlag(pf), "0");
-    const QDateTime night = at("2026-03-05 02:00:00");
-    EXPECT_EQ(w.secondStep(night), Watchdog::StepResult::NightlyClose);
-    EXPECT_FALSE(alive(pid));
-    EXPECT_EQ(runFlag(pf), "1");
-    EXPECT_TRUE(logLines(pf, night).contains("[2026-03-05 02:00:03] 定时关闭应用"));
+    const struct {
+        const char* tick;
+        bool closes;
+    } ticks[] = {
+        {"2026-03-04 10:00:00", false},  // started after 02:00: that day's night is over
+        {"2026-03-04 14:00:00", false}, {"2026-03-05 01:59:59", false},
+        {"2026-03-05 02:00:01", true},   // a late tick still closes
+        {"2026-03-05 02:00:02", false},
+        {"2026-03-05 01:59:59", false},  // the clock set back: the day is closed already
+        {"2026-03-05 02:00:00", false}, {"2026-03-06 02:00:00", true},
+        {"2026-03-08 09:00:00", true},   // no tick over a night: once, at the next one
+        {"2026-03-08 09:00:01", false},
+    };
+    for (const auto& t : ticks) {
+        const auto result = w.secondStep(at(t.tick));
+        EXPECT_EQ(result, t.closes ? Watchdog::StepResult::NightlyClose : Watchdog::StepResult::Continue) << t.tick;
+        if (t.tick == ticks[3].tick) {
+            EXPECT_FALSE(alive(pid));
+            EXPECT_EQ(runFlag(pf), "1");
+        }
+    }
+    const QStringList lines = logLines(pf, at("2026-03-05 02:00:01"));
+    EXPECT_EQ(lines.filter("定时关闭应用").size(), 1);
+    EXPECT_TRUE(lines.contains("[2026-03-05 02:00:04] 定时关闭应用"));
     EXPECT_EQ(standIn.started().size(), 1);  // not started again here
+}
+
+// The one-second step and the probe share one thread: a restart's 3 s pause
+// swallows the ticks it covers, 02:00:00 among them. The night is closed once.
+TEST(WatchdogStep, NightlyCloseAfterARestartThatCoversTwoOClock) {
+    testkit::TempProgramFolder pf;
+    StandIn standIn(pf);
+    standIn.start();
+    QDateTime clock = at("2026-03-05 01:59:58");
+    watchdog::Hooks h = scopedHooks(standIn.folder);
+    h.sleep = [&clock](int ms) { clock = clock.addMSecs(ms); };
+    watchdog::Settings s;
+    const testkit::RefusingPort closed;
+    s.serverPort = closed.port();
+    Watchdog w(standIn.folder, s, h);
+    int closes = 0, restarts = 0;
+    while (clock <= at("2026-03-05 02:00:05")) {
+        if (w.secondStep(clock) == Watchdog::StepResult::NightlyClose) ++closes;
+        if (clock < at("2026-03-05 02:00:00") && w.probe(clock) == Watchdog::ProbeResult::Restarted) ++restarts;
+        clock = clock.addSecs(1);
+    }
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(runFlag(pf), "1");
+    ASSERT_TRUE(standIn.waitStarted(2));
+    for (const QString& started : standIn.started()) EXPECT_FALSE(alive(started.toLongLong())) << started.toStdString();
+}
+
+// The main program is started from the watchdog's own folder only: without
+// one there, a copy on PATH is left alone and the failure is logged.
+TEST(WatchdogRestart, OnlyTheOwnFoldersMainProgramIsStarted) {
+    testkit::TempProgramFolder pf, elsewhere;
+    StandIn onPath(elsewhere);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray(elsewhere.path().c_str()) + ":" + oldPath);
+    watchdog::Settings s;
+    const testkit::RefusingPort closed;
+    s.serverPort = closed.port();
+    const QString folder = QString::fromStdString(pf.str());
+    Watchdog w(folder, s, scopedHooks(folder));
+    EXPECT_EQ(w.probe(at("2026-03-04 09:59:55")), Watchdog::ProbeResult::FailedOnce);
+    EXPECT_EQ(w.probe(at("2026-03-04 10:00:00")), Watchdog::ProbeResult::Restarted);
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(onPath.waitStarted(1));
+    EXPECT_TRUE(logLines(pf, at("2026-03-04 10:00:00")).contains("[2026-03-04 10:00:03] 启动Vardeliq error: not started"));
 }
 
 TEST(WatchdogSettings, DefaultsAndStoredValues) {
