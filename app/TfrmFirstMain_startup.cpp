@@ -198,8 +198,8 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         DM->My_procedure_ChuShiHuaDataBase();
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
-    // An embedded data file that is cut short (or, when it did not open,
-    // unreadable) is told to the operator at once. (Never read apart from
+    // An embedded data file that is cut short or damaged (or, when it did
+    // not open, unreadable) is told to the operator at once. (Never read apart from
     // SQLite while a connection has it open: closing that file would drop
     // the connections' locks.)
     const QString dataFile = db::embeddedDataFile(app::ProgramFolder());

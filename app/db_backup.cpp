@@ -236,19 +236,23 @@ QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
         return texts::InLanguage("不是完整的SQLite数据文件", "not a whole SQLite data file");
     const std::uint32_t pageSize = be(h + 16, 2) == 1 ? 65536u : be(h + 16, 2);
     const std::uint32_t pages = be(h + 28, 4);
-    // The page count of the header holds while its change counter matches.
-    if (be(h + 24, 4) == be(h + 92, 4) && pageSize >= 512 && static_cast<qint64>(pages) * pageSize > size)
+    // The page count of the header holds while its change counter matches,
+    // and the file is all there is: with a -wal that holds frames, the
+    // newest pages may still be only there (a checkpoint cut short).
+    const QFileInfo wal(c.spec().file + "-wal");
+    const bool walFrames = wal.exists() && wal.size() > 0;
+    if (!walFrames && be(h + 24, 4) == be(h + 92, 4) && pageSize >= 512 && static_cast<qint64>(pages) * pageSize > size)
         return texts::InLanguage("文件被截断：应有%1字节，只有%2字节", "the file is cut short: %1 bytes expected, %2 found")
             .arg(static_cast<qint64>(pages) * pageSize)
             .arg(size);
-    if (!thorough) return {};
+    // SQLite's own judgement of the pages (a 400 MB file takes well under a second).
     QString problem;
     db::Query q(c);
     q.setSql("PRAGMA quick_check");
     if (!q.open()) problem = q.lastError();
     else if (q.eof() || q.value(0).toString() != "ok") problem = q.eof() ? QString("quick_check") : q.value(0).toString();
     q.close();
-    if (problem.isEmpty()) {
+    if (problem.isEmpty() && thorough) {
         q.setSql("SELECT COUNT(*) AS n FROM FC_SysData");
         if (!q.open()) problem = q.lastError();
         q.close();

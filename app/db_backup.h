@@ -47,9 +47,10 @@ inline constexpr int kBackupRetrySeconds = 600;
 
 // Why the embedded data file of the open connection `c` cannot be used (in
 // the operator's language where it is the program's own text), "" when it
-// can. The quick form reads only the file's header through SQLite (a cut
-// file is found at once); the thorough one also runs SQLite's quick check
-// and a read of the version table.
+// can. The quick form reads the file's header through SQLite (a cut file is
+// found at once; not while a -wal holds frames, which may hold the newest
+// pages) and runs SQLite's quick check (a damaged page); the thorough one
+// also reads the version table.
 QString EmbeddedFileProblem(db::Connection& c, bool thorough);
 // The thorough check of `file` on a connection of its own.
 QString EmbeddedFileProblem(const QString& file);

@@ -88,6 +88,11 @@ TfrmTvManage::TfrmTvManage(QWidget* parent) : QWidget(parent) {
     TreeView1 = perm::ui::makeTree(leftBar);
     TreeView1->setObjectName("TreeView1");
     TreeView1->setStyleSheet("QTreeView::item { height: 20px; } QTreeView::item:selected { background: #A6CAF0; }");
+    lblListen = new QLabel(leftBar);
+    lblListen->setObjectName("lblListen");
+    lblListen->setStyleSheet("color: red;");
+    lblListen->setWordWrap(true);
+    lblListen->hide();
     auto* left = new QVBoxLayout(leftBar);
     auto* find = new QHBoxLayout;
     find->addWidget(Edit_Address1, 1);
@@ -96,6 +101,7 @@ TfrmTvManage::TfrmTvManage(QWidget* parent) : QWidget(parent) {
     auto* actions = new QHBoxLayout;
     for (QPushButton* b : {btnSearch, btnAdd, btnEdit, btnDel}) actions->addWidget(b);
     left->addLayout(actions);
+    left->addWidget(lblListen);
     left->addWidget(TreeView1, 1);
 
     auto* editor = new QWidget(this);
@@ -285,6 +291,10 @@ void TfrmTvManage::FillBoardList() {
     }
     if (keep == 0) TreeView1->setCurrentItem(root);
     TreeView1->expandAll();
+    const boards::TvBoardService* service = boards::runningBoardService();
+    const QStringList problems = service ? service->listenerProblems() : QStringList();
+    lblListen->setText(texts::PageCaption("看板服务端口无法监听，正在重试：") + problems.join(", "));
+    lblListen->setVisible(!problems.isEmpty());
 }
 
 void TfrmTvManage::fillTerminals() {

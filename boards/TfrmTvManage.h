@@ -55,6 +55,7 @@ public:
     QLineEdit* Edit_Address1;
     QPushButton *btnSearchTv, *btnSearch, *btnEdit, *btnDel, *btnAdd;
     QTreeWidget* TreeView1;
+    QLabel* lblListen;  // the service's listeners that could not bind
     QLineEdit *edtModelName, *edtTvDevIP;
     QComboBox* cbbModelSelect;
     QComboBox* cbbDevice;  // the hidden terminal list

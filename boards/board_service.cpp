@@ -38,6 +38,16 @@ bool isGroup(int id) { return id == kGroupAll || id == kGroupCounts; }
 
 QString dayTime(const QDateTime& t) { return t.toString("yyyy-MM-dd hh:mm:ss"); }
 
+// The service log's share of what peers send: the first bytes of a
+// datagram (2 KB of hex text), a few lines per address and second for the
+// first addresses of a second, a heartbeat line a minute per board.
+constexpr std::size_t kLoggedDatagramBytes = 1024;
+constexpr int kDatagramLinesPerSecond = 3;
+constexpr std::size_t kLoggedAddressesPerSecond = 32;
+constexpr std::chrono::seconds kHeartbeatLogEvery{60};
+// A beating board's on-line state is written again after this long.
+constexpr std::chrono::seconds kHeartbeatStateEvery{5};
+
 }  // namespace
 
 void TvLogWrite(const QString& text, const QString& fileName) { app::WriteColonLog(text, fileName); }
@@ -62,11 +72,16 @@ QString firstLocalIpv4() {
 BoardServiceConfig readBoardServiceConfig(const QString& iniPath) {
     const std::string p = iniPath.toStdString();
     BoardServiceConfig c;
-    c.udpPort = ini::readInt(p, "TvBoard", "UdpPort", c.udpPort);
-    c.boardPort = ini::readInt(p, "TvBoard", "BoardPort", c.boardPort);
-    c.tcpPort = ini::readInt(p, "TvBoard", "TcpPort", c.tcpPort);
+    for (auto [key, port] : {std::pair{"UdpPort", &c.udpPort}, std::pair{"BoardPort", &c.boardPort},
+                             std::pair{"TcpPort", &c.tcpPort}}) {
+        std::string warning;
+        *port = ini::readPort(p, "TvBoard", key, *port, &warning);
+        if (!warning.empty()) app::WriteDayLog("端口设置无效:" + QString::fromStdString(warning), "InitSoft.txt");
+    }
     c.localIp = ini::readString(p, "TvBoard", "LocalIp", "");
     c.idleTimeout = std::chrono::seconds(std::max(1, ini::readInt(p, "TvBoard", "IdleTimeout", 120)));
+    c.newBoardsPerMinute = std::max(0, ini::readInt(p, "TvBoard", "NewBoardsPerMinute", c.newBoardsPerMinute));
+    c.maxBoards = std::max(0, ini::readInt(p, "TvBoard", "MaxBoards", c.maxBoards));
     return c;
 }
 
@@ -98,40 +113,54 @@ bool TvBoardService::TvBoardServiceStart() {
     stopping_ = false;
     swept_ = false;
     localIp_ = config_.localIp.empty() ? firstLocalIpv4() : QString::fromStdString(config_.localIp);
-    // 1. The UDP listener; a failure is logged and the start goes on.
-    udpFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(config_.udpPort));
-    socklen_t len = sizeof a;
-    if (udpFd_ < 0 || ::inet_pton(AF_INET, config_.bindIp.c_str(), &a.sin_addr) != 1 ||
-        ::bind(udpFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(udpFd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        logLine("udp 端口" + QString::number(config_.udpPort) + "无法监听");
-        if (udpFd_ >= 0) ::close(udpFd_);
-        udpFd_ = -1;
-        udpPort_ = 0;
-    } else {
-        udpPort_ = ntohs(a.sin_port);
-        udpThread_ = std::thread([this] { udpLoop(); });
-    }
+    minuteStart_ = std::chrono::steady_clock::now();
+    addedThisMinute_ = 0;
+    // 1. The UDP listener; a failure is logged once, the listener thread
+    // tries again and the start goes on.
+    udpPort_ = 0;
+    if (!openUdp()) logLine("udp 端口" + QString::number(config_.udpPort) + "无法监听");
+    udpThread_ = std::thread([this] { udpLoop(); });
     running_ = true;
     g_running = this;
     for (int i = 0; i < std::max(1, config_.workers); ++i) workers_.emplace_back([this] { workerLoop(); });
     // 2. The sweep.
     startWorker(kServiceOnLine);
-    // 4. The TCP listener.
-    if (!tcp_.start(config_.bindIp, config_.tcpPort)) {
-        logLine("TCP 端口" + QString::number(config_.tcpPort) + "无法监听");
-        return false;
-    }
+    // 4. The TCP listener; when it cannot bind, the receive thread tries again.
+    tcpBound_ = tcp_.start(config_.bindIp, config_.tcpPort);
+    if (!tcpBound_) logLine("TCP 端口" + QString::number(config_.tcpPort) + "无法监听");
     // 5. The four threads.
     setChartMonth(statistics(), QDate::currentDate());
     threads_.emplace_back([this] { ThreadTcpServer(); });
     threads_.emplace_back([this] { ThreadPushRecord(); });
     threads_.emplace_back([this] { MyThreadStatistic(); });
     threads_.emplace_back([this] { MyThreadTvOnline(); });
+    return tcpBound_;
+}
+
+bool TvBoardService::openUdp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(config_.udpPort));
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::inet_pton(AF_INET, config_.bindIp.c_str(), &a.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    udpFd_ = fd;
+    udpPort_ = ntohs(a.sin_port);
+    udpBound_ = true;
     return true;
+}
+
+QStringList TvBoardService::listenerProblems() const {
+    QStringList out;
+    if (!running_) return out;
+    if (!udpBound_) out << "UDP " + QString::number(config_.udpPort);
+    if (!tcpBound_) out << "TCP " + QString::number(config_.tcpPort);
+    return out;
 }
 
 void TvBoardService::TvBoardServiceStop() {
@@ -150,9 +179,12 @@ void TvBoardService::TvBoardServiceStop() {
     if (udpThread_.joinable()) udpThread_.join();
     if (udpFd_ >= 0) ::close(udpFd_);
     udpFd_ = -1;
-    tcp_.stop();
+    udpBound_ = false;
+    // The receive thread may be starting the listener again: it ends first.
     for (std::thread& t : threads_) t.join();
     threads_.clear();
+    tcp_.stop();
+    tcpBound_ = false;
     for (std::thread& t : workers_) t.join();
     workers_.clear();
     {
@@ -213,6 +245,11 @@ void TvBoardService::UdpSendFrame(const QString& host, int port, const char* byt
 void TvBoardService::udpLoop() {
     std::vector<char> buf(65536);
     while (!stopping_) {
+        if (udpFd_ < 0) {
+            if (!pause(config_.listenRetry)) break;
+            if (openUdp()) logLine("udp 端口" + QString::number(udpPort_) + "开始监听");
+            continue;
+        }
         pollfd p{udpFd_, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         sockaddr_in from{};
@@ -222,11 +259,59 @@ void TvBoardService::udpLoop() {
         char ip[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
         const std::string_view d(buf.data(), static_cast<std::size_t>(n));
-        logLine("[" + QString(ip) + "] udp AData[:" + QString::fromStdString(app::toHexText(d)) + "] Size[:" +
-                QString::number(n) + "]");
+        if (logDatagram(ip)) {
+            // The first bytes and the length: a long datagram never makes a long line.
+            const std::string_view shown = d.substr(0, kLoggedDatagramBytes);
+            logLine("[" + QString(ip) + "] udp AData[:" + QString::fromStdString(app::toHexText(shown)) +
+                    (shown.size() < d.size() ? "..." : "") + "] Size[:" + QString::number(n) + "]");
+        }
         HandleBoardUdpMessage(d, ip);
     }
     db::releaseThreadConnection();
+}
+
+bool TvBoardService::logDatagram(const QString& ip) {
+    const std::int64_t second = QDateTime::currentSecsSinceEpoch();
+    if (second != logSecond_) {
+        if (datagramsNotLogged_ > 0)
+            logLine("udp 数据过多，" + QString::number(datagramsNotLogged_) + "个数据报未记录");
+        logSecond_ = second;
+        linesThisSecond_.clear();
+        datagramsNotLogged_ = 0;
+    }
+    // Lines for many addresses in one second: the first ones are kept.
+    const bool room = linesThisSecond_.size() < kLoggedAddressesPerSecond || linesThisSecond_.count(ip);
+    if (room && ++linesThisSecond_[ip] <= kDatagramLinesPerSecond) return true;
+    ++datagramsNotLogged_;
+    return false;
+}
+
+bool TvBoardService::mayAddBoard(db::Connection& c, const QString& sender) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - minuteStart_ >= std::chrono::minutes(1)) {
+        minuteStart_ = now;
+        addedThisMinute_ = 0;
+    }
+    bool ok = addedThisMinute_ < config_.newBoardsPerMinute;
+    if (ok) {
+        const int rows = countBoards(c);
+        ok = rows >= 0 && rows < config_.maxBoards;
+    }
+    if (ok) {
+        ++addedThisMinute_;
+        return true;
+    }
+    // Refusals: one line a minute.
+    if (lastRefusalLog_ != std::chrono::steady_clock::time_point{} && now - lastRefusalLog_ < std::chrono::minutes(1)) {
+        ++refusalsNotLogged_;
+        return false;
+    }
+    logLine("[" + sender + "] 新电视看板过多，不再登记(每分钟" + QString::number(config_.newBoardsPerMinute) + "个，共" +
+            QString::number(config_.maxBoards) + "个)" +
+            (refusalsNotLogged_ > 0 ? "，另有" + QString::number(refusalsNotLogged_) + "次未记录" : QString()));
+    lastRefusalLog_ = now;
+    refusalsNotLogged_ = 0;
+    return false;
 }
 
 void TvBoardService::HandleBoardUdpMessage(std::string_view datagram, const QString& sender) {
@@ -241,9 +326,20 @@ void TvBoardService::HandleBoardUdpMessage(std::string_view datagram, const QStr
         logLine("[" + sender + "] udp 无设备标识，忽略");
         return;
     }
-    if (db::Connection* c = db::threadConnection("TvBoardUdp")) {
-        if (!RegisterBoard(*c, device, sender)) logLine("[" + sender + "] 电视看板登记失败");
+    db::Connection* c = db::threadConnection("TvBoardUdp");
+    QStringList rows;
+    if (!c || !addressesOfBoard(*c, device, &rows)) {
+        logLine("[" + sender + "] 电视看板登记失败");
+        return;
     }
+    if (rows.isEmpty() && !mayAddBoard(*c, sender)) return;
+    // The row of a board connected from another address stays with it.
+    for (const QString& ip : rows)
+        if (ip != sender && tcp_.connected(ip.toStdString())) {
+            if (logDatagram(sender)) logLine("[" + sender + "] 设备标识" + device + "属于在线看板" + ip + "，拒绝登记");
+            return;
+        }
+    if (!RegisterBoard(*c, device, sender)) logLine("[" + sender + "] 电视看板登记失败");
     {
         std::lock_guard lock(knownLock_);
         known_.insert(sender.toStdString());
@@ -424,8 +520,15 @@ void TvBoardService::refreshKnownBoards() {
 }
 
 void TvBoardService::ThreadTcpServer() {
-    while (!stopping_)
+    auto nextTry = std::chrono::steady_clock::now() + config_.listenRetry;
+    while (!stopping_) {
+        if (!tcpBound_ && std::chrono::steady_clock::now() >= nextTry) {
+            nextTry = std::chrono::steady_clock::now() + config_.listenRetry;
+            if ((tcpBound_ = tcp_.start(config_.bindIp, config_.tcpPort)))
+                logLine("TCP 端口" + QString::number(tcp_.port()) + "开始监听");
+        }
         if (auto e = receiveRing_.popWait(std::chrono::milliseconds(50))) handleFrame(*e);
+    }
     db::releaseThreadConnection();
 }
 
@@ -434,12 +537,23 @@ void TvBoardService::handleFrame(const BoardFrameEntry& e) {
     const ReceivedFrame f = readReceivedFrame(bytes);
     const QString ip = QString::fromStdString(e.ip);
     switch (f.kind) {
-    case ReceivedFrame::Heartbeat:
+    case ReceivedFrame::Heartbeat: {
         seen(ip);
-        logLine("[" + ip + "] tcp rev HEARTBEAT [" + QString::fromStdString(e.hex) + "]");
+        const auto now = std::chrono::steady_clock::now();
+        // A line a minute and a state write every few seconds per board, however fast it beats.
+        auto due = [&](std::map<QString, std::chrono::steady_clock::time_point>& last, std::chrono::seconds every) {
+            auto it = last.find(ip);
+            if (it != last.end() && now - it->second < every) return false;
+            last[ip] = now;
+            return true;
+        };
+        if (due(beatLogged_, kHeartbeatLogEvery))
+            logLine("[" + ip + "] tcp rev HEARTBEAT [" + QString::fromStdString(e.hex) + "]");
         SendHeartbeatReply(ip);
-        if (db::Connection* c = db::threadConnection("ThreadTcpServer")) SetBoardStateByIp(*c, ip, "1");
+        if (due(stateWritten_, kHeartbeatStateEvery))
+            if (db::Connection* c = db::threadConnection("ThreadTcpServer")) SetBoardStateByIp(*c, ip, "1");
         break;
+    }
     case ReceivedFrame::Message:
         seen(ip);
         logLine("[" + ip + "] tcp rev data [" + f.body + "]");

@@ -15,9 +15,11 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -48,9 +50,16 @@ struct BoardServiceConfig {
     std::chrono::milliseconds statisticsPause{6000};
     int workers = 4;                 // board workers running at once
     std::size_t maxQueuedRuns = 64;  // runs waiting for a worker
+    // What sweep answers may add to the board table: new rows a minute, and
+    // rows in all.
+    int newBoardsPerMinute = 64;
+    int maxBoards = 256;
+    std::chrono::milliseconds listenRetry{3000};  // a listener that could not bind tries again
 };
-// The [TvBoard] keys of the settings file: UdpPort, BoardPort, TcpPort,
-// LocalIp, IdleTimeout (seconds); defaults as above.
+// The [TvBoard] keys of the settings file: UdpPort, BoardPort, TcpPort
+// (ports read by ini::readPort: a bad value gives the default and a line in
+// the start log), LocalIp, IdleTimeout (seconds), NewBoardsPerMinute,
+// MaxBoards; defaults as above.
 BoardServiceConfig readBoardServiceConfig(const QString& iniPath);
 // The first IPv4 address of a network interface that is not loopback;
 // "127.0.0.1" when there is none.
@@ -103,6 +112,9 @@ public:
 
     int udpPort() const { return udpPort_; }
     int tcpPort() const { return tcp_.port(); }
+    // The listeners that could not bind (tried again every listenRetry), as
+    // "UDP 9899" / "TCP 9801"; empty while both listen.
+    QStringList listenerProblems() const;
     std::vector<BoardTcpServer::Entry> connectionTable() const { return tcp_.table(); }
     // Address -> "yyyy-MM-dd hh:mm:ss" of the last frame (or the connect).
     std::map<QString, QString> lastSeen() const;
@@ -134,6 +146,9 @@ private:
     void refreshKnownBoards();
     bool knownBoard(const std::string& ip);
     void seen(const QString& ip);
+    bool openUdp();
+    bool mayAddBoard(db::Connection& c, const QString& sender);
+    bool logDatagram(const QString& ip);  // false: that address has had its lines this second
     bool pause(std::chrono::milliseconds d);  // false when the service stops meanwhile
 
     BoardServiceConfig config_;
@@ -144,8 +159,9 @@ private:
     std::mutex waitLock_;
     std::condition_variable waitCv_;  // wakes the pauses at the stop
 
-    int udpFd_ = -1;
-    int udpPort_ = 0;
+    int udpFd_ = -1;               // the UDP listener's thread (and start, stop)
+    std::atomic<int> udpPort_{0};
+    std::atomic<bool> udpBound_{false}, tcpBound_{false};
     std::thread udpThread_;
     std::mutex udpClientLock_;
     int udpClientFd_ = -1;  // guarded by udpClientLock_
@@ -156,6 +172,19 @@ private:
 
     mutable std::mutex knownLock_;
     std::set<std::string> known_;  // board addresses; guarded by knownLock_
+
+    // UDP listener thread: the new rows of this minute, the refusals not yet
+    // logged, the datagram lines of each address in this second.
+    std::chrono::steady_clock::time_point minuteStart_{};
+    int addedThisMinute_ = 0;
+    std::chrono::steady_clock::time_point lastRefusalLog_{};
+    int refusalsNotLogged_ = 0;
+    std::int64_t logSecond_ = 0;
+    std::map<QString, int> linesThisSecond_;
+    int datagramsNotLogged_ = 0;
+    // ThreadTcpServer: when each board's state was last written and its
+    // heartbeat last logged.
+    std::map<QString, std::chrono::steady_clock::time_point> stateWritten_, beatLogged_;
 
     mutable std::mutex seenLock_;
     std::map<QString, QDateTime> lastSeen_;  // guarded by seenLock_

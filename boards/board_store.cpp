@@ -131,6 +131,18 @@ bool RegisterBoard(db::Connection& c, const QString& deviceId, const QString& ip
     return q.execSql();
 }
 
+bool addressesOfBoard(db::Connection& c, const QString& deviceId, QStringList* out) {
+    db::Query q(c);
+    q.setSql("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = :d");
+    q.bind("d", deviceId);
+    if (!q.open()) return false;
+    out->clear();
+    for (; !q.eof(); q.next()) out->append(q.fieldText("TV_DevIP").trimmed());
+    return true;
+}
+
+int countBoards(db::Connection& c) { return scalar(c, "SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo"); }
+
 bool SetBoardStateByIp(db::Connection& c, const QString& ip, const QString& state) {
     db::Query q(c);
     q.setSql("UPDATE FC_TvBulletinBoardModelInfo SET TV_State = :s WHERE TV_DevIP = :ip");

@@ -42,6 +42,11 @@ bool isLinked(const QString& linked, const QString& ip);
 // address, send flag 0 and state 1; without such a row one is inserted,
 // named "模板" + identifier.
 bool RegisterBoard(db::Connection& c, const QString& deviceId, const QString& ip);
+// The TV_DevIP of every row of that identifier (none: a new board). False
+// on a database error.
+bool addressesOfBoard(db::Connection& c, const QString& deviceId, QStringList* out);
+// Rows of the board table, -1 on an error.
+int countBoards(db::Connection& c);
 // TV_State of the rows of that address (the heartbeat's UpdateBoardState).
 bool SetBoardStateByIp(db::Connection& c, const QString& ip, const QString& state);
 bool setAllBoardsOffline(db::Connection& c);

@@ -77,12 +77,14 @@ bool BoardTcpServer::start(const std::string& bindAddress, int port) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     listenFd_ = fd;
+    listening_ = true;
     ioThread_ = std::thread([this] { ioLoop(); });
     return true;
 }
 
 void BoardTcpServer::stop() {
     stop_ = true;
+    listening_ = false;
     if (ioThread_.joinable()) {
         wake();
         ioThread_.join();

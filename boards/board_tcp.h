@@ -61,6 +61,7 @@ public:
     // Closes every connection; the table (with its queues) stays.
     void stop();
     int port() const { return port_; }
+    bool listening() const { return listening_; }
 
     // Queues a frame for the board of `ip`; false when it is not connected
     // or its queue is full. Any thread.
@@ -97,7 +98,8 @@ private:
     BoardTcpLimits limits_;
     int listenFd_ = -1;
     int wakeFd_ = -1;
-    int port_ = 0;
+    std::atomic<int> port_{0};
+    std::atomic<bool> listening_{false};
     std::atomic<bool> stop_{false};
     std::thread ioThread_;
     mutable std::mutex mutex_;

@@ -355,7 +355,7 @@ std::string show(const std::vector<Finding>& f) {
 }
 
 void keep(QWidget* w, const QString& name) {
-    w->grab().save(QDir::currentPath() + "/" + name + ".png");
+    w->grab().save(QString::fromStdString(testkit::buildProgramFolder().parent_path().string()) + "/" + name + ".png");
 }
 
 class Languages : public shell3::ShellFolder, public ::testing::WithParamInterface<int> {};

@@ -411,6 +411,122 @@ TEST_F(MainWindowTest, ADamagedDataFileIsToldAtStartAndTheBackupRestored) {
     EXPECT_TRUE(boxes[0].simplified().remove(' ').contains("没有可用的备份")) << boxes[0].toStdString();
 }
 
+// A page inside the data file overwritten: SQLite's quick check finds it at
+// start, and the operator gets the message and the backup offer of a cut file.
+TEST_F(MainWindowTest, AnOverwrittenPageIsToldAtStartAndTheBackupOffered) {
+    const QString file = db::embeddedDataFile(QString::fromStdString(pf.str()));
+    const QString backup = QString::fromStdString((pf.path() / "databack" / "DravikData_20261230_020000.bak").string());
+    {
+        TDM dm;
+        dm.My_procedure_ChuShiHuaDataBase();
+        ASSERT_TRUE(DbConnected);
+        ASSERT_TRUE(db::UpgradeSchema(dm.ADOConn1).ok);
+        ASSERT_TRUE(dm.ADOConn1.exec("INSERT INTO FC_person (Per_Name) VALUES ('备份前')"));
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+        ASSERT_TRUE(app::BackupDatabase(dm.ADOConn1, backup));
+        ASSERT_TRUE(dm.ADOConn1.exec("CREATE TABLE filler (t TEXT)"));
+        ASSERT_TRUE(dm.ADOConn1.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                     "INSERT INTO filler SELECT hex(randomblob(50)) FROM n"));
+        dm.ADOConn1.close();
+        DbConnected = false;
+    }
+    // One page near the end (the filler table's) overwritten; the size stays.
+    const auto size = std::filesystem::file_size(file.toStdString());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(100);
+        const int pageSize = (static_cast<unsigned char>(head[16]) << 8) | static_cast<unsigned char>(head[17]);
+        ASSERT_GE(pageSize, 512);
+        ASSERT_TRUE(f.seek((static_cast<qint64>(size) / pageSize - 2) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(pageSize, '\x55')), pageSize);
+    }
+    ASSERT_EQ(std::filesystem::file_size(file.toStdString()), size);
+    TDM dm;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.show();
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_GE(boxes.size(), 2) << boxes.join("|").toStdString();
+    const QString told = boxes[0].simplified().remove(' ');
+    EXPECT_TRUE(told.contains("数据文件已损坏")) << boxes[0].toStdString();
+    EXPECT_TRUE(told.contains(QString(file).remove(' '))) << boxes[0].toStdString();
+    EXPECT_TRUE(told.contains("是否用最新的备份恢复")) << boxes[0].toStdString();
+    EXPECT_TRUE(told.contains(QFileInfo(backup).fileName())) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains("已从备份恢复数据文件")) << boxes[1].toStdString();
+    ASSERT_TRUE(DbConnected);
+    db::Query q(dm.ADOConn1);
+    q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE Per_Name = '备份前'");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldInt("n"), 1);
+    q.close();
+    dm.ADOConn1.close();
+    DbConnected = false;
+}
+
+// A kill in the middle of a checkpoint: the header already counts pages
+// that are still only in the -wal. The file is sound; it starts without a
+// word and keeps every row.
+TEST_F(MainWindowTest, ASoundFileWithItsNewestPagesInTheWalStartsQuietly) {
+    const std::string file = db::embeddedDataFile(QString::fromStdString(pf.str())).toStdString();
+    const std::string side = (pf.path() / "side.db").string();
+    std::uint32_t pages = 0;
+    {
+        TDM dm;
+        dm.My_procedure_ChuShiHuaDataBase();
+        ASSERT_TRUE(DbConnected);
+        ASSERT_TRUE(db::UpgradeSchema(dm.ADOConn1).ok);
+        ASSERT_TRUE(db::UpgradeSchema2(dm.ADOConn1).ok);
+        ASSERT_TRUE(dm.ADOConn1.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ASSERT_TRUE(dm.ADOConn1.exec("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(dm.ADOConn1.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                     "INSERT INTO FC_InOut (IO_PersonId, IO_InOutTime, IO_snaptime) "
+                                     "SELECT i, 1798761600 + i, '2027-01-01 08:00:00' FROM n"));
+        db::Query q(dm.ADOConn1);
+        q.setSql("PRAGMA page_count");
+        ASSERT_TRUE(q.open());
+        pages = static_cast<std::uint32_t>(q.value(0).toLongLong());
+        q.close();
+        // The files as a kill would leave them.
+        std::filesystem::copy_file(file, side);
+        std::filesystem::copy_file(file + "-wal", side + "-wal");
+        dm.ADOConn1.close();
+        DbConnected = false;
+    }
+    std::filesystem::remove(file + "-shm");
+    std::filesystem::rename(side, file);
+    std::filesystem::rename(side + "-wal", file + "-wal");
+    ASSERT_GT(std::filesystem::file_size(file + "-wal"), 0u);
+    {
+        // The header counts every page, as a checkpoint writes it first.
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray head = f.read(100);
+        const int pageSize = (static_cast<unsigned char>(head[16]) << 8) | static_cast<unsigned char>(head[17]);
+        ASSERT_GT(static_cast<qint64>(pages) * pageSize, f.size()) << "the newest pages are only in the -wal";
+        for (int i = 0; i < 4; ++i) head[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+        head.replace(92, 4, head.mid(24, 4));
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(head), 100);
+    }
+    TDM dm;
+    TfrmFirstMain w;
+    QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    w.show();
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    ASSERT_TRUE(DbConnected);
+    db::Query q(dm.ADOConn1);
+    q.setSql("SELECT COUNT(*) AS n FROM FC_InOut");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldInt("n"), 3000);
+    q.close();
+    EXPECT_TRUE(QDir(QString::fromStdString(pf.str()) + "Data").entryList({"*.damaged-*"}, QDir::Files).isEmpty());
+    dm.ADOConn1.close();
+    DbConnected = false;
+}
+
 TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
     ini::writeStrings(pf.ini().string(), "SC_SQLConfig", {{"SQLMode", "3"}});  // never completed
     TDM dm;

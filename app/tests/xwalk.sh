@@ -6,6 +6,11 @@
 #   $ini     its settings file, $day today's log folder name
 #   $vq      the pid of the running program ("" when none)
 
+# The walks read, find and type Chinese text with their tools (xdotool,
+# grep, sqlite3), and find windows by titles that Qt gives X in the
+# locale's coding: every walk runs in a UTF-8 locale, whatever the caller's.
+export LC_ALL=C.UTF-8
+
 # Copies the program folder and starts Xvfb on a free display.
 xwalk_start() {
   work=$(mktemp -d)

@@ -5,9 +5,16 @@
 // and a stop in the middle of runs.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
+#include <map>
 #include <thread>
 
 #include "base/helpers.h"
@@ -15,12 +22,62 @@
 #include "boards/board_frame.h"
 #include "boards/board_records.h"
 #include "boards/board_store.h"
+#include "base/inifile.h"
+#include "base/paths.h"
 
 namespace {
 
 using boardtest::Engine;
 using boardtest::waitFor;
 using namespace std::chrono_literals;
+
+// One datagram from `source` (a loopback address) to the service.
+void sendDatagram(const std::string& source, int port, const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &src.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) == 0)
+        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (fd >= 0) ::close(fd);
+}
+
+std::string registration(const std::string& device) {
+    return boardfixture::message("push_tvboard_gettcpip", "{\"device\":\"" + device + "\"}");
+}
+
+// The lines of today's log file `name` in the program folder.
+QStringList logLines(const char* name) {
+    const std::string text =
+        testkit::readFile((app::ProgramFolder() + "LOG/" + QDate::currentDate().toString("yyyyMMdd") + "/" + name).toStdString());
+    QStringList out;
+    for (const QString& l : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('\n'))
+        if (!l.trimmed().isEmpty()) out << l.trimmed();
+    return out;
+}
+int linesWith(const QStringList& lines, const QString& part) {
+    int n = 0;
+    for (const QString& l : lines) n += l.contains(part);
+    return n;
+}
+
+// A socket that holds 127.0.0.1:port (TCP: listening).
+int holdPort(int type, int port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (type == SOCK_STREAM && ::listen(fd, 4) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class BoardService : public ::testing::TestWithParam<Engine> {
 protected:
@@ -332,7 +389,205 @@ TEST_P(BoardService, AStopInTheMiddleOfRunsEndsEverything) {
     for (const auto& b : site->boards()) EXPECT_TRUE(waitFor([&] { return !b->connected(); }, 2000)) << b->address();
 }
 
+// Sweep answers from the LAN: a flood of new identifiers from many
+// addresses adds no more rows than the bounds allow, each refusal is not
+// a line of its own, and the registered board is still served.
+TEST_P(BoardService, AFloodOfNewIdentifiersAddsBoundedRows) {
+    struct Case {
+        const char* name;
+        int perMinute, inAll, rowsAtMost;
+    };
+    const Case cases[] = {{"perMinute", 20, 256, 1 + 20}, {"inAll", 1000, 30, 30}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        site.reset();
+        site = std::make_unique<boardtest::Site>(GetParam());
+        ASSERT_TRUE(site->ok()) << site->error();
+        site->config.newBoardsPerMinute = k.perMinute;
+        site->config.maxBoards = k.inAll;
+        site->addBoard("看板", "127.0.0.35", "K1", "");
+        auto& b = site->board("127.0.0.35", "K1");
+        ASSERT_TRUE(site->start());
+        ASSERT_TRUE(site->allConnected());
+        for (int i = 0; i < 400; ++i)
+            sendDatagram("127.0.2." + std::to_string(1 + i % 200), site->service->udpPort(),
+                         registration("F" + std::to_string(i)));
+        // The board answers a sweep after the flood: its row is on line again.
+        ASSERT_TRUE(site->exec("UPDATE FC_TvBulletinBoardModelInfo SET TV_State = 0 WHERE TV_DevIP = '127.0.0.35'"));
+        site->service->startWorker(boards::kServiceOnLine);
+        EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.35") == "1"; }, 30000));
+        const int rows = site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo").toInt();
+        EXPECT_LE(rows, k.rowsAtMost);
+        EXPECT_GT(rows, 1);
+        EXPECT_EQ(site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'K1'"), "127.0.0.35");
+        EXPECT_EQ(linesWith(logLines("TvDevlog.txt"), "新电视看板过多"), 1);
+        ASSERT_TRUE(b.sendHeartbeat());
+        EXPECT_TRUE(waitFor([&] { return b.heartbeatReplies() >= 1; }, 10000));
+    }
+}
+
+// A sweep answer with a connected board's identifier from another address
+// moves nothing: the board keeps its row, its connection and its reconnect;
+// the other address gets no TCP address and cannot connect.
+TEST_P(BoardService, AnotherAddressCannotTakeAConnectedBoardsRow) {
+    site->addBoard("真", "127.0.0.91", "H1", "");
+    auto& real = site->board("127.0.0.91", "H1");
+    ASSERT_TRUE(site->start());
+    ASSERT_TRUE(site->allConnected());
+    auto& impostor = site->board("127.0.0.92", "H1");
+    site->board("127.0.0.93", "M1");  // answers after the other address
+    site->service->startWorker(boards::kServiceOnLine);
+    ASSERT_TRUE(waitFor([&] { return impostor.sweepsAnswered() >= 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'M1'") == "1"; },
+                        10000));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'H1'"), "127.0.0.91");
+    EXPECT_EQ(site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'H1'"), "1");
+    EXPECT_EQ(impostor.connections(), 0);
+    EXPECT_FALSE(impostor.connectTo("127.0.0.1", site->service->tcpPort()) &&
+                 !waitFor([&] { return impostor.closedByPeer(); }, 3000))
+        << "the other address is no board of the table";
+    EXPECT_TRUE(real.connected());
+    ASSERT_TRUE(real.reconnect());
+    ASSERT_TRUE(real.sendHeartbeat());
+    EXPECT_TRUE(waitFor([&] { return real.heartbeatReplies() >= 1; }, 5000));
+    EXPECT_FALSE(real.closedByPeer());
+}
+
+// What a peer sends reaches the log in short lines and a few a second.
+TEST_P(BoardService, DatagramsAreLoggedInBoundedLines) {
+    ASSERT_TRUE(site->start());
+    const int port = site->service->udpPort();
+    sendDatagram("127.0.3.1", port, std::string(60000, 'x'));
+    for (int i = 0; i < 100; ++i) sendDatagram("127.0.3.1", port, "garbage " + std::to_string(i));
+    sendDatagram("127.0.3.2", port, registration("G1"));
+    ASSERT_TRUE(waitFor([&] { return site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'G1'") == "1"; },
+                        10000));
+    const QStringList lines = logLines("TvDevlog.txt");
+    std::map<QString, int> perSecond;
+    int longest = 0;
+    for (const QString& l : lines) {
+        longest = std::max(longest, static_cast<int>(l.size()));
+        if (l.contains("[127.0.3.1] udp AData")) ++perSecond[l.left(19)];
+    }
+    EXPECT_LE(longest, 2048 + 200);
+    EXPECT_GE(linesWith(lines, "[127.0.3.1] udp AData"), 1);
+    EXPECT_TRUE(linesWith(lines, "Size[:60000]") == 1 || linesWith(lines, "数据报未记录") >= 1);
+    for (const auto& [second, n] : perSecond) EXPECT_LE(n, 3) << second.toStdString();
+    EXPECT_EQ(linesWith(lines, "[127.0.3.2] udp AData"), 1);
+}
+
+// Boards that beat as fast as they can: every heartbeat is answered, a
+// quiet board's too, but each board's state is written every few seconds
+// and its heartbeat logged once a minute.
+TEST_P(BoardService, AHeartbeatFloodWritesAndLogsBoundedly) {
+    const bool sqlite = GetParam() == Engine::Embedded;
+    ASSERT_TRUE(site->exec("CREATE TABLE tv_writes (n INTEGER)"));
+    ASSERT_TRUE(site->exec(sqlite ? "CREATE TRIGGER tv_written AFTER UPDATE ON FC_TvBulletinBoardModelInfo "
+                                    "BEGIN INSERT INTO tv_writes VALUES (1); END"
+                                  : "CREATE TRIGGER tv_written AFTER UPDATE ON FC_TvBulletinBoardModelInfo "
+                                    "FOR EACH ROW INSERT INTO tv_writes VALUES (1)"))
+        << site->c().lastError().toStdString();
+    std::vector<boardfixture::Board*> loud;
+    for (int i = 0; i < 4; ++i) {
+        const std::string ip = "127.0.0." + std::to_string(140 + i);
+        site->addBoard("响" + QString::number(i), QString::fromStdString(ip), "HB" + QString::number(i), "");
+        loud.push_back(&site->board(ip, "HB" + std::to_string(i)));
+    }
+    site->addBoard("静", "127.0.0.149", "HQ", "");
+    auto& quiet = site->board("127.0.0.149", "HQ");
+    ASSERT_TRUE(site->start());
+    ASSERT_TRUE(site->allConnected());
+    std::this_thread::sleep_for(500ms);  // the writes of the connects are done
+    ASSERT_TRUE(site->exec("DELETE FROM tv_writes"));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string burst;
+    for (int i = 0; i < 250; ++i) burst += boardfixture::heartbeat();
+    std::vector<std::thread> senders;
+    for (auto* b : loud)
+        senders.emplace_back([b, &burst] {
+            for (int i = 0; i < 4; ++i) b->sendRaw(burst);
+        });
+    ASSERT_TRUE(quiet.sendHeartbeat());
+    EXPECT_TRUE(waitFor([&] { return quiet.heartbeatReplies() == 1; }, 10000));
+    for (auto& t : senders) t.join();
+    for (auto* b : loud)
+        EXPECT_TRUE(waitFor([&] { return b->heartbeatReplies() == 1000; }, 30000)) << b->address() << " " << b->heartbeatReplies();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const int writes = site->text("SELECT COUNT(*) FROM tv_writes").toInt();
+    EXPECT_LE(writes, static_cast<int>(5 * (seconds / 5 + 2))) << seconds << " s";
+    const QStringList lines = logLines("TvDevlog.txt");
+    for (auto* b : loud)
+        EXPECT_LE(linesWith(lines, QString::fromStdString("[" + b->address() + "] tcp rev HEARTBEAT")),
+                  1 + static_cast<int>(seconds / 60))
+            << b->address();
+}
+
+// A listener whose port is held at the start binds within seconds once
+// the port is free; meanwhile the service names it.
+TEST_P(BoardService, AListenerWhosePortIsHeldListensOnceItIsFree) {
+    for (const bool tcp : {true, false}) {
+        SCOPED_TRACE(tcp ? "TCP" : "UDP");
+        site.reset();
+        site = std::make_unique<boardtest::Site>(GetParam());
+        ASSERT_TRUE(site->ok()) << site->error();
+        const int port = boardtest::freeUdpPort();
+        int held = holdPort(tcp ? SOCK_STREAM : SOCK_DGRAM, port);
+        ASSERT_GE(held, 0);
+        (tcp ? site->config.tcpPort : site->config.udpPort) = port;
+        site->config.listenRetry = 200ms;
+        site->addBoard("看板", "127.0.0.151", "W1", "");
+        auto& b = site->board("127.0.0.151", "W1");
+        EXPECT_EQ(site->start(), !tcp);
+        EXPECT_EQ(site->service->listenerProblems(),
+                  QStringList{QString(tcp ? "TCP " : "UDP ") + QString::number(port)});
+        ::close(held);
+        ASSERT_TRUE(waitFor([&] { return site->service->listenerProblems().isEmpty(); }, 15000));
+        if (tcp) {
+            EXPECT_EQ(site->service->tcpPort(), port);
+            ASSERT_TRUE(waitFor([&] { return b.connectTo("127.0.0.1", port); }, 5000));
+            ASSERT_TRUE(b.sendHeartbeat());
+            EXPECT_TRUE(waitFor([&] { return b.heartbeatReplies() >= 1; }, 5000));
+        } else {
+            EXPECT_EQ(site->service->udpPort(), port);
+            ASSERT_TRUE(site->exec("UPDATE FC_TvBulletinBoardModelInfo SET TV_DevIP = '' WHERE TV_DeviceID = 'W1'"));
+            site->service->startWorker(boards::kServiceOnLine);
+            EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.151") == "1"; }, 15000)) << "the sweep's answer";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BoardService, ::testing::Values(Engine::Embedded, Engine::MariaDb),
                          [](const auto& info) { return info.param == Engine::Embedded ? "SQLite" : "MariaDB"; });
+
+}  // namespace
+
+namespace {
+
+// [TvBoard] ports: a value that is no port gives the default and a warning.
+TEST(BoardServiceSettings, PortsAreReadAsPorts) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    const std::string ini = pf.ini().string();
+    const boards::BoardServiceConfig defaults;
+    for (const char* bad : {"70000", "-1", "0", "abc"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(ini::writeStrings(ini, "TvBoard", {{"UdpPort", bad}, {"BoardPort", bad}, {"TcpPort", bad}}));
+        const int before = linesWith(logLines("InitSoft.txt"), "端口设置无效");
+        const boards::BoardServiceConfig c = boards::readBoardServiceConfig(QString::fromStdString(ini));
+        EXPECT_EQ(c.udpPort, defaults.udpPort);
+        EXPECT_EQ(c.boardPort, defaults.boardPort);
+        EXPECT_EQ(c.tcpPort, defaults.tcpPort);
+        const QStringList lines = logLines("InitSoft.txt");
+        EXPECT_EQ(linesWith(lines, "端口设置无效") - before, 3);
+        for (const char* key : {"UdpPort", "BoardPort", "TcpPort"})
+            EXPECT_GE(linesWith(lines, QString("[TvBoard] ") + key + "=" + bad), 1) << key;
+    }
+    ASSERT_TRUE(ini::writeStrings(ini, "TvBoard", {{"UdpPort", "9100"}, {"BoardPort", "9101"}, {"TcpPort", "9102"}}));
+    const boards::BoardServiceConfig c = boards::readBoardServiceConfig(QString::fromStdString(ini));
+    EXPECT_EQ(c.udpPort, 9100);
+    EXPECT_EQ(c.boardPort, 9101);
+    EXPECT_EQ(c.tcpPort, 9102);
+}
 
 }  // namespace

@@ -4,6 +4,11 @@
 // full set to a fixture board; and its captions in three languages.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -345,7 +350,9 @@ TEST_P(TvManage, CaptionsInThreeLanguages) {
         if (r.language == 2) {
             EXPECT_EQ(page->cbbModelSelect->itemText(1), "Attendance template");
         }
-        page->grab().save(QDir::currentPath() + "/TfrmTvManage-" + QString::number(r.language) + ".png");
+        const std::filesystem::path shot =
+            testkit::buildProgramFolder().parent_path() / ("TfrmTvManage-" + std::to_string(r.language) + ".png");
+        EXPECT_TRUE(page->grab().save(QString::fromStdString(shot.string()), "PNG")) << shot;
         // The operator messages stay Chinese in every language.
         page->btnEditClick();
         EXPECT_EQ(messages.last(), r.message);
@@ -353,6 +360,30 @@ TEST_P(TvManage, CaptionsInThreeLanguages) {
     }
     texts::CurrentLanguage = 0;
     texts::LoadPublicTexts();
+}
+
+// A listener of the service that cannot bind is named on the page until it
+// listens.
+TEST_P(TvManage, AListenerThatCannotBindIsShown) {
+    const int port = boardtest::freeUdpPort();
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(held, 4), 0);
+    site->config.tcpPort = port;
+    site->config.listenRetry = std::chrono::milliseconds(200);
+    EXPECT_FALSE(site->start());
+    open();
+    EXPECT_TRUE(page->lblListen->isVisible());
+    EXPECT_TRUE(page->lblListen->text().contains("看板服务端口无法监听")) << page->lblListen->text().toStdString();
+    EXPECT_TRUE(page->lblListen->text().contains("TCP " + QString::number(port))) << page->lblListen->text().toStdString();
+    ::close(held);
+    ASSERT_TRUE(waitFor([&] { return site->service->listenerProblems().isEmpty(); }, 15000));
+    page->Timer1Timer();
+    EXPECT_FALSE(page->lblListen->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TvManage, ::testing::Values(Engine::Embedded, Engine::MariaDb),

@@ -101,7 +101,7 @@ protected:
     void idle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !page->panelWaiting() && !devices::MyThread35::running(); }, 10000)); QTest::qWait(20); }
     void save(const QString& name) {
         QTest::qWait(50);
-        EXPECT_TRUE(page->grab().toImage().save(QDir::currentPath() + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(page->grab().toImage().save(QString::fromStdString(testkit::buildProgramFolder().parent_path().string()) + "/" + name)) << name.toStdString();
     }
     QString results() const { return page->ResultList->toPlainText(); }
 

@@ -533,7 +533,7 @@ TEST_P(DevManage, ScreenshotWithTwoTerminals) {
     QTest::qWait(50);
     const QImage img = page->grab().toImage();
     EXPECT_EQ(page->DBGridEh1->rowCount(), 2);
-    const QString file = QDir::currentPath() + "/devmanage_page.png";
+    const QString file = QString::fromStdString(testkit::buildProgramFolder().parent_path().string()) + "/devmanage_page.png";
     EXPECT_TRUE(img.save(file)) << file.toStdString();
     page->hide();
 }

@@ -109,7 +109,7 @@ protected:
         page->show();
         QTest::qWait(50);
         const QImage img = page->grab().toImage();
-        EXPECT_TRUE(img.save(QDir::currentPath() + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(img.save(QString::fromStdString(testkit::buildProgramFolder().parent_path().string()) + "/" + name)) << name.toStdString();
     }
 
     testkit::TempProgramFolder pf;

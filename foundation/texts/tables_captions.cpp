@@ -488,6 +488,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"关联设备：", "Linked terminals："},
     {"点击选择图片", "Click to choose a picture"},
     {"图片文件", "Picture files"},
+    {"看板服务端口无法监听，正在重试：", "The board service cannot listen, trying again: "},
     {"选择设备", "Choose a terminal"},
 };
 
