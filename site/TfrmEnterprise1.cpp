@@ -431,6 +431,9 @@ void TfrmEnterprise1::RzBmpButton2Click() {
     case GroupDelete::HasEnterprises:
         say({"已经关联企业，不能进行删除操作", "Enterprises are filed under it; it cannot be deleted"});
         return;
+    case GroupDelete::HasPersons:
+        say({"已经关联人员，不能进行删除操作", "Persons are filed under it; it cannot be deleted"});
+        return;
     case GroupDelete::Failed: say({"删除操作失败:", "Deleting failed: "}, error); return;
     case GroupDelete::Deleted: break;
     }

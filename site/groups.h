@@ -71,13 +71,14 @@ GroupAdd addGroup(db::Connection& c, const QString& parentName, int scene, QStri
                   QString* error = nullptr);
 
 enum class GroupRename { Renamed, Unchanged, FixedOld, FixedNew, NameTaken, Failed };
-// The rows of the old name, the persons filed under it and the enterprises
+// The group rows of the old name, the persons, schedules and enterprises
 // filed under it take the new name, in one transaction.
 GroupRename renameGroup(db::Connection& c, const QString& oldName, const QString& newName,
                         QString* error = nullptr);
 
-enum class GroupDelete { Deleted, HasEnterprises, Failed };
-// The group and every group below it, unless an enterprise is filed under one.
+enum class GroupDelete { Deleted, HasEnterprises, HasPersons, Failed };
+// The group and every group below it, unless an enterprise or a person is
+// filed under one.
 GroupDelete deleteGroup(db::Connection& c, const QString& name, QString* error = nullptr);
 
 }  // namespace site
