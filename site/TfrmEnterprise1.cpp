@@ -390,6 +390,9 @@ void TfrmEnterprise1::TreeView1Edited(QTreeWidgetItem* item, const QString& newN
     case GroupRename::FixedOld:
         refuse({"【未分组】和【所有组织】为系统固定组，不能修改", "[Ungrouped] and [All] are fixed groups"});
         return;
+    case GroupRename::EmptyName:
+        refuse({"组织名称不能为空，请重新确定组织名称！", "The name must not be empty; please choose another!"});
+        return;
     case GroupRename::FixedNew: refuse({"所选为系统固定组，不能修改", "That is a fixed group name"}); return;
     case GroupRename::NameTaken:
         refuse({"您要修改组织名称已经存在，请重新确定组织名称！", "That group name exists already!"});

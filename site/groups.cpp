@@ -167,6 +167,7 @@ GroupAdd addGroup(db::Connection& c, const QString& parentName, int scene, QStri
 GroupRename renameGroup(db::Connection& c, const QString& oldName, const QString& newName, QString* error) {
     if (oldName == kUngrouped || oldName == kAllEnterprises) return GroupRename::FixedOld;
     if (newName == oldName) return GroupRename::Unchanged;
+    if (newName.trimmed().isEmpty()) return GroupRename::EmptyName;
     if (newName == kUngrouped || newName == kAllEnterprises) return GroupRename::FixedNew;
     db::Query q(c);
     if (!runOn(q, "SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Address1 = :n", {{"n", newName}},

@@ -70,9 +70,10 @@ enum class GroupAdd { Added, UnderUngrouped, TooDeep, Failed };
 GroupAdd addGroup(db::Connection& c, const QString& parentName, int scene, QString* newName,
                   QString* error = nullptr);
 
-enum class GroupRename { Renamed, Unchanged, FixedOld, FixedNew, NameTaken, Failed };
+enum class GroupRename { Renamed, Unchanged, FixedOld, EmptyName, FixedNew, NameTaken, Failed };
 // The group rows of the old name, the persons, schedules and enterprises
-// filed under it take the new name, in one transaction.
+// filed under it take the new name, in one transaction. A name of blanks
+// is refused.
 GroupRename renameGroup(db::Connection& c, const QString& oldName, const QString& newName,
                         QString* error = nullptr);
 

@@ -252,6 +252,40 @@ TEST_P(Enterprises, SelectAllEditRunAndDeleteGuard) {
     EXPECT_EQ(p.list().rows[0][2], "C");
 }
 
+// A group emptied in the tree (nothing or blanks typed over it) is refused:
+// the message, the old name back in its reopened editor, no row changed.
+TEST_P(Enterprises, AnEmptiedGroupIsRefused) {
+    SITE_DB(d, GetParam());
+    addGroupRow(d, "一组", 1, -1);
+    addEnterprise(d, "甲", "一组");
+    d.exec("INSERT INTO FC_person (Per_Name, Per_Address1) VALUES ('张三', '一组')");
+    addSchedule(d, "一组");
+    Boxes boxes;
+    TfrmEnterprise1 p(d.conn(), 2);
+    p.show();
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+        boxes.texts.clear();
+        select(p, "一组");
+        p.RzBmpButton9Click();
+        ASSERT_TRUE(retypeOpenEditor(p.TreeView1, typed));
+        EXPECT_EQ(boxes.last(), "组织名称不能为空，请重新确定组织名称！");
+        QTest::qWait(150);
+        QTreeWidgetItem* item = p.nodeItem(p.groupTree().find("一组"));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(0), "一组");
+        // The reopened editor is left with Esc: nothing changes.
+        QLineEdit* reopened = openEditor(p.TreeView1);
+        ASSERT_TRUE(reopened);
+        QTest::keyClick(reopened, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.texts("SELECT OS_Address1 FROM FC_OrganizationalStructure"), (std::vector<QString>{"一组"}));
+        EXPECT_EQ(d.texts("SELECT Per_Address1 FROM FC_person"), (std::vector<QString>{"一组"}));
+        EXPECT_EQ(d.texts("SELECT ET_Address FROM FC_Enterprise"), (std::vector<QString>{"一组"}));
+        EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime"), (std::vector<QString>{"一组"}));
+    }
+}
+
 // Renames carry the rows that name the enterprise or group, so that the
 // delete guards still hold; a group's rename and delete reach only group
 // rows, never an enterprise's mirror row of the same name.

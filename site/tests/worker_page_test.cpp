@@ -358,6 +358,35 @@ TEST_P(WorkerPage, WorkTypePanel) {
     EXPECT_EQ(p.RzCBox_WorkType->count(), 3);  // "无" and the two left
 }
 
+// A work type emptied in the tree (nothing or blanks typed over it) is
+// refused: the message, the old name back, no row changed.
+TEST_P(WorkerPage, AnEmptiedWorkTypeIsRefused) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    d.exec("DELETE FROM FC_WordMode");
+    d.exec("INSERT INTO FC_WordMode (WM_Code, WM_Name, WM_Default) VALUES (10, '电工', 1)");
+    for (const char* w : {"甲", "乙"}) d.exec("INSERT INTO FC_WorkerInfo (WI_Name, WI_WorkType) VALUES (?, '电工')", {w});
+    p.show();
+    p.RzBmpButton8Click();
+    ASSERT_EQ(p.RzCheckTree1->topLevelItemCount(), 1);
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+        boxes.texts.clear();
+        QTreeWidgetItem* item = p.RzCheckTree1->topLevelItem(0);
+        p.RzCheckTree1->setCurrentItem(item);
+        p.RzBmpButton16Click();
+        ASSERT_TRUE(retypeOpenEditor(p.RzCheckTree1, typed));
+        EXPECT_EQ(boxes.last(), "组织名称不能为空，请重新确定组织名称！");
+        QTest::qWait(150);
+        EXPECT_EQ(item->text(0), "电工");
+        EXPECT_EQ(d.texts("SELECT WM_Name FROM FC_WordMode"), (std::vector<QString>{"电工"}));
+        EXPECT_EQ(d.texts("SELECT WI_WorkType FROM FC_WorkerInfo ORDER BY WI_Name"),
+                  (std::vector<QString>{"电工", "电工"}));
+    }
+}
+
 TEST_P(WorkerPage, PhotosOnTheStandInModels) {
     SITE_DB(d, GetParam());
     Boxes boxes;

@@ -147,12 +147,12 @@ TEST_P(Workers, WorkTypeNamesAndGuards) {
     d.exec("INSERT INTO FC_WordMode (WM_Code, WM_Name, WM_Default) VALUES (10, '钢筋工', 1)");
     addWorkerRow(d, "甲", "一局", "班", {}, "钢筋工");
     // A default type renames with its workers and stays a default type.
-    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋工", "钢筋"), site::Save::Saved);
+    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋工", "钢筋"), site::WorkTypeRename::Renamed);
     EXPECT_EQ(d.texts("SELECT WM_Default FROM FC_WordMode WHERE WM_Name = '钢筋'"), (std::vector<QString>{"1"}));
     EXPECT_EQ(d.texts("SELECT WI_WorkType FROM FC_WorkerInfo"), (std::vector<QString>{"钢筋"}));
     // The name of another type, or the unchanged name: refused, nothing changed.
-    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "新建工种1"), site::Save::NameTaken);
-    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "钢筋"), site::Save::NameTaken);
+    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "新建工种1"), site::WorkTypeRename::NameTaken);
+    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "钢筋"), site::WorkTypeRename::NameTaken);
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WordMode WHERE WM_Name = '钢筋'"), 1);
 
     addWorkerRow(d, "乙", "一局", "班", {}, "新建工种3");
