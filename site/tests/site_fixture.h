@@ -62,6 +62,17 @@ inline void addSchedule(Db& d, const QString& name) {
     d.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_Time) VALUES (?, 'DAY', 20250101)", {name});
 }
 
+// A trigger named `name` that refuses every `event` ("INSERT", "UPDATE") on `table`.
+inline void refuseChanges(Db& d, const QString& name, const QString& event, const QString& table) {
+    if (d.conn().engine() == db::Engine::Embedded)
+        d.exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                   .arg(name, event, table));
+    else
+        d.exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                       "SET MESSAGE_TEXT = 'refused'")
+                   .arg(name, event, table));
+}
+
 // Types `text` over the tree's open in-place editor (all of it replaced;
 // "" empties it) and presses Enter, as the operator does; the edit is
 // committed on return.

@@ -399,13 +399,7 @@ TEST_P(TeamsPage, MoveAndRenameInEitherOrderOrInOneSave) {
         for (int i = 0; i < 3; ++i) addWorker(d, QString("w%1").arg(i), "甲", "一班");
         addSchedule(d, "甲一班");
         addSchedule(d, "乙三班");  // another team's
-        if (c.failing) {
-            if (d.conn().engine() == db::Engine::Embedded)
-                d.exec("CREATE TRIGGER no_change BEFORE UPDATE ON FC_WorkTime BEGIN SELECT RAISE(ABORT, 'refused'); END");
-            else
-                d.exec("CREATE TRIGGER no_change BEFORE UPDATE ON FC_WorkTime FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
-        }
+        if (c.failing) refuseChanges(d, "no_change", "UPDATE", "FC_WorkTime");
         Boxes boxes;
         TFrmClassManage p(d.conn());
         p.FillUnitCombos();

@@ -358,6 +358,65 @@ TEST_P(WorkerPage, WorkTypePanel) {
     EXPECT_EQ(p.RzCBox_WorkType->count(), 3);  // "无" and the two left
 }
 
+// A save that is not stored leaves the stored photo as it was, byte for
+// byte, with no staging file beside it; a stored save replaces it.
+TEST_P(WorkerPage, APhotoReplacesTheStoredOneOnlyWithItsRow) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    const QString id = "110000000000000009";
+    const QString face = app::ProgramFolder() + "PerPic/甲_" + id + ".jpg";
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    p.RzBitBtn1Click();
+    page.fillValid("甲", id);
+    p.RzBBtn_SaveClick();
+    ASSERT_EQ(boxes.last(), "保存数据成功！");
+    const QByteArray stored = bytes(face);
+    ASSERT_FALSE(stored.isEmpty());
+    auto unchanged = [&] {
+        EXPECT_TRUE(bytes(face) == stored);
+        EXPECT_EQ(QDir(app::ProgramFolder() + "PerPic").entryList(QDir::Files), QStringList{"甲_" + id + ".jpg"});
+    };
+    // The edit-save's update fails.
+    p.RzBitBtn2Click();
+    p.grid()->toggleRow(0);
+    p.RzBBtn_EditClick();
+    page.choosePhoto(saved(faces(1, 80, 60), folderOf(d) + "in/new.jpg"));
+    refuseChanges(d, "no_update", "UPDATE", "FC_WorkerInfo");
+    p.RzBBtn_EditSaveClick();
+    EXPECT_TRUE(boxes.last().startsWith("编辑人员信息操作失败：")) << boxes.last().toStdString();
+    unchanged();
+    p.RzBitBtn21Click();
+    d.exec("DROP TRIGGER no_update");
+    // The worker was deleted (his photo stays); adding him again fails in the insert.
+    d.exec("DELETE FROM FC_WorkerInfo");
+    refuseChanges(d, "no_insert", "INSERT", "FC_WorkerInfo");
+    for (const bool continueMode : {false, true}) {
+        SCOPED_TRACE(continueMode ? "save and continue" : "save");
+        p.RzBitBtn1Click();
+        page.fillValid("甲", id);
+        page.choosePhoto(saved(faces(1, 80, 60), folderOf(d) + "in/new.jpg"));
+        continueMode ? p.RzBBtn_AllSaveClick() : p.RzBBtn_SaveClick();
+        EXPECT_TRUE(boxes.last().startsWith("保存数据失败：")) << boxes.last().toStdString();
+        unchanged();
+        p.RzBitBtn21Click();
+    }
+    // Stored: the new photo in place, nothing beside it.
+    d.exec("DROP TRIGGER no_insert");
+    p.RzBitBtn1Click();
+    page.fillValid("甲", id);
+    page.choosePhoto(saved(faces(1, 80, 60), folderOf(d) + "in/new.jpg"));
+    p.RzBBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "保存数据成功！");
+    EXPECT_FALSE(bytes(face) == stored);
+    EXPECT_FALSE(QImage(face).isNull());
+    EXPECT_EQ(QDir(app::ProgramFolder() + "PerPic").entryList(QDir::Files), QStringList{"甲_" + id + ".jpg"});
+}
+
 // A work type emptied in the tree (nothing or blanks typed over it) is
 // refused: the message, the old name back, no row changed.
 TEST_P(WorkerPage, AnEmptiedWorkTypeIsRefused) {

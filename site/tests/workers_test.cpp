@@ -325,6 +325,38 @@ TEST_P(Workers, ImportEdgeCases) {
     EXPECT_EQ(empty.out.read, 0);
 }
 
+// A line that is not stored leaves the stored photo of its worker as it
+// was, byte for byte, with no staging file beside it.
+TEST_P(Workers, ImportReplacesAPhotoOnlyWithItsRow) {
+    SITE_DB(d, GetParam());
+    const QString pf = QString::fromStdString(d.folder().str());
+    const QString dir = pf + "in/";
+    ASSERT_TRUE(saveAt(oneFace(), dir + "Pic/1.jpg"));
+    addTeam(d, "木工班", addUnit(d, "一局"));
+    addUnit(d, "二局");
+    addWorkerRow(d, "乙", "一局", "木工班", "110000000000000002", "电工", "否", "PerPic/乙_110000000000000002.jpg");
+    addWorkerRow(d, "丙", "一局", "木工班", "110000000000000003", "电工", "否", "PerPic/丙_110000000000000003.jpg");
+    for (const char* f : {"乙_110000000000000002.jpg", "丙_110000000000000003.jpg"})
+        writeBytes(pf + "PerPic/" + f, QByteArray("stored ") + f);
+    QString text = quoted(site::workerCsvHeader(QStringList(20, "t")));
+    text += quoted(line("乙", "二局", "木工班", "110000000000000002", "Pic\\1.jpg"));  // the team is 一局's: refused
+    text += quoted(line("丙", "一局", "木工班", "110000000000000003", "Pic\\1.jpg"));  // its update fails
+    text += quoted(line("丁", "一局", "木工班", "110000000000000004", "Pic\\1.jpg"));  // stored
+    writeBytes(dir + "w.csv", text.toUtf8());
+    refuseChanges(d, "no_update", "UPDATE", "FC_WorkerInfo");
+
+    const ImportRun r = importFile(d, dir + "w.csv", dir);
+    EXPECT_EQ(r.out.stored, 1);
+    for (const char* f : {"乙_110000000000000002.jpg", "丙_110000000000000003.jpg"}) {
+        QFile stored(pf + "PerPic/" + f);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << f;
+        EXPECT_TRUE(stored.readAll() == QByteArray("stored ") + f) << f;
+    }
+    EXPECT_FALSE(QImage(pf + "PerPic/丁_110000000000000004.jpg").isNull());
+    EXPECT_EQ(QDir(pf + "PerPic").entryList(QDir::Files, QDir::Name),
+              (QStringList{"丁_110000000000000004.jpg", "丙_110000000000000003.jpg", "乙_110000000000000002.jpg"}));
+}
+
 TEST_P(Workers, ExportThenImportGivesTheSameRows) {
     SITE_DB(d, GetParam());
     const QString pf = QString::fromStdString(d.folder().str());
