@@ -490,7 +490,9 @@ void TfrmWorker1::Button11Click() {
     if (!ask(tr2("您要将所选择的人员分配到【%1】和【%2】？", "Assign the selected workers to [%1] and [%2]?")
                  .arg(unit, team)))
         return;
-    site::assignMarkedWorkers(conn(), unit, team);  // failures are swallowed
+    QString error;
+    if (!site::assignMarkedWorkers(conn(), unit, team, &error))
+        return say("人员分组操作失败：", "Assigning the workers failed: ", error);
     ShowNewInfo(unit, team);
     say("人员分组操作完成", "The workers are assigned");
 }

@@ -417,6 +417,34 @@ TEST_P(WorkerPage, APhotoReplacesTheStoredOneOnlyWithItsRow) {
     EXPECT_EQ(QDir(app::ProgramFolder() + "PerPic").entryList(QDir::Files), QStringList{"甲_" + id + ".jpg"});
 }
 
+// A batch assignment that the database refuses says so, and the workers
+// and the list stay as they were.
+TEST_P(WorkerPage, AFailedAssignmentShowsItsError) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    for (const char* w : {"甲", "乙"}) addWorker(d, w, "一局", "木工班");
+    addTeam(d, "水电班", addUnit(d, "二局"));
+    p.CoountDevArea11();
+    p.RzBitBtn2Click();
+    ASSERT_EQ(p.grid()->bar().count, 2);
+    p.grid()->toggleRow(0);
+    p.RzBitBtn3Click();
+    ASSERT_FALSE(p.RzPanel34->isHidden());
+    p.RzCBox_PName2->setCurrentIndex(p.RzCBox_PName2->findData("二局"));
+    p.RzCBox_PName2Change();
+    p.RzCBox_TName2->setCurrentIndex(1);
+    refuseChanges(d, "no_update", "UPDATE", "FC_WorkerInfo");
+    p.Button11Click();
+    EXPECT_TRUE(boxes.last().startsWith("人员分组操作失败：")) << boxes.last().toStdString();
+    EXPECT_FALSE(boxes.texts.contains("人员分组操作完成"));
+    EXPECT_EQ(d.texts("SELECT WI_PName, WI_TName FROM FC_WorkerInfo ORDER BY WI_Name"),
+              (std::vector<QString>{"一局;木工班", "一局;木工班"}));
+    EXPECT_EQ(p.grid()->bar().count, 2);
+    EXPECT_FALSE(p.RzPanel34->isHidden());
+}
+
 // A work type emptied in the tree (nothing or blanks typed over it) is
 // refused: the message, the old name back, no row changed.
 TEST_P(WorkerPage, AnEmptiedWorkTypeIsRefused) {
