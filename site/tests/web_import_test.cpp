@@ -339,6 +339,22 @@ TEST_P(WebImportRun, TheWindowRunsTheImportOnItsThreadAndTellsTheEnd) {
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_device WHERE Dev_IP = '10.0.0.1'"), 1);
 }
 
+// Connection settings that cannot be written are told, and the panel stays
+// open for another try.
+TEST(WebImportWindow, SettingsThatCannotBeWrittenAreToldAndThePanelStays) {
+    SITE_DB(d, Backend::Sqlite);
+    const QString program = QString::fromStdString(d.folder().str());
+    Boxes boxes;
+    TfrmDataFromweb f;
+    f.FormShow();
+    f.GroupBox2->show();  // as after a failed connection
+    ASSERT_TRUE(QDir().mkpath(site::webSettingsFile(program)));  // the settings file is a folder
+    f.Button1Click();
+    EXPECT_TRUE(boxes.last().startsWith("设置未保存")) << boxes.texts.join("|").toStdString();
+    EXPECT_FALSE(boxes.texts.contains("确定Web版数据库信息无误，可点击【开始导入】,导入数据。"));
+    EXPECT_FALSE(f.GroupBox2->isHidden());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WebImportRun, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          [](const auto& i) { return schedule_test::backendName(i.param); });
 
