@@ -1,9 +1,10 @@
 // The enterprise page and its group tree on SQLite and MariaDB: building
 // the tree (orphans left out, the group list's indents), adding groups
-// (names, levels, the fifth level's limit), renames that carry persons and
-// enterprises along, delete guards; enterprises saved with their mirror
-// rows (shown in the report tree), select-all values, the edit run over
-// marked enterprises, the delete guard of persons.
+// (names, levels, the fifth level's limit), renames that carry persons,
+// schedules and enterprises along (an emptied name refused), delete guards;
+// enterprises saved with their mirror rows (shown in the report tree),
+// select-all values, the edit run over marked enterprises, the delete guard
+// of persons after a rename, group and enterprise rows of one name kept apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>

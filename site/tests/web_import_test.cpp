@@ -2,7 +2,8 @@
 // and a picture folder, into SQLite and MariaDB: each step's mapping, a bad
 // row in each step with the later rows written, a parent cycle, pictures
 // outside the picture store and unsafe ids, the photo question, the
-// settings file and the window with its thread.
+// settings file (one that cannot be written told) and the window with its
+// thread.
 #include <gtest/gtest.h>
 
 #include <QDir>

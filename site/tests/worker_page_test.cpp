@@ -1,9 +1,11 @@
 // The worker page offscreen on SQLite and MariaDB: each check of the editor
 // with its message, the face photo's JPEG quality by the source size, the
 // save names, the edit of a marked worker on another page, delete and
-// assignment through the page, the work-type panel, photos with 0, 1 and 2
-// faces on the stand-in models (crop of a wide one, the switch that turns
-// the check off, PNG, "Jpg"), no camera, and the import and export panels.
+// assignment through the page (a failed one told), the work-type panel (an
+// emptied name refused), photos replaced only with their row, photos with
+// 0, 1 and 2 faces on the stand-in models (crop of a wide one, the switch
+// that turns the check off, PNG, "Jpg"), no camera, and the import and
+// export panels.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>

@@ -2,7 +2,8 @@
 // delete that hands terminal rows to the download queue, the assignment,
 // the work types with their guards, photo names, and the import and export
 // (old template, missing photos, a line twice, teams of two units, a stored
-// photo kept, apostrophes, GBK and UTF-8 files, a round trip with photos).
+// photo kept, apostrophes, GBK and UTF-8 files, a round trip with photos,
+// a photo replaced only with its row).
 #include <gtest/gtest.h>
 
 #include <QDir>
