@@ -115,15 +115,15 @@ public:
     // Before a photo is written to `target`: a pending photo of that file
     // (the same worker on an earlier line) is committed with its batch first.
     void makeRoomFor(const QString& target) {
-        for (const app::StagedFile& p : pending_)
-            if (p.target() == target) {
+        for (const Pending& p : pending_)
+            if (p.photo.target() == target) {
                 close();
                 batch_.line();
                 return;
             }
     }
     void stored(int lineNo, const QString& who, std::optional<app::StagedFile> photo) {
-        if (photo) pending_.push_back(std::move(*photo));
+        if (photo) pending_.push_back({lineNo, who, std::move(*photo)});
         settle([&] { batch_.stored(lineNo, who); });
     }
     void close() {
@@ -139,16 +139,23 @@ private:
         const size_t issues = out_.issues.size();
         step();
         if (out_.stored > stored) {
-            for (app::StagedFile& p : pending_) p.commit();
+            for (Pending& p : pending_)
+                if (!p.photo.commit())
+                    out_.issues.push_back({p.lineNo, p.who, QString::fromUtf8("照片保存失败"), true});
             pending_.clear();
         } else if (out_.issues.size() > issues) {
-            pending_.clear();  // removed unused
+            pending_.clear();  // rolled back: the photos are removed
         }
     }
 
+    struct Pending {
+        int lineNo;
+        QString who;
+        app::StagedFile photo;
+    };
     persons::ImportBatch batch_;
     persons::ImportOutcome& out_;
-    std::vector<app::StagedFile> pending_;
+    std::vector<Pending> pending_;
 };
 
 // The worker of a line (the photo path filled later).
