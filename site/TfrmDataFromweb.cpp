@@ -18,6 +18,7 @@
 #include "db/connection.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
 #include "permissions/page_kit.h"
 #include "site/look.h"
 #include "site/web_import.h"
@@ -251,9 +252,10 @@ void TfrmDataFromweb::closeEvent(QCloseEvent* e) {
 }
 
 void TfrmDataFromweb::Button1Click() {
-    site::writeWebSettings(app::ProgramFolder(),
-                           {Edit_ServerIP->text().trimmed(), Edit_Port->text().trimmed(), Edit_Username->text().trimmed(),
-                            Edit_Password->text(), Edit_Database->text().trimmed()});
+    const bool written = site::writeWebSettings(
+        app::ProgramFolder(), {Edit_ServerIP->text().trimmed(), Edit_Port->text().trimmed(),
+                               Edit_Username->text().trimmed(), Edit_Password->text(), Edit_Database->text().trimmed()});
+    if (!uikit::reportSettingsWrite(written, site::webSettingsFile(app::ProgramFolder()))) return;
     box(tr2("开始导入", "Start import"), "确定Web版数据库信息无误，可点击【开始导入】,导入数据。");
     GroupBox2->hide();
 }

@@ -390,6 +390,9 @@ void TfrmEnterprise1::TreeView1Edited(QTreeWidgetItem* item, const QString& newN
     case GroupRename::FixedOld:
         refuse({"【未分组】和【所有组织】为系统固定组，不能修改", "[Ungrouped] and [All] are fixed groups"});
         return;
+    case GroupRename::EmptyName:
+        refuse({"组织名称不能为空，请重新确定组织名称！", "The name must not be empty; please choose another!"});
+        return;
     case GroupRename::FixedNew: refuse({"所选为系统固定组，不能修改", "That is a fixed group name"}); return;
     case GroupRename::NameTaken:
         refuse({"您要修改组织名称已经存在，请重新确定组织名称！", "That group name exists already!"});
@@ -430,6 +433,9 @@ void TfrmEnterprise1::RzBmpButton2Click() {
     switch (deleteGroup(conn_, g.name, &error)) {
     case GroupDelete::HasEnterprises:
         say({"已经关联企业，不能进行删除操作", "Enterprises are filed under it; it cannot be deleted"});
+        return;
+    case GroupDelete::HasPersons:
+        say({"已经关联人员，不能进行删除操作", "Persons are filed under it; it cannot be deleted"});
         return;
     case GroupDelete::Failed: say({"删除操作失败:", "Deleting failed: "}, error); return;
     case GroupDelete::Deleted: break;

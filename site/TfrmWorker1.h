@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <functional>
+#include <vector>
 
 #include "foundation/grid/PagedGrid.h"
 #include "foundation/ui/modulepage.h"
@@ -34,6 +35,9 @@ class QTreeWidgetItem;
 class TfrmFaceCapture;
 class MyThread321;
 
+namespace app {
+class StagedFile;
+}
 namespace db {
 class Connection;
 }
@@ -254,7 +258,7 @@ private:
     void showStoredPicture(QLabel* label, QImage* into, const QString& stored);
     bool checkEditor(bool edit);
     site::Worker editorWorker() const;
-    bool writePhotos(site::Worker* w, bool continueMode, QString* error);
+    bool writePhotos(site::Worker* w, bool continueMode, std::vector<app::StagedFile>* staged, QString* error);
     void fillEditor(const site::Worker& w);
     void importEnded(const persons::ImportOutcome& out);
     QStringList csvHeader() const;

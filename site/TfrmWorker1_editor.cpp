@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "base/helpers.h"
+#include "base/staged_file.h"
 #include "devices/device_table.h"
 #include "foundation/ui/msgbox.h"
 #include "base/paths.h"
@@ -38,6 +39,17 @@ QDate storedDate(QString text) {
 void choose(QComboBox* c, const QString& stored) {
     const int i = c->findData(stored);
     c->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+// The written photos into place, once their row is stored.
+bool commitPhotos(std::vector<app::StagedFile>& staged, QString* error) {
+    bool ok = true;
+    for (app::StagedFile& s : staged)
+        if (!s.commit()) {
+            *error = s.target();
+            ok = false;
+        }
+    return ok;
 }
 
 }  // namespace
@@ -300,17 +312,22 @@ bool TfrmWorker1::checkEditor(bool edit) {
 }
 
 // Writes the ID-card photo (quality 100) and the face photo (quality by its
-// kind and source size) and sets their paths in `w`.
-bool TfrmWorker1::writePhotos(site::Worker* w, bool continueMode, QString* error) {
+// kind and source size) beside their files, to be committed once the row
+// is stored, and sets their paths in `w`.
+bool TfrmWorker1::writePhotos(site::Worker* w, bool continueMode, std::vector<app::StagedFile>* staged,
+                              QString* error) {
     const QString pf = app::ProgramFolder();
     const QString stamp = site::photoStamp(QDateTime::currentDateTime());
+    auto write = [&](const QImage& img, const QString& rel, int quality) {
+        staged->emplace_back(pf + rel);
+        if (persons::SaveAsJPG(img, staged->back().stagingPath(), quality)) return true;
+        *error = pf + rel;
+        return false;
+    };
     w->idFacePath.clear();
     if (!idPhoto_.isNull()) {
         const QString rel = site::idCardFileName(w->name, w->idNum, stamp);
-        if (!persons::SaveAsJPG(idPhoto_, pf + rel, 100)) {
-            *error = pf + rel;
-            return false;
-        }
+        if (!write(idPhoto_, rel, 100)) return false;
         w->idFacePath = rel;
     }
     w->facePath.clear();
@@ -318,10 +335,7 @@ bool TfrmWorker1::writePhotos(site::Worker* w, bool continueMode, QString* error
         const QString rel = continueMode ? site::faceFileNameContinue(w->idNum, stamp)
                                          : site::faceFileName(w->name, w->idNum, stamp);
         const int quality = persons::jpegQuality(PhotoKind, QString::number(PhotoSourceSize));
-        if (!persons::SaveAsJPG(photo_, pf + rel, quality)) {
-            *error = pf + rel;
-            return false;
-        }
+        if (!write(photo_, rel, quality)) return false;
         w->facePath = rel;
     }
     return true;
@@ -331,7 +345,9 @@ void TfrmWorker1::RzBBtn_SaveClick() {
     if (!checkEditor(false)) return;
     site::Worker w = editorWorker();
     QString error;
-    if (!writePhotos(&w, false, &error) || !site::insertWorker(conn(), &w, &error))
+    std::vector<app::StagedFile> photos;
+    if (!writePhotos(&w, false, &photos, &error) || !site::insertWorker(conn(), &w, &error) ||
+        !commitPhotos(photos, &error))
         return say("保存数据失败：", "Saving failed: ", error);
     ShowNewInfo(w.unit, w.team);
     say("保存数据成功！", "Saved!");
@@ -342,7 +358,9 @@ void TfrmWorker1::RzBBtn_AllSaveClick() {
     if (!checkEditor(false)) return;
     site::Worker w = editorWorker();
     QString error;
-    const bool ok = writePhotos(&w, true, &error) && site::insertWorker(conn(), &w, &error);
+    std::vector<app::StagedFile> photos;
+    const bool ok = writePhotos(&w, true, &photos, &error) && site::insertWorker(conn(), &w, &error) &&
+                    commitPhotos(photos, &error);
     if (ok) {
         ShowNewInfo(w.unit, w.team);
         say("人员新增成功！", "The worker is added!");
@@ -357,7 +375,9 @@ void TfrmWorker1::RzBBtn_EditSaveClick() {
     if (editingId_ <= 0 || !checkEditor(true)) return;
     site::Worker w = editorWorker();
     QString error;
-    if (!writePhotos(&w, false, &error) || !site::updateWorker(conn(), w, &error))
+    std::vector<app::StagedFile> photos;
+    if (!writePhotos(&w, false, &photos, &error) || !site::updateWorker(conn(), w, &error) ||
+        !commitPhotos(photos, &error))
         return say("编辑人员信息操作失败：", "Editing the worker failed: ", error);
     say("保存数据成功！", "Saved!");
     RzBitBtn21Click();
@@ -470,7 +490,9 @@ void TfrmWorker1::Button11Click() {
     if (!ask(tr2("您要将所选择的人员分配到【%1】和【%2】？", "Assign the selected workers to [%1] and [%2]?")
                  .arg(unit, team)))
         return;
-    site::assignMarkedWorkers(conn(), unit, team);  // failures are swallowed
+    QString error;
+    if (!site::assignMarkedWorkers(conn(), unit, team, &error))
+        return say("人员分组操作失败：", "Assigning the workers failed: ", error);
     ShowNewInfo(unit, team);
     say("人员分组操作完成", "The workers are assigned");
 }

@@ -134,11 +134,14 @@ void TfrmWorker1::RzBmpButton16Click() {
 void TfrmWorker1::RzCheckTree1Edited(QTreeWidgetItem* item, const QString& newText) {
     renaming_ = item;  // the item a refused rename restores
     switch (site::renameWorkType(conn(), renamingFrom_, newText.trimmed())) {
-    case site::Save::Saved: renaming_ = nullptr; return;
-    case site::Save::NameTaken:
+    case site::WorkTypeRename::Renamed: renaming_ = nullptr; return;
+    case site::WorkTypeRename::EmptyName:
+        say("组织名称不能为空，请重新确定组织名称！", "The name must not be empty; please choose another!");
+        break;
+    case site::WorkTypeRename::NameTaken:
         say("您要修改组织名称已经存在，请重新确定组织名称！", "This name exists already; please choose another!");
         break;
-    case site::Save::Failed: say("编辑操作失败！", "Renaming failed!"); break;
+    case site::WorkTypeRename::Failed: say("编辑操作失败！", "Renaming failed!"); break;
     }
     Timer_CheckTreeEditend->start();
 }

@@ -11,6 +11,16 @@ grid::Where nameIn(const QString& column, const QStringList& names) {
     w.addIn(column, names);
     return w;
 }
+
+// 1 when a group (OS_Mark 1) has the name: persons filed under either could
+// not be told apart. 0 none, -1 failure.
+int groupHasName(db::Connection& c, const QString& name, QString* error) {
+    db::Query q(c);
+    if (!runOn(q, "SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Address1 = :n AND OS_Mark = 1",
+               {{"n", name}}, error))
+        return -1;
+    return q.fieldInt("C") > 0 ? 1 : 0;
+}
 }  // namespace
 
 const grid::Member& enterprisesMember() {
@@ -82,6 +92,8 @@ EnterpriseSave insertEnterprise(db::Connection& c, const Enterprise& e, int scen
     if (!runOn(q, "SELECT COUNT(*) AS C FROM FC_Enterprise WHERE ET_Name = :n", {{"n", name}}, error))
         return EnterpriseSave::Failed;
     if (q.fieldInt("C") > 0) return EnterpriseSave::NameTaken;
+    const int group = groupHasName(c, name, error);
+    if (group != 0) return group > 0 ? EnterpriseSave::NameTaken : EnterpriseSave::Failed;
     const bool ok = inTransaction(c, error, [&] {
         return runOn(q,
                      "INSERT INTO FC_Enterprise (ET_Name, ET_Address, ET_CertificateName, ET_CertificateID, "
@@ -109,6 +121,8 @@ EnterpriseSave updateEnterprise(db::Connection& c, const Enterprise& e, const QS
                    {{"n", e.name}, {"id", e.id}}, error))
             return EnterpriseSave::Failed;
         if (q.fieldInt("C") > 0) return EnterpriseSave::NameTaken;
+        const int group = groupHasName(c, e.name, error);
+        if (group != 0) return group > 0 ? EnterpriseSave::NameTaken : EnterpriseSave::Failed;
     }
     const bool ok = inTransaction(c, error, [&] {
         return runOn(q,
@@ -124,7 +138,9 @@ EnterpriseSave updateEnterprise(db::Connection& c, const Enterprise& e, const QS
                      error) &&
                runOn(q,
                      "UPDATE FC_OrganizationalStructure SET OS_Address1 = :n WHERE OS_Address1 = :old AND OS_Mark = 3",
-                     {{"n", e.name}, {"old", oldName}}, error);
+                     {{"n", e.name}, {"old", oldName}}, error) &&
+               (e.name == oldName || runOn(q, "UPDATE FC_person SET Per_Address1 = :n WHERE Per_Address1 = :old",
+                                           {{"n", e.name}, {"old", oldName}}, error));
     });
     return ok ? EnterpriseSave::Saved : EnterpriseSave::Failed;
 }

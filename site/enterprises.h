@@ -41,11 +41,13 @@ bool markedEnterprises(db::Connection& c, std::vector<Enterprise>* out, QString*
 
 enum class EnterpriseSave { Saved, NameTaken, Failed };
 // A new enterprise (texts trimmed, created `now`) and its mirror row of
-// level 1 in scene `scene`.
+// level 1 in scene `scene`; refused when an enterprise or a group has the
+// name.
 EnterpriseSave insertEnterprise(db::Connection& c, const Enterprise& e, int scene, const QDateTime& now,
                                 QString* error = nullptr);
-// The enterprise `e.id` (group trimmed, mark cleared) and its mirror row's
-// name; refused when the name changed to one another enterprise has.
+// The enterprise `e.id` (group trimmed, mark cleared), its mirror row's
+// name and the persons filed under it; refused when the name changed to
+// one another enterprise or a group has.
 EnterpriseSave updateEnterprise(db::Connection& c, const Enterprise& e, const QString& oldName,
                                 QString* error = nullptr);
 

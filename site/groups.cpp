@@ -167,6 +167,7 @@ GroupAdd addGroup(db::Connection& c, const QString& parentName, int scene, QStri
 GroupRename renameGroup(db::Connection& c, const QString& oldName, const QString& newName, QString* error) {
     if (oldName == kUngrouped || oldName == kAllEnterprises) return GroupRename::FixedOld;
     if (newName == oldName) return GroupRename::Unchanged;
+    if (newName.trimmed().isEmpty()) return GroupRename::EmptyName;
     if (newName == kUngrouped || newName == kAllEnterprises) return GroupRename::FixedNew;
     db::Query q(c);
     if (!runOn(q, "SELECT COUNT(*) AS C FROM FC_OrganizationalStructure WHERE OS_Address1 = :n", {{"n", newName}},
@@ -174,9 +175,12 @@ GroupRename renameGroup(db::Connection& c, const QString& oldName, const QString
         return GroupRename::Failed;
     if (q.fieldInt("C") > 0) return GroupRename::NameTaken;
     const bool ok = inTransaction(c, error, [&] {
-        return runOn(q, "UPDATE FC_OrganizationalStructure SET OS_Address1 = :new WHERE OS_Address1 = :old",
+        return runOn(q,
+                     "UPDATE FC_OrganizationalStructure SET OS_Address1 = :new WHERE OS_Address1 = :old AND OS_Mark = 1",
                      {{"new", newName}, {"old", oldName}}, error) &&
                runOn(q, "UPDATE FC_person SET Per_Address1 = :new WHERE Per_Address1 = :old",
+                     {{"new", newName}, {"old", oldName}}, error) &&
+               runOn(q, "UPDATE FC_WorkTime SET WT_Name = :new WHERE WT_Name = :old",
                      {{"new", newName}, {"old", oldName}}, error) &&
                runOn(q, "UPDATE FC_Enterprise SET ET_Address = :new WHERE ET_Address = :old",
                      {{"new", newName}, {"old", oldName}}, error);
@@ -194,8 +198,13 @@ GroupDelete deleteGroup(db::Connection& c, const QString& name, QString* error) 
     if (!grid::run(q, "SELECT COUNT(*) AS C FROM FC_Enterprise WHERE " + w.sql(), w, {}, error))
         return GroupDelete::Failed;
     if (q.fieldInt("C") > 0) return GroupDelete::HasEnterprises;
+    grid::Where p;
+    p.addIn("Per_Address1", names);
+    if (!grid::run(q, "SELECT COUNT(*) AS C FROM FC_person WHERE " + p.sql(), p, {}, error)) return GroupDelete::Failed;
+    if (q.fieldInt("C") > 0) return GroupDelete::HasPersons;
     grid::Where d;
     d.addIn("OS_Address1", names);
+    d.add("OS_Mark = 1");
     if (!grid::run(q, "DELETE FROM FC_OrganizationalStructure WHERE " + d.sql(), d, {}, error))
         return GroupDelete::Failed;
     return GroupDelete::Deleted;

@@ -70,14 +70,16 @@ enum class GroupAdd { Added, UnderUngrouped, TooDeep, Failed };
 GroupAdd addGroup(db::Connection& c, const QString& parentName, int scene, QString* newName,
                   QString* error = nullptr);
 
-enum class GroupRename { Renamed, Unchanged, FixedOld, FixedNew, NameTaken, Failed };
-// The rows of the old name, the persons filed under it and the enterprises
-// filed under it take the new name, in one transaction.
+enum class GroupRename { Renamed, Unchanged, FixedOld, EmptyName, FixedNew, NameTaken, Failed };
+// The group rows of the old name, the persons, schedules and enterprises
+// filed under it take the new name, in one transaction. A name of blanks
+// is refused.
 GroupRename renameGroup(db::Connection& c, const QString& oldName, const QString& newName,
                         QString* error = nullptr);
 
-enum class GroupDelete { Deleted, HasEnterprises, Failed };
-// The group and every group below it, unless an enterprise is filed under one.
+enum class GroupDelete { Deleted, HasEnterprises, HasPersons, Failed };
+// The group and every group below it, unless an enterprise or a person is
+// filed under one.
 GroupDelete deleteGroup(db::Connection& c, const QString& name, QString* error = nullptr);
 
 }  // namespace site

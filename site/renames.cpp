@@ -6,12 +6,10 @@
 namespace site {
 
 bool RenameInWorkers(db::Connection& c, const QString& oldName, bool byTeam, const QString& newName,
-                     QString* error, const QString& unitName) {
+                     QString* error) {
+    const QString column = byTeam ? "WI_TName" : "WI_PName";
     db::Query q(c);
-    if (byTeam)
-        return runOn(q, "UPDATE FC_WorkerInfo SET WI_TName = :new WHERE WI_TName = :old AND WI_PName = :unit",
-                     {{"new", newName}, {"old", oldName}, {"unit", unitName}}, error);
-    return runOn(q, "UPDATE FC_WorkerInfo SET WI_PName = :new WHERE WI_PName = :old",
+    return runOn(q, QString("UPDATE FC_WorkerInfo SET %1 = :new WHERE %1 = :old").arg(column),
                  {{"new", newName}, {"old", oldName}}, error);
 }
 

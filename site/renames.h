@@ -12,11 +12,10 @@ class Connection;
 
 namespace site {
 
-// WI_TName (byTeam) or WI_PName of every worker that names `oldName`; a
-// team's rename reaches only the workers of its unit `unitName` (a team of
-// that name in another unit is another team).
+// WI_TName (byTeam) or WI_PName of every worker that names `oldName`. Team
+// names are unique across units, so a team's rename goes by the name alone.
 bool RenameInWorkers(db::Connection& c, const QString& oldName, bool byTeam, const QString& newName,
-                     QString* error = nullptr, const QString& unitName = {});
+                     QString* error = nullptr);
 // WT_Name of every schedule row named `oldName`.
 bool RenameScheduleName(db::Connection& c, const QString& oldName, const QString& newName,
                         QString* error = nullptr);

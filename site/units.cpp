@@ -146,13 +146,14 @@ Save updateTeam(db::Connection& c, const Team& t, const QString& loadedName, con
     if (taken != 0) return taken > 0 ? Save::NameTaken : Save::Failed;
     const bool ok = inTransaction(c, error, [&] {
         db::Query q(c);
-        // The workers of the team are those of the unit it belonged to.
+        // The unit the team stood under before this save.
         if (!runOn(q,
-                   "SELECT u.PU_Name FROM FC_TeamInfo t JOIN FC_ParticipatingUnits u ON u.PU_AutoId = t.PU_AutoId "
-                   "WHERE t.TI_AutoId = :id",
+                   "SELECT t.PU_AutoId, u.PU_Name FROM FC_TeamInfo t "
+                   "LEFT JOIN FC_ParticipatingUnits u ON u.PU_AutoId = t.PU_AutoId WHERE t.TI_AutoId = :id",
                    {{"id", t.id}}, error))
             return false;
-        const QString storedUnit = q.eof() ? unitName : q.fieldText("PU_Name");
+        const bool moved = !q.eof() && q.fieldInt("PU_AutoId") != t.unitId;
+        const QString storedUnit = q.eof() || q.fieldText("PU_Name").isEmpty() ? unitName : q.fieldText("PU_Name");
         if (!runOn(q,
                    "UPDATE FC_TeamInfo SET TI_Name = :n, TI_IDNum = :i, PU_AutoId = :u, TI_teamleader = :l, "
                    "TI_Phone = :p, TI_Select = 0 WHERE TI_AutoId = :id",
@@ -164,9 +165,13 @@ Save updateTeam(db::Connection& c, const Team& t, const QString& loadedName, con
                     {"id", t.id}},
                    error))
             return false;
-        if (t.name == loadedName) return true;
-        return RenameInWorkers(c, loadedName, true, t.name, error, storedUnit) &&
-               RenameScheduleName(c, unitName + loadedName, unitName + t.name, error);
+        if (t.name == loadedName) return true;  // a move alone changes no other table
+        // Moved and renamed at once: the workers and schedules go with the team.
+        if (moved && !runOn(q, "UPDATE FC_WorkerInfo SET WI_PName = :u WHERE WI_TName = :old",
+                            {{"u", unitName}, {"old", loadedName}}, error))
+            return false;
+        return RenameInWorkers(c, loadedName, true, t.name, error) &&
+               RenameScheduleName(c, storedUnit + loadedName, unitName + t.name, error);
     });
     return ok ? Save::Saved : Save::Failed;
 }

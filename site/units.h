@@ -44,7 +44,9 @@ Save insertUnit(db::Connection& c, const Unit& u, QString* error = nullptr);
 Save updateUnit(db::Connection& c, const Unit& u, const QString& loadedName, QString* error = nullptr);
 Save insertTeam(db::Connection& c, const Team& t, QString* error = nullptr);
 // As updateUnit; `unitName` is the unit the editor shows (the schedule rows
-// are named unit name + team name).
+// are named unit name + team name). A changed name reaches every worker of
+// the old team name; a save that also moves the team gives those workers
+// the new unit and names the schedules new unit + new name.
 Save updateTeam(db::Connection& c, const Team& t, const QString& loadedName, const QString& unitName,
                 QString* error = nullptr);
 

@@ -3,8 +3,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <vector>
 
 #include "base/log.h"
+#include "base/staged_file.h"
 #include "db/connection.h"
 #include "devices/TDemoFun_Unit.h"
 #include "persons/person_csv.h"
@@ -98,6 +101,63 @@ private:
     bool teamOk_ = false;
 };
 
+// The lines' transaction batch with the photos its stored lines wrote: the
+// photos go into place when the batch is committed and are removed when it
+// is rolled back, so a line that is not stored never replaces a photo.
+class PhotoBatch {
+public:
+    PhotoBatch(db::Connection& c, persons::ImportOutcome& out) : batch_(c, out), out_(out) {}
+    ~PhotoBatch() { close(); }
+    PhotoBatch(const PhotoBatch&) = delete;
+    PhotoBatch& operator=(const PhotoBatch&) = delete;
+
+    void line() { batch_.line(); }
+    // Before a photo is written to `target`: a pending photo of that file
+    // (the same worker on an earlier line) is committed with its batch first.
+    void makeRoomFor(const QString& target) {
+        for (const Pending& p : pending_)
+            if (p.photo.target() == target) {
+                close();
+                batch_.line();
+                return;
+            }
+    }
+    void stored(int lineNo, const QString& who, std::optional<app::StagedFile> photo) {
+        if (photo) pending_.push_back({lineNo, who, std::move(*photo)});
+        settle([&] { batch_.stored(lineNo, who); });
+    }
+    void close() {
+        settle([&] { batch_.close(); });
+    }
+
+private:
+    // The batch reports a commit by counting its lines as stored, a
+    // rollback by listing them as issues.
+    template <typename Step>
+    void settle(Step step) {
+        const int stored = out_.stored;
+        const size_t issues = out_.issues.size();
+        step();
+        if (out_.stored > stored) {
+            for (Pending& p : pending_)
+                if (!p.photo.commit())
+                    out_.issues.push_back({p.lineNo, p.who, QString::fromUtf8("照片保存失败"), true});
+            pending_.clear();
+        } else if (out_.issues.size() > issues) {
+            pending_.clear();  // rolled back: the photos are removed
+        }
+    }
+
+    struct Pending {
+        int lineNo;
+        QString who;
+        app::StagedFile photo;
+    };
+    persons::ImportBatch batch_;
+    persons::ImportOutcome& out_;
+    std::vector<Pending> pending_;
+};
+
 // The worker of a line (the photo path filled later).
 Worker lineWorker(const QStringList& f) {
     Worker w;
@@ -171,7 +231,7 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
     int missing = 0;  // lines in a row whose photo could not be used
     int lastPercent = -1;
     Names names(c);
-    persons::ImportBatch batch(c, out);
+    PhotoBatch batch(c, out);
     for (size_t r = 1; r < rows.size(); ++r) {
         batch.line();
         if (h.cancelled && h.cancelled()) {
@@ -203,6 +263,7 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
         // Photo.
         const QString photoField = row[19].trimmed();
         bool photoStored = false;
+        std::optional<app::StagedFile> staged;  // into place with the line's row
         if (!photoField.isEmpty() && missing != kNoMorePhotos) {
             opLog(QString::fromUtf8("Showimage前 导入") + QString::number(i));
             const QString path = persons::resolveImportPhoto(o.photoFolder, photoField);
@@ -246,10 +307,13 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
                 const int quality = photo.kind == persons::PhotoKind::Png
                                         ? -1
                                         : persons::jpegQuality(photo.kind, QString::number(photo.fileSize));
-                if (persons::SaveAsJPG(photo.image, o.programFolder + rel, quality)) {
+                batch.makeRoomFor(o.programFolder + rel);
+                staged.emplace(o.programFolder + rel);
+                if (persons::SaveAsJPG(photo.image, staged->stagingPath(), quality)) {
                     w.facePath = rel;
                     photoStored = true;
                 } else {
+                    staged.reset();
                     out.issues.push_back({lineNo, who, QString::fromUtf8("照片保存失败"), true});
                 }
             }
@@ -279,7 +343,7 @@ persons::ImportOutcome runWorkerImport(db::Connection& c, const WorkerImportOpti
             continue;
         }
         opLog(QString::fromUtf8("插入数据库后 导入") + QString::number(i));
-        batch.stored(lineNo, who);
+        batch.stored(lineNo, who, std::move(staged));
     }
     batch.close();
     if (out.read > 0) {

@@ -221,11 +221,12 @@ bool addWorkType(db::Connection& c, QString* name, QString* error) {
     return runOn(q, "INSERT INTO FC_WordMode (WM_Name, WM_Default) VALUES (:n, 0)", {{"n", *name}}, error);
 }
 
-Save renameWorkType(db::Connection& c, const QString& oldName, const QString& newName, QString* error) {
+WorkTypeRename renameWorkType(db::Connection& c, const QString& oldName, const QString& newName, QString* error) {
+    if (newName.trimmed().isEmpty()) return WorkTypeRename::EmptyName;
     db::Query q(c);
     if (!runOn(q, "SELECT COUNT(*) AS C FROM FC_WordMode WHERE WM_Name = :n", {{"n", newName}}, error))
-        return Save::Failed;
-    if (q.fieldInt("C") > 0) return Save::NameTaken;
+        return WorkTypeRename::Failed;
+    if (q.fieldInt("C") > 0) return WorkTypeRename::NameTaken;
     q.close();
     const bool ok = inTransaction(c, error, [&] {
         db::Query u(c);
@@ -234,7 +235,7 @@ Save renameWorkType(db::Connection& c, const QString& oldName, const QString& ne
                runOn(u, "UPDATE FC_WorkerInfo SET WI_WorkType = :n WHERE WI_WorkType = :o",
                      {{"n", newName}, {"o", oldName}}, error);
     });
-    return ok ? Save::Saved : Save::Failed;
+    return ok ? WorkTypeRename::Renamed : WorkTypeRename::Failed;
 }
 
 WorkTypeDelete deleteWorkTypes(db::Connection& c, const QStringList& ticked) {

@@ -86,8 +86,11 @@ bool workTypeNames(db::Connection& c, QStringList* out);
 // with WM_Default 0.
 bool addWorkType(db::Connection& c, QString* name, QString* error = nullptr);
 // Renames the type and the workers that name it, in one transaction;
-// NameTaken when a type has the new name (also the unchanged name).
-Save renameWorkType(db::Connection& c, const QString& oldName, const QString& newName, QString* error = nullptr);
+// NameTaken when a type has the new name (also the unchanged name),
+// EmptyName for a name of blanks.
+enum class WorkTypeRename { Renamed, EmptyName, NameTaken, Failed };
+WorkTypeRename renameWorkType(db::Connection& c, const QString& oldName, const QString& newName,
+                              QString* error = nullptr);
 // Deletes the ticked types in the given (tree) order until one is a default
 // type or named by a worker; the types before it stay deleted.
 struct WorkTypeDelete {

@@ -1,10 +1,13 @@
 // The enterprise page and its group tree on SQLite and MariaDB: building
 // the tree (orphans left out, the group list's indents), adding groups
-// (names, levels, the fifth level's limit), renames that carry persons and
-// enterprises along, delete guards; enterprises saved with their mirror
-// rows (shown in the report tree), select-all values, the edit run over
-// marked enterprises, the delete guard of persons.
+// (names, levels, the fifth level's limit), renames that carry persons,
+// schedules and enterprises along (an emptied name refused), delete guards;
+// enterprises saved with their mirror rows (shown in the report tree),
+// select-all values, the edit run over marked enterprises, the delete guard
+// of persons after a rename, group and enterprise rows of one name kept apart.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,6 +251,122 @@ TEST_P(Enterprises, SelectAllEditRunAndDeleteGuard) {
     p.RzBmpButton3Click();
     ASSERT_EQ(p.list().rowCount(), 1);
     EXPECT_EQ(p.list().rows[0][2], "C");
+}
+
+// A group emptied in the tree (nothing or blanks typed over it) is refused:
+// the message, the old name back in its reopened editor, no row changed.
+TEST_P(Enterprises, AnEmptiedGroupIsRefused) {
+    SITE_DB(d, GetParam());
+    addGroupRow(d, "一组", 1, -1);
+    addEnterprise(d, "甲", "一组");
+    d.exec("INSERT INTO FC_person (Per_Name, Per_Address1) VALUES ('张三', '一组')");
+    addSchedule(d, "一组");
+    Boxes boxes;
+    TfrmEnterprise1 p(d.conn(), 2);
+    p.show();
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+        boxes.texts.clear();
+        select(p, "一组");
+        p.RzBmpButton9Click();
+        ASSERT_TRUE(retypeOpenEditor(p.TreeView1, typed));
+        EXPECT_EQ(boxes.last(), "组织名称不能为空，请重新确定组织名称！");
+        QTest::qWait(150);
+        QTreeWidgetItem* item = p.nodeItem(p.groupTree().find("一组"));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(0), "一组");
+        // The reopened editor is left with Esc: nothing changes.
+        QLineEdit* reopened = openEditor(p.TreeView1);
+        ASSERT_TRUE(reopened);
+        QTest::keyClick(reopened, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.texts("SELECT OS_Address1 FROM FC_OrganizationalStructure"), (std::vector<QString>{"一组"}));
+        EXPECT_EQ(d.texts("SELECT Per_Address1 FROM FC_person"), (std::vector<QString>{"一组"}));
+        EXPECT_EQ(d.texts("SELECT ET_Address FROM FC_Enterprise"), (std::vector<QString>{"一组"}));
+        EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime"), (std::vector<QString>{"一组"}));
+    }
+}
+
+// Renames carry the rows that name the enterprise or group, so that the
+// delete guards still hold; a group's rename and delete reach only group
+// rows, never an enterprise's mirror row of the same name.
+TEST_P(Enterprises, RenamesCarryTheirRowsAndDeletesStayGuarded) {
+    SITE_DB(d, GetParam());
+    addGroupRow(d, "一组", 1, -1);
+    addGroupRow(d, "二组", 1, -1);
+    addEnterprise(d, "甲", "一组");
+    addGroupRow(d, "甲", 1, -2, 3);
+    d.exec("INSERT INTO FC_person (Per_Name, Per_Address1) VALUES ('张三', '甲')");
+    d.exec("INSERT INTO FC_person (Per_Name, Per_Address1) VALUES ('李四', '二组')");
+    addSchedule(d, "二组");
+    // Taken over from elsewhere: enterprises named like a group.
+    for (const char* n : {"三组", "六组"}) {
+        addGroupRow(d, n, 1, -1);
+        addEnterprise(d, n, "一组");
+        addGroupRow(d, n, 1, -2, 3);
+    }
+    Boxes boxes;
+    TfrmEnterprise1 p(d.conn(), 2);
+    select(p, "一组");
+    p.TreeView1Click();
+    auto sorted = [&](const char* sql) {
+        std::vector<QString> v = d.texts(sql);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto editTo = [&](const QString& from, const QString& to) {
+        d.exec("UPDATE FC_Enterprise SET ET_Check = 1 WHERE ET_Name = ?", {from});
+        p.RzBBtn_EditClick();
+        ASSERT_TRUE(p.editorOpen());
+        p.ET_Name->setText(to);
+        p.RzBmpButton6Click();
+    };
+
+    // An enterprise rename takes its persons along; its delete is then refused.
+    editTo("甲", "乙");
+    EXPECT_EQ(boxes.last(), "企业信息编辑完成");
+    EXPECT_EQ(d.texts("SELECT Per_Address1 FROM FC_person WHERE Per_Name = '张三'"), (std::vector<QString>{"乙"}));
+    d.exec("UPDATE FC_Enterprise SET ET_Check = 1 WHERE ET_Name = '乙'");
+    p.RzBBtn_DelClick();
+    EXPECT_EQ(boxes.last(), "所选企业已经关联人员信息，不能进行删除操作");
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_Enterprise WHERE ET_Name = '乙'"), 1);
+    d.exec("UPDATE FC_Enterprise SET ET_Check = 0");
+
+    // An enterprise may not take a group's name, neither new nor renamed.
+    p.RzBitBtn1Click();
+    p.ET_Name->setText("二组");
+    p.ET_Address->setCurrentIndex(1);
+    p.RzBmpButton4Click();
+    EXPECT_EQ(boxes.last(), "【二组】已经存在，请重新确定企业名称");
+    p.RzBitBtn2Click();
+    editTo("乙", "一组");
+    EXPECT_EQ(boxes.last(), "【一组】已经存在，请重新确定企业名称");
+    p.RzBitBtn2Click();
+    d.exec("UPDATE FC_Enterprise SET ET_Check = 0");
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_Enterprise WHERE ET_Name IN ('一组', '二组')"), 0);
+
+    // A group rename takes its persons and schedules along; its delete is then refused.
+    p.TreeView1Edited(p.nodeItem(p.groupTree().find("二组")), "四组");
+    EXPECT_EQ(d.texts("SELECT Per_Address1 FROM FC_person WHERE Per_Name = '李四'"), (std::vector<QString>{"四组"}));
+    EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime"), (std::vector<QString>{"四组"}));
+    p.CoountDevArea1();
+    select(p, "四组");
+    p.RzBmpButton2Click();
+    EXPECT_EQ(boxes.last(), "已经关联人员，不能进行删除操作");
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Address1 = '四组' AND OS_Mark = 1"), 1);
+
+    // The group rename and delete leave an enterprise of the same name alone.
+    p.TreeView1Edited(p.nodeItem(p.groupTree().find("三组")), "五组");
+    p.CoountDevArea1();
+    select(p, "六组");
+    p.RzBmpButton2Click();
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Mark = 1 AND OS_Address1 "
+                      "IN ('三组', '六组')"),
+              0);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_OrganizationalStructure WHERE OS_Mark = 1 AND OS_Address1 = '五组'"), 1);
+    EXPECT_EQ(sorted("SELECT OS_Address1 FROM FC_OrganizationalStructure WHERE OS_Mark = 3"),
+              (std::vector<QString>{"三组", "乙", "六组"}));
+    EXPECT_EQ(sorted("SELECT ET_Name FROM FC_Enterprise"), (std::vector<QString>{"三组", "乙", "六组"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Enterprises, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

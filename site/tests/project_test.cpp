@@ -219,7 +219,7 @@ TEST_P(Project, PageSavesInsertThenUpdateAndTellsWhatIsMissing) {
     EXPECT_EQ(p.rzstrngrdProInfo->item(3, 1)->text(), "");
 }
 
-TEST_P(Project, RenamesMatchWithoutCaseAndKeepANamesakeTeamElsewhere) {
+TEST_P(Project, RenamesMatchWithoutCaseAndReachTheTeamNameInEveryUnit) {
     SITE_DB(d, GetParam());
     addWorker(d, "a", "Unit", "Team");
     addWorker(d, "b", "UNIT", "team");
@@ -227,9 +227,9 @@ TEST_P(Project, RenamesMatchWithoutCaseAndKeepANamesakeTeamElsewhere) {
     addSchedule(d, "UnitTeam");
     addSchedule(d, "OtherTeam");
     QString error;
-    ASSERT_TRUE(site::RenameInWorkers(d.conn(), "TEAM", true, "班", &error, "unit")) << error.toStdString();
+    ASSERT_TRUE(site::RenameInWorkers(d.conn(), "TEAM", true, "班", &error)) << error.toStdString();
     EXPECT_EQ(d.texts("SELECT WI_TName FROM FC_WorkerInfo ORDER BY WI_Name"),
-              (std::vector<QString>{"班", "班", "Team"}));
+              (std::vector<QString>{"班", "班", "班"}));
     ASSERT_TRUE(site::RenameInWorkers(d.conn(), "unit", false, "甲", &error));
     EXPECT_EQ(d.texts("SELECT WI_PName FROM FC_WorkerInfo ORDER BY WI_Name"),
               (std::vector<QString>{"甲", "甲", "Other"}));

@@ -2,7 +2,11 @@
 // chooser, rows of units, teams, workers and schedules.
 #pragma once
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
+#include <QTreeWidget>
 #include <ostream>
 
 #include "attendance/tests/schedule_fixture.h"
@@ -56,6 +60,37 @@ inline void addWorker(Db& d, const QString& name, const QVariant& unit, const QV
 }
 inline void addSchedule(Db& d, const QString& name) {
     d.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_Time) VALUES (?, 'DAY', 20250101)", {name});
+}
+
+// A trigger named `name` that refuses every `event` ("INSERT", "UPDATE") on `table`.
+inline void refuseChanges(Db& d, const QString& name, const QString& event, const QString& table) {
+    if (d.conn().engine() == db::Engine::Embedded)
+        d.exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                   .arg(name, event, table));
+    else
+        d.exec(QString("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                       "SET MESSAGE_TEXT = 'refused'")
+                   .arg(name, event, table));
+}
+
+// Types `text` over the tree's open in-place editor (all of it replaced;
+// "" empties it) and presses Enter, as the operator does; the edit is
+// committed on return.
+inline QLineEdit* openEditor(QTreeWidget* tree) {
+    for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+inline bool retypeOpenEditor(QTreeWidget* tree, const QString& text) {
+    QLineEdit* editor = openEditor(tree);
+    if (!editor) return false;
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    if (!text.isEmpty()) QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits the edit queued
+    return true;
 }
 
 }  // namespace site_test

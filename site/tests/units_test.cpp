@@ -335,13 +335,13 @@ TEST_P(TeamsPage, EditorMessagesAndIdNumbers) {
     EXPECT_EQ(boxes.last(), "请选择所属参建单位!");
 }
 
-TEST_P(TeamsPage, RenameReachesTheWorkersOfItsUnitAndTheUnitsScheduleOnly) {
+TEST_P(TeamsPage, RenameReachesTheWorkersOfItsNameAndTheUnitsScheduleOnly) {
     SITE_DB(d, GetParam());
     const int u = addUnit(d, "甲");
     const int other = addUnit(d, "乙");
     addTeam(d, "一班", u);
     for (int i = 0; i < 4; ++i) addWorker(d, QString("w%1").arg(i), "甲", "一班");
-    addWorker(d, "x", "乙", "一班");  // a worker of another unit with the team's name
+    addWorker(d, "x", "乙", "一班");  // the team's name under another unit: the same team
     addSchedule(d, "甲一班");
     addSchedule(d, "乙一班");
     Boxes boxes;
@@ -354,8 +354,7 @@ TEST_P(TeamsPage, RenameReachesTheWorkersOfItsUnitAndTheUnitsScheduleOnly) {
     p.btnEditContinuClick();
     EXPECT_EQ(boxes.last(), "编辑的班组信息完成！");
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_TName = '二班' AND WI_PName = '甲'"), 4);
-    EXPECT_EQ(d.texts("SELECT WI_TName FROM FC_WorkerInfo WHERE WI_PName = '乙'"), (std::vector<QString>{"一班"}))
-        << "the namesake team of another unit keeps its workers";
+    EXPECT_EQ(d.texts("SELECT WI_TName FROM FC_WorkerInfo WHERE WI_PName = '乙'"), (std::vector<QString>{"二班"}));
     EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), (std::vector<QString>{"甲二班", "乙一班"}));
     // Moving a team to another unit without renaming changes no other table.
     d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
@@ -364,6 +363,74 @@ TEST_P(TeamsPage, RenameReachesTheWorkersOfItsUnitAndTheUnitsScheduleOnly) {
     p.btnEditContinuClick();
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_TeamInfo WHERE PU_AutoId = ?", {other}), 1);
     EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), (std::vector<QString>{"甲二班", "乙一班"}));
+}
+
+// A team moved and renamed, in two saves either way round or in one: its
+// workers follow its name (team names are unique across units), so the
+// delete guard still holds; one save that does both takes the workers and
+// the schedules to the new unit and name, in one transaction.
+TEST_P(TeamsPage, MoveAndRenameInEitherOrderOrInOneSave) {
+    SITE_DB(d, GetParam());
+    struct Edit {
+        bool move;  // to the unit 乙
+        const char* name;
+    };
+    const struct {
+        const char* name;
+        std::vector<Edit> saves;
+        bool failing;  // the schedule rows refuse every change
+        QString team;  // name;unit
+        std::vector<QString> workers, schedules;
+    } cases[] = {
+        {"moveThenRename", {{true, "一班"}, {false, "二班"}}, false, "二班;乙",
+         {"甲;二班", "甲;二班", "甲;二班"}, {"甲一班"}},
+        {"renameThenMove", {{false, "二班"}, {true, "二班"}}, false, "二班;乙",
+         {"甲;二班", "甲;二班", "甲;二班"}, {"甲二班"}},
+        {"oneSave", {{true, "二班"}}, false, "二班;乙", {"乙;二班", "乙;二班", "乙;二班"}, {"乙二班"}},
+        {"oneSaveFailing", {{true, "二班"}}, true, "一班;甲", {"甲;一班", "甲;一班", "甲;一班"}, {"甲一班"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"FC_WorkerInfo", "FC_WorkTime", "FC_TeamInfo", "FC_ParticipatingUnits"})
+            d.exec(QString("DELETE FROM %1").arg(t));
+        const int a = addUnit(d, "甲");
+        const int b = addUnit(d, "乙");
+        addTeam(d, "一班", a);
+        for (int i = 0; i < 3; ++i) addWorker(d, QString("w%1").arg(i), "甲", "一班");
+        addSchedule(d, "甲一班");
+        addSchedule(d, "乙三班");  // another team's
+        if (c.failing) refuseChanges(d, "no_change", "UPDATE", "FC_WorkTime");
+        Boxes boxes;
+        TFrmClassManage p(d.conn());
+        p.FillUnitCombos();
+        ASSERT_TRUE(p.QueryFirstPage());
+        for (const Edit& e : c.saves) {
+            d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
+            p.btnEditClick();
+            ASSERT_TRUE(p.editorOpen());
+            if (e.move) p.cbbParticipationType->setCurrentIndex(p.cbbParticipationType->findData(b));
+            p.edtName->setText(e.name);
+            p.btnEditContinuClick();
+            if (c.failing) {
+                EXPECT_TRUE(boxes.last().startsWith("保存数据失败：")) << boxes.last().toStdString();
+                p.RzBitBtn7Click();
+            } else {
+                EXPECT_EQ(boxes.last(), "编辑的班组信息完成！");
+            }
+        }
+        EXPECT_EQ(d.texts("SELECT t.TI_Name, u.PU_Name FROM FC_TeamInfo t "
+                          "JOIN FC_ParticipatingUnits u ON u.PU_AutoId = t.PU_AutoId"),
+                  (std::vector<QString>{c.team}));
+        EXPECT_EQ(d.texts("SELECT WI_PName, WI_TName FROM FC_WorkerInfo ORDER BY WI_Name"), c.workers);
+        std::vector<QString> schedules = c.schedules;
+        schedules.push_back("乙三班");
+        EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), schedules);
+        // The workers still hold the team's name: its delete is refused.
+        d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
+        p.RzBmpButton2Click();
+        EXPECT_EQ(boxes.last(), QString("班组[%1]已在工人信息中使用，不允许删除！").arg(c.team.section(';', 0, 0)));
+        EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_TeamInfo"), 1);
+    }
 }
 
 TEST_P(TeamsPage, DeleteGuardUnitColumnAndFilters) {

@@ -2,7 +2,8 @@
 // and a picture folder, into SQLite and MariaDB: each step's mapping, a bad
 // row in each step with the later rows written, a parent cycle, pictures
 // outside the picture store and unsafe ids, the photo question, the
-// settings file and the window with its thread.
+// settings file (one that cannot be written told) and the window with its
+// thread.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -337,6 +338,22 @@ TEST_P(WebImportRun, TheWindowRunsTheImportOnItsThreadAndTellsTheEnd) {
     EXPECT_EQ(f.RzProgressStatus2->value(), 100);
     EXPECT_TRUE(f.Memo1->toPlainText().contains(":同步人员识别记录表【face_recog_record】完成"));
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_device WHERE Dev_IP = '10.0.0.1'"), 1);
+}
+
+// Connection settings that cannot be written are told, and the panel stays
+// open for another try.
+TEST(WebImportWindow, SettingsThatCannotBeWrittenAreToldAndThePanelStays) {
+    SITE_DB(d, Backend::Sqlite);
+    const QString program = QString::fromStdString(d.folder().str());
+    Boxes boxes;
+    TfrmDataFromweb f;
+    f.FormShow();
+    f.GroupBox2->show();  // as after a failed connection
+    ASSERT_TRUE(QDir().mkpath(site::webSettingsFile(program)));  // the settings file is a folder
+    f.Button1Click();
+    EXPECT_TRUE(boxes.last().startsWith("设置未保存")) << boxes.texts.join("|").toStdString();
+    EXPECT_FALSE(boxes.texts.contains("确定Web版数据库信息无误，可点击【开始导入】,导入数据。"));
+    EXPECT_FALSE(f.GroupBox2->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WebImportRun, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

@@ -1,9 +1,11 @@
 // The worker page offscreen on SQLite and MariaDB: each check of the editor
 // with its message, the face photo's JPEG quality by the source size, the
 // save names, the edit of a marked worker on another page, delete and
-// assignment through the page, the work-type panel, photos with 0, 1 and 2
-// faces on the stand-in models (crop of a wide one, the switch that turns
-// the check off, PNG, "Jpg"), no camera, and the import and export panels.
+// assignment through the page (a failed one told), the work-type panel (an
+// emptied name refused), photos replaced only with their row, photos with
+// 0, 1 and 2 faces on the stand-in models (crop of a wide one, the switch
+// that turns the check off, PNG, "Jpg"), no camera, and the import and
+// export panels.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -356,6 +358,122 @@ TEST_P(WorkerPage, WorkTypePanel) {
     EXPECT_EQ(p.RzCheckTree1->topLevelItemCount(), 2);
     p.RzBmpButton18Click();
     EXPECT_EQ(p.RzCBox_WorkType->count(), 3);  // "无" and the two left
+}
+
+// A save that is not stored leaves the stored photo as it was, byte for
+// byte, with no staging file beside it; a stored save replaces it.
+TEST_P(WorkerPage, APhotoReplacesTheStoredOneOnlyWithItsRow) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    const QString id = "110000000000000009";
+    const QString face = app::ProgramFolder() + "PerPic/甲_" + id + ".jpg";
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    p.RzBitBtn1Click();
+    page.fillValid("甲", id);
+    p.RzBBtn_SaveClick();
+    ASSERT_EQ(boxes.last(), "保存数据成功！");
+    const QByteArray stored = bytes(face);
+    ASSERT_FALSE(stored.isEmpty());
+    auto unchanged = [&] {
+        EXPECT_TRUE(bytes(face) == stored);
+        EXPECT_EQ(QDir(app::ProgramFolder() + "PerPic").entryList(QDir::Files), QStringList{"甲_" + id + ".jpg"});
+    };
+    // The edit-save's update fails.
+    p.RzBitBtn2Click();
+    p.grid()->toggleRow(0);
+    p.RzBBtn_EditClick();
+    page.choosePhoto(saved(faces(1, 80, 60), folderOf(d) + "in/new.jpg"));
+    refuseChanges(d, "no_update", "UPDATE", "FC_WorkerInfo");
+    p.RzBBtn_EditSaveClick();
+    EXPECT_TRUE(boxes.last().startsWith("编辑人员信息操作失败：")) << boxes.last().toStdString();
+    unchanged();
+    p.RzBitBtn21Click();
+    d.exec("DROP TRIGGER no_update");
+    // The worker was deleted (his photo stays); adding him again fails in the insert.
+    d.exec("DELETE FROM FC_WorkerInfo");
+    refuseChanges(d, "no_insert", "INSERT", "FC_WorkerInfo");
+    for (const bool continueMode : {false, true}) {
+        SCOPED_TRACE(continueMode ? "save and continue" : "save");
+        p.RzBitBtn1Click();
+        page.fillValid("甲", id);
+        page.choosePhoto(saved(faces(1, 80, 60), folderOf(d) + "in/new.jpg"));
+        continueMode ? p.RzBBtn_AllSaveClick() : p.RzBBtn_SaveClick();
+        EXPECT_TRUE(boxes.last().startsWith("保存数据失败：")) << boxes.last().toStdString();
+        unchanged();
+        p.RzBitBtn21Click();
+    }
+    // Stored: the new photo in place, nothing beside it.
+    d.exec("DROP TRIGGER no_insert");
+    p.RzBitBtn1Click();
+    page.fillValid("甲", id);
+    page.choosePhoto(saved(faces(1, 80, 60), folderOf(d) + "in/new.jpg"));
+    p.RzBBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "保存数据成功！");
+    EXPECT_FALSE(bytes(face) == stored);
+    EXPECT_FALSE(QImage(face).isNull());
+    EXPECT_EQ(QDir(app::ProgramFolder() + "PerPic").entryList(QDir::Files), QStringList{"甲_" + id + ".jpg"});
+}
+
+// A batch assignment that the database refuses says so, and the workers
+// and the list stay as they were.
+TEST_P(WorkerPage, AFailedAssignmentShowsItsError) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    for (const char* w : {"甲", "乙"}) addWorker(d, w, "一局", "木工班");
+    addTeam(d, "水电班", addUnit(d, "二局"));
+    p.CoountDevArea11();
+    p.RzBitBtn2Click();
+    ASSERT_EQ(p.grid()->bar().count, 2);
+    p.grid()->toggleRow(0);
+    p.RzBitBtn3Click();
+    ASSERT_FALSE(p.RzPanel34->isHidden());
+    p.RzCBox_PName2->setCurrentIndex(p.RzCBox_PName2->findData("二局"));
+    p.RzCBox_PName2Change();
+    p.RzCBox_TName2->setCurrentIndex(1);
+    refuseChanges(d, "no_update", "UPDATE", "FC_WorkerInfo");
+    p.Button11Click();
+    EXPECT_TRUE(boxes.last().startsWith("人员分组操作失败：")) << boxes.last().toStdString();
+    EXPECT_FALSE(boxes.texts.contains("人员分组操作完成"));
+    EXPECT_EQ(d.texts("SELECT WI_PName, WI_TName FROM FC_WorkerInfo ORDER BY WI_Name"),
+              (std::vector<QString>{"一局;木工班", "一局;木工班"}));
+    EXPECT_EQ(p.grid()->bar().count, 2);
+    EXPECT_FALSE(p.RzPanel34->isHidden());
+}
+
+// A work type emptied in the tree (nothing or blanks typed over it) is
+// refused: the message, the old name back, no row changed.
+TEST_P(WorkerPage, AnEmptiedWorkTypeIsRefused) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    d.exec("DELETE FROM FC_WordMode");
+    d.exec("INSERT INTO FC_WordMode (WM_Code, WM_Name, WM_Default) VALUES (10, '电工', 1)");
+    for (const char* w : {"甲", "乙"}) d.exec("INSERT INTO FC_WorkerInfo (WI_Name, WI_WorkType) VALUES (?, '电工')", {w});
+    p.show();
+    p.RzBmpButton8Click();
+    ASSERT_EQ(p.RzCheckTree1->topLevelItemCount(), 1);
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+        boxes.texts.clear();
+        QTreeWidgetItem* item = p.RzCheckTree1->topLevelItem(0);
+        p.RzCheckTree1->setCurrentItem(item);
+        p.RzBmpButton16Click();
+        ASSERT_TRUE(retypeOpenEditor(p.RzCheckTree1, typed));
+        EXPECT_EQ(boxes.last(), "组织名称不能为空，请重新确定组织名称！");
+        QTest::qWait(150);
+        EXPECT_EQ(item->text(0), "电工");
+        EXPECT_EQ(d.texts("SELECT WM_Name FROM FC_WordMode"), (std::vector<QString>{"电工"}));
+        EXPECT_EQ(d.texts("SELECT WI_WorkType FROM FC_WorkerInfo ORDER BY WI_Name"),
+                  (std::vector<QString>{"电工", "电工"}));
+    }
 }
 
 TEST_P(WorkerPage, PhotosOnTheStandInModels) {

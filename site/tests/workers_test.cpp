@@ -2,7 +2,8 @@
 // delete that hands terminal rows to the download queue, the assignment,
 // the work types with their guards, photo names, and the import and export
 // (old template, missing photos, a line twice, teams of two units, a stored
-// photo kept, apostrophes, GBK and UTF-8 files, a round trip with photos).
+// photo kept, apostrophes, GBK and UTF-8 files, a round trip with photos,
+// a photo replaced only with its row).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -147,12 +148,12 @@ TEST_P(Workers, WorkTypeNamesAndGuards) {
     d.exec("INSERT INTO FC_WordMode (WM_Code, WM_Name, WM_Default) VALUES (10, '钢筋工', 1)");
     addWorkerRow(d, "甲", "一局", "班", {}, "钢筋工");
     // A default type renames with its workers and stays a default type.
-    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋工", "钢筋"), site::Save::Saved);
+    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋工", "钢筋"), site::WorkTypeRename::Renamed);
     EXPECT_EQ(d.texts("SELECT WM_Default FROM FC_WordMode WHERE WM_Name = '钢筋'"), (std::vector<QString>{"1"}));
     EXPECT_EQ(d.texts("SELECT WI_WorkType FROM FC_WorkerInfo"), (std::vector<QString>{"钢筋"}));
     // The name of another type, or the unchanged name: refused, nothing changed.
-    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "新建工种1"), site::Save::NameTaken);
-    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "钢筋"), site::Save::NameTaken);
+    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "新建工种1"), site::WorkTypeRename::NameTaken);
+    EXPECT_EQ(site::renameWorkType(d.conn(), "钢筋", "钢筋"), site::WorkTypeRename::NameTaken);
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WordMode WHERE WM_Name = '钢筋'"), 1);
 
     addWorkerRow(d, "乙", "一局", "班", {}, "新建工种3");
@@ -323,6 +324,38 @@ TEST_P(Workers, ImportEdgeCases) {
     const ImportRun empty = importFile(d, dir + "h.csv", dir);
     EXPECT_EQ(empty.out.status, persons::ImportOutcome::Done);
     EXPECT_EQ(empty.out.read, 0);
+}
+
+// A line that is not stored leaves the stored photo of its worker as it
+// was, byte for byte, with no staging file beside it.
+TEST_P(Workers, ImportReplacesAPhotoOnlyWithItsRow) {
+    SITE_DB(d, GetParam());
+    const QString pf = QString::fromStdString(d.folder().str());
+    const QString dir = pf + "in/";
+    ASSERT_TRUE(saveAt(oneFace(), dir + "Pic/1.jpg"));
+    addTeam(d, "木工班", addUnit(d, "一局"));
+    addUnit(d, "二局");
+    addWorkerRow(d, "乙", "一局", "木工班", "110000000000000002", "电工", "否", "PerPic/乙_110000000000000002.jpg");
+    addWorkerRow(d, "丙", "一局", "木工班", "110000000000000003", "电工", "否", "PerPic/丙_110000000000000003.jpg");
+    for (const char* f : {"乙_110000000000000002.jpg", "丙_110000000000000003.jpg"})
+        writeBytes(pf + "PerPic/" + f, QByteArray("stored ") + f);
+    QString text = quoted(site::workerCsvHeader(QStringList(20, "t")));
+    text += quoted(line("乙", "二局", "木工班", "110000000000000002", "Pic\\1.jpg"));  // the team is 一局's: refused
+    text += quoted(line("丙", "一局", "木工班", "110000000000000003", "Pic\\1.jpg"));  // its update fails
+    text += quoted(line("丁", "一局", "木工班", "110000000000000004", "Pic\\1.jpg"));  // stored
+    writeBytes(dir + "w.csv", text.toUtf8());
+    refuseChanges(d, "no_update", "UPDATE", "FC_WorkerInfo");
+
+    const ImportRun r = importFile(d, dir + "w.csv", dir);
+    EXPECT_EQ(r.out.stored, 1);
+    for (const char* f : {"乙_110000000000000002.jpg", "丙_110000000000000003.jpg"}) {
+        QFile stored(pf + "PerPic/" + f);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << f;
+        EXPECT_TRUE(stored.readAll() == QByteArray("stored ") + f) << f;
+    }
+    EXPECT_FALSE(QImage(pf + "PerPic/丁_110000000000000004.jpg").isNull());
+    EXPECT_EQ(QDir(pf + "PerPic").entryList(QDir::Files, QDir::Name),
+              (QStringList{"丁_110000000000000004.jpg", "丙_110000000000000003.jpg", "乙_110000000000000002.jpg"}));
 }
 
 TEST_P(Workers, ExportThenImportGivesTheSameRows) {
