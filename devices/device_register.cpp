@@ -11,6 +11,7 @@
 #include "devices/device_table.h"
 #include "devices/terminal_table.h"
 #include "devices/upkeep.h"
+#include "foundation/grid/grid.h"
 
 namespace devices {
 namespace {
@@ -100,21 +101,26 @@ AreaResult addArea(db::Connection& c, const std::optional<AreaRow>& parent, cons
     row.level = parent ? parent->level + 1 : 1;
     row.parentId = parent ? QString::number(parent->autoId) : QString("0");
     if (row.level > kMaxAreaLevel) return AreaResult::TooDeep;
-    int number = 1;
+    // One more than the largest number after the base among the names that
+    // start with it; names where something else follows are not counted.
+    qint64 largest = 0;
     {
         db::Query q(c);
-        q.setSql("SELECT DA_AreaName FROM FC_DevArea WHERE DA_AreaName LIKE :pattern ORDER BY DA_AutoID DESC");
-        q.bind("pattern", "%" + baseName + "%");
+        q.setSql(QString("SELECT DA_AreaName FROM FC_DevArea WHERE DA_AreaName LIKE :pattern") + grid::kLikeEscape);
+        q.bind("pattern", grid::containsPattern(baseName));
         if (!q.open()) {
             fail(error, q.lastError());
             return AreaResult::DbError;
         }
-        if (!q.eof()) {
-            const QString last = q.fieldText("DA_AreaName");
-            const int at = last.indexOf(baseName);
-            number = last.mid(at + baseName.size()).trimmed().toInt() + 1;
+        for (; !q.eof(); q.next()) {
+            const QString name = q.fieldText("DA_AreaName");
+            if (!name.startsWith(baseName)) continue;
+            bool ok = false;
+            const qint64 n = name.mid(baseName.size()).toLongLong(&ok);
+            if (ok && n > largest) largest = n;
         }
     }
+    const qint64 number = largest + 1;
     row.name = baseName + QString::number(number);
     db::Query ins(c);
     ins.setSql("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (:lev, :name, :parent)");

@@ -34,7 +34,8 @@ std::vector<AreaRow> loadAreas(db::Connection& c, QString* error = nullptr);
 enum class AreaResult { Ok, TooDeep, Exists, Refused, Unchanged, HasDevices, DbError };
 
 // New area under `parent` (none = under the root): level parent + 1, name
-// base + (1 + the number after the base in the last area holding the base).
+// base + (1 + the largest number after the base among the areas whose names
+// start with it).
 AreaResult addArea(db::Connection& c, const std::optional<AreaRow>& parent, const QString& baseName, AreaRow* made,
                    QString* error = nullptr);
 // New name of an area: the root's text is refused as old or new name, an

@@ -241,6 +241,21 @@ TEST_P(DevManage, AreaTreeRules) {
     EXPECT_EQ(shown, (std::set<QString>{"192.168.1.20", "192.168.1.99"}));
 }
 
+// A new area takes one more than the largest number after the base among
+// the names that start with it: a renamed area with text after the base
+// never makes a name come twice.
+TEST_P(DevManage, NewAreaNamesNeverRepeat) {
+    EXPECT_EQ(addArea("设备区域"), "新建区域1");
+    EXPECT_EQ(addArea("设备区域"), "新建区域2");
+    ASSERT_TRUE(page->TreeView3Edited(node("新建区域2"), "新建区域二楼"));
+    EXPECT_EQ(addArea("设备区域"), "新建区域2");
+    EXPECT_EQ(addArea("设备区域"), "新建区域3");
+    ASSERT_TRUE(page->TreeView3Edited(node("新建区域3"), "新建区域10"));
+    EXPECT_EQ(addArea("设备区域"), "新建区域11");
+    EXPECT_EQ(count("FC_DevArea"), 5);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT DA_AreaName) AS Num FROM FC_DevArea"), 5);
+}
+
 TEST_P(DevManage, AddEditDeleteAndTheTakeoverOfAFoundRow) {
     addArea("设备区域");
     page->CoountDevArea1_1();
