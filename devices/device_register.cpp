@@ -247,13 +247,14 @@ GridFilter areaFilter(const QStringList& subtreeNames) {
 
 GridFilter searchFilter(const QString& ipPart, const QString& namePart) {
     GridFilter f = defaultFilter();
+    // The typed texts match as typed: % and _ are no wildcards.
     if (!ipPart.isEmpty()) {
-        f.where += " and Dev_IP like :fs_ip";
-        f.binds.push_back({"fs_ip", "%" + ipPart + "%"});
+        f.where += QString(" and Dev_IP like :fs_ip") + grid::kLikeEscape;
+        f.binds.push_back({"fs_ip", grid::containsPattern(ipPart)});
     }
     if (!namePart.isEmpty()) {
-        f.where += " and Dev_Name like :fs_name";
-        f.binds.push_back({"fs_name", "%" + namePart + "%"});
+        f.where += QString(" and Dev_Name like :fs_name") + grid::kLikeEscape;
+        f.binds.push_back({"fs_name", grid::containsPattern(namePart)});
     }
     return f;
 }

@@ -55,7 +55,7 @@ struct GridFilter {
 GridFilter defaultFilter();  // every row with an IP
 // Rows of the area's subtree, and the found terminals not yet taken into use.
 GridFilter areaFilter(const QStringList& subtreeNames);
-// IP and name contain the texts (empty text: no term).
+// IP and name contain the texts as typed (empty text: no term).
 GridFilter searchFilter(const QString& ipPart, const QString& namePart);
 
 struct DeviceRow {

@@ -642,6 +642,38 @@ TEST_P(DevManage, SearchByIpAndName) {
     EXPECT_EQ(page->DBGridEh1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
+// "_" and "%" in the search boxes match themselves, not any character.
+TEST_P(DevManage, SearchTextMatchesAsTyped) {
+    insertDevice("192.168.1.30", "Gate_1", "", "离线");
+    insertDevice("192.168.1.31", "GateX1", "", "离线");
+    insertDevice("192.168.1.32", "Gate%2", "", "离线");
+    insertDevice("192.168.1.33", "Gate!3", "", "离线");
+    struct Row {
+        const char* name;
+        const char* ip;
+        const char* devName;
+        std::set<QString> found;
+    };
+    const Row rows[] = {
+        {"underscore", "", "Gate_1", {"192.168.1.30"}},
+        {"underscoreAlone", "", "_", {"192.168.1.30"}},
+        {"percent", "", "Gate%", {"192.168.1.32"}},
+        {"escapeCharacter", "", "!", {"192.168.1.33"}},
+        {"underscoreInTheIp", "192_168", "", {}},
+        {"plain", "", "Gate", {"192.168.1.30", "192.168.1.31", "192.168.1.32", "192.168.1.33"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        page->RzBmpButton13Click();
+        if (*r.ip) page->Edit_SelectIP->setText(r.ip);
+        if (*r.devName) page->Edit_SelectName->setText(r.devName);
+        page->RzBmpButton8Click();
+        std::set<QString> shown;
+        for (int i = 0; i < page->DBGridEh1->rowCount(); ++i) shown.insert(page->DBGridEh1->item(i, 4)->text());
+        EXPECT_EQ(shown, r.found);
+    }
+}
+
 TEST_P(DevManage, RefreshWaitsWhileTheOperatorWorksAndColumnsFit) {
     insertDevice("192.168.1.20", "东门", "", "在线");
     page->RzBmpButton8Click();
