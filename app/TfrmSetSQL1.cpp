@@ -642,10 +642,10 @@ void TfrmSetSQL1::RzBitBtn4Click() {
     const QString file = chooseBackupFile ? chooseBackupFile(app::automaticBackupFile(folder, QDateTime::currentDateTime()))
                                           : QString();
     if (file.isEmpty()) return;
-    if (QFile::exists(file) && !QFile::remove(file)) return;
     QCoreApplication::processEvents();
     QString err;
-    if (!app::BackupDatabase(c, file, &err)) {
+    // A file chosen to be replaced stays until the new backup is whole.
+    if (!app::BackupDatabase(c, file, &err, true)) {
         lastText_ = err;
         app::ShowMessageBox(10, texts::CurrentLanguage);
         return;

@@ -143,9 +143,9 @@ bool syncAndRename(const QString& part, const QString& target) {
 
 QString partialBackupFile(const QString& target) { return target + ".part"; }
 
-bool BackupDatabase(db::Connection& c, const QString& target, QString* error) {
+bool BackupDatabase(db::Connection& c, const QString& target, QString* error, bool replace) {
     if (!c.isOpen()) return failWith("the database is not connected", error);
-    if (QFile::exists(target)) return failWith("the target exists: " + target, error);
+    if (QFile::exists(target) && !replace) return failWith("the target exists: " + target, error);
     // Written under a temporary name and renamed when complete: a backup
     // stopped half way never looks whole.
     const QString part = partialBackupFile(target);
@@ -172,6 +172,7 @@ bool BackupDatabase(db::Connection& c, const QString& target, QString* error) {
         return written(true, {});
     }
     case db::Engine::SqlServer: {
+        if (QFile::exists(target) && !QFile::remove(target)) return failWith("cannot replace " + target, error);
         QString path = target;
         path.replace("'", "''");
         if (c.exec("backup database DravikData to disk='" + path + "'")) return true;

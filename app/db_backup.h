@@ -31,11 +31,13 @@ bool backupDue(const BackupSchedule& s, const QDateTime& now, const QString& las
 QString automaticBackupFile(const QString& folder, const QDateTime& now);
 
 // Writes a full backup of the connection's database to `target` (which must
-// not exist): the embedded file through SQLite's VACUUM INTO, MySQL through
-// mariadb-dump, SQL Server with BACKUP DATABASE on the server. The first two
-// write partialBackupFile(target), owner-only, and give it its name once it
-// is whole and on the disk; on failure nothing is left.
-bool BackupDatabase(db::Connection& c, const QString& target, QString* error = nullptr);
+// not exist unless `replace`): the embedded file through SQLite's VACUUM
+// INTO, MySQL through mariadb-dump, SQL Server with BACKUP DATABASE on the
+// server. The first two write partialBackupFile(target), owner-only, and
+// give it its name once it is whole and on the disk, so a file it replaces
+// stays whole until then; on failure nothing new is left. SQL Server writes
+// on its own disk: a file it replaces is removed first.
+bool BackupDatabase(db::Connection& c, const QString& target, QString* error = nullptr, bool replace = false);
 QString partialBackupFile(const QString& target);
 
 // Runs the automatic backup when it is due: partial files of a stopped run

@@ -300,6 +300,34 @@ bool replaceFile(const std::string& path, const std::string& data) {
     return ok;
 }
 
+// The document a write starts from: empty for a missing file; false for a
+// file that exists but cannot be read in full (a write must not replace
+// what it could not read).
+bool loadForWrite(const std::string& path, Document* out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        *out = Document{};
+        return true;
+    }
+    std::string data;
+    char buf[8192];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (ok) *out = Document::parse(data);
+    return ok;
+}
+
 bool folderExists(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return true;
@@ -313,7 +341,8 @@ bool writeStrings(const std::string& path, std::string_view section,
                   const std::vector<std::pair<std::string, std::string>>& values) {
     if (!folderExists(path)) return false;
     FileLock lock(path);
-    Document d = load(path);
+    Document d;
+    if (!loadForWrite(path, &d)) return false;
     for (const auto& [k, v] : values) d.set(section, k, v);
     return replaceFile(path, d.serialize());
 }
@@ -322,7 +351,8 @@ bool writeStringUnless(const std::string& path, std::string_view section, std::s
                        std::string_view value, std::string_view keep) {
     if (!folderExists(path)) return false;
     FileLock lock(path);
-    Document d = load(path);
+    Document d;
+    if (!loadForWrite(path, &d)) return false;
     if (d.get(section, key) == std::optional<std::string>(std::string(keep))) return false;
     d.set(section, key, value);
     return replaceFile(path, d.serialize());

@@ -51,7 +51,8 @@ int readInt(const std::string& path, std::string_view section, std::string_view 
 int readPort(const std::string& path, std::string_view section, std::string_view key, int def,
              std::string* warning = nullptr);
 // Writes one key, creating the section and the file (not its folder) when
-// missing. False when the file cannot be written.
+// missing. False when the file cannot be written, or exists but cannot be
+// read in full (then nothing is written).
 bool writeString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value);
 // Writes one key unless it holds `keep` (read and written under one lock, so

@@ -34,6 +34,7 @@
 #include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/searchbox.h"
+#include "visitors/visitor_settings.h"
 
 namespace {
 
@@ -793,12 +794,8 @@ int TfrmDevManage1::EditDev() {
     if (!reportDeviceResult(devices::editDevice(*c, oldIp, oldState, oldDns2, in, kNoArea, &error), error)) return 0;
     devices::clearAllChecks(*c);
     const QString newIp = in.ip.trimmed();
-    int handle = -1;
-    app::terminalTable().withEntry(oldIp, [&](app::TDevInfo_FirstMain& e) {
-        handle = e.LoginHandle;
-        e.DevIP = newIp;
-    });
-    if (handle >= 0) devices::deviceWrapper().DisConnCamera(handle);
+    app::LoadVisitorDeviceSettings(*c);  // a visitor terminal's entry follows the row
+    devices::moveTableEntry(devices::deviceWrapper(), oldIp, newIp);
     if (const std::optional<devices::DeviceRow> row = devices::deviceByIp(*c, newIp)) {
         devices::refreshTableEntry(*row);
         connectDevice(newIp);
@@ -842,10 +839,12 @@ void TfrmDevManage1::RzBitBtn3Click() {
     }
     for (const QString& ip : ips) {
         int handle = -1;
+        // The entry keeps its place out of use, as after a reload.
         app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) {
             e.DevState = devices::kOfflineWord;
             handle = e.LoginHandle;
             e.LoginHandle = -1;
+            e.DevIP.clear();
         });
         if (handle >= 0) devices::deviceWrapper().DisConnCamera(handle);
         addMemoLine(say("删除设备，DevIP：", "Device deleted, DevIP: ") + ip +

@@ -24,6 +24,7 @@
 #include "devices/upkeep.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "visitors/visitor_settings.h"
 
 namespace {
 
@@ -359,6 +360,8 @@ void TfrmDevManage1::RzBitBtn9Click() {
             this,
             [this] {
                 RzBitBtn9->setEnabled(true);
+                // A settings row of a visitor terminal may now name its new address.
+                if (db::Connection* c = connection()) app::LoadVisitorDeviceSettings(*c);
                 refreshGrid();
                 devices::refreshDeviceLists();  // the main window's device information
             },

@@ -7,9 +7,11 @@
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "db/connection.h"
+#include "devices/TDemoFun_Unit.h"
 #include "devices/device_table.h"
 #include "devices/terminal_table.h"
 #include "devices/upkeep.h"
+#include "foundation/grid/grid.h"
 
 namespace devices {
 namespace {
@@ -99,21 +101,26 @@ AreaResult addArea(db::Connection& c, const std::optional<AreaRow>& parent, cons
     row.level = parent ? parent->level + 1 : 1;
     row.parentId = parent ? QString::number(parent->autoId) : QString("0");
     if (row.level > kMaxAreaLevel) return AreaResult::TooDeep;
-    int number = 1;
+    // One more than the largest number after the base among the names that
+    // start with it; names where something else follows are not counted.
+    qint64 largest = 0;
     {
         db::Query q(c);
-        q.setSql("SELECT DA_AreaName FROM FC_DevArea WHERE DA_AreaName LIKE :pattern ORDER BY DA_AutoID DESC");
-        q.bind("pattern", "%" + baseName + "%");
+        q.setSql(QString("SELECT DA_AreaName FROM FC_DevArea WHERE DA_AreaName LIKE :pattern") + grid::kLikeEscape);
+        q.bind("pattern", grid::containsPattern(baseName));
         if (!q.open()) {
             fail(error, q.lastError());
             return AreaResult::DbError;
         }
-        if (!q.eof()) {
-            const QString last = q.fieldText("DA_AreaName");
-            const int at = last.indexOf(baseName);
-            number = last.mid(at + baseName.size()).trimmed().toInt() + 1;
+        for (; !q.eof(); q.next()) {
+            const QString name = q.fieldText("DA_AreaName");
+            if (!name.startsWith(baseName)) continue;
+            bool ok = false;
+            const qint64 n = name.mid(baseName.size()).toLongLong(&ok);
+            if (ok && n > largest) largest = n;
         }
     }
+    const qint64 number = largest + 1;
     row.name = baseName + QString::number(number);
     db::Query ins(c);
     ins.setSql("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (:lev, :name, :parent)");
@@ -240,13 +247,14 @@ GridFilter areaFilter(const QStringList& subtreeNames) {
 
 GridFilter searchFilter(const QString& ipPart, const QString& namePart) {
     GridFilter f = defaultFilter();
+    // The typed texts match as typed: % and _ are no wildcards.
     if (!ipPart.isEmpty()) {
-        f.where += " and Dev_IP like :fs_ip";
-        f.binds.push_back({"fs_ip", "%" + ipPart + "%"});
+        f.where += QString(" and Dev_IP like :fs_ip") + grid::kLikeEscape;
+        f.binds.push_back({"fs_ip", grid::containsPattern(ipPart)});
     }
     if (!namePart.isEmpty()) {
-        f.where += " and Dev_Name like :fs_name";
-        f.binds.push_back({"fs_name", "%" + namePart + "%"});
+        f.where += QString(" and Dev_Name like :fs_name") + grid::kLikeEscape;
+        f.binds.push_back({"fs_name", grid::containsPattern(namePart)});
     }
     return f;
 }
@@ -354,6 +362,55 @@ DeviceResult addDevice(db::Connection& c, const DeviceInput& in, const QString& 
     return DeviceResult::Ok;
 }
 
+QString replaceListItem(const QString& list, const QString& oldIp, const QString& newIp) {
+    QStringList items = list.split(',');
+    for (QString& item : items)
+        if (item.trimmed() == oldIp) item = newIp;
+    return items.join(',');
+}
+
+bool carryDeviceAddress(db::Connection& c, const QString& oldIp, const QString& newIp, QString* error) {
+    if (oldIp == newIp) return true;
+    struct Column {
+        const char* table;
+        const char* key;
+        const char* column;
+        bool list;
+    };
+    static constexpr Column kColumns[] = {
+        {"FC_Visitor_Set", "VisS_AutoId", "VisS_DevIP", false},
+        {"FC_TvBulletinBoardModelInfo", "TV_AutoId", "TV_LinkedDev", true},
+        {"FC_PowerMode", "PM_AutoId", "PM_DevIP", true},
+    };
+    for (const Column& col : kColumns) {
+        const QString table = col.table, key = col.key, column = col.column;
+        std::vector<std::pair<int, QString>> changed;
+        db::Query q(c);
+        q.setSql("SELECT " + key + ", " + column + " FROM " + table);
+        if (!q.open()) {
+            fail(error, q.lastError());
+            return false;
+        }
+        for (; !q.eof(); q.next()) {
+            const QString was = q.fieldText(column);
+            const QString now = col.list ? replaceListItem(was, oldIp, newIp) : was.trimmed() == oldIp ? newIp : was;
+            if (now != was) changed.emplace_back(q.fieldInt(key), now);
+        }
+        q.finish();
+        for (const auto& [id, value] : changed) {
+            db::Query up(c);
+            up.setSql("UPDATE " + table + " SET " + column + " = :v WHERE " + key + " = :id");
+            up.bind("v", value);
+            up.bind("id", id);
+            if (!up.execSql()) {
+                fail(error, up.lastError());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 DeviceResult editDevice(db::Connection& c, const QString& oldIp, const QString& oldState, const QString& oldDns2,
                         const DeviceInput& in, const QString& noAreaText, QString* error) {
     const DeviceResult checked = checkDeviceInput(in, noAreaText);
@@ -371,8 +428,22 @@ DeviceResult editDevice(db::Connection& c, const QString& oldIp, const QString& 
     q.bind("state", oldState == kNotEnabledWord ? kOfflineWord : oldState);
     q.bind("dns2", oldDns2);
     q.bind("old", oldIp);
+    // The rows that name the terminal by address follow it in the same step.
+    if (!c.beginTransaction()) {
+        fail(error, c.lastError());
+        return DeviceResult::DbError;
+    }
     if (!q.execSql()) {
         fail(error, q.lastError());
+        c.rollback();
+        return DeviceResult::DbError;
+    }
+    if (!carryDeviceAddress(c, oldIp, ip, error)) {
+        c.rollback();
+        return DeviceResult::DbError;
+    }
+    if (!c.commit()) {
+        fail(error, c.lastError());
         return DeviceResult::DbError;
     }
     return DeviceResult::Ok;
@@ -417,6 +488,17 @@ void refreshTableEntry(const DeviceRow& r) {
         e.FaceCount = r.faceCount;
         e.LoginHandle = -1;
     });
+}
+
+void moveTableEntry(TDemoFun_Unit& dev, const QString& oldIp, const QString& newIp) {
+    std::vector<int> closing;
+    if (newIp != oldIp) app::ReplaceDeviceIp(newIp, oldIp, &closing);
+    app::terminalTable().withEntry(newIp, [&](app::TDevInfo_FirstMain& e) {
+        if (e.LoginHandle >= 0) closing.push_back(e.LoginHandle);
+        e.LoginHandle = -1;
+        e.DevState = kOfflineWord;
+    });
+    for (int handle : closing) dev.DisConnCamera(handle);
 }
 
 IpFilterResult filterIpText(const QString& typed, const QString& lastAccepted) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class TDemoFun_Unit;
+
 namespace db {
 class Connection;
 }
@@ -32,7 +34,8 @@ std::vector<AreaRow> loadAreas(db::Connection& c, QString* error = nullptr);
 enum class AreaResult { Ok, TooDeep, Exists, Refused, Unchanged, HasDevices, DbError };
 
 // New area under `parent` (none = under the root): level parent + 1, name
-// base + (1 + the number after the base in the last area holding the base).
+// base + (1 + the largest number after the base among the areas whose names
+// start with it).
 AreaResult addArea(db::Connection& c, const std::optional<AreaRow>& parent, const QString& baseName, AreaRow* made,
                    QString* error = nullptr);
 // New name of an area: the root's text is refused as old or new name, an
@@ -52,7 +55,7 @@ struct GridFilter {
 GridFilter defaultFilter();  // every row with an IP
 // Rows of the area's subtree, and the found terminals not yet taken into use.
 GridFilter areaFilter(const QStringList& subtreeNames);
-// IP and name contain the texts (empty text: no term).
+// IP and name contain the texts as typed (empty text: no term).
 GridFilter searchFilter(const QString& ipPart, const QString& namePart);
 
 struct DeviceRow {
@@ -91,6 +94,15 @@ DeviceResult addDevice(db::Connection& c, const DeviceInput& in, const QString& 
 // Updates the row of oldIp; the state becomes "离线" when it was "未启用".
 DeviceResult editDevice(db::Connection& c, const QString& oldIp, const QString& oldState, const QString& oldDns2,
                         const DeviceInput& in, const QString& noAreaText, QString* error = nullptr);
+// Carries a terminal's new address into the rows that name it by address:
+// FC_Visitor_Set.VisS_DevIP, and the items of the lists
+// FC_TvBulletinBoardModelInfo.TV_LinkedDev and FC_PowerMode.PM_DevIP. Runs
+// in the caller's transaction; false (with the driver's text) on the first
+// failure.
+bool carryDeviceAddress(db::Connection& c, const QString& oldIp, const QString& newIp, QString* error = nullptr);
+// `list` with every ','-separated item equal to oldIp (trimmed) replaced by
+// newIp; a longer address that holds oldIp stays.
+QString replaceListItem(const QString& list, const QString& oldIp, const QString& newIp);
 // Deletes the rows of the IPs and their permission rows (FC_Power).
 bool deleteDevices(db::Connection& c, const QStringList& ips, QString* error = nullptr);
 // One row by IP.
@@ -99,6 +111,11 @@ std::optional<DeviceRow> deviceByIp(db::Connection& c, const QString& ip);
 // The device table entry of a registered row (defaults of the loader,
 // handle -1), appended when the IP has none.
 void refreshTableEntry(const DeviceRow& row);
+// The device table side of an edit: the entry of oldIp takes newIp (one
+// entry per address, ReplaceDeviceIp) and its connection is closed, the
+// entry set to handle -1 and "离线" first, so that no callback finds the
+// freed library slot under it; an entry displaced from newIp is closed too.
+void moveTableEntry(TDemoFun_Unit& dev, const QString& oldIp, const QString& newIp);
 
 // Input filter of the IP edit: what the edit shows after `typed`, given the
 // last accepted text, and whether the message is due.

@@ -11,6 +11,7 @@
 
 #include "db/connection.h"
 #include "devices/TDemoFun_Unit.h"
+#include "devices/device_register.h"
 #include "devices/discovery.h"
 #include "devices/intake.h"
 #include "devices/terminal_table.h"
@@ -125,9 +126,14 @@ int reconnectTerminal(TDemoFun_Unit& dev, int oldHandle, const QString& ip,
                       const std::function<void(const QString&)>& line) {
     if (line) line(stamp() + ":,Offline,Handle:" + QString::number(oldHandle));
     if (oldHandle != -1) {
+        // The entry lets go of the handle before the library frees its slot.
+        app::terminalTable().withEntry(ip, [](app::TDevInfo_FirstMain& e) {
+            e.LoginHandle = -1;
+            e.HandleValue = -1;
+            e.DevState = kOfflineWord;
+        });
         const int r = dev.DisConnCamera(oldHandle);
         if (line) line(stamp() + ":,Offline,ReInt:" + QString::number(r));
-        app::SetDeviceHandleByIp(ip, -1, -1);
     }
     return ConnectTableTerminal(dev, ip);
 }
@@ -168,7 +174,8 @@ void MyThread37::run() {
         } else {
             line(stamp() + ":" + texts::InLanguage("设置", "Set") + name + ":OK," +
                  texts::InLanguage("500毫秒后将重新连接设备", "The device will be reconnected after 500 ms."));
-            if (db::Connection* c = db::threadConnection("MyThread37")) {
+            db::Connection* c = db::threadConnection("MyThread37");
+            if (c) {
                 db::Query q(*c);
                 q.setSql("UPDATE FC_device SET Dev_IP = :ip, Dev_mask = :mask, Dev_Gateway = :gw, Dev_dns1 = :d1, "
                          "Dev_dns2 = :d2, Dev_IPMode = :mode WHERE Dev_IP = :old");
@@ -179,12 +186,23 @@ void MyThread37::run() {
                 q.bind("d2", to_.dns2);
                 q.bind("mode", QString::number(ipMode_));
                 q.bind("old", currentIp_);
-                if (!q.execSql()) line(stamp() + ":exception:" + q.lastError());
+                // The rows that name the terminal by address follow it in the same step.
+                QString error;
+                const bool stored = c->beginTransaction() && q.execSql() &&
+                                    carryDeviceAddress(*c, currentIp_, to_.ip, &error) && c->commit();
+                if (!stored) {
+                    if (error.isEmpty()) error = q.lastError().isEmpty() ? c->lastError() : q.lastError();
+                    line(stamp() + ":exception:" + error);
+                    c->rollback();
+                }
             }
             std::this_thread::sleep_for(500ms);
-            if (to_.ip != currentIp_) app::ReplaceDeviceIp(to_.ip, currentIp_);
+            std::vector<int> dropped;
+            if (to_.ip != currentIp_) app::ReplaceDeviceIp(to_.ip, currentIp_, &dropped);
+            for (int h : dropped) dev_.DisConnCamera(h);
             const int h = cb_.reconnect ? cb_.reconnect(to_.ip) : reconnectTerminal(dev_, handle, to_.ip, line);
             ok = h >= 0;
+            if (ok && c) MarkConnected(dev_, *c, to_.ip, h);
             std::this_thread::sleep_for(200ms);
         }
     } catch (const std::exception& e) {

@@ -35,6 +35,16 @@ bool TerminalTable::withHandle(int handle, const std::function<void(TDevInfo_Fir
     return false;
 }
 
+bool TerminalTable::withAutoId(int autoId, const std::function<void(TDevInfo_FirstMain&)>& f) {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+        if (e.AutoId == autoId && !e.DevIP.isEmpty()) {
+            f(e);
+            return true;
+        }
+    return false;
+}
+
 void TerminalTable::update(const std::function<void(std::vector<TDevInfo_FirstMain>&)>& f) {
     std::lock_guard lock(mutex_);
     f(entries_);
@@ -81,8 +91,28 @@ int SetDeviceHandleByIp(const QString& ip, int handle, int value) {
     return found ? handle : -1;
 }
 
-int ReplaceDeviceIp(const QString& newIp, const QString& oldIp) {
-    return terminalTable().withEntry(oldIp, [&](TDevInfo_FirstMain& e) { e.DevIP = newIp; }) ? 1 : -1;
+int ReplaceDeviceIp(const QString& newIp, const QString& oldIp, std::vector<int>* dropped) {
+    if (oldIp.isEmpty() || newIp.isEmpty()) return -1;
+    int found = -1;
+    terminalTable().update([&](std::vector<TDevInfo_FirstMain>& entries) {
+        TDevInfo_FirstMain* moved = nullptr;
+        for (TDevInfo_FirstMain& e : entries)
+            if (e.DevIP == oldIp) {
+                moved = &e;
+                break;
+            }
+        if (!moved) return;
+        for (TDevInfo_FirstMain& e : entries) {
+            if (&e == moved || e.DevIP != newIp) continue;
+            if (e.LoginHandle >= 0 && dropped) dropped->push_back(e.LoginHandle);
+            e.DevIP.clear();
+            e.DevState.clear();
+            e.LoginHandle = -1;
+        }
+        moved->DevIP = newIp;
+        found = 1;
+    });
+    return found;
 }
 
 }  // namespace app

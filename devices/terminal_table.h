@@ -41,6 +41,9 @@ public:
     bool withEntry(const QString& ip, const std::function<void(TDevInfo_FirstMain&)>& f);
     // Runs f on the first entry with that handle; false when none.
     bool withHandle(int handle, const std::function<void(TDevInfo_FirstMain&)>& f);
+    // Runs f on the entry in use with that Dev_AutoId (the key an edit
+    // or a network change does not alter); false when none.
+    bool withAutoId(int autoId, const std::function<void(TDevInfo_FirstMain&)>& f);
     // Runs f on the whole list under the lock (a reload is one step for
     // every reader).
     void update(const std::function<void(std::vector<TDevInfo_FirstMain>&)>& f);
@@ -60,7 +63,10 @@ TerminalTable& terminalTable();
 int FindDeviceHandle(const QString& ip);
 // Stores handle and value for that IP; the handle, or -1 when no entry has it.
 int SetDeviceHandleByIp(const QString& ip, int handle, int value);
-// Replaces oldIp by newIp; 1, or -1 when no entry has oldIp.
-int ReplaceDeviceIp(const QString& newIp, const QString& oldIp);
+// Gives the entry of oldIp the address newIp; one entry holds an address,
+// so any other entry with newIp is no longer in use (DevIP and DevState
+// cleared, handle -1; a handle it held goes into *dropped for the caller to
+// close). 1, or -1 when no entry has oldIp.
+int ReplaceDeviceIp(const QString& newIp, const QString& oldIp, std::vector<int>* dropped = nullptr);
 
 }  // namespace app

@@ -178,29 +178,49 @@ void MyThreadIntiCamera::run() {
         }
         dev_.WriteLog("检查是否有未连接的摄像机", log);
         if (firstPassDone_) firstPassDone_();
+        // Until stop(): a terminal added, edited or re-addressed while it
+        // was unreachable gets -11 at any time and is retried here.
+        bool waiting = true;  // some terminal was unreachable since the last "完成" line
         for (;;) {
             std::vector<QString> failed;
             for (const app::TDevInfo_FirstMain& e : app::terminalTable().snapshot())
                 if (!e.DevIP.isEmpty() && e.LoginHandle == -11) failed.push_back(e.DevIP);
-            if (failed.empty()) break;
+            if (failed.empty() && waiting) dev_.WriteLog("重新连接摄像机完成", log);
+            waiting = !failed.empty();
             // A pause between passes: a terminal that refuses at once must
             // not make the worker spin.
             if (!pause(retryPause_)) break;
+            if (failed.empty()) continue;
             ++passes_;
             for (const QString& ip : failed) {
                 if (!pause(std::chrono::milliseconds(0))) break;
-                const int handle = ConnectTableTerminal(dev_, ip);
+                const int handle = retryTerminal(ip);
                 if (handle < 0) continue;
                 if (c) MarkConnected(dev_, *c, ip, handle);
                 refreshPages();
                 dev_.WriteLog("重连摄像机成功：Dev_IP:" + ip + ",Loginhandle:" + QString::number(handle), "DevState.txt");
             }
         }
-        dev_.WriteLog("重新连接摄像机完成", log);
     } catch (const std::exception& ex) {
         dev_.WriteLog("连接摄像机异常2：" + QString::fromUtf8(ex.what()), log);
     }
     running_ = false;
+}
+
+int MyThreadIntiCamera::retryTerminal(const QString& ip) {
+    int reg = -1;
+    const int handle = app::ConnectTerminal(dev_, ip, &reg);
+    bool kept = false;
+    app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) {
+        if (e.LoginHandle != -11) return;
+        kept = true;
+        e.LoginHandle = handle;
+        e.OffLineReg = reg;
+        if (handle < 0) e.DevState = kOfflineWord;
+    });
+    if (kept) return handle;
+    if (handle >= 0) dev_.DisConnCamera(handle);
+    return -1;
 }
 
 // ---- heartbeat --------------------------------------------------------------

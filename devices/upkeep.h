@@ -76,9 +76,11 @@ int ConnectTableTerminal(TDemoFun_Unit& dev, const QString& ip);
 void MarkConnected(TDemoFun_Unit& dev, db::Connection& c, const QString& ip, int handle);
 
 // Start-up login: connects every entry of the table once, then retries the
-// failed ones (-11) pass after pass with `retryPause` between passes until
-// all are connected or stop() is called. `firstPassDone` runs on the worker
-// after the first pass (the shell clears its start-up busy flag there).
+// failed ones (-11) pass after pass with `retryPause` between passes, for
+// as long as it runs: an entry that gets -11 later (added, edited or
+// re-addressed while unreachable) is retried too, until stop() is called.
+// `firstPassDone` runs on the worker after the first pass (the shell clears
+// its start-up busy flag there).
 class MyThreadIntiCamera {
 public:
     MyThreadIntiCamera(TDemoFun_Unit& dev, std::chrono::milliseconds retryPause, std::function<void()> firstPassDone);
@@ -91,6 +93,9 @@ public:
 private:
     void run();
     bool pause(std::chrono::milliseconds ms);  // false when stopped meanwhile
+    // Connects the entry of ip if it is still at -11; a handle that no entry
+    // wants any more (edited, deleted or connected meanwhile) is closed.
+    int retryTerminal(const QString& ip);
 
     TDemoFun_Unit& dev_;
     std::chrono::milliseconds retryPause_;

@@ -20,10 +20,11 @@ constexpr const char* kOnlineState = "在线";
 QString nowText() { return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"); }
 
 // Where the terminal stands now: its current login handle, or -1 when the
-// entry is gone or off line (a reconnect gives a new handle).
-int currentHandle(const QString& ip) {
+// entry is gone or off line (a reconnect gives a new handle). Found by its
+// key: an edit or a network change gives the entry another address.
+int currentHandle(int devAutoId) {
     int handle = -1;
-    app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) {
+    app::terminalTable().withAutoId(devAutoId, [&](app::TDevInfo_FirstMain& e) {
         if (e.DevState == kOnlineState) handle = e.LoginHandle;
     });
     return handle;
@@ -54,8 +55,9 @@ PersonCalls WrapperCalls(TDemoFun_Unit& w) {
 
 // ---- sender -----------------------------------------------------------------
 
-MyThread022::MyThread022(std::shared_ptr<const SenderSettings> settings, QString ip, std::vector<TDownPerInfo> list)
-    : settings_(std::move(settings)), ip_(std::move(ip)), list_(std::move(list)) {}
+MyThread022::MyThread022(std::shared_ptr<const SenderSettings> settings, int devAutoId, QString ip,
+                         std::vector<TDownPerInfo> list)
+    : settings_(std::move(settings)), devAutoId_(devAutoId), ip_(std::move(ip)), list_(std::move(list)) {}
 
 void MyThread022::WriteLog(const QString& text) {
     app::WriteLogFile(text, QDate::currentDate().toString("yyyyMMdd") + "DownPerInfo.txt");
@@ -157,7 +159,7 @@ SenderOutcome MyThread022::Execute() {
                 out.stoppedByHold = true;
                 break;
             }
-            const int handle = currentHandle(ip_);
+            const int handle = currentHandle(devAutoId_);
             if (handle < 0) {
                 // Off line or gone: the rest waits for a pass that finds it back.
                 out.stoppedOffline = true;
@@ -174,7 +176,9 @@ SenderOutcome MyThread022::Execute() {
     }
     try {
         busy.reset();
-        app::terminalTable().withEntry(ip_, [](app::TDevInfo_FirstMain& e) { e.DownBusy = false; });
+        app::terminalTable().forEach([this](app::TDevInfo_FirstMain& e) {
+            if (e.AutoId == devAutoId_) e.DownBusy = false;
+        });
         if (!PersonDownloadBusy()) emit downloadNotifier().sendersIdle();
         WriteLog(ip_ + "开始同步人员结束:");
         emit downloadNotifier().terminalFinished(ip_);
@@ -270,13 +274,14 @@ int Downloader::RunSchedulerPass() {
                     continue;
                 }
                 bool claimed = false;   // test and set in one step under the table's lock
-                app::terminalTable().withEntry(e.DevIP, [&](app::TDevInfo_FirstMain& t) {
+                app::terminalTable().withAutoId(e.AutoId, [&](app::TDevInfo_FirstMain& t) {
                     if (!t.DownBusy) claimed = t.DownBusy = true;
                 });
                 if (!claimed) continue;
                 const QString ip = e.DevIP;
-                launch("MyThread022", [s, ip, rows = std::move(rows)]() mutable {
-                    MyThread022(s, ip, std::move(rows)).Execute();
+                const int devAutoId = e.AutoId;
+                launch("MyThread022", [s, devAutoId, ip, rows = std::move(rows)]() mutable {
+                    MyThread022(s, devAutoId, ip, std::move(rows)).Execute();
                 });
                 ++started;
             } catch (const std::exception& ex) {

@@ -85,11 +85,13 @@ struct SenderOutcome {
     bool stoppedByFailures = false, stoppedByHold = false, stoppedOffline = false;
 };
 
-// The sender of one terminal (the scheduler gives it the terminal's IP and
-// its pending list). Execute() runs on the calling thread.
+// The sender of one terminal (the scheduler gives it the terminal's key,
+// its IP for the texts and its pending list); it finds the terminal's entry
+// by the key. Execute() runs on the calling thread.
 class MyThread022 {
 public:
-    MyThread022(std::shared_ptr<const SenderSettings> settings, QString ip, std::vector<TDownPerInfo> list);
+    MyThread022(std::shared_ptr<const SenderSettings> settings, int devAutoId, QString ip,
+                std::vector<TDownPerInfo> list);
     SenderOutcome Execute();
     // One line "date time::text" into today's "yyyymmdd" + "DownPerInfo.txt".
     static void WriteLog(const QString& text);
@@ -98,6 +100,7 @@ private:
     bool sendOne(db::Connection* conn, const TDownPerInfo& row, int handle, FailureCounter& failures,
                  SenderOutcome& out);
     std::shared_ptr<const SenderSettings> settings_;
+    int devAutoId_;
     QString ip_;
     std::vector<TDownPerInfo> list_;
 };

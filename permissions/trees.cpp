@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "foundation/grid/grid.h"
+
 namespace perm {
 
 void Condition::andSql(const QString& s) {
@@ -22,7 +24,7 @@ void Condition::bindTo(db::Query& q) const {
 }
 
 QString containsParam(Condition& c, const QString& column, const QString& text) {
-    return column + " LIKE " + c.param("%" + text + "%");
+    return column + " LIKE " + c.param(grid::containsPattern(text)) + grid::kLikeEscape;
 }
 
 std::vector<int> Tree::children(int node) const {

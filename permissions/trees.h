@@ -29,7 +29,8 @@ struct Condition {
     // " WHERE ..." or "".
     QString where() const { return sql.isEmpty() ? QString() : " WHERE " + sql; }
 };
-// "col LIKE :p" with the text as a bound parameter (matched anywhere).
+// "col LIKE :p ESCAPE '!'" with the text as a bound parameter, matched
+// anywhere and as typed (% and _ are no wildcards).
 QString containsParam(Condition& c, const QString& column, const QString& text);
 
 enum class NodeKind { Area, Terminal, Root, Department, Ungrouped, Enterprise, Project, Unit, Team, None };

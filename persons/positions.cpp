@@ -1,6 +1,8 @@
 // Second classification list.
 #include "persons/positions.h"
 
+#include "persons/person_list.h"
+
 namespace persons {
 
 bool loadListValues(db::Connection& c, std::vector<ListValue>* out) {
@@ -16,16 +18,18 @@ bool loadListValues(db::Connection& c, std::vector<ListValue>* out) {
 
 QString addListValue(db::Connection& c, int scene, const QString& base) {
     db::Query q(c);
-    q.setSql("SELECT OS_Address2 FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND OS_Address2 LIKE :b "
-             "ORDER BY OS_AutoId");
-    q.bind("b", "%" + base + "%");
+    q.setSql("SELECT OS_Address2 FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND OS_Address2 LIKE :b ESCAPE '!'");
+    q.bind("b", likeContains(base));
     if (!q.open()) return {};
-    QString last;
-    for (; !q.eof(); q.next()) last = q.fieldText("OS_Address2");
-    int n = 0;
-    if (!last.isEmpty()) {
-        const qsizetype at = last.indexOf(base);
-        n = last.mid(at + base.size()).trimmed().toInt();
+    // The largest number after the base among the values that start with
+    // it; values where something else follows are not counted.
+    qint64 n = 0;
+    for (; !q.eof(); q.next()) {
+        const QString value = q.fieldText("OS_Address2");
+        if (!value.startsWith(base)) continue;
+        bool ok = false;
+        const qint64 v = value.mid(base.size()).toLongLong(&ok);
+        if (ok && v > n) n = v;
     }
     const QString value = base + QString::number(n + 1);
     db::Query ins(c);

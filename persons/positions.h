@@ -19,8 +19,8 @@ struct ListValue {
 
 // The list in key order. False on a database error.
 bool loadListValues(db::Connection& c, std::vector<ListValue>* out);
-// base + (the number after base in the newest value holding base, + 1), or
-// base + "1" when none holds it; inserted. "" on a database error.
+// base + (the largest number after base among the values that start with
+// it, + 1), or base + "1" when there is none; inserted. "" on a database error.
 QString addListValue(db::Connection& c, int scene, const QString& base);
 
 enum class ListResult { Done, Exists, Failed, Default, InUse };

@@ -180,6 +180,27 @@ TEST_F(SetSql, EmbeddedManualBackupRestores) {
     EXPECT_EQ(counts(dm->ADOConn1), before);
 }
 
+// A manual backup whose write fails keeps the file it was to replace,
+// whole; the next one that succeeds replaces it.
+TEST_F(SetSql, FailedManualBackupKeepsTheFileItWasToReplace) {
+    TfrmSetSQL1 p;
+    open(p);
+    p.SqlRzGroupBox3Show();
+    const QString target = p.RzButtonEdit3->text() + "/kept.bak";
+    p.chooseBackupFile = [&](const QString&) { return target; };
+    testkit::writeFile(target.toStdString(), "the old backup");
+    // The new file cannot be written: its partial name is taken by a folder.
+    ASSERT_TRUE(QDir().mkpath(app::partialBackupFile(target)));
+    p.RzBitBtn4Click();
+    EXPECT_TRUE(boxes.contains("数据库备份失败。")) << boxes.join("|").toStdString();
+    EXPECT_EQ(testkit::readFile(target.toStdString()), "the old backup");
+    ASSERT_TRUE(QDir().rmdir(app::partialBackupFile(target)));
+    p.RzBitBtn4Click();
+    EXPECT_TRUE(p.lastText().endsWith("备份文件：" + target)) << p.lastText().toStdString();
+    EXPECT_TRUE(app::EmbeddedFileProblem(target).isEmpty());
+    EXPECT_FALSE(QFile::exists(app::partialBackupFile(target)));
+}
+
 TEST_F(SetSql, BackupScheduleIsSavedLoadedAndRuns) {
     setKey("SC_SQLConfig", "databackup", "2");
     setKey("SC_SQLConfig", "databackupweek", "6");

@@ -1,6 +1,9 @@
 // Settings file: Windows INI semantics, odd files, atomic concurrent writes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -137,6 +140,58 @@ TEST(IniFile, AFileReadableByOthersBecomesTheOwnersOnlyOnTheNextWrite) {
     ASSERT_TRUE(ini::writeString(pf.ini().string(), "Basic", "LoginPassWord", "x"));
     EXPECT_EQ(std::filesystem::status(pf.ini()).permissions(), P::owner_read | P::owner_write);
     EXPECT_EQ(ini::readString(pf.ini().string(), "Basic", "LoginUser"), "admin");
+}
+
+// A settings file that exists but that this user cannot read (root's 0600
+// file in the user's folder): every write fails and the file stays whole;
+// a missing file still starts empty.
+TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
+    testkit::TempProgramFolder pf;
+    const std::string file = pf.ini().string();
+    const std::string text = "[Basic]\nSQLMode=3\nServer=db1\nSave=0\n";
+    testkit::writeFile(pf.ini(), text);
+    using P = std::filesystem::perms;
+    std::filesystem::permissions(pf.path(), P::all);
+    std::filesystem::permissions(pf.ini().parent_path(), P::all);
+    // As another user when run as root (root reads every file), else as the owner of a file it may not read.
+    const bool root = ::geteuid() == 0;
+    std::filesystem::permissions(pf.ini(), root ? P::owner_read | P::owner_write : P::none);
+    struct Write {
+        const char* name;
+        bool (*write)(const std::string&);
+    };
+    const Write writes[] = {
+        {"writeString", [](const std::string& f) { return ini::writeString(f, "Basic", "Language", "2"); }},
+        {"writeStrings", [](const std::string& f) { return ini::writeStrings(f, "Basic", {{"Language", "2"}}); }},
+        {"writeStringUnless",
+         [](const std::string& f) { return ini::writeStringUnless(f, "Basic", "Language", "2", "9"); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        bool written = true;
+        if (root) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+                ::_exit(w.write(file) ? 1 : 0);
+            }
+            int status = -1;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 3) << "could not become another user";
+            written = WEXITSTATUS(status) == 1;
+        } else {
+            written = w.write(file);
+        }
+        EXPECT_FALSE(written);
+        std::filesystem::permissions(pf.ini(), P::owner_read | P::owner_write);
+        EXPECT_EQ(testkit::readFile(pf.ini()), text);
+        std::filesystem::permissions(pf.ini(), root ? P::owner_read | P::owner_write : P::none);
+    }
+    std::filesystem::permissions(pf.ini(), P::owner_read | P::owner_write);
+    std::filesystem::remove(pf.ini());
+    EXPECT_TRUE(ini::writeString(file, "Basic", "Language", "2"));
+    EXPECT_EQ(ini::readString(file, "Basic", "Language"), "2");
 }
 
 TEST(IniFile, RepeatedByteOrderMarksDoNotChangeTheMeaningAfterARewrite) {

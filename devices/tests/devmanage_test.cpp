@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,16 +28,37 @@
 #include "db/schema.h"
 #include "devices/TfrmDevManage1.h"
 #include "devices/device_register.h"
+#include "devices/record_handler.h"
 #include "devices/terminal_table.h"
 #include "devices/upkeep.h"
 #include "foundation/data/TDM.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
+#include "visitors/visitor_settings.h"
 #include "terminal.h"
 #include "testing/dbkit.h"
 #include "testing/testkit.h"
 
 namespace {
+
+// Files each pushed record under the IP the intake found and marks it done,
+// so that the intake acknowledges it to its terminal.
+class FilingHandler : public devices::RecordHandler {
+public:
+    void handleRecords(std::vector<app::TDevImageCB>& batch, bool) override {
+        std::lock_guard lock(mutex);
+        for (app::TDevImageCB& r : batch) {
+            filed[r.record.personId] = r.ip;
+            r.done = 1;
+        }
+    }
+    std::map<QString, QString> snapshot() {
+        std::lock_guard lock(mutex);
+        return filed;
+    }
+    std::mutex mutex;
+    std::map<QString, QString> filed;  // person id -> IP
+};
 
 enum class Engine { Embedded, MariaDb };
 void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Embedded ? "SQLite" : "MariaDB"); }
@@ -57,6 +82,9 @@ protected:
             ASSERT_TRUE(dm->ADOConn1.open(testkit::mariaSpec(mariaName))) << dm->ADOConn1.lastError().toStdString();
             const db::CreateOutcome made = db::CreateTablesMySql(dm->ADOConn1);
             ASSERT_TRUE(made.ok) << made.error.toStdString();
+            // The tables of the upgrade steps too, as the program has them.
+            const db::UpgradeOutcome up = db::UpgradeSchemaMySql(dm->ADOConn1);
+            ASSERT_TRUE(up.ok) << up.error.toStdString();
         }
         ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
@@ -213,6 +241,21 @@ TEST_P(DevManage, AreaTreeRules) {
     EXPECT_EQ(shown, (std::set<QString>{"192.168.1.20", "192.168.1.99"}));
 }
 
+// A new area takes one more than the largest number after the base among
+// the names that start with it: a renamed area with text after the base
+// never makes a name come twice.
+TEST_P(DevManage, NewAreaNamesNeverRepeat) {
+    EXPECT_EQ(addArea("设备区域"), "新建区域1");
+    EXPECT_EQ(addArea("设备区域"), "新建区域2");
+    ASSERT_TRUE(page->TreeView3Edited(node("新建区域2"), "新建区域二楼"));
+    EXPECT_EQ(addArea("设备区域"), "新建区域2");
+    EXPECT_EQ(addArea("设备区域"), "新建区域3");
+    ASSERT_TRUE(page->TreeView3Edited(node("新建区域3"), "新建区域10"));
+    EXPECT_EQ(addArea("设备区域"), "新建区域11");
+    EXPECT_EQ(count("FC_DevArea"), 5);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT DA_AreaName) AS Num FROM FC_DevArea"), 5);
+}
+
 TEST_P(DevManage, AddEditDeleteAndTheTakeoverOfAFoundRow) {
     addArea("设备区域");
     page->CoountDevArea1_1();
@@ -333,11 +376,133 @@ TEST_P(DevManage, AddEditDeleteAndTheTakeoverOfAFoundRow) {
     EXPECT_TRUE(lastMessageHas("不会从设备中删除"));
     EXPECT_EQ(count("FC_device", "Dev_IP = '127.0.0.2'"), 0);
     EXPECT_EQ(count("FC_Power", "Dev_AutoId = " + QString::number(autoId)), 0);
-    app::terminalTable().withEntry("127.0.0.2", [&](app::TDevInfo_FirstMain& e) {
+    // The entry keeps its place out of use: no address, off line, no handle.
+    int kept = 0;
+    for (const app::TDevInfo_FirstMain& e : app::terminalTable().snapshot()) {
+        EXPECT_NE(e.DevIP, "127.0.0.2");
+        if (e.AutoId != autoId) continue;
+        ++kept;
+        EXPECT_TRUE(e.DevIP.isEmpty());
         EXPECT_EQ(e.LoginHandle, -1);
         EXPECT_EQ(e.DevState, "离线");
-    });
+    }
+    EXPECT_EQ(kept, 1);
     EXPECT_EQ(page->DBGridEh1->rowCount(), 1);
+}
+
+// Delete A, give B A's address, add C and D: the library hands freed slots
+// out again, and every pass still goes to the entry of its own terminal and
+// is acknowledged to it; one entry per address, no handle in two entries.
+TEST_P(DevManage, DeletedAndReaddressedTerminalsLeaveNoStaleHandles) {
+    addArea("设备区域");
+    page->CoountDevArea1_1();
+    devfixture::Terminal& atA = startTerminal("127.0.0.2");
+    startTerminal("127.0.0.3");
+    devfixture::Terminal& atC = startTerminal("127.0.0.4");
+    devfixture::Terminal& atD = startTerminal("127.0.0.5");
+    auto add = [&](const QString& ip, const QString& name) {
+        page->RzBmpButton3Click();
+        fillDialog(ip, name, "新建区域1");
+        page->RzBitBtn15Click();
+        ASSERT_EQ(field(ip, "Dev_State"), "在线") << ip.toStdString();
+    };
+    add("127.0.0.2", "甲");
+    add("127.0.0.3", "乙");
+    // Delete A.
+    page->RzBmpButton8Click();
+    page->toggleRow(gridRow("127.0.0.2"));
+    page->RzBitBtn3Click();
+    ASSERT_EQ(count("FC_device", "Dev_IP = '127.0.0.2'"), 0);
+    // B takes A's address.
+    page->RzBmpButton8Click();
+    page->toggleRow(gridRow("127.0.0.3"));
+    page->RzBitBtn2Click();
+    page->Edit_IP->setText("127.0.0.2");
+    page->RzBitBtn15Click();
+    ASSERT_EQ(field("127.0.0.2", "Dev_Name"), "乙");
+    ASSERT_EQ(field("127.0.0.2", "Dev_State"), "在线");
+    add("127.0.0.4", "丙");
+    add("127.0.0.5", "丁");
+
+    std::set<QString> ips;
+    std::set<int> handles;
+    for (const app::TDevInfo_FirstMain& e : app::terminalTable().snapshot()) {
+        if (!e.DevIP.isEmpty()) {
+            EXPECT_TRUE(ips.insert(e.DevIP).second) << "two entries for " << e.DevIP.toStdString();
+        }
+        if (e.LoginHandle >= 0) {
+            EXPECT_TRUE(handles.insert(e.LoginHandle).second) << "handle in two entries " << e.LoginHandle;
+        }
+    }
+    EXPECT_EQ(ips, (std::set<QString>{"127.0.0.2", "127.0.0.4", "127.0.0.5"}));
+
+    FilingHandler handler;
+    devices::setRecordHandler(&handler);
+    const struct {
+        devfixture::Terminal* term;
+        const char* person;
+        const char* ip;
+    } pushes[] = {{&atA, "B1", "127.0.0.2"}, {&atC, "C1", "127.0.0.4"}, {&atD, "D1", "127.0.0.5"}};
+    for (const auto& p : pushes)
+        ASSERT_TRUE(p.term->pushRecord(devfixture::Terminal::passJson(p.person, "访客", "2026-12-31 10:00:00", "")));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (handler.snapshot().size() < 3 && std::chrono::steady_clock::now() < end) {
+        if (devices::ThreadDevImageCB::drainOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    devices::setRecordHandler(nullptr);
+    const std::map<QString, QString> filed = handler.snapshot();
+    for (const auto& p : pushes) {
+        SCOPED_TRACE(p.person);
+        EXPECT_EQ(filed.count(p.person) ? filed.at(p.person) : QString("<none>"), p.ip);
+        for (int i = 0; i < 100 && p.term->ackCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(p.term->ackCount(), 1u);
+    }
+}
+
+// A terminal edited to a new address: its visitor settings row, the boards
+// linked to it and the templates that list it name the new address in the
+// same step (a longer address that holds the old one stays), and the
+// visitor terminal list is read again.
+TEST_P(DevManage, NewAddressIsCarriedIntoTheRowsThatNameIt) {
+    addArea("设备区域");
+    page->CoountDevArea1_1();
+    insertDevice("127.0.0.12", "访客门", "新建区域1", "离线");
+    insertDevice("127.0.0.122", "侧门", "新建区域1", "离线");
+    for (const char* sql : {
+             "INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime) VALUES ('127.0.0.12', 0, '')",
+             "INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime) VALUES ('127.0.0.122', 0, '')",
+             "INSERT INTO FC_TvBulletinBoardModelInfo (TV_ModelName, TV_DevIP, TV_LinkedDev, TV_SendFlag) "
+             "VALUES ('看板', '127.0.0.99', ',127.0.0.122,127.0.0.12', 0)",
+             "INSERT INTO FC_PowerMode (PM_Name, PM_DevIP) VALUES ('模板甲', '127.0.0.12,127.0.0.122')",
+             "INSERT INTO FC_PowerMode (PM_Name, PM_DevIP) VALUES ('模板乙', '127.0.0.122')"}) {
+        db::Query q(c());
+        q.setSql(QString::fromUtf8(sql));
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+    }
+    app::LoadVisitorDeviceSettings(c());
+    page->RzBmpButton8Click();
+    page->toggleRow(gridRow("127.0.0.12"));
+    page->RzBitBtn2Click();
+    page->Edit_IP->setText("127.0.0.13");
+    page->RzBitBtn15Click();
+    ASSERT_EQ(field("127.0.0.13", "Dev_Name"), "访客门") << messages.join("|").toStdString();
+    auto texts = [&](const QString& sql) {
+        QStringList out;
+        db::Query q(c());
+        q.setSql(sql);
+        for (bool ok = q.open(); ok && !q.eof(); q.next()) out << q.value(0).toString();
+        return out;
+    };
+    EXPECT_EQ(texts("SELECT VisS_DevIP FROM FC_Visitor_Set ORDER BY VisS_AutoId"),
+              (QStringList{"127.0.0.13", "127.0.0.122"}));
+    EXPECT_EQ(texts("SELECT TV_LinkedDev FROM FC_TvBulletinBoardModelInfo"), QStringList{",127.0.0.122,127.0.0.13"});
+    EXPECT_EQ(texts("SELECT PM_DevIP FROM FC_PowerMode WHERE PM_Name LIKE '模板%' ORDER BY PM_AutoId"),
+              (QStringList{"127.0.0.13,127.0.0.122", "127.0.0.122"}));
+    bool listed = false;
+    for (const app::TDevInfo_Visitor& v : app::visitorTerminals().snapshot())
+        listed = listed || (v.ip == "127.0.0.13" && v.dev.DevIP == "127.0.0.13");
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(app::visitorTerminals().contains("127.0.0.12"));
 }
 
 TEST_P(DevManage, IpFilterCases) {
@@ -475,6 +640,38 @@ TEST_P(DevManage, SearchByIpAndName) {
     insertDevice("10.1.0.99", "门99", "", "离线");
     page->RzBmpButton8Click();
     EXPECT_EQ(page->DBGridEh1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// "_" and "%" in the search boxes match themselves, not any character.
+TEST_P(DevManage, SearchTextMatchesAsTyped) {
+    insertDevice("192.168.1.30", "Gate_1", "", "离线");
+    insertDevice("192.168.1.31", "GateX1", "", "离线");
+    insertDevice("192.168.1.32", "Gate%2", "", "离线");
+    insertDevice("192.168.1.33", "Gate!3", "", "离线");
+    struct Row {
+        const char* name;
+        const char* ip;
+        const char* devName;
+        std::set<QString> found;
+    };
+    const Row rows[] = {
+        {"underscore", "", "Gate_1", {"192.168.1.30"}},
+        {"underscoreAlone", "", "_", {"192.168.1.30"}},
+        {"percent", "", "Gate%", {"192.168.1.32"}},
+        {"escapeCharacter", "", "!", {"192.168.1.33"}},
+        {"underscoreInTheIp", "192_168", "", {}},
+        {"plain", "", "Gate", {"192.168.1.30", "192.168.1.31", "192.168.1.32", "192.168.1.33"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        page->RzBmpButton13Click();
+        if (*r.ip) page->Edit_SelectIP->setText(r.ip);
+        if (*r.devName) page->Edit_SelectName->setText(r.devName);
+        page->RzBmpButton8Click();
+        std::set<QString> shown;
+        for (int i = 0; i < page->DBGridEh1->rowCount(); ++i) shown.insert(page->DBGridEh1->item(i, 4)->text());
+        EXPECT_EQ(shown, r.found);
+    }
 }
 
 TEST_P(DevManage, RefreshWaitsWhileTheOperatorWorksAndColumnsFit) {

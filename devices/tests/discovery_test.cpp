@@ -335,9 +335,28 @@ TEST_F(NetChange, TerminalAnswersOnItsNewAddress) {
         moved.setStored(0x00011000, oldT.stored(0x00011000));
         oldT.stop();
     });
+    // Rows that name the terminal by address.
+    for (const char* sql :
+         {"INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime) VALUES ('127.0.0.1', 0, '')",
+          "INSERT INTO FC_TvBulletinBoardModelInfo (TV_ModelName, TV_DevIP, TV_LinkedDev, TV_SendFlag) "
+          "VALUES ('看板', '127.0.0.99', ',127.0.0.1,127.0.0.10', 0)",
+          "INSERT INTO FC_PowerMode (PM_Name, PM_DevIP) VALUES ('模板甲', '127.0.0.10,127.0.0.1')"}) {
+        db::Query q(c);
+        q.setSql(QString::fromUtf8(sql));
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+    }
     bool ok = false;
     const QStringList lines = change("127.0.0.1", to, &ok);
     mover.join();
+    auto first = [&](const QString& sql) {
+        db::Query q(c);
+        q.setSql(sql);
+        return q.open() && !q.eof() ? q.value(0).toString() : QString("<none>");
+    };
+    EXPECT_EQ(first("SELECT VisS_DevIP FROM FC_Visitor_Set"), "127.0.0.2");
+    EXPECT_EQ(first("SELECT TV_LinkedDev FROM FC_TvBulletinBoardModelInfo"), ",127.0.0.2,127.0.0.10");
+    EXPECT_EQ(first("SELECT PM_DevIP FROM FC_PowerMode WHERE PM_Name = '模板甲'"), "127.0.0.10,127.0.0.2");
+    EXPECT_EQ(field("127.0.0.2", "Dev_State"), "在线");
     ASSERT_TRUE(ok) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.join("\n").contains("网络参数设置:OK,500毫秒后将重新连接设备")) << lines.join("\n").toStdString();
     EXPECT_EQ(field("127.0.0.2", "Dev_mask"), "255.0.0.0");

@@ -15,6 +15,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "devices/TDemoFun_Unit.h"
+#include "devices/device_register.h"
 #include "devices/device_table.h"
 #include "devices/record_handler.h"
 #include "devices/terminal_table.h"
@@ -174,13 +175,38 @@ TEST_F(Upkeep, StartupLogsInReachableTerminalsAndRetriesTheUnreachableOne) {
     // The terminal comes up: the next pass connects it.
     startTerminal("127.0.0.4");
     ASSERT_TRUE(waitFor([&] { return rowState("127.0.0.4") == "在线"; }));
-    ASSERT_TRUE(waitFor([&] { return !login->running(); }));
+    ASSERT_TRUE(waitFor([&] { return dayLog("ConnPhone.txt").contains("重新连接摄像机完成"); }));
+    EXPECT_TRUE(login->running()) << "it keeps watching for terminals to retry";
     EXPECT_GE(entry("127.0.0.4").LoginHandle, 0);
     EXPECT_GT(refreshes.load(), 0);
     EXPECT_TRUE(dayLog("DevState.txt").contains("重连摄像机成功：Dev_IP:127.0.0.4,Loginhandle:"));
     const QString conn = dayLog("ConnPhone.txt");
     EXPECT_TRUE(conn.contains("检查是否有未连接的摄像机"));
     EXPECT_TRUE(conn.contains("重新连接摄像机完成"));
+}
+
+// Every terminal of the start-up is reached; one added afterwards while it
+// is powered off (-11) is retried at the worker's pace for as long as the
+// worker runs and connected once it comes up.
+TEST_F(Upkeep, TerminalAddedWhileUnreachableIsConnectedWhenItComesUp) {
+    startTerminal("127.0.0.2");
+    addRow("127.0.0.2");
+    loginAll(100ms);
+    ASSERT_TRUE(waitFor([&] { return dayLog("ConnPhone.txt").contains("重新连接摄像机完成"); }));
+    // Added as the device page adds it, with nothing answering at its address.
+    addRow("127.0.0.6");
+    const std::optional<devices::DeviceRow> row = devices::deviceByIp(c, "127.0.0.6");
+    ASSERT_TRUE(row);
+    devices::refreshTableEntry(*row);
+    ASSERT_EQ(devices::ConnectTableTerminal(demoFun, "127.0.0.6"), -11);
+    const int p0 = login->retryPasses();
+    ASSERT_TRUE(waitFor([&] { return login->retryPasses() >= p0 + 3; }));
+    EXPECT_EQ(rowState("127.0.0.6"), "离线");
+    startTerminal("127.0.0.6");
+    ASSERT_TRUE(waitFor([&] { return rowState("127.0.0.6") == "在线"; }));
+    EXPECT_GE(entry("127.0.0.6").LoginHandle, 0);
+    EXPECT_EQ(entry("127.0.0.6").DevState, "在线");
+    EXPECT_TRUE(dayLog("DevState.txt").contains("重连摄像机成功：Dev_IP:127.0.0.6,Loginhandle:"));
 }
 
 // A terminal that answers the library's heartbeats but pushes no pass stays
@@ -300,7 +326,7 @@ TEST_F(Upkeep, TerminalsBeyondTheLibrarySlotsAreLoggedAndOffline) {
     startTerminal("127.0.0.2");
     addRow("127.0.0.2");
     loginAll();
-    ASSERT_TRUE(waitFor([&] { return !login->running(); }));
+    ASSERT_TRUE(waitFor([&] { return dayLog("ConnPhone.txt").count("重新连接摄像机完成") == 1; }));
     std::vector<int> held;
     for (int i = 0; i < 31; ++i) held.push_back(Dvk_AddCamera(("10.0.0." + std::to_string(i + 1)).c_str()));
     ASSERT_GE(held.back(), 0);
@@ -310,7 +336,7 @@ TEST_F(Upkeep, TerminalsBeyondTheLibrarySlotsAreLoggedAndOffline) {
     firstPass = false;
     login = std::make_unique<devices::MyThreadIntiCamera>(demoFun, 100ms, [this] { firstPass = true; });
     login->start();
-    ASSERT_TRUE(waitFor([&] { return !login->running(); }));
+    ASSERT_TRUE(waitFor([&] { return dayLog("ConnPhone.txt").count("重新连接摄像机完成") == 2; }));
     EXPECT_EQ(entry("127.0.0.5").LoginHandle, -1);
     EXPECT_EQ(entry("127.0.0.5").DevState, "离线");
     EXPECT_EQ(rowState("127.0.0.5"), "离线");

@@ -2,6 +2,7 @@
 #include "foundation/accounts/accounts.h"
 
 #include <QDateTime>
+#include <functional>
 
 #include "foundation/accounts/password.h"
 #include "foundation/accounts/permission.h"
@@ -34,6 +35,18 @@ bool exec(db::Connection& c, const QString& sql, std::initializer_list<std::pair
     q.setSql(sql);
     for (const auto& [k, v] : binds) q.bind(k, v);
     return q.execSql() || fail(q, error);
+}
+
+// Runs the statements of one change as one transaction: all or none.
+bool inOneTransaction(db::Connection& c, QString* error, const std::function<bool()>& steps) {
+    if (!c.beginTransaction()) {
+        if (error) *error = c.lastError();
+        return false;
+    }
+    if (steps() && c.commit()) return true;
+    if (error && error->isEmpty()) *error = c.lastError();
+    c.rollback();
+    return false;
 }
 
 }  // namespace
@@ -172,16 +185,20 @@ bool insertRole(db::Connection& c, const QString& name, const QString& power, QS
 
 bool updateRole(db::Connection& c, const QString& oldName, const QString& newName, const QString& power,
                 QString* error) {
-    return exec(c, "UPDATE FC_RoleMode SET RM_RoleName = :new, RM_Power = :power WHERE RM_RoleName = :old",
-                {{"new", newName}, {"power", power}, {"old", oldName}}, error) &&
-           exec(c, "UPDATE FC_OptorInfo SET OP_PowerMode = :new WHERE OP_PowerMode = :old",
-                {{"new", newName}, {"old", oldName}}, error);
+    return inOneTransaction(c, error, [&] {
+        return exec(c, "UPDATE FC_RoleMode SET RM_RoleName = :new, RM_Power = :power WHERE RM_RoleName = :old",
+                    {{"new", newName}, {"power", power}, {"old", oldName}}, error) &&
+               exec(c, "UPDATE FC_OptorInfo SET OP_PowerMode = :new WHERE OP_PowerMode = :old",
+                    {{"new", newName}, {"old", oldName}}, error);
+    });
 }
 
 bool deleteRole(db::Connection& c, const QString& name, QString* error) {
-    return exec(c, "DELETE FROM FC_RoleMode WHERE RM_RoleName = :name", {{"name", name}}, error) &&
-           exec(c, "UPDATE FC_OptorInfo SET OP_PowerMode = :custom WHERE OP_PowerMode = :name",
-                {{"custom", QString(kCustomRole)}, {"name", name}}, error);
+    return inOneTransaction(c, error, [&] {
+        return exec(c, "DELETE FROM FC_RoleMode WHERE RM_RoleName = :name", {{"name", name}}, error) &&
+               exec(c, "UPDATE FC_OptorInfo SET OP_PowerMode = :custom WHERE OP_PowerMode = :name",
+                    {{"custom", QString(kCustomRole)}, {"name", name}}, error);
+    });
 }
 
 bool insertOperator(db::Connection& c, const QString& name, const QString& plainPassword, const QString& power,

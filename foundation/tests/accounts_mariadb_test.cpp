@@ -78,4 +78,78 @@ TEST_F(AccountsOnMariaDb, OperatorsAndRolesRoundTrip) {
     EXPECT_FALSE(accounts::operatorHasRight(conn, "old", accounts::kRealTimeRecord));
 }
 
+// A role rename or delete whose second statement fails (a trigger refuses
+// every operator update) changes nothing: the role keeps its name and rights
+// and its operators still name it; on both engines.
+enum class Engine { Embedded, MariaDb };
+
+class RoleChange : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        app::setProgramFolder(QString::fromStdString(pf.str()));
+        if (GetParam() == Engine::Embedded) {
+            const db::ConnectionSpec s = testkit::freshEmbeddedSpec(QString::fromStdString(pf.str()));
+            ASSERT_FALSE(s.file.isEmpty());
+            ASSERT_TRUE(conn.open(s)) << conn.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(testkit::mariadb()) << "MariaDB fixture is not running";
+            name = testkit::createMariaDatabase();
+            ASSERT_FALSE(name.isEmpty());
+            ASSERT_TRUE(conn.open(testkit::mariaSpec(name))) << conn.lastError().toStdString();
+            const db::CreateOutcome made = db::CreateTablesMySql(conn);
+            ASSERT_TRUE(made.ok) << made.error.toStdString();
+        }
+    }
+    void TearDown() override {
+        conn.close();
+        if (!name.isEmpty()) testkit::dropMariaDatabase(name);
+    }
+    QStringList column(const QString& sql) {
+        QStringList out;
+        db::Query q(conn);
+        q.setSql(sql);
+        for (bool ok = q.open(); ok && !q.eof(); q.next()) out << q.value(0).toString();
+        return out;
+    }
+    testkit::TempProgramFolder pf;
+    db::Connection conn{"role_change"};
+    QString name;
+};
+
+TEST_P(RoleChange, FailingSecondStatementLeavesRoleAndOperatorsAsTheyWere) {
+    ASSERT_TRUE(accounts::insertRole(conn, "门卫", QString(24, '1')));
+    ASSERT_TRUE(accounts::insertOperator(conn, "张三", "pw", QString(24, '1'), "门卫"));
+    ASSERT_TRUE(conn.exec(GetParam() == Engine::Embedded
+                              ? "CREATE TRIGGER refuse BEFORE UPDATE ON FC_OptorInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                              : "CREATE TRIGGER refuse BEFORE UPDATE ON FC_OptorInfo FOR EACH ROW "
+                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"))
+        << conn.lastError().toStdString();
+    struct Step {
+        const char* name;
+        bool (*run)(db::Connection&, QString*);
+    };
+    const Step steps[] = {
+        {"rename", [](db::Connection& c, QString* e) { return accounts::updateRole(c, "门卫", "值班", QString(24, '0'), e); }},
+        {"delete", [](db::Connection& c, QString* e) { return accounts::deleteRole(c, "门卫", e); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        QString error;
+        EXPECT_FALSE(s.run(conn, &error));
+        EXPECT_TRUE(error.contains("refused")) << error.toStdString();
+        EXPECT_EQ(column("SELECT RM_RoleName FROM FC_RoleMode WHERE RM_RoleName IN ('门卫', '值班')"), QStringList{"门卫"});
+        EXPECT_EQ(column("SELECT RM_Power FROM FC_RoleMode WHERE RM_RoleName = '门卫'"), QStringList{QString(24, '1')});
+        EXPECT_EQ(column("SELECT OP_PowerMode FROM FC_OptorInfo"), QStringList{"门卫"});
+    }
+    // Without the trigger both go through.
+    ASSERT_TRUE(conn.exec("DROP TRIGGER refuse"));
+    ASSERT_TRUE(accounts::updateRole(conn, "门卫", "值班", QString(24, '0')));
+    EXPECT_EQ(column("SELECT OP_PowerMode FROM FC_OptorInfo"), QStringList{"值班"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoleChange, ::testing::Values(Engine::Embedded, Engine::MariaDb),
+                         [](const ::testing::TestParamInfo<Engine>& i) {
+                             return i.param == Engine::Embedded ? "SQLite" : "MariaDB";
+                         });
+
 }  // namespace

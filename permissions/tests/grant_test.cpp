@@ -190,6 +190,45 @@ TEST_P(Grant, SelectionPagesFiltersAndMarks) {
     EXPECT_EQ(perm::countMarked(tdb.conn, 0), 0);
 }
 
+// Typed search text matches as typed in the filters of the batch grant,
+// queue and per-person pages: "_" and "%" are no wildcards, and a
+// select-all of the queue's filter marks only what it lists.
+TEST_P(Grant, SearchTextMatchesAsTypedOnEveryPage) {
+    const int dev = tdb.addDevice("10.1.1.3");
+    const QStringList names = {"张_三", "张X三", "李%四", "李四", "王!五"};
+    for (int i = 0; i < names.size(); ++i) {
+        perm::PowerRowValues v;
+        v.devAutoId = dev;
+        v.perAutoId = tdb.addPerson(QString("S%1").arg(i), names[i]);
+        ASSERT_GT(perm::InsertPowerRow(tdb.conn, v, 0), 0);
+    }
+    struct Row {
+        const char* name;
+        const char* typed;
+        int found;
+    };
+    const Row rows[] = {{"underscore", "张_三", 1}, {"percent", "李%四", 1}, {"escapeCharacter", "王!五", 1},
+                        {"plain", "四", 2},        {"percentAlone", "%", 1}, {"underscoreAlone", "_", 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        perm::PersonFilter grant;
+        grant.nameText = QString::fromUtf8(r.typed);
+        EXPECT_EQ(perm::countSelection(tdb.conn, 0, perm::personCondition(0, grant)), r.found);
+        perm::QueueFilter queue;
+        queue.nameText = QString::fromUtf8(r.typed);
+        EXPECT_EQ(perm::countQueue(tdb.conn, 0, perm::queueCondition(0, queue)), r.found);
+        perm::PersonPowerFilter perPerson;
+        perPerson.nameText = QString::fromUtf8(r.typed);
+        EXPECT_EQ(perm::countPersonPower(tdb.conn, 0, perm::personPowerCondition(0, perPerson)), r.found);
+    }
+    perm::QueueFilter one;
+    one.nameText = "张_三";
+    ASSERT_TRUE(perm::clearQueueMarks(tdb.conn));
+    ASSERT_TRUE(perm::markQueueAll(tdb.conn, 0, perm::queueCondition(0, one), true));
+    EXPECT_EQ(perm::countQueueMarked(tdb.conn), 1);
+    ASSERT_TRUE(perm::clearQueueMarks(tdb.conn));
+}
+
 TEST_P(Grant, WorkersGetTheAllDayRuleAndAFailedStatementFailsTheRunWithPersonAndTerminal) {
     const int dev = tdb.addDevice("10.1.1.2");
     const int w1 = tdb.addWorker("工一"), w2 = tdb.addWorker("工二");

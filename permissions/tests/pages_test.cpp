@@ -261,6 +261,44 @@ TEST_P(Pages, QueuePageSendsToAFixtureAndTheMenuScreenshot) {
     wrapper->DisConnCamera(handle);
 }
 
+// The search boxes of the batch grant, queue and per-person pages take "_"
+// and "%" as typed: "张_三" lists that person alone, and the queue's
+// select-all marks only the rows listed.
+TEST_P(Pages, SearchBoxesMatchTheTextAsTyped) {
+    const int dev = tdb.addDevice("10.5.0.1");
+    for (const char* name : {"张_三", "张X三", "李%四", "李Y四"}) {
+        perm::PowerRowValues v;
+        v.devAutoId = dev;
+        v.perAutoId = tdb.addPerson(QString::fromUtf8(name) + "号", QString::fromUtf8(name));
+        ASSERT_GT(perm::InsertPowerRow(tdb.conn, v, 0), 0);
+    }
+    TfrmAccessControl1 menu(tdb.conn, "admin", false);
+    for (const char* typed : {"张_三", "李%四"}) {
+        SCOPED_TRACE(typed);
+        TfrmPersonPower1 grant(tdb.conn);
+        grant.Edit_PersonID->setText(QString::fromUtf8(typed));
+        grant.RzBmpButton1Click();
+        EXPECT_EQ(grant.pager->Label_RecordT1->text(), "共1条");
+
+        menu.chooseEntry(TfrmAccessControl1::kDownload);
+        auto* queue = qobject_cast<TfrmUPDatePerson1*>(menu.openPage());
+        ASSERT_NE(queue, nullptr);
+        queue->Edit_NameID->setText(QString::fromUtf8(typed));
+        queue->RzBmpButton7Click();
+        EXPECT_EQ(queue->model2->rowCount(), 1);
+        queue->CheckBox3->setChecked(true);
+        queue->CheckBox3Click();
+        EXPECT_EQ(perm::countQueueMarked(tdb.conn), 1);
+
+        menu.chooseEntry(TfrmAccessControl1::kPermissionQuery);
+        auto* perPerson = qobject_cast<TfrmPersonPowerSelect1*>(menu.openPage());
+        ASSERT_NE(perPerson, nullptr);
+        perPerson->Edit_Name->setText(QString::fromUtf8(typed));
+        perPerson->RzBmpButton1Click();
+        EXPECT_EQ(perPerson->RzPanel24->text(), "   总数:1");
+    }
+}
+
 // The queue grid's titles, set when a query fills it, speak the language.
 TEST_P(Pages, QueueGridTitlesFollowTheLanguage) {
     tdb.exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '大门', '0')");

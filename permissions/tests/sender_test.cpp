@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <thread>
 
+#include "devices/device_register.h"
 #include "devices/upkeep.h"
 #include "perm_db.h"
 #include "sender_env.h"
@@ -245,6 +246,31 @@ TEST_P(Sender, ReconnectDuringARunDoesNotStallIt) {
     // At most the one row under way on the old handle failed; it goes next pass.
     EXPECT_LE(pending(), 1);
     EXPECT_GE(term.personCount(), 29);
+    pass();
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(term.personCount(), 30);
+}
+
+// The device page edits the terminal (a new address) while its sender
+// runs: the entry moves with its connection closed and is connected again;
+// the sender lets go of the entry it was given, and the next pass sends.
+TEST_P(Sender, TerminalEditedDuringARunIsSentToByTheNextPass) {
+    for (int i = 0; i < 30; ++i) grant(tdb.addPerson(QString("E%1").arg(i, 2, 10, QChar('0')), "改址"));
+    term.setJsonReplyDelayMs(20);
+    perm::downloader().RunSchedulerPass();
+    while (term.personCount() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    devices::moveTableEntry(*wrapper, "127.0.0.1", "127.0.0.9");
+    handle = -1;
+    second = permtest::connectHandle(*wrapper, term.port());
+    ASSERT_GE(second, 0);
+    app::terminalTable().withEntry("127.0.0.9", [&](app::TDevInfo_FirstMain& e) {
+        e.LoginHandle = second;
+        e.DevState = "在线";
+    });
+    ASSERT_TRUE(perm::downloader().waitIdle(std::chrono::seconds(30)));
+    bool busy = true;
+    app::terminalTable().withEntry("127.0.0.9", [&](app::TDevInfo_FirstMain& e) { busy = e.DownBusy; });
+    EXPECT_FALSE(busy);
     pass();
     EXPECT_EQ(pending(), 0);
     EXPECT_EQ(term.personCount(), 30);

@@ -4,7 +4,10 @@
 // marks of deleted persons.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "persons/organisation.h"
+#include "persons/positions.h"
 #include "persons/person_list.h"
 #include "persons/person_store.h"
 #include "persons/power_rows.h"
@@ -101,6 +104,23 @@ TEST_P(Organisation, RenameRefusesReservedAndTakenNamesAndCarriesIntoPersonsAndS
     EXPECT_EQ(pdb.count("FC_person", "Per_Address1 = '技术中心'"), 1);
     EXPECT_EQ(pdb.count("FC_WorkTime", "WT_Name = '技术中心'"), 1);
     EXPECT_EQ(pdb.count("FC_person", "Per_Address1 = '财务部'"), 1);
+}
+
+// A new value of the second list takes one more than the largest number
+// after the base among the values that start with it.
+TEST_P(Organisation, NewListValuesNeverRepeat) {
+    EXPECT_EQ(persons::addListValue(pdb.conn, 0, "职位"), "职位1");
+    EXPECT_EQ(persons::addListValue(pdb.conn, 0, "职位"), "职位2");
+    ASSERT_EQ(persons::renameListValue(pdb.conn, "职位2", "职位二组"), persons::ListResult::Done);
+    EXPECT_EQ(persons::addListValue(pdb.conn, 0, "职位"), "职位2");
+    ASSERT_EQ(persons::renameListValue(pdb.conn, "职位2", "职位10"), persons::ListResult::Done);
+    EXPECT_EQ(persons::addListValue(pdb.conn, 0, "职位"), "职位11");
+    std::vector<persons::ListValue> values;
+    ASSERT_TRUE(persons::loadListValues(pdb.conn, &values));
+    QStringList texts;
+    for (const persons::ListValue& v : values) texts << v.text;
+    EXPECT_EQ(texts.size(), QSet<QString>(texts.begin(), texts.end()).size()) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("职位二组"));
 }
 
 TEST_P(Organisation, RenameIsOneTransaction) {
