@@ -312,7 +312,7 @@ TEST_F(VisitorData, ShellListensForListedVisitorTerminalsOnly) {
     exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag) VALUES ('127.0.0.1', 0)");
     app::LoadVisitorDeviceSettings(dm->ADOConn1);
     app::ShellServices services;  // its one-second timer starts the listener
-    QTest::qWait(1300);
+    for (int i = 0; i < 100 && !services.idtcpsrvrVisitor; ++i) QTest::qWait(100);
     ASSERT_TRUE(services.idtcpsrvrVisitor);
     fixture::VisitorTerminal listed, stranger;
     ASSERT_TRUE(listed.connect(port, "127.0.0.1"));
