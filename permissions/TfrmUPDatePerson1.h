@@ -83,6 +83,7 @@ private:
     void applyDetail();
     std::shared_ptr<const perm::SenderSettings> settings() const;
     int scene() const;
+    perm::Condition sourceCondition() const;   // the copy source's rows as the grid lists them
     db::Connection& conn_;
     perm::Tree tree_;
     std::vector<perm::TDevshowInfo> terminals_;

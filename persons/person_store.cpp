@@ -52,9 +52,17 @@ EntryFault checkEntry(const EntryCheck& e, SaveAction action) {
 }
 
 bool codeExists(db::Connection& c, const QString& code, bool* ok) {
+    const bool file = isSafeFileCode(code);   // otherwise the code names no photo file
     db::Query q(c);
-    q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE Per_PersonCode = :code");
+    q.setSql(QString("SELECT COUNT(*) AS n FROM FC_person WHERE Per_PersonCode = :code OR Per_PersonId = :pid") +
+             (file ? " OR Per_PathPic1 = :pic OR Per_PathPic1 = :picw" : ""));
     q.bind("code", code);
+    q.bind("pid", code);
+    if (file) {
+        const QString pic = photoRelativePath(code);
+        q.bind("pic", pic);
+        q.bind("picw", QString(pic).replace('/', '\\'));
+    }
     *ok = q.open();
     return *ok && q.fieldInt("n") > 0;
 }

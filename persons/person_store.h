@@ -52,8 +52,9 @@ enum class EntryFault {
 // The first failing check in the order of the save actions.
 EntryFault checkEntry(const EntryCheck& e, SaveAction action);
 
-// True when a person row has this code (Per_PersonCode); false with *ok
-// false on a database error.
+// True when the code is taken: a person has it as Per_PersonCode or
+// Per_PersonId, or names its photo file (PerPic/<code>.jpg) as Per_PathPic1;
+// false with *ok false on a database error.
 bool codeExists(db::Connection& c, const QString& code, bool* ok);
 
 // Inserts a new person (Per_IsPower "0", Per_Source "1"). False on error.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSqlError>
 
+#include "base/staged_file.h"
 #include "persons/person_list.h"
 #include "persons/photo.h"
 
@@ -34,16 +35,19 @@ StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint6
         return StrangerResult::CodeTaken;
     }
     r.person.photoPath.clear();
+    // The photo takes its place only once the person row naming it is stored.
+    const QString rel = persons::photoRelativePath(code);
+    app::StagedFile photo(r.programFolder + rel);
     if (!r.photo.isNull()) {
-        const QString rel = persons::photoRelativePath(code);
         QDir().mkpath(r.programFolder + "PerPic");
-        if (persons::SaveAsJPG(r.photo, r.programFolder + rel, kStrangerPhotoQuality)) r.person.photoPath = rel;
+        if (persons::SaveAsJPG(r.photo, photo.stagingPath(), kStrangerPhotoQuality)) r.person.photoPath = rel;
     }
     if (r.person.note.isEmpty()) r.person.note = "软件注册";
     if (!persons::insertPerson(c, r.person)) {
         if (error) *error = c.database().lastError().text();
         return StrangerResult::Failed;
     }
+    if (!r.person.photoPath.isEmpty()) photo.commit();
     db::Query u(c);
     u.setSql("UPDATE FC_InOut SET IO_PersonCode = :code, IO_Name = :name, IO_Address1 = :a1, IO_Address2 = :a2, "
              "IO_type = :type WHERE IO_AutoId = :key");

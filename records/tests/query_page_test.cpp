@@ -16,9 +16,11 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "base/helpers.h"
+#include "base/paths.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
@@ -26,6 +28,7 @@
 #include "query_env.h"
 #include "records/TfrmSelectInOut1.h"
 #include "records/record_query.h"
+#include "records/stranger.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -578,6 +581,89 @@ TEST_P(RecordQuery, ScreenshotWithPreview) {
         QString::fromStdString((testkit::buildProgramFolder().parent_path() / "record_query_page.png").string());
     EXPECT_TRUE(page.grab().save(out, "PNG")) << out.toStdString();
 }
+
+// The stranger registration on a small site: codes other persons hold, and
+// the photo file of a registration whose person row fails.
+class StrangerCodes : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        app::setBasicSettings(app::BasicSettings{});
+        env = std::make_unique<rectest::QueryEnv>(GetParam(), 20, kFirst, 1);
+        ASSERT_TRUE(env->ok) << env->error.toStdString();
+    }
+    void TearDown() override { env.reset(); }
+    std::filesystem::path file(const QString& rel) const { return env->site.pf.path() / rel.toStdString(); }
+    void person(const QString& personId, const QString& code, const QString& pic) {
+        db::Query q(DM->ADOConn1);
+        q.setSql("INSERT INTO FC_person (Per_PersonId, Per_PersonCode, Per_Name, Per_PathPic1) VALUES (:i, :c, :n, :p)");
+        q.bind("i", personId);
+        q.bind("c", code);
+        q.bind("n", "人" + code);
+        q.bind("p", pic);
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+        testkit::writeFile(file(pic), "face of " + code.toStdString());
+    }
+    records::StrangerRegistration registration(const QString& code) const {
+        records::StrangerRegistration r;
+        r.person.code = code;
+        r.person.name = "陌生人甲";
+        r.photo = QImage(40, 50, QImage::Format_RGB32);
+        r.photo.fill(Qt::green);
+        r.ioAutoId = 1;
+        r.personWord = "职员";
+        r.programFolder = app::ProgramFolder();
+        return r;
+    }
+    int persons(const QString& where) {
+        db::Query q(DM->ADOConn1);
+        q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE " + where);
+        return q.open() ? q.fieldInt("n") : -1;
+    }
+    std::unique_ptr<rectest::QueryEnv> env;
+};
+
+TEST_P(StrangerCodes, ACodeAnotherPersonHoldsIsTakenAndItsPhotoStays) {
+    db::Connection& c = DM->ADOConn1;
+    person("100000", "200", "PerPic/100000.jpg");     // 甲, recoded from 100000 to 200
+    person("300", "300", "PerPic/100001.jpg");        // a photo file under another code
+    person("301", "A7", "PerPic/A7.jpg");             // a terminal id beside a text code
+    // The proposal passes over them (on SQLite from 100000 on, as the Access file did).
+    EXPECT_EQ(records::proposeStrangerCode(c), GetParam() ? 302 : 100002);
+    // Each code another person holds is taken; the next free one is offered.
+    for (const char* code : {"100000", "100001", "200", "300", "301"}) {
+        SCOPED_TRACE(code);
+        qint64 next = 0;
+        QString error;
+        EXPECT_EQ(records::registerStranger(c, registration(code), &next, &error), records::StrangerResult::CodeTaken);
+        EXPECT_EQ(next, 302);
+    }
+    EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "face of 200");
+    EXPECT_EQ(testkit::readFile(file("PerPic/100001.jpg")), "face of 300");
+    EXPECT_EQ(persons("Per_PersonId = '100000'"), 1);
+    qint64 next = 0;
+    QString error;
+    ASSERT_EQ(records::registerStranger(c, registration("100002"), &next, &error), records::StrangerResult::Saved)
+        << error.toStdString();
+    EXPECT_EQ(persons("Per_PersonId = '100002' AND Per_PathPic1 = 'PerPic/100002.jpg'"), 1);
+    EXPECT_EQ(QImageReader(QString::fromStdString(file("PerPic/100002.jpg").string())).size(), QSize(40, 50));
+}
+
+TEST_P(StrangerCodes, AFailedPersonRowLeavesTheFileOnDiskWhole) {
+    db::Connection& c = DM->ADOConn1;
+    testkit::writeFile(file("PerPic/100000.jpg"), "an earlier face");
+    ASSERT_TRUE(env->site.exec(GetParam()
+        ? "CREATE TRIGGER refuse BEFORE INSERT ON FC_person FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"
+        : "CREATE TRIGGER refuse BEFORE INSERT ON FC_person BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    qint64 next = 0;
+    QString error;
+    EXPECT_EQ(records::registerStranger(c, registration("100000"), &next, &error), records::StrangerResult::Failed);
+    EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "an earlier face");
+    EXPECT_FALSE(std::filesystem::exists(file("PerPic/100000.jpg.part")));
+    EXPECT_EQ(persons("1 = 1"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StrangerCodes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "MariaDB" : "SQLite"; });
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordQuery, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MariaDB" : "SQLite"; });
