@@ -451,7 +451,11 @@ persons::PersonFields TfrmPerson1::entryFields() const {
 }
 
 void TfrmPerson1::afterInsertReload() {
+    // Another list: marks made on the old one go, as on a tree click.
+    CheckBox14->setChecked(false);
+    CheckBox2->setChecked(false);
     filter_ = persons::departmentFilter({RzCBox_Area->currentText().trimmed()});
+    persons::clearAllMarks(conn());
     firstPageAfterCount();
 }
 

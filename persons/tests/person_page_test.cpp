@@ -249,6 +249,28 @@ TEST_P(PersonPage, SaveChecksInOrderTakesTheNextCodeAndStoresThePhoto) {
     EXPECT_EQ(page->pageCount().count, 2);  // the department's persons
 }
 
+// A person recoded from 100000 to 200 keeps 100000 as terminal id and photo
+// name: the add neither proposes nor takes it, and the photo stays theirs.
+TEST_P(PersonPage, AddPassesOverTheTerminalIdOfARecodedPerson) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addPerson("100000", "甲", "研发部", "工程师", {}, 3, "PerPic/100000.jpg");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_PersonCode = '200'"));
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg", "face of 甲");
+    page->RzBitBtn1Click();
+    EXPECT_EQ(page->Edit_PersonId->text(), pdb.engine() == db::Engine::Embedded ? "100001" : "201");
+    page->Edit_PersonId->setText("100000");
+    fillEntry("乙");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    page->RzBBtn_SaveClick();
+    EXPECT_TRUE(shown.last().startsWith("【100000】")) << shown.last().toStdString();
+    EXPECT_EQ(pdb.count("FC_person"), 1);
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "face of 甲");
+}
+
 TEST_P(PersonPage, ContinueAddingKeepsTheFieldsWhenTheInsertFails) {
     addDepartment("研发部");
     addPosition("工程师");
@@ -377,6 +399,49 @@ TEST_P(PersonPage, EditSendsTheRowsAgainAndDeleteReachesThem) {
     EXPECT_EQ(pdb.count("FC_person"), 1);
     EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 3 AND Pow_per_IsOK = 2 AND Pow_PersonID = '100000'"), 2);
     EXPECT_EQ(page->model->rowCount(), 1);
+}
+
+// After an add the list shows the new person's department: marks made on
+// the list before go, so a delete takes only what the operator sees marked.
+TEST_P(PersonPage, AddClearsTheMarksOfTheListBeforeSoDeleteTakesOnlyTheShownMark) {
+    addDepartment("研发部");
+    addDepartment("财务部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addDevice("10.0.0.1");
+    pdb.addTemplate("A", "10.0.0.1", 3);
+    page->RzCBox_PowerShow();
+    pdb.addPerson("100000", "研发甲", "研发部");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_PowerMode = 'A'"));
+    ASSERT_TRUE(persons::GrantTemplateDevices(pdb.conn, "100000", "A"));
+    ASSERT_TRUE(pdb.exec("UPDATE FC_Power SET Pow_Opper = 0, Pow_per_IsOK = 1, Pow_pic_IsOK = 1"));
+    page->show();
+    click("研发部");
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(page->DBGridEh1->viewport(), Qt::LeftButton, {},
+                          page->DBGridEh1->visualRect(page->model->index(row, 4)).center());
+    };
+    clickRow(0);
+    ASSERT_EQ(persons::countMarked(pdb.conn), 1);
+
+    QTest::mouseClick(page->RzBitBtn1, Qt::LeftButton);
+    page->Edit_Name->setText("财务乙");
+    page->RzCBox_Area->setCurrentIndex(page->RzCBox_Area->findText("财务部"));
+    page->RzComboBox2->setCurrentIndex(page->RzComboBox2->findText("工程师"));
+    QTest::mouseClick(page->RzBBtn_Save, Qt::LeftButton);
+    ASSERT_EQ(shown.last(), "操作成功。");
+    ASSERT_EQ(page->model->rowCount(), 1);
+    EXPECT_EQ(page->model->field(0, "Per_Name"), "财务乙");
+    EXPECT_EQ(persons::countMarked(pdb.conn), 0);
+    EXPECT_FALSE(page->model->checked(0));
+
+    clickRow(0);
+    answer = 1;
+    QTest::mouseClick(page->RzBBtn_Del, Qt::LeftButton);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '财务乙'"), 0);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '研发甲'"), 1);
+    EXPECT_EQ(pdb.count("FC_Power", "Pow_PersonID = '100000' AND Pow_Opper = 0 AND Pow_per_IsOK = 1"), 1);
 }
 
 TEST_P(PersonPage, EditLooksAtTheShownPageAndDeleteAtEveryMark) {
