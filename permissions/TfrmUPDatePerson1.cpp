@@ -126,7 +126,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     connect(RzBmpButton13, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton13Click);
     connect(RzBmpButton9, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton9Click);
     connect(CheckBox3, &QCheckBox::clicked, this, &TfrmUPDatePerson1::CheckBox3Click);
-    connect(DBGridEh2, &QTableView::clicked, this, &TfrmUPDatePerson1::markClicked);
+    connect(model2, &QStandardItemModel::itemChanged, this, &TfrmUPDatePerson1::markChanged);
     connect(RzBmpButton4, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton4Click);
     connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton3Click);
     connect(RzBmpButton5, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton5Click);
@@ -242,10 +242,8 @@ void TfrmUPDatePerson1::CheckBox3Click() {
     showQueuePage(pager2->page());
 }
 
-void TfrmUPDatePerson1::markClicked(const QModelIndex& index) {
-    if (index.column() != 0) return;
-    QStandardItem* it = model2->item(index.row(), 0);
-    if (!it) return;
+void TfrmUPDatePerson1::markChanged(QStandardItem* it) {
+    if (!it || it->column() != 0 || !it->isCheckable()) return;
     perm::markQueueRow(conn_, it->data(perm::ui::kNodeRole).toInt(), it->checkState() == Qt::Checked);
 }
 
