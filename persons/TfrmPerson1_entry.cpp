@@ -358,7 +358,8 @@ void TfrmPerson1::applyFaceCheck(const persons::FaceCheck& r) {
 }
 
 // Writes the photo below PerPic/ when one was chosen. *failed: the save must stop.
-bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* failed) {
+bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* failed,
+                                std::optional<app::StagedFile>* staged) {
     *failed = false;
     if (photo_.isNull() || !photoChanged_) return false;
     if (!persons::isSafeFileCode(code)) {  // never a path outside PerPic/
@@ -366,7 +367,7 @@ bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* fai
         return false;
     }
     const QString rel = persons::photoRelativePath(code);
-    const QString path = app::ProgramFolder() + rel;
+    const QString path = staged->emplace(app::ProgramFolder() + rel).stagingPath();
     if (PhotoKind == persons::PhotoKind::Jpeg || PhotoKind == persons::PhotoKind::Bmp) {
         if (!persons::SaveAsJPG(photo_, path, persons::jpegQuality(PhotoKind, Edit_FileName->text()))) {
             *failed = true;
@@ -493,13 +494,15 @@ bool TfrmPerson1::insertEntry(persons::SaveAction action, const char* emptyNote)
     persons::PersonFields p = entryFields();
     if (emptyNote && p.note.isEmpty()) p.note = QString::fromUtf8(emptyNote);
     bool failed = false;
-    savePhotoFile(code, &p.photoPath, &failed);
+    std::optional<app::StagedFile> staged;   // the stored photo stays until the row is
+    savePhotoFile(code, &p.photoPath, &failed, &staged);
     if (failed || !persons::insertPerson(conn(), p)) {
         // The operator's fields and the code stay, for another try.
         EditFontchange("Edit");
         messageKey(23);
         return false;
     }
+    if (staged) staged->commit();
     afterInsertReload();
     messageKey(30);
     return true;
@@ -528,13 +531,15 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
     p.photoPath = row >= 0 ? model->field(row, "Per_PathPic1") : QString();
     p.judgeDatetime = DateTimePicker2->date().toString("yyyy-MM-dd") + " 23:59:59";
     bool failed = false;
-    savePhotoFile(p.code, &p.photoPath, &failed);
+    std::optional<app::StagedFile> staged;   // the stored photo stays until the row is
+    savePhotoFile(p.code, &p.photoPath, &failed, &staged);
     const QString personId = row >= 0 && !model->field(row, "Per_PersonId").isEmpty() ? model->field(row, "Per_PersonId") : p.code;
-    if (failed || !persons::updatePerson(conn(), key, p)) {
+    if (failed ||
+        !persons::updatePersonAndRows(conn(), key, p, personId, Edit_PowerMode->text(), RzCBox_Power->currentText())) {
         EditFontchange("Edit");
         return messageKey(23);
     }
-    persons::MarkPersonPowerRows(conn(), personId, Edit_PowerMode->text(), RzCBox_Power->currentText());
+    if (staged) staged->commit();
     messageKey(30);
     RzBitBtn21Click();
     RzCbox_PageTNumChange();

@@ -128,6 +128,18 @@ bool updatePerson(db::Connection& c, int perAutoId, const PersonFields& p) {
     return q.execSql();
 }
 
+bool updatePersonAndRows(db::Connection& c, int perAutoId, const PersonFields& p, const QString& personId,
+                         const QString& oldTemplate, const QString& newTemplate) {
+    if (!c.beginTransaction()) return false;
+    bool dbFailed = !updatePerson(c, perAutoId, p);
+    if (!dbFailed) MarkPersonPowerRows(c, personId, oldTemplate, newTemplate, &dbFailed);
+    if (dbFailed || !c.commit()) {
+        c.rollback();
+        return false;
+    }
+    return true;
+}
+
 bool deleteMarkedPersons(db::Connection& c) {
     if (!c.beginTransaction()) return false;
     db::Query del(c);

@@ -62,6 +62,11 @@ bool insertPerson(db::Connection& c, const PersonFields& p);
 // Writes the edited columns into the row with this key; Per_PersonId,
 // Per_IsPower and Per_Source stay.
 bool updatePerson(db::Connection& c, int perAutoId, const PersonFields& p);
+// The edit's save: updatePerson and MarkPersonPowerRows (personId, old and
+// new template) in one transaction; false, with nothing changed, when a
+// statement of either fails (a person or template not found is no failure).
+bool updatePersonAndRows(db::Connection& c, int perAutoId, const PersonFields& p, const QString& personId,
+                         const QString& oldTemplate, const QString& newTemplate);
 
 // The marked persons' permission rows are marked for deletion on the
 // terminals and the persons deleted, in one transaction.

@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -442,6 +443,50 @@ TEST_P(PersonPage, AddClearsTheMarksOfTheListBeforeSoDeleteTakesOnlyTheShownMark
     EXPECT_EQ(pdb.count("FC_person", "Per_Name = '财务乙'"), 0);
     EXPECT_EQ(pdb.count("FC_person", "Per_Name = '研发甲'"), 1);
     EXPECT_EQ(pdb.count("FC_Power", "Pow_PersonID = '100000' AND Pow_Opper = 0 AND Pow_per_IsOK = 1"), 1);
+}
+
+// The edit's update and its terminal marks are one step: when the rows refuse
+// the marks nothing changes, message 23 shows and the stored photo stays whole.
+TEST_P(PersonPage, EditRefusedByThePowerRowsChangesNothingAndKeepsThePhoto) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addDevice("10.0.0.1");
+    pdb.addDevice("10.0.0.2");
+    pdb.addTemplate("A", "10.0.0.1,10.0.0.2", 3);
+    page->RzCBox_PowerShow();
+    pdb.addPerson("100000", "张三", "研发部", "工程师", {}, 3, "PerPic/100000.jpg");
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg", "the stored face");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_PowerMode = 'A'"));
+    ASSERT_TRUE(persons::GrantTemplateDevices(pdb.conn, "100000", "A"));
+    ASSERT_TRUE(pdb.exec("UPDATE FC_Power SET Pow_Opper = 0, Pow_per_IsOK = 1, Pow_pic_IsOK = 1"));
+    if (GetParam() == db::Engine::MySql)
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_marks BEFORE UPDATE ON FC_Power FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    else
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_marks BEFORE UPDATE ON FC_Power BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    click("研发部");
+    page->DBGridEh1CellClick(0, 3);
+    page->RzBBtn_EditClick();
+    ASSERT_EQ(page->Edit_Name->text(), "张三");
+    page->Edit_Address3->setText("深圳");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    ASSERT_FALSE(page->photo().isNull());
+    page->RzBBtn_EditSaveClick();
+    EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Address3 = '深圳'"), 0);
+    EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 0 AND Pow_per_IsOK = 1"), 2);
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "the stored face");
+    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+
+    ASSERT_TRUE(pdb.exec("DROP TRIGGER no_marks"));
+    page->RzBBtn_EditSaveClick();
+    EXPECT_EQ(shown.last(), "操作成功。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Address3 = '深圳'"), 1);
+    EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 2 AND Pow_per_IsOK = 2"), 2);
+    EXPECT_EQ(QImageReader(folder + "PerPic/100000.jpg").format(), "jpeg");
 }
 
 TEST_P(PersonPage, EditLooksAtTheShownPageAndDeleteAtEveryMark) {
