@@ -173,12 +173,14 @@ void TfrmPerson1::RzBBtn_EditClick() {
     if (const int g = RzCBox_Gender->findData(f("Per_Gender")); g >= 0) RzCBox_Gender->setCurrentIndex(g);
     Edit_IdNum->setText(f("Per_IdNum"));
     Edit_ID->setText(f("Per_ID"));
-    const QString dep = f("Per_Address1");
-    for (int i = 0; i < RzCBox_Area->count(); ++i)
-        if (!dep.isEmpty() && RzCBox_Area->itemText(i).contains(dep)) {
-            RzCBox_Area->setCurrentIndex(i);
-            break;
-        }
+    // The department equal to the stored one; "contains" only when none is equal.
+    const QString dep = f("Per_Address1").trimmed();
+    int depIndex = -1;
+    for (int i = 0; i < RzCBox_Area->count() && depIndex < 0 && !dep.isEmpty(); ++i)
+        if (RzCBox_Area->itemText(i).trimmed() == dep) depIndex = i;
+    for (int i = 0; i < RzCBox_Area->count() && depIndex < 0 && !dep.isEmpty(); ++i)
+        if (RzCBox_Area->itemText(i).contains(dep)) depIndex = i;
+    if (depIndex >= 0) RzCBox_Area->setCurrentIndex(depIndex);
     const QString pos = f("Per_Address2");
     RzComboBox2->setCurrentIndex(RzComboBox2->findText(pos.isEmpty() ? noneText() : pos));
     const int t = RzCBox_Power->findText(f("Per_PowerMode"));

@@ -489,6 +489,25 @@ TEST_P(PersonPage, EditRefusedByThePowerRowsChangesNothingAndKeepsThePhoto) {
     EXPECT_EQ(QImageReader(folder + "PerPic/100000.jpg").format(), "jpeg");
 }
 
+// The edit selects the department equal to the stored one, not the first
+// whose name contains it; an unchanged save leaves the person where they are.
+TEST_P(PersonPage, EditSelectsTheEqualDepartmentNotTheFirstContainingIt) {
+    addDepartment("十一车间");
+    addDepartment("一车间");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addPerson("100000", "王五", "一车间");
+    click("一车间");
+    page->DBGridEh1CellClick(0, 3);
+    page->RzBBtn_EditClick();
+    ASSERT_EQ(page->Edit_Name->text(), "王五");
+    EXPECT_EQ(page->RzCBox_Area->currentText().trimmed(), "一车间");
+    page->RzBBtn_EditSaveClick();
+    EXPECT_EQ(shown.last(), "操作成功。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Address1 = '一车间'"), 1);
+}
+
 TEST_P(PersonPage, EditLooksAtTheShownPageAndDeleteAtEveryMark) {
     for (int i = 0; i < 12; ++i) pdb.addPerson(QString::number(1000 + i), "人" + QString::number(i), "研发部");
     ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_Birthday = '1990/10/23' WHERE Per_PersonCode = '1000'"));
