@@ -50,13 +50,14 @@ StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint6
     if (!r.person.photoPath.isEmpty()) photo.commit();
     db::Query u(c);
     u.setSql("UPDATE FC_InOut SET IO_PersonCode = :code, IO_Name = :name, IO_Address1 = :a1, IO_Address2 = :a2, "
-             "IO_type = :type WHERE IO_AutoId = :key");
+             "IO_type = :type WHERE IO_AutoId = :key AND IO_type = :stranger");
     u.bind("code", code);
     u.bind("name", r.person.name);
     u.bind("a1", r.person.department.trimmed());
     u.bind("a2", r.person.position);
     u.bind("type", r.personWord);
     u.bind("key", r.ioAutoId);
+    u.bind("stranger", QString(kStrangerType));
     if (!u.execSql()) {
         if (error) *error = u.lastError();
         return StrangerResult::Failed;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 #include <algorithm>
 #include <filesystem>
@@ -590,8 +591,22 @@ protected:
         app::setBasicSettings(app::BasicSettings{});
         env = std::make_unique<rectest::QueryEnv>(GetParam(), 20, kFirst, 1);
         ASSERT_TRUE(env->ok) << env->error.toStdString();
+        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
+            messages << QString(text).remove('\r');
+            return 1;
+        });
     }
-    void TearDown() override { env.reset(); }
+    void TearDown() override {
+        app::setMessageBoxResponder({});
+        env.reset();
+    }
+    QString io(qint64 key, const char* column) {
+        db::Query q(DM->ADOConn1);
+        q.setSql(QString("SELECT %1 AS v FROM FC_InOut WHERE IO_AutoId = :k").arg(column));
+        q.bind("k", key);
+        return q.open() && !q.eof() ? q.fieldText("v") : QString("<none>");
+    }
+    QStringList messages;
     std::filesystem::path file(const QString& rel) const { return env->site.pf.path() / rel.toStdString(); }
     void person(const QString& personId, const QString& code, const QString& pic) {
         db::Query q(DM->ADOConn1);
@@ -660,6 +675,67 @@ TEST_P(StrangerCodes, AFailedPersonRowLeavesTheFileOnDiskWhole) {
     EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "an earlier face");
     EXPECT_FALSE(std::filesystem::exists(file("PerPic/100000.jpg.part")));
     EXPECT_EQ(persons("1 = 1"), 0);
+}
+
+// The preview and the register button follow the current row, by click or
+// arrow key; the registration rewrites the previewed stranger's row only.
+TEST_P(StrangerCodes, RegistrationAfterTheArrowKeysRewritesThePreviewedStrangerOnly) {
+    db::Connection& c = DM->ADOConn1;
+    TfrmSelectInOut1 page;
+    page.resize(1400, 800);
+    page.show();
+    page.DateTimePicker1->setDate(kFirst);
+    page.DateTimePicker3->setDate(kFirst);
+    page.RzBmpButton1Click();
+    ASSERT_GE(page.gridModel->rowCount(), 3);
+    const qint64 stranger = page.rowKey(0), visitor = page.rowKey(1);
+    ASSERT_TRUE(env->site.exec(QString("UPDATE FC_InOut SET IO_type = '陌生人', IO_Name = '' WHERE IO_AutoId = %1").arg(stranger)));
+    ASSERT_TRUE(env->site.exec(QString("UPDATE FC_InOut SET IO_type = '访客', IO_Name = '来访者' WHERE IO_AutoId = %1").arg(visitor)));
+    for (qint64 key : {stranger, visitor}) {
+        const auto snap = rectest::jpegBytes(30, 40, key == stranger ? 0x30A050 : 0xA03050);
+        testkit::writeFile(file(env->data[size_t(key - 1)].snapPath), std::string(snap.begin(), snap.end()));
+    }
+    page.RzBmpButton1Click();
+    ASSERT_EQ(page.rowKey(0), stranger);
+
+    QTest::mouseClick(page.DBGridEh1->viewport(), Qt::LeftButton, {},
+                      page.DBGridEh1->visualRect(page.gridModel->index(0, 2)).center());
+    EXPECT_TRUE(page.RzBBtn_PerReg->isVisible());
+    const QImage strangerSnap = page.Image1_1->pixmap().toImage();
+    EXPECT_FALSE(strangerSnap.isNull());
+    QTest::keyClick(page.DBGridEh1, Qt::Key_Down);
+    ASSERT_EQ(page.DBGridEh1->currentIndex().row(), 1);
+    EXPECT_FALSE(page.RzBBtn_PerReg->isVisible());
+    EXPECT_NE(page.Image1_1->pixmap().toImage(), strangerSnap);
+    accounts::CurrentOperator = accounts::kAdminName;
+    page.RzBBtn_PerRegClick();   // the visitor's row is not registered
+    EXPECT_FALSE(page.GroupBox4->isVisible());
+
+    QTest::keyClick(page.DBGridEh1, Qt::Key_Up);
+    ASSERT_TRUE(page.RzBBtn_PerReg->isVisible());
+    QTest::mouseClick(page.RzBBtn_PerReg, Qt::LeftButton);
+    ASSERT_TRUE(page.GroupBox4->isVisible());
+    page.Edit_Name->setText("新人");
+    page.RzCBox_Area_1->setCurrentIndex(page.RzCBox_Area_1->findText("  研发一组"));
+    page.RzComboBox3->setCurrentIndex(page.RzComboBox3->findText("工程师"));
+    messages.clear();
+    QTest::mouseClick(page.RzBBtn_Save, Qt::LeftButton);
+    ASSERT_TRUE(messages.contains("保存数据成功！")) << messages.join("|").toStdString();
+    EXPECT_EQ(io(stranger, "IO_Name"), "新人");
+    EXPECT_EQ(io(stranger, "IO_type"), "职员");
+    EXPECT_EQ(io(visitor, "IO_Name"), "来访者");
+    EXPECT_EQ(io(visitor, "IO_type"), "访客");
+    EXPECT_EQ(page.gridModel->item(0, 2)->text(), "新人");
+    EXPECT_EQ(page.gridModel->item(1, 2)->text(), "来访者");
+
+    // Handed another type's row, the registration leaves that row alone.
+    records::StrangerRegistration r = registration("100500");
+    r.ioAutoId = visitor;
+    qint64 next = 0;
+    QString error;
+    ASSERT_EQ(records::registerStranger(c, r, &next, &error), records::StrangerResult::Saved) << error.toStdString();
+    EXPECT_EQ(io(visitor, "IO_PersonCode"), env->data[size_t(visitor - 1)].code);
+    EXPECT_EQ(io(visitor, "IO_type"), "访客");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StrangerCodes, ::testing::Values(false, true),
