@@ -3,6 +3,7 @@
 // check, edit, delete, tree editing, export; and a screenshot with photos.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -569,6 +570,38 @@ TEST_P(PersonPage, TreeEditingThroughThePage) {
     page->RzBmpButton2Click();
     EXPECT_EQ(node("质量部"), nullptr);
     EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 1"), 1);
+}
+
+// A department renamed in the tree (double-click, type, Enter): the grid
+// reloads under the new name, and the marks work on it at once.
+TEST_P(PersonPage, RenamedDepartmentReloadsUnderItsNewName) {
+    addDepartment("研发部");
+    addDepartment("财务部");
+    page->CoountDevArea1();
+    pdb.addPerson("1000", "甲", "研发部");
+    pdb.addPerson("1001", "乙", "研发部");
+    pdb.addPerson("2000", "丙", "财务部");
+    page->show();
+    click("研发部");
+    ASSERT_EQ(page->model->rowCount(), 2);
+    QTreeWidgetItem* n = node("研发部");
+    ASSERT_NE(n, nullptr);
+    const QPoint at = page->TreeView1->visualItemRect(n).center();
+    QTest::mousePress(page->TreeView1->viewport(), Qt::LeftButton, {}, at);   // the view double-clicks a pressed item
+    QTest::mouseDClick(page->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    auto* editor = page->TreeView1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("研发中心");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the delegate commits on a queued call
+    ASSERT_EQ(pdb.count("FC_person", "Per_Address1 = '研发中心'"), 2);
+    EXPECT_EQ(page->Label_RecordT->text(), "共2条");
+    ASSERT_EQ(page->model->rowCount(), 2);
+    EXPECT_EQ(page->model->field(0, "Per_Address1"), "研发中心");
+    page->CheckBox2->setChecked(true);
+    page->CheckBox2Click();
+    EXPECT_EQ(persons::countMarked(pdb.conn), 2);
+    EXPECT_TRUE(page->model->checked(0));
 }
 
 TEST_P(PersonPage, ExportOfTheMarkedPersonsReadsBack) {
