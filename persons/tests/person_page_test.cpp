@@ -305,6 +305,29 @@ TEST_P(PersonPage, ContinueAddingKeepsTheFieldsWhenTheInsertFails) {
     EXPECT_EQ(pdb.count("FC_person", "Per_PersonCode = '100001' AND Per_Phone = '13800000000'"), 1);
 }
 
+// An add whose insert fails leaves a file already on disk under the code whole.
+TEST_P(PersonPage, AFailedAddLeavesTheFileUnderItsCodeWhole) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg", "a file of before");
+    if (GetParam() == db::Engine::MySql)
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_insert BEFORE INSERT ON FC_person FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    else
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_insert BEFORE INSERT ON FC_person BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    page->RzBitBtn1Click();
+    ASSERT_EQ(page->Edit_PersonId->text(), "100000");
+    fillEntry("孙八");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    page->RzBBtn_SaveClick();
+    EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "a file of before");
+    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+}
+
 TEST_P(PersonPage, FaceCheckAcceptsOneFaceOnly) {
     initFaceDetection();
     page->RzBitBtn1Click();
