@@ -91,7 +91,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     connect(RzCBox_PName1, &QComboBox::activated, this, [this] { RzCBox_PName1Change(); });
     connect(CheckBox_Full, &QCheckBox::clicked, this, &TfrmPersonPower1::CheckBox_FullClick);
     connect(RzBmpBtn_AllCheck, &QPushButton::clicked, this, &TfrmPersonPower1::RzBmpBtn_AllCheckClick);
-    connect(DBGridEh2, &QTableView::clicked, this, &TfrmPersonPower1::markClicked);
+    connect(model, &QStandardItemModel::itemChanged, this, &TfrmPersonPower1::markChanged);
     connect(RzBmpButton2, &QPushButton::clicked, this, &TfrmPersonPower1::RzBmpButton2Click);
     connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmPersonPower1::RzBmpButton3Click);
     connect(RzBmpBtnSave1, &QPushButton::clicked, this, &TfrmPersonPower1::RzBmpBtnSave1Click);
@@ -246,11 +246,10 @@ void TfrmPersonPower1::RzBmpBtn_AllCheckClick() {
     showPage(pager->page());
 }
 
-void TfrmPersonPower1::markClicked(const QModelIndex& index) {
-    if (index.column() != 0) return;
-    QStandardItem* it = model->item(index.row(), 0);
-    QStandardItem* name = model->item(index.row(), scene() == 1 ? 2 : 3);
-    if (!it || !name || name->text().isEmpty()) return;
+void TfrmPersonPower1::markChanged(QStandardItem* it) {
+    if (!it || it->column() != 0 || !it->isCheckable()) return;
+    QStandardItem* name = model->item(it->row(), scene() == 1 ? 2 : 3);
+    if (!name || name->text().isEmpty()) return;
     perm::markRow(conn_, scene(), it->data(perm::ui::kNodeRole).toInt(), it->checkState() == Qt::Checked);
 }
 

@@ -36,7 +36,7 @@ public:
     void RzCBox_PName1Change();
     void CheckBox_FullClick();
     void RzBmpBtn_AllCheckClick();
-    void markClicked(const QModelIndex& index);
+    void markChanged(QStandardItem* item);   // a box ticked by click or space bar
     void RzBmpButton2Click();    // open the device step for a grant
     void RzBmpButton3Click();    // open the device step for a cancel
     void RzBmpBtnSave1Click();   // "下一步": the grant run

@@ -126,7 +126,7 @@ TfrmUPDatePerson1::TfrmUPDatePerson1(db::Connection& conn, QWidget* parent)
     connect(RzBmpButton13, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton13Click);
     connect(RzBmpButton9, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton9Click);
     connect(CheckBox3, &QCheckBox::clicked, this, &TfrmUPDatePerson1::CheckBox3Click);
-    connect(DBGridEh2, &QTableView::clicked, this, &TfrmUPDatePerson1::markClicked);
+    connect(model2, &QStandardItemModel::itemChanged, this, &TfrmUPDatePerson1::markChanged);
     connect(RzBmpButton4, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton4Click);
     connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton3Click);
     connect(RzBmpButton5, &QPushButton::clicked, this, &TfrmUPDatePerson1::RzBmpButton5Click);
@@ -242,10 +242,8 @@ void TfrmUPDatePerson1::CheckBox3Click() {
     showQueuePage(pager2->page());
 }
 
-void TfrmUPDatePerson1::markClicked(const QModelIndex& index) {
-    if (index.column() != 0) return;
-    QStandardItem* it = model2->item(index.row(), 0);
-    if (!it) return;
+void TfrmUPDatePerson1::markChanged(QStandardItem* it) {
+    if (!it || it->column() != 0 || !it->isCheckable()) return;
     perm::markQueueRow(conn_, it->data(perm::ui::kNodeRole).toInt(), it->checkState() == Qt::Checked);
 }
 
@@ -371,17 +369,21 @@ void TfrmUPDatePerson1::TreeView2Click() {
         return;
     }
     Edit_IP3->setText(item->data(0, perm::ui::kIpRole).toString());
-    const int total = perm::countRowsOfTerminal(conn_, sourceDev_);
+    const int total = perm::countQueue(conn_, scene(), sourceCondition());
     footer1->setText(texts::PageCaption("   总数:%1").arg(std::max(total, 0)));
     pager1->setTotal(std::max(total, 0), kPageSize);
     showSourcePage(0);
 }
 
-void TfrmUPDatePerson1::showSourcePage(int page) {
+perm::Condition TfrmUPDatePerson1::sourceCondition() const {
     perm::QueueFilter f;
     f.devAutoId = sourceDev_;
+    return perm::queueCondition(scene(), f);
+}
+
+void TfrmUPDatePerson1::showSourcePage(int page) {
     std::vector<perm::QueueLine> lines;
-    if (!perm::fetchQueuePage(conn_, scene(), perm::queueCondition(scene(), f), page, kPageSize, &lines)) return;
+    if (!perm::fetchQueuePage(conn_, scene(), sourceCondition(), page, kPageSize, &lines)) return;
     using C = perm::ui::LineColumn;
     const bool worker = scene() == 1;
     perm::ui::fillLines(model1, lines, page * kPageSize + 1,
@@ -397,7 +399,7 @@ void TfrmUPDatePerson1::RzBmpButton20Click() { perm::ui::selectFirstContaining(T
 
 void TfrmUPDatePerson1::RzBmpButton1Click() {
     if (sourceDev_ == 0) return app::ShowMessageBoxEx("请先选择需要复制的设备人员信息", texts::CurrentLanguage);
-    if (perm::countRowsOfTerminal(conn_, sourceDev_) <= 0) return say("您所选择的设备下暂无人员信息");
+    if (perm::countQueue(conn_, scene(), sourceCondition()) <= 0) return say("您所选择的设备下暂无人员信息");
     RzP_2->show();
     DBGridEh1->setEnabled(false);
     TreeView2->setEnabled(false);
@@ -419,14 +421,14 @@ void TfrmUPDatePerson1::RzBmpBtnSave2Click() {
         say(ok ? "权限复制操作完成" : text);
         emit runFinished();
     }, Qt::QueuedConnection);
-    const int source = sourceDev_;
-    perm::ui::startRun("MyThread17", sig, [source, targets](perm::ui::RunSignals& out) {
+    const int source = sourceDev_, sc = scene();
+    perm::ui::startRun("MyThread17", sig, [source, sc, targets](perm::ui::RunSignals& out) {
         db::Connection* c = db::threadConnection("MyThread17");
         if (!c) {
             emit out.finished(false, "数据库操作异常，请重新操作！", QString());
             return;
         }
-        const perm::CopyOutcome r = perm::CopyPermissions(*c, source, targets);
+        const perm::CopyOutcome r = perm::CopyPermissions(*c, sc, source, targets);
         emit out.finished(r.failures == 0, "权限复制失败：" + r.error, QString());
     });
 }

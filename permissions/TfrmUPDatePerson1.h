@@ -38,7 +38,7 @@ public:
     void RzBmpButton13Click();  // reset
     void RzBmpButton9Click();   // detail switch
     void CheckBox3Click();      // select all of the filter
-    void markClicked(const QModelIndex& index);
+    void markChanged(QStandardItem* item);   // a box ticked by click or space bar
     void RzBmpButton4Click();   // manual send
     void RzBmpButton3Click();   // delete
     void RzBmpButton5Click();   // clear the terminal
@@ -83,6 +83,7 @@ private:
     void applyDetail();
     std::shared_ptr<const perm::SenderSettings> settings() const;
     int scene() const;
+    perm::Condition sourceCondition() const;   // the copy source's rows as the grid lists them
     db::Connection& conn_;
     perm::Tree tree_;
     std::vector<perm::TDevshowInfo> terminals_;

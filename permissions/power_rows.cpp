@@ -82,7 +82,10 @@ static bool loadRows(db::Connection& c, int scene, const QString& where, int dev
         d.startTime = q.fieldText("Pow_Start_time");
         d.expireTime = q.fieldText("Pow_Expire_time");
         QStringList days;
-        for (const char* col : kDays) days << q.fieldText(col);
+        for (int i = 0; i < 7; ++i) {
+            days << q.fieldText(kDays[i]);
+            d.days[i] = q.fieldInt(kDays[i]);
+        }
         d.weekMask = WeekdayMaskHex(days);
         out.push_back(std::move(d));
     }
@@ -102,12 +105,32 @@ bool LoadMarkedRows(db::Connection& c, int scene, std::vector<TDownPerInfo>& out
     return loadRows(c, scene, "WHERE A.Pow_Check <> 0 ORDER BY A.Pow_AutoId", 0, out, error);
 }
 
-bool WriteSendResult(db::Connection& c, int powAutoId, int personState, int faceState, const QString& personNote,
-                     const QString& faceNote, int code, const QString& now, QString* error) {
+QString sentRulesUnchanged() {
+    static const char* kDays[] = {"Pow_PassMonday", "Pow_PassTuesday", "Pow_PassWednesday", "Pow_PassThursday",
+                                  "Pow_PassFriday", "Pow_PassSaturday", "Pow_PassSunday"};
+    QString same = " AND COALESCE(Pow_PassPeriod, '') = :sent_pp AND COALESCE(Pow_Start_time, '') = :sent_st "
+                   "AND COALESCE(Pow_Expire_time, '') = :sent_ex";
+    for (int i = 0; i < 7; ++i) same += QString(" AND COALESCE(%1, 0) = :sent_d%2").arg(kDays[i]).arg(i);
+    return same;
+}
+
+void bindSentRules(db::Query& q, const TDownPerInfo& sent) {
+    // A null text would bind NULL, which equals nothing: a column read as null is ''.
+    auto text = [](const QString& v) { return v.isNull() ? QString("") : v; };
+    q.bind("sent_pp", text(sent.passPeriod));
+    q.bind("sent_st", text(sent.startTime));
+    q.bind("sent_ex", text(sent.expireTime));
+    for (int i = 0; i < 7; ++i) q.bind(QString("sent_d%1").arg(i), sent.days[i]);
+}
+
+bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, int personState, int faceState,
+                     const QString& personNote, const QString& faceNote, int code, const QString& now, QString* error) {
     db::Query q(c);
     q.setSql("UPDATE FC_Power SET Pow_per_IsOK = :ps, Pow_pic_IsOK = :fs, Pow_per_FailNote = :pn, "
              "Pow_OpPicTime = :t, Pow_OPPersonTime = :t2, Pow_pic_FailNote = :fn, Pow_ServerIsOK = :r "
-             "WHERE Pow_AutoId = :id AND COALESCE(Pow_Opper, 0) <> 3");
+             "WHERE Pow_AutoId = :id AND COALESCE(Pow_Opper, 0) <> 3" + sentRulesUnchanged());
+    bindSentRules(q, sent);
+    const int powAutoId = sent.powAutoId;
     q.bind("ps", personState);
     q.bind("fs", faceState);
     q.bind("pn", personNote.left(50));

@@ -68,6 +68,7 @@ struct TDownPerInfo {
     int opper = 0;
     QString startTime, expireTime;
     QString weekMask;   // two hex digits
+    int days[7] = {};   // Pow_PassMonday ... Pow_PassSunday as loaded (null: 0)
 };
 
 // Rows with Pow_per_IsOK = 2 or Pow_pic_IsOK = 2 of the terminal (no
@@ -82,11 +83,19 @@ bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TD
 // what the download queue page sends or deletes by hand.
 bool LoadMarkedRows(db::Connection& c, int scene, std::vector<TDownPerInfo>& out, QString* error = nullptr);
 
-// Write-back of one add/update send: person state, face state, notes and
-// code in one statement; now as "yyyy-mm-dd hh:nn:ss". A row that turned
-// into a cancel meanwhile is left alone (the cancel must still go out).
-bool WriteSendResult(db::Connection& c, int powAutoId, int personState, int faceState, const QString& personNote,
-                     const QString& faceNote, int code, const QString& now, QString* error = nullptr);
+// " AND ..." condition that the row's rules (validity, pass periods,
+// weekdays) still equal those of `sent`, bound by bindSentRules.
+QString sentRulesUnchanged();
+void bindSentRules(db::Query& q, const TDownPerInfo& sent);
+
+// Write-back of one add/update send of `sent` (the row as loaded): person
+// state, face state, notes and code in one statement; now as "yyyy-mm-dd
+// hh:nn:ss". A row that turned into a cancel meanwhile, or whose rules
+// (validity, pass periods, weekdays) were rewritten since it was loaded, is
+// left alone: it stays pending for the next send.
+bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, int personState, int faceState,
+                     const QString& personNote, const QString& faceNote, int code, const QString& now,
+                     QString* error = nullptr);
 
 // Removes a cancel row after the terminal deleted the person. A row that was
 // granted again meanwhile (no longer a cancel) stays.

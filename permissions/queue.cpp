@@ -211,7 +211,8 @@ ManualOutcome ManualSend(db::Connection& c, int scene, const SenderSettings& s, 
             db::Query w(c);
             w.setSql("UPDATE FC_Power SET Pow_per_IsOK = :ps, Pow_per_FailNote = :pn, Pow_OPPersonTime = :t, "
                      "Pow_pic_IsOK = :fs, Pow_pic_FailNote = :fn, Pow_OpPicTime = :t2, Pow_Check = :m, "
-                     "Pow_ServerIsOK = :r WHERE Pow_AutoId = :k");
+                     "Pow_ServerIsOK = :r WHERE Pow_AutoId = :k" + sentRulesUnchanged());
+            bindSentRules(w, row);
             w.bind("ps", res.personState);
             w.bind("pn", res.personNote);
             w.bind("t", now());
@@ -297,7 +298,7 @@ int countRowsOfTerminal(db::Connection& c, int devAutoId) {
     return q.open() ? q.fieldInt("Num") : -1;
 }
 
-CopyOutcome CopyPermissions(db::Connection& c, int source, const std::vector<int>& targets) {
+CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std::vector<int>& targets) {
     CopyOutcome out;
     auto fail = [&](const QString& e) {
         ++out.failures;
@@ -315,7 +316,12 @@ CopyOutcome CopyPermissions(db::Connection& c, int source, const std::vector<int
     std::vector<Src> rows;
     {
         QSqlQuery q(c.database());
-        q.prepare("SELECT Per_AutoId, " + values + " FROM FC_Power WHERE Dev_AutoId = :d ORDER BY Pow_AutoId");
+        // The rows the source grid lists (a person or worker that exists), without
+        // cancels and rows never sent automatically.
+        QStringList srcValues;
+        for (const QString& v : values.split(", ")) srcValues << "A." + v;
+        q.prepare("SELECT A.Per_AutoId, " + srcValues.join(", ") + " FROM FC_Power A" + personJoin(scene, true) +
+                  " WHERE A.Dev_AutoId = :d AND COALESCE(A.Pow_Opper, 0) NOT IN (3, 4) ORDER BY A.Pow_AutoId");
         q.bindValue(":d", source);
         if (!q.exec()) {
             fail(q.lastError().text());

@@ -93,11 +93,13 @@ struct CopyOutcome {
     int updated = 0, inserted = 0, failures = 0;
     QString error;
 };
-// Gives the persons of terminal `source` with their values to each target:
+// Gives the persons of terminal `source` with their values to each target
+// (the rows the source grid lists: persons, scene 1 workers, that exist; never
+// a cancel or skip row):
 // a person with a row there gets the source's values (update pending), one
 // without gets a new add-pending row. One transaction per target; the source
 // itself is never a target.
-CopyOutcome CopyPermissions(db::Connection& c, int source, const std::vector<int>& targets);
+CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std::vector<int>& targets);
 int countRowsOfTerminal(db::Connection& c, int devAutoId);
 
 // ---- per-person page ----

@@ -752,14 +752,22 @@ void TfrmPerson1::TreeView1Edited(QTreeWidgetItem* item, const QString& oldText,
     }
     const QString selected = newText;
     CoountDevArea1();
+    int renamed = -1;
     for (size_t i = 0; i < tree_.nodes.size(); ++i)
-        if (tree_.nodes[i].text == selected) TreeView1->setCurrentItem(treeItems_[i]);
+        if (tree_.nodes[i].text == selected) {
+            TreeView1->setCurrentItem(treeItems_[i]);
+            renamed = int(i);
+        }
     for (int i = 0; i < RzCBox_Area->count(); ++i)
         if (RzCBox_Area->itemText(i).contains(selected)) {
             RzCBox_Area->setCurrentIndex(i);
             break;
         }
-    if (model->rowCount() > 0) RzCbox_PageTNumChange();
+    if (model->rowCount() > 0) {
+        // The old filter binds the old names: the list is the renamed node's now.
+        if (renamed >= 0) filter_ = persons::departmentFilter(tree_.subtreeTexts(renamed));
+        firstPageAfterCount();
+    }
     emit organisationChanged();
 }
 

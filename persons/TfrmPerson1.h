@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/staged_file.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/modulepage.h"
 #include "persons/organisation.h"
@@ -405,7 +406,9 @@ private:
     void setPhoto(const QImage& img);
     void clearPhoto();
     void applyFaceCheck(const persons::FaceCheck& r);
-    bool savePhotoFile(const QString& code, QString* relPath, bool* failed);
+    // Writes the photo beside PerPic/<code>.jpg into *staged, to be committed
+    // once the person row is stored.
+    bool savePhotoFile(const QString& code, QString* relPath, bool* failed, std::optional<app::StagedFile>* staged);
     persons::PersonFields entryFields() const;
     persons::EntryCheck entryCheck() const;
     bool validate(persons::SaveAction action);

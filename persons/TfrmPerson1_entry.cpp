@@ -173,12 +173,14 @@ void TfrmPerson1::RzBBtn_EditClick() {
     if (const int g = RzCBox_Gender->findData(f("Per_Gender")); g >= 0) RzCBox_Gender->setCurrentIndex(g);
     Edit_IdNum->setText(f("Per_IdNum"));
     Edit_ID->setText(f("Per_ID"));
-    const QString dep = f("Per_Address1");
-    for (int i = 0; i < RzCBox_Area->count(); ++i)
-        if (!dep.isEmpty() && RzCBox_Area->itemText(i).contains(dep)) {
-            RzCBox_Area->setCurrentIndex(i);
-            break;
-        }
+    // The department equal to the stored one; "contains" only when none is equal.
+    const QString dep = f("Per_Address1").trimmed();
+    int depIndex = -1;
+    for (int i = 0; i < RzCBox_Area->count() && depIndex < 0 && !dep.isEmpty(); ++i)
+        if (RzCBox_Area->itemText(i).trimmed() == dep) depIndex = i;
+    for (int i = 0; i < RzCBox_Area->count() && depIndex < 0 && !dep.isEmpty(); ++i)
+        if (RzCBox_Area->itemText(i).contains(dep)) depIndex = i;
+    if (depIndex >= 0) RzCBox_Area->setCurrentIndex(depIndex);
     const QString pos = f("Per_Address2");
     RzComboBox2->setCurrentIndex(RzComboBox2->findText(pos.isEmpty() ? noneText() : pos));
     const int t = RzCBox_Power->findText(f("Per_PowerMode"));
@@ -358,7 +360,8 @@ void TfrmPerson1::applyFaceCheck(const persons::FaceCheck& r) {
 }
 
 // Writes the photo below PerPic/ when one was chosen. *failed: the save must stop.
-bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* failed) {
+bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* failed,
+                                std::optional<app::StagedFile>* staged) {
     *failed = false;
     if (photo_.isNull() || !photoChanged_) return false;
     if (!persons::isSafeFileCode(code)) {  // never a path outside PerPic/
@@ -366,7 +369,7 @@ bool TfrmPerson1::savePhotoFile(const QString& code, QString* relPath, bool* fai
         return false;
     }
     const QString rel = persons::photoRelativePath(code);
-    const QString path = app::ProgramFolder() + rel;
+    const QString path = staged->emplace(app::ProgramFolder() + rel).stagingPath();
     if (PhotoKind == persons::PhotoKind::Jpeg || PhotoKind == persons::PhotoKind::Bmp) {
         if (!persons::SaveAsJPG(photo_, path, persons::jpegQuality(PhotoKind, Edit_FileName->text()))) {
             *failed = true;
@@ -451,7 +454,11 @@ persons::PersonFields TfrmPerson1::entryFields() const {
 }
 
 void TfrmPerson1::afterInsertReload() {
+    // Another list: marks made on the old one go, as on a tree click.
+    CheckBox14->setChecked(false);
+    CheckBox2->setChecked(false);
     filter_ = persons::departmentFilter({RzCBox_Area->currentText().trimmed()});
+    persons::clearAllMarks(conn());
     firstPageAfterCount();
 }
 
@@ -489,13 +496,15 @@ bool TfrmPerson1::insertEntry(persons::SaveAction action, const char* emptyNote)
     persons::PersonFields p = entryFields();
     if (emptyNote && p.note.isEmpty()) p.note = QString::fromUtf8(emptyNote);
     bool failed = false;
-    savePhotoFile(code, &p.photoPath, &failed);
+    std::optional<app::StagedFile> staged;   // the stored photo stays until the row is
+    savePhotoFile(code, &p.photoPath, &failed, &staged);
     if (failed || !persons::insertPerson(conn(), p)) {
         // The operator's fields and the code stay, for another try.
         EditFontchange("Edit");
         messageKey(23);
         return false;
     }
+    if (staged) staged->commit();
     afterInsertReload();
     messageKey(30);
     return true;
@@ -524,13 +533,15 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
     p.photoPath = row >= 0 ? model->field(row, "Per_PathPic1") : QString();
     p.judgeDatetime = DateTimePicker2->date().toString("yyyy-MM-dd") + " 23:59:59";
     bool failed = false;
-    savePhotoFile(p.code, &p.photoPath, &failed);
+    std::optional<app::StagedFile> staged;   // the stored photo stays until the row is
+    savePhotoFile(p.code, &p.photoPath, &failed, &staged);
     const QString personId = row >= 0 && !model->field(row, "Per_PersonId").isEmpty() ? model->field(row, "Per_PersonId") : p.code;
-    if (failed || !persons::updatePerson(conn(), key, p)) {
+    if (failed ||
+        !persons::updatePersonAndRows(conn(), key, p, personId, Edit_PowerMode->text(), RzCBox_Power->currentText())) {
         EditFontchange("Edit");
         return messageKey(23);
     }
-    persons::MarkPersonPowerRows(conn(), personId, Edit_PowerMode->text(), RzCBox_Power->currentText());
+    if (staged) staged->commit();
     messageKey(30);
     RzBitBtn21Click();
     RzCbox_PageTNumChange();

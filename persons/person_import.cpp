@@ -188,6 +188,8 @@ void ImportBatch::line() {
     if (!open_) open_ = c_.beginTransaction();
 }
 
+void ImportBatch::photo(app::StagedFile f) { photos_.push_back(std::move(f)); }
+
 void ImportBatch::stored(int lineNo, const QString& code) {
     pending_.push_back({lineNo, code});
     if (int(pending_.size()) >= kBatch) close();
@@ -202,7 +204,9 @@ void ImportBatch::close() {
             out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
     } else {
         out_.stored += int(pending_.size());
+        for (app::StagedFile& f : photos_) f.commit();
     }
+    photos_.clear();   // uncommitted ones are removed
     pending_.clear();
     open_ = false;
 }
@@ -368,7 +372,8 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
             continue;
         }
 
-        // Photo.
+        // Photo: written beside its target, in place once the batch is committed.
+        std::optional<app::StagedFile> staged;
         const QString photoField = v.f[16];
         if (!photoField.isEmpty() && failures != kNoMorePhotos) {
             const QString path = resolveImportPhoto(o.photoFolder, photoField);
@@ -415,7 +420,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
                 }
                 if (keep) {
                     const QString rel = photoRelativePath(code);
-                    const QString target = o.programFolder + rel;
+                    const QString target = staged.emplace(o.programFolder + rel).stagingPath();
                     bool saved = false;
                     if (photo.kind == PhotoKind::Jpeg || photo.kind == PhotoKind::Bmp)
                         saved = SaveAsJPG(photo.image, target, jpegQualityBySize(photo.kind, QFileInfo(path).size()));
@@ -474,10 +479,14 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
                 out.issues.push_back({lineNo, code, QString::fromUtf8("保存失败"), false});
                 continue;
             }
+            // A changed person goes to the terminals again, as after an edit.
             if (grants && templ != (*existing)->powerMode)
                 ChangePersonTemplate(c, code, (*existing)->powerMode, templ);
+            else
+                MarkPersonPowerRows(c, code, (*existing)->powerMode, (*existing)->powerMode);
         }
         firstLineOf.emplace(code.toUpper(), lineNo);
+        if (staged && v.photoStored) batch.photo(std::move(*staged));
         batch.stored(lineNo, code);
     }
     batch.close();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/staged_file.h"
 #include "db/connection.h"
 #include "persons/photo.h"
 
@@ -127,7 +128,8 @@ struct ImportHooks {
 // does not commit every statement on its own; a batch is closed before the
 // operator is asked anything and when the import ends. A line counts as
 // stored in `out` once its batch is committed; a failed commit lists every
-// line of the batch among the issues.
+// line of the batch among the issues. The batch's photos take their places
+// only once it is committed, and are dropped with a failed one.
 class ImportBatch {
 public:
     ImportBatch(db::Connection& c, ImportOutcome& out) : c_(c), out_(out) {}
@@ -135,6 +137,7 @@ public:
     ImportBatch(const ImportBatch&) = delete;
     ImportBatch& operator=(const ImportBatch&) = delete;
     void line();                                   // opens the transaction
+    void photo(app::StagedFile f);                 // a stored line's photo; before stored()
     void stored(int lineNo, const QString& code);  // the line's writes are done
     void close();
 
@@ -144,6 +147,7 @@ private:
     ImportOutcome& out_;
     bool open_ = false;
     std::vector<std::pair<int, QString>> pending_;
+    std::vector<app::StagedFile> photos_;
 };
 
 ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const ImportHooks& h);

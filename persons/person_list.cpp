@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "persons/person_store.h"
+
 namespace persons {
 
 QString PersonFilter::whereClause() const { return condition.isEmpty() ? QString() : " WHERE " + condition; }
@@ -158,6 +160,15 @@ bool markPerson(db::Connection& c, int perAutoId, bool on) {
 
 int countMarked(db::Connection& c) { return countPersons(c, markedFilter()); }
 
+qint64 freePersonCode(db::Connection& c, qint64 from) {
+    for (qint64 n = from;; ++n) {
+        bool ok = false;
+        const bool taken = codeExists(c, QString::number(n), &ok);
+        if (!ok) return -1;
+        if (!taken) return n;
+    }
+}
+
 qint64 nextPersonCode(db::Connection& c) {
     db::Query q(c);
     switch (c.engine()) {
@@ -176,16 +187,16 @@ qint64 nextPersonCode(db::Connection& c) {
     }
     if (!q.open()) return -1;
     const QVariant v = q.field("m");
-    if (v.isNull()) return 100000;
     bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return ok ? n + 1 : 100000;
+    const qint64 n = v.isNull() ? 100000 : v.toLongLong(&ok);
+    return freePersonCode(c, ok ? n + 1 : 100000);
 }
 
 qint64 proposedPersonCode(db::Connection& c) {
     const qint64 n = nextPersonCode(c);
     if (n < 0) return 100000;
-    return c.engine() == db::Engine::Embedded ? std::max<qint64>(n, 100000) : n;
+    const qint64 free = freePersonCode(c, c.engine() == db::Engine::Embedded ? std::max<qint64>(n, 100000) : n);
+    return free < 0 ? 100000 : free;
 }
 
 }  // namespace persons

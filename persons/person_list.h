@@ -84,10 +84,15 @@ bool markPerson(db::Connection& c, int perAutoId, bool on);
 int countMarked(db::Connection& c);
 
 // The greatest code that is digits only (numeric order; other codes are
-// ignored) plus one, or 100000 when there is none. -1 on a database error.
+// ignored) plus one, or 100000 when there is none, then the first free code
+// from there (freePersonCode). -1 on a database error.
 qint64 nextPersonCode(db::Connection& c);
+// The first code from `from` on that is not taken (codeExists); -1 on a
+// database error.
+qint64 freePersonCode(db::Connection& c, qint64 from);
 // The code the add action proposes: nextPersonCode, and on the embedded
-// engine (as on the Access file) never below 100000. 100000 on an error.
+// engine (as on the Access file) never below 100000, then the first free
+// code from there. 100000 on an error.
 qint64 proposedPersonCode(db::Connection& c);
 
 }  // namespace persons

@@ -52,9 +52,17 @@ EntryFault checkEntry(const EntryCheck& e, SaveAction action) {
 }
 
 bool codeExists(db::Connection& c, const QString& code, bool* ok) {
+    const bool file = isSafeFileCode(code);   // otherwise the code names no photo file
     db::Query q(c);
-    q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE Per_PersonCode = :code");
+    q.setSql(QString("SELECT COUNT(*) AS n FROM FC_person WHERE Per_PersonCode = :code OR Per_PersonId = :pid") +
+             (file ? " OR Per_PathPic1 = :pic OR Per_PathPic1 = :picw" : ""));
     q.bind("code", code);
+    q.bind("pid", code);
+    if (file) {
+        const QString pic = photoRelativePath(code);
+        q.bind("pic", pic);
+        q.bind("picw", QString(pic).replace('/', '\\'));
+    }
     *ok = q.open();
     return *ok && q.fieldInt("n") > 0;
 }
@@ -118,6 +126,18 @@ bool updatePerson(db::Connection& c, int perAutoId, const PersonFields& p) {
     bindCommon(q, p);
     q.bind("key", perAutoId);
     return q.execSql();
+}
+
+bool updatePersonAndRows(db::Connection& c, int perAutoId, const PersonFields& p, const QString& personId,
+                         const QString& oldTemplate, const QString& newTemplate) {
+    if (!c.beginTransaction()) return false;
+    bool dbFailed = !updatePerson(c, perAutoId, p);
+    if (!dbFailed) MarkPersonPowerRows(c, personId, oldTemplate, newTemplate, &dbFailed);
+    if (dbFailed || !c.commit()) {
+        c.rollback();
+        return false;
+    }
+    return true;
 }
 
 bool deleteMarkedPersons(db::Connection& c) {

@@ -52,8 +52,9 @@ enum class EntryFault {
 // The first failing check in the order of the save actions.
 EntryFault checkEntry(const EntryCheck& e, SaveAction action);
 
-// True when a person row has this code (Per_PersonCode); false with *ok
-// false on a database error.
+// True when the code is taken: a person has it as Per_PersonCode or
+// Per_PersonId, or names its photo file (PerPic/<code>.jpg) as Per_PathPic1;
+// false with *ok false on a database error.
 bool codeExists(db::Connection& c, const QString& code, bool* ok);
 
 // Inserts a new person (Per_IsPower "0", Per_Source "1"). False on error.
@@ -61,6 +62,11 @@ bool insertPerson(db::Connection& c, const PersonFields& p);
 // Writes the edited columns into the row with this key; Per_PersonId,
 // Per_IsPower and Per_Source stay.
 bool updatePerson(db::Connection& c, int perAutoId, const PersonFields& p);
+// The edit's save: updatePerson and MarkPersonPowerRows (personId, old and
+// new template) in one transaction; false, with nothing changed, when a
+// statement of either fails (a person or template not found is no failure).
+bool updatePersonAndRows(db::Connection& c, int perAutoId, const PersonFields& p, const QString& personId,
+                         const QString& oldTemplate, const QString& newTemplate);
 
 // The marked persons' permission rows are marked for deletion on the
 // terminals and the persons deleted, in one transaction.

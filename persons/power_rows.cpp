@@ -26,11 +26,16 @@ struct Template {
     std::vector<QVariant> pass;  // in kPassColumns order
 };
 
-std::optional<Template> readTemplate(db::Connection& c, const QString& name) {
+// *dbFailed (when given) is set when the statement failed, not when nothing was found.
+std::optional<Template> readTemplate(db::Connection& c, const QString& name, bool* dbFailed = nullptr) {
     db::Query q(c);
     q.setSql("SELECT * FROM FC_PowerMode WHERE PM_Name = :n ORDER BY PM_AutoId");
     q.bind("n", name);
-    if (!q.open() || q.eof()) return std::nullopt;
+    if (!q.open()) {
+        if (dbFailed) *dbFailed = true;
+        return std::nullopt;
+    }
+    if (q.eof()) return std::nullopt;
     Template t;
     t.name = name;
     t.devIps = q.fieldText("PM_DevIP");
@@ -44,16 +49,21 @@ std::optional<Template> readTemplate(db::Connection& c, const QString& name) {
     return t;
 }
 
-std::optional<int> readId(db::Connection& c, const QString& sql, const QString& value) {
+std::optional<int> readId(db::Connection& c, const QString& sql, const QString& value, bool* dbFailed = nullptr) {
     db::Query q(c);
     q.setSql(sql);
     q.bind("v", value);
-    if (!q.open() || q.eof()) return std::nullopt;
+    if (!q.open()) {
+        if (dbFailed) *dbFailed = true;
+        return std::nullopt;
+    }
+    if (q.eof()) return std::nullopt;
     return q.fieldInt("id");
 }
 
-std::optional<int> personKey(db::Connection& c, const QString& personId) {
-    return readId(c, "SELECT Per_AutoId AS id FROM FC_person WHERE Per_PersonId = :v ORDER BY Per_AutoId", personId);
+std::optional<int> personKey(db::Connection& c, const QString& personId, bool* dbFailed = nullptr) {
+    return readId(c, "SELECT Per_AutoId AS id FROM FC_person WHERE Per_PersonId = :v ORDER BY Per_AutoId", personId,
+                  dbFailed);
 }
 
 std::optional<int> deviceKey(db::Connection& c, const QString& ip) {
@@ -181,12 +191,14 @@ bool ChangePersonTemplate(db::Connection& c, const QString& personId, const QStr
 }
 
 bool MarkPersonPowerRows(db::Connection& c, const QString& personId, const QString& oldTemplate,
-                         const QString& newTemplate) {
+                         const QString& newTemplate, bool* dbFailed) {
+    bool failedHere = false;
+    if (!dbFailed) dbFailed = &failedHere;
     // A row waiting to be deleted from its terminal stays a delete: turning
     // it into an update would put the person back on a terminal that the
     // template no longer holds.
     static const QString kNotDeleted = QString(" AND (Pow_Opper IS NULL OR Pow_Opper <> %1)").arg(kOpDelete);
-    const auto per = personKey(c, personId);
+    const auto per = personKey(c, personId, dbFailed);
     if (!per) return false;
     db::Query q(c);
     const QString states = "Pow_Opper = :op, Pow_Passtime_IsOK = :s1, Pow_permissions_IsOK = :s2, "
@@ -194,7 +206,7 @@ bool MarkPersonPowerRows(db::Connection& c, const QString& personId, const QStri
     if (oldTemplate == newTemplate) {
         q.setSql("UPDATE FC_Power SET " + states + " WHERE Per_AutoId = :per" + kNotDeleted);
     } else {
-        const auto t = readTemplate(c, newTemplate);
+        const auto t = readTemplate(c, newTemplate, dbFailed);
         if (!t) return false;
         q.setSql("UPDATE FC_Power SET Pow_PowerMode = :mode" + passAssignments() + ", " + states +
                  " WHERE Per_AutoId = :per" + kNotDeleted);
@@ -205,7 +217,9 @@ bool MarkPersonPowerRows(db::Connection& c, const QString& personId, const QStri
     q.bind("oppic", kOpUpdate);
     for (const char* s : {"s1", "s2", "s3", "s4"}) q.bind(s, kPending);
     q.bind("per", *per);
-    return q.execSql();
+    if (q.execSql()) return true;
+    *dbFailed = true;
+    return false;
 }
 
 bool markMarkedPersonsPowerDeleted(db::Connection& c) {

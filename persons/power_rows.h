@@ -26,8 +26,10 @@ bool UpsertTemplatePowerRow(db::Connection& c, const QString& personId, const QS
                             const QString& ip);
 bool ChangePersonTemplate(db::Connection& c, const QString& personId, const QString& oldTemplate,
                           const QString& newTemplate);
+// *dbFailed (when given) is set when a statement failed, not when the
+// person or the new template is not found.
 bool MarkPersonPowerRows(db::Connection& c, const QString& personId, const QString& oldTemplate,
-                         const QString& newTemplate);
+                         const QString& newTemplate, bool* dbFailed = nullptr);
 
 // Marks every row of the marked persons (Per_Check <> 0) for deletion on
 // its terminal, keeping Pow_PersonID so the sender still knows the person.

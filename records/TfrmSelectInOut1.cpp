@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -349,7 +350,9 @@ void TfrmSelectInOut1::build() {
     connect(RzBBtn_Next, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBBtn_NextClick);
     connect(RzBmpButton11, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBmpButton11Click);
     connect(RzBmpButton12, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBmpButton12Click);
-    connect(DBGridEh1, &QTableView::clicked, this, [this](const QModelIndex& i) { DBGridEh1CellClick(i.row()); });
+    // The preview follows every change of the current row: click, arrow keys, a new page.
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) { DBGridEh1CellClick(i.row()); });
     connect(RzBmpButton4, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBmpButton4Click);
     connect(RzBmpButton3, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBmpButton3Click);
     connect(RzBmpButton8, &QPushButton::clicked, this, &TfrmSelectInOut1::RzBmpButton8Click);
@@ -686,12 +689,18 @@ void TfrmSelectInOut1::showPicture(const QString& stored, QLabel* image) {
 }
 
 void TfrmSelectInOut1::DBGridEh1CellClick(int row) {
-    if (row < 0 || row >= gridModel->rowCount()) return;
+    if (row < 0 || row >= gridModel->rowCount()) {
+        previewKey_ = 0;
+        previewIsStranger_ = false;
+        RzBBtn_PerReg->hide();
+        return;
+    }
     DBGridEh1->selectRow(row);
     showPicture(gridModel->item(row, 11)->text(), Image1_2);
     showPicture(gridModel->item(row, 12)->text(), Image1_1);
-    const QString type = gridModel->item(row, 4)->text();
-    RzBBtn_PerReg->setVisible(scene_ != 1 && type == kStranger);
+    previewKey_ = rowKey(row);
+    previewIsStranger_ = gridModel->item(row, 4)->text() == kStranger;
+    RzBBtn_PerReg->setVisible(scene_ != 1 && previewIsStranger_);
 }
 
 std::vector<records::ExportColumn> TfrmSelectInOut1::exportColumns() const {
@@ -786,8 +795,7 @@ void TfrmSelectInOut1::onExportDone(const records::ExportResult& r) {
 
 void TfrmSelectInOut1::RzBBtn_PerRegClick() {
     if (!DM) return;
-    const int row = DBGridEh1->currentIndex().row();
-    if (rowKey(row) == 0) return;
+    if (previewKey_ == 0 || !previewIsStranger_ || scene_ == 1) return;
     if (!records::mayRegisterStrangers(accounts::Rights::of(DM->ADOConn1, accounts::CurrentOperator))) {
         message("您没有人员管理权限，不能注册人员！");
         return;
@@ -799,6 +807,7 @@ void TfrmSelectInOut1::RzBBtn_PerRegClick() {
     photo = snap.isNull() ? QImage() : snap.toImage();
     if (photo.isNull()) Image1->clear();
     else Image1->setPixmap(snap);
+    strangerKey_ = previewKey_;
     DBGridEh1->setEnabled(false);
     RzPanel1->setEnabled(false);
     Edit_PersonId->setText(QString::number(records::proposeStrangerCode(DM->ADOConn1)));
@@ -876,8 +885,10 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
     p.passModeIndex = RzComboBox7->currentIndex();
     p.passModeText = RzComboBox7->currentData().toString();
     r.photo = photo;
-    const int row = DBGridEh1->currentIndex().row();
-    r.ioAutoId = rowKey(row);
+    r.ioAutoId = strangerKey_;
+    int row = -1;
+    for (int i = 0; i < gridModel->rowCount() && row < 0; ++i)
+        if (rowKey(i) == strangerKey_) row = i;
     r.personWord = personWord_;
     r.programFolder = app::ProgramFolder();
     qint64 next = 0;

@@ -198,6 +198,9 @@ private:
     records::PageCount pc_;
     int scene_ = 2;
     QString personWord_;
+    qint64 previewKey_ = 0;         // IO_AutoId of the row the preview shows (0: none)
+    bool previewIsStranger_ = false;
+    qint64 strangerKey_ = 0;        // IO_AutoId of the row the open registration rewrites
     bool idRequired_ = false, icRequired_ = false;
     bool started_ = false;
     QPointer<records::ExportRun> run_;

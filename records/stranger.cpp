@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSqlError>
 
+#include "base/staged_file.h"
 #include "persons/person_list.h"
 #include "persons/photo.h"
 
@@ -34,25 +35,29 @@ StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint6
         return StrangerResult::CodeTaken;
     }
     r.person.photoPath.clear();
+    // The photo takes its place only once the person row naming it is stored.
+    const QString rel = persons::photoRelativePath(code);
+    app::StagedFile photo(r.programFolder + rel);
     if (!r.photo.isNull()) {
-        const QString rel = persons::photoRelativePath(code);
         QDir().mkpath(r.programFolder + "PerPic");
-        if (persons::SaveAsJPG(r.photo, r.programFolder + rel, kStrangerPhotoQuality)) r.person.photoPath = rel;
+        if (persons::SaveAsJPG(r.photo, photo.stagingPath(), kStrangerPhotoQuality)) r.person.photoPath = rel;
     }
     if (r.person.note.isEmpty()) r.person.note = "软件注册";
     if (!persons::insertPerson(c, r.person)) {
         if (error) *error = c.database().lastError().text();
         return StrangerResult::Failed;
     }
+    if (!r.person.photoPath.isEmpty()) photo.commit();
     db::Query u(c);
     u.setSql("UPDATE FC_InOut SET IO_PersonCode = :code, IO_Name = :name, IO_Address1 = :a1, IO_Address2 = :a2, "
-             "IO_type = :type WHERE IO_AutoId = :key");
+             "IO_type = :type WHERE IO_AutoId = :key AND IO_type = :stranger");
     u.bind("code", code);
     u.bind("name", r.person.name);
     u.bind("a1", r.person.department.trimmed());
     u.bind("a2", r.person.position);
     u.bind("type", r.personWord);
     u.bind("key", r.ioAutoId);
+    u.bind("stranger", QString(kStrangerType));
     if (!u.execSql()) {
         if (error) *error = u.lastError();
         return StrangerResult::Failed;

@@ -13,6 +13,9 @@
 
 namespace records {
 
+// IO_type of a stranger's pass: the only rows the registration rewrites.
+inline constexpr const char* kStrangerType = "陌生人";
+
 // Quality of the photo taken from a snapshot.
 inline constexpr int kStrangerPhotoQuality = 25;
 
@@ -25,7 +28,7 @@ qint64 proposeStrangerCode(db::Connection& c);
 struct StrangerRegistration {
     persons::PersonFields person;  // photoPath is set by the registration
     QImage photo;                  // null: no photo
-    qint64 ioAutoId = 0;           // the pass row rewritten
+    qint64 ioAutoId = 0;           // the pass row rewritten, while it is a stranger's
     QString personWord;            // IO_type of the rewritten row
     QString programFolder;         // ends with '/'
 };

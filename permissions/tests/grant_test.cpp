@@ -352,7 +352,7 @@ TEST_P(Grant, CopyFromOneTerminalToTwoAndThePerPersonRowsShowEachState) {
     const int existing = row(t1, a, "旧");
     const int untouched = row(t1, c, "旧");
     tdb.exec(QString("UPDATE FC_Power SET Pow_per_IsOK = 1, Pow_pic_IsOK = 1, Pow_Opper = 1 WHERE Dev_AutoId = %1").arg(t1));
-    const perm::CopyOutcome out = perm::CopyPermissions(tdb.conn, src, {src, t1, t2});
+    const perm::CopyOutcome out = perm::CopyPermissions(tdb.conn, 0, src, {src, t1, t2});
     EXPECT_EQ(out.failures, 0) << out.error.toStdString();
     EXPECT_EQ(out.updated, 1);
     EXPECT_EQ(out.inserted, 3);
@@ -385,6 +385,46 @@ TEST_P(Grant, CopyFromOneTerminalToTwoAndThePerPersonRowsShowEachState) {
     perm::PersonPowerFilter done;
     done.state = 1;   // person or picture on the terminal
     EXPECT_EQ(perm::countPersonPower(tdb.conn, 0, perm::personPowerCondition(0, done)), 2);
+}
+
+// The copy takes the rows the source grid lists: rows of deleted persons and a
+// pending cancel stay behind, so the live person reaches the target at once.
+TEST_P(Grant, CopyLeavesDeletedPersonsAndPendingCancelsBehind) {
+    const int src = tdb.addDevice("10.2.0.1");
+    const int target = terminal(1);
+    configure();
+    auto row = [&](int dev, int per, int opper) {
+        perm::PowerRowValues v;
+        v.devAutoId = dev;
+        v.perAutoId = per;
+        v.opper = opper;
+        return perm::InsertPowerRow(tdb.conn, v, 0);
+    };
+    for (int i = 0; i < 5; ++i) {
+        const int gone = tdb.addPerson(QString("D%1").arg(i), "已删");
+        row(src, gone, perm::kOpAdd);
+        tdb.exec(QString("DELETE FROM FC_person WHERE Per_AutoId = %1").arg(gone));
+    }
+    const int revoked = tdb.addPerson("R1", "撤销");
+    row(src, revoked, perm::kOpCancel);
+    const int skipped = tdb.addPerson("S1", "跳过");
+    row(src, skipped, perm::kOpSkip);
+    const int live = tdb.addPerson("L1", "在职");
+    row(src, live, perm::kOpAdd);
+    tdb.exec(QString("UPDATE FC_Power SET Pow_per_IsOK = 1, Pow_pic_IsOK = 1 WHERE Dev_AutoId = %1 AND Pow_Opper = 1").arg(src));
+
+    const perm::CopyOutcome out = perm::CopyPermissions(tdb.conn, 0, src, {target});
+    EXPECT_EQ(out.failures, 0) << out.error.toStdString();
+    EXPECT_EQ(out.inserted, 1);
+    EXPECT_EQ(tdb.count(QString("Dev_AutoId = %1").arg(target)), 1);
+    EXPECT_EQ(tdb.count(QString("Dev_AutoId = %1 AND Per_AutoId = %2 AND Pow_Opper = 1").arg(target).arg(live)), 1);
+
+    pass();
+    devfixture::Person p;
+    EXPECT_TRUE(terms[0]->person("L1", p));
+    EXPECT_FALSE(terms[0]->person("R1", p));
+    EXPECT_EQ(terms[0]->personCount(), 1);
+    EXPECT_EQ(tdb.count(QString("Dev_AutoId = %1 AND Pow_per_IsOK = 1").arg(target)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Grant, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);

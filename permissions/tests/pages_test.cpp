@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
+#include <functional>
 
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -394,6 +398,78 @@ TEST_P(Pages, CopyPageGivesOneTerminalsPersonsToTwoAndThePerPersonPageListsEachS
     query->RzCBox_State->setCurrentIndex(1);
     query->RzBmpButton1Click();
     EXPECT_EQ(query->RzPanel24->text(), "   总数:2");
+}
+
+// A mark set or cleared with the space bar (or a click on the box) is stored,
+// on the batch grant grid and on the download queue grid alike.
+TEST_P(Pages, SpaceBarAndClickMarksAreStoredOnEveryMarkGrid) {
+    tdb.exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '大门', '0')");
+    const int dev = tdb.addDevice("127.0.0.1");
+    tdb.exec("UPDATE FC_device SET Dev_Area = '大门', Dev_Name = '东门闸机'");
+    for (int i = 0; i < 3; ++i) {
+        perm::PowerRowValues v;
+        v.devAutoId = dev;
+        v.perAutoId = tdb.addPerson(QString("M%1").arg(i), QString("员%1").arg(i));
+        v.passPeriod = "00:00:00,23:59:59";
+        perm::InsertPowerRow(tdb.conn, v, 0);
+    }
+    auto press = [](QTableView* grid, int row, Qt::Key key) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        QTest::keyClick(grid, key);
+    };
+    auto clickBox = [](QTableView* grid, int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QStyleOptionViewItem opt;
+        opt.rect = cell;
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, grid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    struct Grid {
+        const char* name;
+        QTableView* grid;
+        std::function<int()> stored;
+    };
+
+    TfrmPersonPower1 grant(tdb.conn);
+    grant.resize(1366, 720);
+    grant.show();
+    grant.Edit_PersonID->setText("员");
+    grant.RzBmpButton1Click();
+    ASSERT_EQ(grant.model->rowCount(), 3);
+
+    TfrmAccessControl1 menu(tdb.conn, "admin", false);
+    menu.resize(1366, 720);
+    menu.show();
+    menu.chooseEntry(TfrmAccessControl1::kDownload);
+    auto* queue = qobject_cast<TfrmUPDatePerson1*>(menu.openPage());
+    ASSERT_NE(queue, nullptr);
+    for (QTreeWidgetItemIterator it(queue->TreeView1); *it; ++it)
+        if ((*it)->data(0, perm::ui::kDevRole).toInt() == dev) queue->TreeView1->setCurrentItem(*it);
+    queue->TreeView1Click();
+    queue->RzBmpButton7Click();
+    ASSERT_EQ(queue->model2->rowCount(), 3);
+
+    const Grid grids[] = {
+        {"batchGrant", grant.DBGridEh2, [&] { return perm::countMarked(tdb.conn, 0); }},
+        {"downloadQueue", queue->DBGridEh2, [&] { return perm::countQueueMarked(tdb.conn); }},
+    };
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(g.name);
+        g.grid->window()->activateWindow();
+        press(g.grid, 0, Qt::Key_Space);
+        EXPECT_EQ(g.grid->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(g.stored(), 1);
+        press(g.grid, 1, Qt::Key_Space);
+        EXPECT_EQ(g.stored(), 2);
+        press(g.grid, 0, Qt::Key_Space);
+        EXPECT_EQ(g.grid->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(g.stored(), 1);
+        clickBox(g.grid, 2);
+        EXPECT_EQ(g.grid->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(g.stored(), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Pages, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);

@@ -5,10 +5,14 @@
 
 #include <QDate>
 #include <QSignalSpy>
+#include <functional>
 #include <thread>
 
 #include "devices/device_register.h"
 #include "devices/upkeep.h"
+#include "permissions/grant.h"
+#include "permissions/queue.h"
+#include "permissions/templates.h"
 #include "perm_db.h"
 #include "sender_env.h"
 
@@ -308,6 +312,90 @@ TEST_P(Sender, RowsWaitingForAManualSendStartAnEmptySenderAndSendNothing) {
     const QString log = senderLog();
     EXPECT_TRUE(log.contains("127.0.0.1开始同步人员信息:0")) << log.toStdString();
     EXPECT_TRUE(log.contains("127.0.0.1开始同步人员结束:"));
+}
+
+// Rules rewritten between the sender's load and its write-back: the terminal
+// got the old rules, so the row stays pending and the next pass sends the new.
+TEST_P(Sender, RulesRewrittenDuringASendStayPendingForTheNextPass) {
+    perm::PassPeriod morning[3], afternoon[3];
+    perm::JXPassPeriod("08:00:00,12:00:00", morning);
+    perm::JXPassPeriod("14:00:00,18:00:00", afternoon);
+    const bool days[7] = {true, true, true, true, true, false, false};
+    auto values = [&](const QString& name, const perm::PassPeriod* p) {
+        return perm::BuildTemplateValues(name, QDate(2026, 1, 1), QDate(2027, 12, 31), p, days, "0");
+    };
+    ASSERT_EQ(perm::AddTemplate(tdb.conn, values("午班", afternoon)), perm::TemplateResult::Done);
+    const int source = tdb.addDevice("10.9.0.1");   // a terminal of the copy, never on line
+
+    // What runs on the sender's thread inside the person's send.
+    std::function<void(db::Connection&, int per, const QString& tmpl)> during;
+    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
+    auto real = s.calls.PersonUpdate;
+    int duringPer = 0;
+    QString duringTemplate;
+    s.calls.PersonUpdate = [&during, &duringPer, &duringTemplate, real](auto&&... a) {
+        if (during) {
+            db::Connection* c = db::threadConnection("MyThread022");
+            if (c) during(*c, duringPer, duringTemplate);
+            during = {};
+        }
+        return real(a...);
+    };
+    perm::downloader().configure(s);
+
+    struct Case {
+        const char* name;
+        std::function<void(db::Connection&, int per, const QString& tmpl)> rewrite;
+    };
+    const Case cases[] = {
+        {"templateEdit", [&](db::Connection& c, int, const QString& tmpl) {
+             EXPECT_EQ(perm::EditTemplate(c, tmpl, values(tmpl, afternoon)).result, perm::TemplateResult::Done);
+         }},
+        {"copy", [&](db::Connection& c, int, const QString&) {
+             EXPECT_EQ(perm::CopyPermissions(c, 0, source, {dev}).failures, 0);
+         }},
+        {"grantAfterItsWait", [&](db::Connection& c, int per, const QString&) {
+             db::Query q(c);
+             q.setSql(QString("UPDATE FC_person SET Per_PowerMode = '午班' WHERE Per_AutoId = %1").arg(per));
+             EXPECT_TRUE(q.execSql());
+             EXPECT_TRUE(perm::RunGrant(c, 0, {dev}, {}, QDate(2026, 6, 1)).ok);
+         }},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString code = QString("R%1").arg(++n);
+        const QString tmpl = QString("白班%1").arg(n);
+        ASSERT_EQ(perm::AddTemplate(tdb.conn, values(tmpl, morning)), perm::TemplateResult::Done);
+        const int per = tdb.addPerson(code, k.name);
+        tdb.exec("UPDATE FC_person SET Per_Check = 0");
+        tdb.exec(QString("UPDATE FC_person SET Per_PowerMode = '%1', Per_Check = 1 WHERE Per_AutoId = %2").arg(tmpl).arg(per));
+        ASSERT_TRUE(perm::RunGrant(tdb.conn, 0, {dev}, {}, QDate(2026, 6, 1)).ok);
+        const QString row = QString("Dev_AutoId = %1 AND Per_AutoId = %2").arg(dev).arg(per);
+        tdb.exec(QString("DELETE FROM FC_Power WHERE Dev_AutoId = %1").arg(source));
+        perm::PowerRowValues v;
+        v.devAutoId = source;
+        v.perAutoId = per;
+        v.powerMode = "午班";
+        v.passPeriod = "14:00:00,18:00:00";
+        v.startTime = "2026-01-01 00:00:00";
+        v.expireTime = "2027-12-31 23:59:59";
+        v.days[5] = v.days[6] = 0;
+        ASSERT_GT(perm::InsertPowerRow(tdb.conn, v, 0), 0);
+
+        duringPer = per;
+        duringTemplate = tmpl;
+        during = k.rewrite;
+        pass();
+        devfixture::Person p;
+        ASSERT_TRUE(term.person(code.toStdString(), p));
+        EXPECT_EQ(p.passPeriod, "08:00~12:00");
+        EXPECT_EQ(tdb.count(row + " AND Pow_PassPeriod = '14:00:00,18:00:00' AND Pow_per_IsOK = 2"), 1);
+        pass();
+        ASSERT_TRUE(term.person(code.toStdString(), p));
+        EXPECT_EQ(p.passPeriod, "14:00~18:00");
+        EXPECT_EQ(tdb.count(row + " AND Pow_per_IsOK = 1"), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Sender, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);

@@ -291,6 +291,56 @@ TEST_P(Import, ReimportWithoutPhotoKeepsTheStoredPhoto) {
     EXPECT_EQ(field("5", "Per_PathPic1"), "PerPic/5.jpg");
 }
 
+// A re-import that changes a person sends the change to their terminals, as
+// the edit does, whatever the template field says; a pending delete stays one.
+TEST_P(Import, ReimportOfAChangedPersonMarksTheirRowsForSendingAgain) {
+    pdb.addDevice("10.0.0.5");
+    pdb.addDevice("10.0.0.6");
+    pdb.addTemplate("测试模板", "10.0.0.5,10.0.0.6", 3);
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* templ;   // of the second import
+    };
+    const Case cases[] = {{"sameTemplate", "7", "测试模板"}, {"emptyTemplateField", "8", ""}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString code = k.code;
+        ASSERT_EQ(run(writeCsv(line(kTitles) + line(row(code, "甲", "部", {}, "测试模板")), false, "a.csv")).stored, 1);
+        const QString mine = "Pow_PersonID = '" + code + "'";
+        ASSERT_EQ(pdb.count("FC_Power", mine), 2);
+        ASSERT_TRUE(pdb.exec("UPDATE FC_Power SET Pow_Opper = 1, Pow_per_IsOK = 1, Pow_pic_IsOK = 1 WHERE " + mine));
+        ASSERT_TRUE(pdb.exec("UPDATE FC_Power SET Pow_Opper = 3, Pow_per_IsOK = 2 WHERE " + mine +
+                             " AND Dev_AutoId = (SELECT MAX(Dev_AutoId) FROM FC_device)"));
+        ASSERT_EQ(run(writeCsv(line(kTitles) + line(row(code, "甲二", "部", {}, k.templ)), false, "b.csv")).stored, 1);
+        EXPECT_EQ(field(code, "Per_Name"), "甲二");
+        EXPECT_EQ(pdb.count("FC_Power", mine + " AND Pow_Opper = 2 AND Pow_per_IsOK = 2 AND Pow_pic_IsOK = 2"), 1);
+        EXPECT_EQ(pdb.count("FC_Power", mine + " AND Pow_Opper = 3"), 1);
+    }
+}
+
+// A line whose row write fails leaves the stored photo whole; no part file stays.
+TEST_P(Import, AFailedRowWriteLeavesTheStoredPhotoWhole) {
+    photo("Pic/6.jpg", 40, 50, Qt::red);
+    ASSERT_EQ(run(writeCsv(line(kTitles) + line(row("6", "己", "部", "Pic/6.jpg")), false, "a.csv")).stored, 1);
+    const std::string before = testkit::readFile(pf.path() / "PerPic" / "6.jpg");
+    ASSERT_FALSE(before.empty());
+    if (GetParam() == db::Engine::MySql)
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_update BEFORE UPDATE ON FC_person FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    else
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_update BEFORE UPDATE ON FC_person BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    photo("Pic/6b.jpg", 60, 70, Qt::blue);
+    const ImportOutcome out = run(writeCsv(line(kTitles) + line(row("6", "己二", "部", "Pic/6b.jpg")), false, "b.csv"));
+    EXPECT_EQ(out.stored, 0);
+    EXPECT_EQ(field("6", "Per_Name"), "己");
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "6.jpg"), before);
+    EXPECT_FALSE(QFile::exists(program + "PerPic/6.jpg.part"));
+    ASSERT_TRUE(pdb.exec("DROP TRIGGER no_update"));
+    ASSERT_EQ(run(writeCsv(line(kTitles) + line(row("6", "己二", "部", "Pic/6b.jpg")), false, "c.csv")).stored, 1);
+    EXPECT_EQ(QImage(program + "PerPic/6.jpg").size(), QSize(60, 70));
+}
+
 TEST_P(Import, GbkAndUtf8FilesReadTheSame) {
     const QString text = line(kTitles) + line(row("21", "张三丰", "研发部,嵌入式组"));
     ASSERT_EQ(run(writeCsv(text, true, "gbk.csv")).stored, 1);

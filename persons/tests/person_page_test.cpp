@@ -3,11 +3,13 @@
 // check, edit, delete, tree editing, export; and a screenshot with photos.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -249,6 +251,28 @@ TEST_P(PersonPage, SaveChecksInOrderTakesTheNextCodeAndStoresThePhoto) {
     EXPECT_EQ(page->pageCount().count, 2);  // the department's persons
 }
 
+// A person recoded from 100000 to 200 keeps 100000 as terminal id and photo
+// name: the add neither proposes nor takes it, and the photo stays theirs.
+TEST_P(PersonPage, AddPassesOverTheTerminalIdOfARecodedPerson) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addPerson("100000", "甲", "研发部", "工程师", {}, 3, "PerPic/100000.jpg");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_PersonCode = '200'"));
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg", "face of 甲");
+    page->RzBitBtn1Click();
+    EXPECT_EQ(page->Edit_PersonId->text(), pdb.engine() == db::Engine::Embedded ? "100001" : "201");
+    page->Edit_PersonId->setText("100000");
+    fillEntry("乙");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    page->RzBBtn_SaveClick();
+    EXPECT_TRUE(shown.last().startsWith("【100000】")) << shown.last().toStdString();
+    EXPECT_EQ(pdb.count("FC_person"), 1);
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "face of 甲");
+}
+
 TEST_P(PersonPage, ContinueAddingKeepsTheFieldsWhenTheInsertFails) {
     addDepartment("研发部");
     addPosition("工程师");
@@ -279,6 +303,29 @@ TEST_P(PersonPage, ContinueAddingKeepsTheFieldsWhenTheInsertFails) {
     page->RzBBtn_AllSaveClick();
     EXPECT_EQ(shown.last(), "操作成功。");
     EXPECT_EQ(pdb.count("FC_person", "Per_PersonCode = '100001' AND Per_Phone = '13800000000'"), 1);
+}
+
+// An add whose insert fails leaves a file already on disk under the code whole.
+TEST_P(PersonPage, AFailedAddLeavesTheFileUnderItsCodeWhole) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg", "a file of before");
+    if (GetParam() == db::Engine::MySql)
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_insert BEFORE INSERT ON FC_person FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    else
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_insert BEFORE INSERT ON FC_person BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    page->RzBitBtn1Click();
+    ASSERT_EQ(page->Edit_PersonId->text(), "100000");
+    fillEntry("孙八");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    page->RzBBtn_SaveClick();
+    EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "a file of before");
+    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
 }
 
 TEST_P(PersonPage, FaceCheckAcceptsOneFaceOnly) {
@@ -379,6 +426,112 @@ TEST_P(PersonPage, EditSendsTheRowsAgainAndDeleteReachesThem) {
     EXPECT_EQ(page->model->rowCount(), 1);
 }
 
+// After an add the list shows the new person's department: marks made on
+// the list before go, so a delete takes only what the operator sees marked.
+TEST_P(PersonPage, AddClearsTheMarksOfTheListBeforeSoDeleteTakesOnlyTheShownMark) {
+    addDepartment("研发部");
+    addDepartment("财务部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addDevice("10.0.0.1");
+    pdb.addTemplate("A", "10.0.0.1", 3);
+    page->RzCBox_PowerShow();
+    pdb.addPerson("100000", "研发甲", "研发部");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_PowerMode = 'A'"));
+    ASSERT_TRUE(persons::GrantTemplateDevices(pdb.conn, "100000", "A"));
+    ASSERT_TRUE(pdb.exec("UPDATE FC_Power SET Pow_Opper = 0, Pow_per_IsOK = 1, Pow_pic_IsOK = 1"));
+    page->show();
+    click("研发部");
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(page->DBGridEh1->viewport(), Qt::LeftButton, {},
+                          page->DBGridEh1->visualRect(page->model->index(row, 4)).center());
+    };
+    clickRow(0);
+    ASSERT_EQ(persons::countMarked(pdb.conn), 1);
+
+    QTest::mouseClick(page->RzBitBtn1, Qt::LeftButton);
+    page->Edit_Name->setText("财务乙");
+    page->RzCBox_Area->setCurrentIndex(page->RzCBox_Area->findText("财务部"));
+    page->RzComboBox2->setCurrentIndex(page->RzComboBox2->findText("工程师"));
+    QTest::mouseClick(page->RzBBtn_Save, Qt::LeftButton);
+    ASSERT_EQ(shown.last(), "操作成功。");
+    ASSERT_EQ(page->model->rowCount(), 1);
+    EXPECT_EQ(page->model->field(0, "Per_Name"), "财务乙");
+    EXPECT_EQ(persons::countMarked(pdb.conn), 0);
+    EXPECT_FALSE(page->model->checked(0));
+
+    clickRow(0);
+    answer = 1;
+    QTest::mouseClick(page->RzBBtn_Del, Qt::LeftButton);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '财务乙'"), 0);
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '研发甲'"), 1);
+    EXPECT_EQ(pdb.count("FC_Power", "Pow_PersonID = '100000' AND Pow_Opper = 0 AND Pow_per_IsOK = 1"), 1);
+}
+
+// The edit's update and its terminal marks are one step: when the rows refuse
+// the marks nothing changes, message 23 shows and the stored photo stays whole.
+TEST_P(PersonPage, EditRefusedByThePowerRowsChangesNothingAndKeepsThePhoto) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addDevice("10.0.0.1");
+    pdb.addDevice("10.0.0.2");
+    pdb.addTemplate("A", "10.0.0.1,10.0.0.2", 3);
+    page->RzCBox_PowerShow();
+    pdb.addPerson("100000", "张三", "研发部", "工程师", {}, 3, "PerPic/100000.jpg");
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg", "the stored face");
+    ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_PowerMode = 'A'"));
+    ASSERT_TRUE(persons::GrantTemplateDevices(pdb.conn, "100000", "A"));
+    ASSERT_TRUE(pdb.exec("UPDATE FC_Power SET Pow_Opper = 0, Pow_per_IsOK = 1, Pow_pic_IsOK = 1"));
+    if (GetParam() == db::Engine::MySql)
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_marks BEFORE UPDATE ON FC_Power FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    else
+        ASSERT_TRUE(pdb.exec("CREATE TRIGGER no_marks BEFORE UPDATE ON FC_Power BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    click("研发部");
+    page->DBGridEh1CellClick(0, 3);
+    page->RzBBtn_EditClick();
+    ASSERT_EQ(page->Edit_Name->text(), "张三");
+    page->Edit_Address3->setText("深圳");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    ASSERT_FALSE(page->photo().isNull());
+    page->RzBBtn_EditSaveClick();
+    EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Address3 = '深圳'"), 0);
+    EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 0 AND Pow_per_IsOK = 1"), 2);
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "the stored face");
+    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+
+    ASSERT_TRUE(pdb.exec("DROP TRIGGER no_marks"));
+    page->RzBBtn_EditSaveClick();
+    EXPECT_EQ(shown.last(), "操作成功。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Address3 = '深圳'"), 1);
+    EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 2 AND Pow_per_IsOK = 2"), 2);
+    EXPECT_EQ(QImageReader(folder + "PerPic/100000.jpg").format(), "jpeg");
+}
+
+// The edit selects the department equal to the stored one, not the first
+// whose name contains it; an unchanged save leaves the person where they are.
+TEST_P(PersonPage, EditSelectsTheEqualDepartmentNotTheFirstContainingIt) {
+    addDepartment("十一车间");
+    addDepartment("一车间");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    pdb.addPerson("100000", "王五", "一车间");
+    click("一车间");
+    page->DBGridEh1CellClick(0, 3);
+    page->RzBBtn_EditClick();
+    ASSERT_EQ(page->Edit_Name->text(), "王五");
+    EXPECT_EQ(page->RzCBox_Area->currentText().trimmed(), "一车间");
+    page->RzBBtn_EditSaveClick();
+    EXPECT_EQ(shown.last(), "操作成功。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Address1 = '一车间'"), 1);
+}
+
 TEST_P(PersonPage, EditLooksAtTheShownPageAndDeleteAtEveryMark) {
     for (int i = 0; i < 12; ++i) pdb.addPerson(QString::number(1000 + i), "人" + QString::number(i), "研发部");
     ASSERT_TRUE(pdb.exec("UPDATE FC_person SET Per_Birthday = '1990/10/23' WHERE Per_PersonCode = '1000'"));
@@ -440,6 +593,38 @@ TEST_P(PersonPage, TreeEditingThroughThePage) {
     page->RzBmpButton2Click();
     EXPECT_EQ(node("质量部"), nullptr);
     EXPECT_EQ(pdb.count("FC_OrganizationalStructure", "OS_Mark = 1"), 1);
+}
+
+// A department renamed in the tree (double-click, type, Enter): the grid
+// reloads under the new name, and the marks work on it at once.
+TEST_P(PersonPage, RenamedDepartmentReloadsUnderItsNewName) {
+    addDepartment("研发部");
+    addDepartment("财务部");
+    page->CoountDevArea1();
+    pdb.addPerson("1000", "甲", "研发部");
+    pdb.addPerson("1001", "乙", "研发部");
+    pdb.addPerson("2000", "丙", "财务部");
+    page->show();
+    click("研发部");
+    ASSERT_EQ(page->model->rowCount(), 2);
+    QTreeWidgetItem* n = node("研发部");
+    ASSERT_NE(n, nullptr);
+    const QPoint at = page->TreeView1->visualItemRect(n).center();
+    QTest::mousePress(page->TreeView1->viewport(), Qt::LeftButton, {}, at);   // the view double-clicks a pressed item
+    QTest::mouseDClick(page->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    auto* editor = page->TreeView1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("研发中心");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the delegate commits on a queued call
+    ASSERT_EQ(pdb.count("FC_person", "Per_Address1 = '研发中心'"), 2);
+    EXPECT_EQ(page->Label_RecordT->text(), "共2条");
+    ASSERT_EQ(page->model->rowCount(), 2);
+    EXPECT_EQ(page->model->field(0, "Per_Address1"), "研发中心");
+    page->CheckBox2->setChecked(true);
+    page->CheckBox2Click();
+    EXPECT_EQ(persons::countMarked(pdb.conn), 2);
+    EXPECT_TRUE(page->model->checked(0));
 }
 
 TEST_P(PersonPage, ExportOfTheMarkedPersonsReadsBack) {

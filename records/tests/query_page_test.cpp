@@ -14,11 +14,14 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "base/helpers.h"
+#include "base/paths.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
@@ -26,6 +29,7 @@
 #include "query_env.h"
 #include "records/TfrmSelectInOut1.h"
 #include "records/record_query.h"
+#include "records/stranger.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -578,6 +582,164 @@ TEST_P(RecordQuery, ScreenshotWithPreview) {
         QString::fromStdString((testkit::buildProgramFolder().parent_path() / "record_query_page.png").string());
     EXPECT_TRUE(page.grab().save(out, "PNG")) << out.toStdString();
 }
+
+// The stranger registration on a small site: codes other persons hold, and
+// the photo file of a registration whose person row fails.
+class StrangerCodes : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        app::setBasicSettings(app::BasicSettings{});
+        env = std::make_unique<rectest::QueryEnv>(GetParam(), 20, kFirst, 1);
+        ASSERT_TRUE(env->ok) << env->error.toStdString();
+        app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
+            messages << QString(text).remove('\r');
+            return 1;
+        });
+    }
+    void TearDown() override {
+        app::setMessageBoxResponder({});
+        env.reset();
+    }
+    QString io(qint64 key, const char* column) {
+        db::Query q(DM->ADOConn1);
+        q.setSql(QString("SELECT %1 AS v FROM FC_InOut WHERE IO_AutoId = :k").arg(column));
+        q.bind("k", key);
+        return q.open() && !q.eof() ? q.fieldText("v") : QString("<none>");
+    }
+    QStringList messages;
+    std::filesystem::path file(const QString& rel) const { return env->site.pf.path() / rel.toStdString(); }
+    void person(const QString& personId, const QString& code, const QString& pic) {
+        db::Query q(DM->ADOConn1);
+        q.setSql("INSERT INTO FC_person (Per_PersonId, Per_PersonCode, Per_Name, Per_PathPic1) VALUES (:i, :c, :n, :p)");
+        q.bind("i", personId);
+        q.bind("c", code);
+        q.bind("n", "人" + code);
+        q.bind("p", pic);
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+        testkit::writeFile(file(pic), "face of " + code.toStdString());
+    }
+    records::StrangerRegistration registration(const QString& code) const {
+        records::StrangerRegistration r;
+        r.person.code = code;
+        r.person.name = "陌生人甲";
+        r.photo = QImage(40, 50, QImage::Format_RGB32);
+        r.photo.fill(Qt::green);
+        r.ioAutoId = 1;
+        r.personWord = "职员";
+        r.programFolder = app::ProgramFolder();
+        return r;
+    }
+    int persons(const QString& where) {
+        db::Query q(DM->ADOConn1);
+        q.setSql("SELECT COUNT(*) AS n FROM FC_person WHERE " + where);
+        return q.open() ? q.fieldInt("n") : -1;
+    }
+    std::unique_ptr<rectest::QueryEnv> env;
+};
+
+TEST_P(StrangerCodes, ACodeAnotherPersonHoldsIsTakenAndItsPhotoStays) {
+    db::Connection& c = DM->ADOConn1;
+    person("100000", "200", "PerPic/100000.jpg");     // 甲, recoded from 100000 to 200
+    person("300", "300", "PerPic/100001.jpg");        // a photo file under another code
+    person("301", "A7", "PerPic/A7.jpg");             // a terminal id beside a text code
+    // The proposal passes over them (on SQLite from 100000 on, as the Access file did).
+    EXPECT_EQ(records::proposeStrangerCode(c), GetParam() ? 302 : 100002);
+    // Each code another person holds is taken; the next free one is offered.
+    for (const char* code : {"100000", "100001", "200", "300", "301"}) {
+        SCOPED_TRACE(code);
+        qint64 next = 0;
+        QString error;
+        EXPECT_EQ(records::registerStranger(c, registration(code), &next, &error), records::StrangerResult::CodeTaken);
+        EXPECT_EQ(next, 302);
+    }
+    EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "face of 200");
+    EXPECT_EQ(testkit::readFile(file("PerPic/100001.jpg")), "face of 300");
+    EXPECT_EQ(persons("Per_PersonId = '100000'"), 1);
+    qint64 next = 0;
+    QString error;
+    ASSERT_EQ(records::registerStranger(c, registration("100002"), &next, &error), records::StrangerResult::Saved)
+        << error.toStdString();
+    EXPECT_EQ(persons("Per_PersonId = '100002' AND Per_PathPic1 = 'PerPic/100002.jpg'"), 1);
+    EXPECT_EQ(QImageReader(QString::fromStdString(file("PerPic/100002.jpg").string())).size(), QSize(40, 50));
+}
+
+TEST_P(StrangerCodes, AFailedPersonRowLeavesTheFileOnDiskWhole) {
+    db::Connection& c = DM->ADOConn1;
+    testkit::writeFile(file("PerPic/100000.jpg"), "an earlier face");
+    ASSERT_TRUE(env->site.exec(GetParam()
+        ? "CREATE TRIGGER refuse BEFORE INSERT ON FC_person FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"
+        : "CREATE TRIGGER refuse BEFORE INSERT ON FC_person BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    qint64 next = 0;
+    QString error;
+    EXPECT_EQ(records::registerStranger(c, registration("100000"), &next, &error), records::StrangerResult::Failed);
+    EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "an earlier face");
+    EXPECT_FALSE(std::filesystem::exists(file("PerPic/100000.jpg.part")));
+    EXPECT_EQ(persons("1 = 1"), 0);
+}
+
+// The preview and the register button follow the current row, by click or
+// arrow key; the registration rewrites the previewed stranger's row only.
+TEST_P(StrangerCodes, RegistrationAfterTheArrowKeysRewritesThePreviewedStrangerOnly) {
+    db::Connection& c = DM->ADOConn1;
+    TfrmSelectInOut1 page;
+    page.resize(1400, 800);
+    page.show();
+    page.DateTimePicker1->setDate(kFirst);
+    page.DateTimePicker3->setDate(kFirst);
+    page.RzBmpButton1Click();
+    ASSERT_GE(page.gridModel->rowCount(), 3);
+    const qint64 stranger = page.rowKey(0), visitor = page.rowKey(1);
+    ASSERT_TRUE(env->site.exec(QString("UPDATE FC_InOut SET IO_type = '陌生人', IO_Name = '' WHERE IO_AutoId = %1").arg(stranger)));
+    ASSERT_TRUE(env->site.exec(QString("UPDATE FC_InOut SET IO_type = '访客', IO_Name = '来访者' WHERE IO_AutoId = %1").arg(visitor)));
+    for (qint64 key : {stranger, visitor}) {
+        const auto snap = rectest::jpegBytes(30, 40, key == stranger ? 0x30A050 : 0xA03050);
+        testkit::writeFile(file(env->data[size_t(key - 1)].snapPath), std::string(snap.begin(), snap.end()));
+    }
+    page.RzBmpButton1Click();
+    ASSERT_EQ(page.rowKey(0), stranger);
+
+    QTest::mouseClick(page.DBGridEh1->viewport(), Qt::LeftButton, {},
+                      page.DBGridEh1->visualRect(page.gridModel->index(0, 2)).center());
+    EXPECT_TRUE(page.RzBBtn_PerReg->isVisible());
+    const QImage strangerSnap = page.Image1_1->pixmap().toImage();
+    EXPECT_FALSE(strangerSnap.isNull());
+    QTest::keyClick(page.DBGridEh1, Qt::Key_Down);
+    ASSERT_EQ(page.DBGridEh1->currentIndex().row(), 1);
+    EXPECT_FALSE(page.RzBBtn_PerReg->isVisible());
+    EXPECT_NE(page.Image1_1->pixmap().toImage(), strangerSnap);
+    accounts::CurrentOperator = accounts::kAdminName;
+    page.RzBBtn_PerRegClick();   // the visitor's row is not registered
+    EXPECT_FALSE(page.GroupBox4->isVisible());
+
+    QTest::keyClick(page.DBGridEh1, Qt::Key_Up);
+    ASSERT_TRUE(page.RzBBtn_PerReg->isVisible());
+    QTest::mouseClick(page.RzBBtn_PerReg, Qt::LeftButton);
+    ASSERT_TRUE(page.GroupBox4->isVisible());
+    page.Edit_Name->setText("新人");
+    page.RzCBox_Area_1->setCurrentIndex(page.RzCBox_Area_1->findText("  研发一组"));
+    page.RzComboBox3->setCurrentIndex(page.RzComboBox3->findText("工程师"));
+    messages.clear();
+    QTest::mouseClick(page.RzBBtn_Save, Qt::LeftButton);
+    ASSERT_TRUE(messages.contains("保存数据成功！")) << messages.join("|").toStdString();
+    EXPECT_EQ(io(stranger, "IO_Name"), "新人");
+    EXPECT_EQ(io(stranger, "IO_type"), "职员");
+    EXPECT_EQ(io(visitor, "IO_Name"), "来访者");
+    EXPECT_EQ(io(visitor, "IO_type"), "访客");
+    EXPECT_EQ(page.gridModel->item(0, 2)->text(), "新人");
+    EXPECT_EQ(page.gridModel->item(1, 2)->text(), "来访者");
+
+    // Handed another type's row, the registration leaves that row alone.
+    records::StrangerRegistration r = registration("100500");
+    r.ioAutoId = visitor;
+    qint64 next = 0;
+    QString error;
+    ASSERT_EQ(records::registerStranger(c, r, &next, &error), records::StrangerResult::Saved) << error.toStdString();
+    EXPECT_EQ(io(visitor, "IO_PersonCode"), env->data[size_t(visitor - 1)].code);
+    EXPECT_EQ(io(visitor, "IO_type"), "访客");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StrangerCodes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "MariaDB" : "SQLite"; });
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordQuery, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MariaDB" : "SQLite"; });
