@@ -294,18 +294,17 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
     return out;
 }
 
-DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
-    // Read by position: the three leading columns, then kMergedColumns in order.
-    static const QString sql = [] {
-        QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_IsHolidayDay"};
-        for (const char* n : kMergedColumns) cols << n;
-        return "SELECT " + cols.join(", ") +
-               " FROM FC_WorkRecord WHERE Per_AutoID = :a AND WR_Time = :t ORDER BY WR_AutoId";
-    }();
-    Stmt st(c, sql);
-    db::Query& q = *st;
-    q.bind("a", perAutoId);
-    q.bind("t", dayKey(day));
+namespace {
+
+// The day row columns read by position: the three leading columns, then
+// kMergedColumns in order.
+QString dayRowSelect(const QString& where) {
+    QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_IsHolidayDay"};
+    for (const char* n : kMergedColumns) cols << n;
+    return "SELECT " + cols.join(", ") + " FROM FC_WorkRecord WHERE " + where + " ORDER BY WR_AutoId";
+}
+
+DayRow readDayRowOf(db::Query& q, const QDate& day, qint64* rowId) {
     open(q);
     DayRow r;
     *rowId = 0;
@@ -350,6 +349,24 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
     r.LastPunch = text();
     if (!r.LastPunch.isEmpty() && !positionOf(r.LastPunch, day, &r.LastPunchPosition)) r.LastPunch.clear();
     return r;
+}
+
+}  // namespace
+
+DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
+    static const QString sql = dayRowSelect("Per_AutoID = :a AND WR_Time = :t");
+    Stmt st(c, sql);
+    st->bind("a", perAutoId);
+    st->bind("t", dayKey(day));
+    return readDayRowOf(*st, day, rowId);
+}
+
+DayRow readDayRowById(db::Connection& c, qint64 id, const QDate& day) {
+    static const QString sql = dayRowSelect("WR_AutoId = :id");
+    Stmt st(c, sql);
+    st->bind("id", id);
+    qint64 rowId = 0;
+    return readDayRowOf(*st, day, &rowId);
 }
 
 void insertDayRow(db::Connection& c, const Identity& who, const QString& workName, const QDate& day,

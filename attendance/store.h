@@ -49,6 +49,8 @@ struct Identity {
 
 // The day row of a person and day; `rowId` 0 when there is none.
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId);
+// The day row `id` of `day` (not `exists` when there is none).
+DayRow readDayRowById(db::Connection& c, qint64 id, const QDate& day);
 void insertDayRow(db::Connection& c, const Identity& who, const QString& workName, const QDate& day,
                   const DayRow& row);
 // Updates the merged columns; identity, shift, IsWorkDay and IsHolidayDay
