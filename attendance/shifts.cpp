@@ -407,10 +407,13 @@ bool carryAbbreviation(db::Connection& c, const QString& oldAbbr, const QString&
         QSqlQuery q(c.database());
         if (!run(q, "UPDATE FC_Cycle SET CY_Work = ? WHERE CY_AutoId = ?", {work, id}, error)) return false;
     }
-    for (const char* col : {"WT_WorkName", "WT_WorkName1"}) {
+    // The past day rows and their punch rows, so that they can still be re-signed.
+    for (const char* sql : {"UPDATE FC_WorkRecord SET WR_WorkName = ? WHERE WR_WorkName = ?",
+                            "UPDATE FC_SupplementarySign SET SS_CWname = ? WHERE SS_CWname = ?",
+                            "UPDATE FC_WorkTime SET WT_WorkName = ? WHERE WT_WorkName = ?",
+                            "UPDATE FC_WorkTime SET WT_WorkName1 = ? WHERE WT_WorkName1 = ?"}) {
         QSqlQuery q(c.database());
-        if (!run(q, QString("UPDATE FC_WorkTime SET %1 = ? WHERE %1 = ?").arg(col), {newAbbr, oldAbbr}, error))
-            return false;
+        if (!run(q, sql, {newAbbr, oldAbbr}, error)) return false;
     }
     return true;
 }

@@ -123,13 +123,13 @@ struct SaveOutcome {
 // Adds the form as a new shift; on success the rule table is reloaded.
 SaveOutcome addShift(db::Connection& c, const ShiftForm& f);
 // Updates the shift stored as oldName / oldAbbreviation. The update and the
-// carrying of a changed abbreviation into FC_Cycle and FC_WorkTime are one
-// transaction; on success the rule table is reloaded.
+// carrying of a changed abbreviation into FC_Cycle, FC_WorkTime and the day
+// and punch rows are one transaction; on success the rule table is reloaded.
 SaveOutcome updateShift(db::Connection& c, const QString& oldName, const QString& oldAbbreviation,
                         const ShiftForm& f);
 // Rewrites the references of `oldAbbreviation` (cycle entries equal to it,
-// both shift columns of every schedule row) inside the caller's
-// transaction. False with the error on a failure.
+// both shift columns of every schedule row, the shift of every day row and
+// punch row) inside the caller's transaction. False with the error on a failure.
 bool carryAbbreviation(db::Connection& c, const QString& oldAbbreviation, const QString& newAbbreviation,
                        QString* error);
 

@@ -330,17 +330,29 @@ TEST_P(Shifts, ChangedAbbreviationIsCarriedIntoCyclesAndSchedules) {
                  {20200101, "A", ""}, {20991231, "AB", "A"}, {20240101, "", "A"}, {20240102, "AB", "AB"}})
             d.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time) VALUES ('D', ?, ?, ?)",
                    {cycle, normal, day});
+        // Past day rows and their punch rows name the shift too.
+        for (const auto& [day, shift] : std::vector<std::pair<int, QString>>{{20240101, "A"}, {20240102, "AB"}}) {
+            d.exec("INSERT INTO FC_WorkRecord (Per_AutoID, WR_PersonID, WR_WorkName, WR_Time) VALUES (1, 'p1', ?, ?)",
+                   {shift, day});
+            d.exec("INSERT INTO FC_SupplementarySign (SS_PerAutoID, SS_CWname, SS_CWTime, SS_Type, SS_Num) "
+                   "VALUES (1, ?, ?, '签到', 1)",
+                   {shift, QString::number(day)});
+        }
         if (k.planted) plantUpdateFailure(d, GetParam());
         const SaveOutcome o = updateShift(d.conn(), "A班", "A", form("A班", "B"));
         const std::vector<QString> cycles = d.texts("SELECT CY_Work FROM FC_Cycle ORDER BY CY_AutoId");
         const std::vector<QString> rows =
             d.texts("SELECT WT_WorkName, WT_WorkName1 FROM FC_WorkTime ORDER BY WT_Time");
+        const std::vector<QString> days = d.texts(
+            "SELECT w.WR_WorkName, s.SS_CWname FROM FC_WorkRecord w JOIN FC_SupplementarySign s ON "
+            "s.SS_CWTime = CAST(w.WR_Time AS CHAR(8)) ORDER BY w.WR_Time");
         const QString abbreviation = d.value("SELECT CW_Abbreviation FROM FC_CheckWork WHERE CW_Name = ?", {"A班"}).toString();
         if (!k.planted) {
             EXPECT_EQ(o.code, SaveOutcome::Saved) << o.detail.toStdString();
             EXPECT_EQ(abbreviation, "B");
             EXPECT_EQ(cycles, (std::vector<QString>{"B;AB;B", "AB", "B"}));
             EXPECT_EQ(rows, (std::vector<QString>{"B;", ";B", "AB;AB", "AB;B"}));
+            EXPECT_EQ(days, (std::vector<QString>{"B;B", "AB;AB"}));
             EXPECT_TRUE(engineHas("B"));
             EXPECT_FALSE(engineHas("A")) << "the engine sees the edit at once";
         } else {
@@ -349,6 +361,7 @@ TEST_P(Shifts, ChangedAbbreviationIsCarriedIntoCyclesAndSchedules) {
             EXPECT_EQ(abbreviation, "A");
             EXPECT_EQ(cycles, (std::vector<QString>{"A;AB;A", "AB", "A"}));
             EXPECT_EQ(rows, (std::vector<QString>{"A;", ";A", "AB;AB", "AB;A"}));
+            EXPECT_EQ(days, (std::vector<QString>{"A;A", "AB;AB"}));
         }
     }
 }
