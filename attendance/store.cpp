@@ -416,7 +416,8 @@ void upsertSign(db::Connection& c, const SignRow& s) {
     const QString isSign = s.isSign == 1 ? QStringLiteral("是") : QStringLiteral("否");
     Stmt st(c, found ? QStringLiteral(
                            "UPDATE FC_SupplementarySign SET SS_Datetime = :dt, SS_DatetimeInt = :ds, SS_CWTime = :d, "
-                           "SS_CWname = :cw, SS_IsSign = :is, SS_IsSignInt = :isi WHERE SS_PerAutoID = :a AND "
+                           "SS_CWname = :cw, SS_IsSign = :is, SS_IsSignInt = :isi, SS_Mode = NULL, SS_Note = NULL "
+                           "WHERE SS_PerAutoID = :a AND "
                            "SS_CWTime = :d AND SS_Type = :t AND SS_Num = :n")
                      : QStringLiteral(
                            "INSERT INTO FC_SupplementarySign (SS_PerName, SS_Address, SS_PerCode, SS_PathPic1, "

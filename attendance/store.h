@@ -58,7 +58,8 @@ void insertDayRow(db::Connection& c, const Identity& who, const QString& workNam
 void updateDayRow(db::Connection& c, qint64 rowId, const DayRow& row);
 
 // A punch detail row (FC_SupplementarySign) keyed by the person, the day,
-// the kind and the period: a repeated key moves the stored time.
+// the kind and the period: a repeated key moves the stored time and drops
+// the reason and note of an earlier re-sign (a re-sign notes its own after).
 struct SignRow {
     Identity who;
     QString pathPic, datetime, type, dayText, shift;

@@ -123,6 +123,13 @@ TEST_P(Resign, LateAndEarlyPeriodsAreMadeOnTime) {
               (QStringList{"1;2024-03-04 11:50:00;1", "2;2024-03-04 17:05:00;0"}));
     // The department's day follows: nobody late or early any more.
     expectRow(w.departmentRow("研发部", "2024-03-04"), "DWR_DelayNum=0 DWR_LeaveearlyNum=0", "department");
+
+    // A terminal punch that takes over a re-signed punch takes its reason and note away too.
+    ASSERT_EQ(w.replay("p1 2024-03-04 07:20:00"), 0);
+    EXPECT_EQ(texts(w, "SELECT SS_Num, SS_Datetime, SS_IsSign, SS_IsSignInt, COALESCE(SS_Mode, ''), "
+                       "COALESCE(SS_Note, '') FROM FC_SupplementarySign WHERE SS_PerCode = 'C1' AND SS_Type = '签到' "
+                       "ORDER BY SS_Num"),
+              (QStringList{"1;2024-03-04 07:20:00;否;0;;", "2;2024-03-04 13:00:00;是;1;出差;机场"}));
 }
 
 TEST_P(Resign, AbsencesGoThroughTheEngineOnTheRightDays) {
