@@ -13,6 +13,7 @@
 #include "attendance/schedule.h"
 #include "base/log.h"
 #include "attendance/sql_internal.h"
+#include "attendance/store.h"
 #include "db/connection.h"
 
 namespace attendance {
@@ -211,17 +212,25 @@ bool deleteAllSchedulesForGroups(db::Connection& c, int scene, const std::vector
     for (const Group& marked : groups) {
         const std::vector<Group> each =
             !teams(scene) && subDepartments ? subtreeDepartments(c, marked.key) : std::vector<Group>{marked};
+        // Per group the rows and the end fields go together, or neither.
         for (const Group& g : each) {
-            QSqlQuery d(c.database());
-            ok = run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {g.key}) && ok;
-            QSqlQuery u(c.database());
-            ok = (teams(scene) ? run(u, "UPDATE FC_TeamInfo SET TI_IsWork = 0, TI_LastCWData = ? WHERE TI_AutoId = ?",
-                                     {QString(""), g.number})
-                               : run(u,
-                                     "UPDATE FC_OrganizationalStructure SET OS_IsWork = 0, OS_LastCWData = ? "
-                                     "WHERE OS_Address1 = ?",
-                                     {QString(""), g.key})) &&
-                 ok;
+            try {
+                store::Transaction t(c);
+                QSqlQuery d(c.database());
+                QSqlQuery u(c.database());
+                if (run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {g.key}) &&
+                    (teams(scene) ? run(u, "UPDATE FC_TeamInfo SET TI_IsWork = 0, TI_LastCWData = ? WHERE TI_AutoId = ?",
+                                        {QString(""), g.number})
+                                  : run(u,
+                                        "UPDATE FC_OrganizationalStructure SET OS_IsWork = 0, OS_LastCWData = ? "
+                                        "WHERE OS_Address1 = ?",
+                                        {QString(""), g.key})))
+                    t.commit();
+                else
+                    ok = false;
+            } catch (const std::exception&) {
+                ok = false;
+            }
         }
     }
     return ok;

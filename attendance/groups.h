@@ -77,8 +77,9 @@ bool deleteNormalShiftForGroups(db::Connection& c, int scene, const std::vector<
 // Clears the cycles from the day on for each group.
 bool clearCyclesForGroups(db::Connection& c, int scene, const std::vector<Group>& groups, int dayKey, int todayKey);
 // Deletes every schedule row of each group (sub-department switch: also of
-// every department below) and clears its schedule-end fields. True only
-// when every statement succeeded.
+// every department below) and clears its schedule-end fields, one
+// transaction per group: a group that fails keeps both. True only when
+// every group succeeded.
 bool deleteAllSchedulesForGroups(db::Connection& c, int scene, const std::vector<Group>& groups,
                                  bool subDepartments);
 

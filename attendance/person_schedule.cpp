@@ -184,11 +184,20 @@ bool deleteAllSchedulesForPersons(db::Connection& c, int scene, const std::vecto
     const QString clear =
         QString("UPDATE %1 SET %2 = 0, %3 = ? WHERE %4 = ?").arg(personMember(scene).table, k.flag, k.end, k.key);
     bool ok = true;
+    // Per person the rows and the end fields go together, or neither.
     for (const MarkedPerson& p : persons) {
-        QSqlQuery d(c.database());
-        ok = run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {p.key}) && ok;
-        QSqlQuery u(c.database());
-        ok = run(u, clear, {QString(""), p.number}) && ok;
+        try {
+            store::Transaction t(c);
+            QSqlQuery d(c.database());
+            QSqlQuery u(c.database());
+            if (run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {p.key}) &&
+                run(u, clear, {QString(""), p.number}))
+                t.commit();
+            else
+                ok = false;
+        } catch (const std::exception&) {
+            ok = false;
+        }
     }
     return ok;
 }

@@ -88,7 +88,8 @@ bool deleteNormalShiftForPersons(db::Connection& c, int scene, const std::vector
 // Cycles cleared from the day on for each person.
 bool clearCyclesForPersons(db::Connection& c, int scene, const std::vector<MarkedPerson>& persons, int dayKey,
                            int todayKey, const PersonProgress& progress = {});
-// Every row of each person deleted and the end fields cleared.
+// Every row of each person deleted and the end fields cleared, one
+// transaction per person: a person that fails keeps both.
 bool deleteAllSchedulesForPersons(db::Connection& c, int scene, const std::vector<MarkedPerson>& persons);
 
 struct PersonCycleInputs {
