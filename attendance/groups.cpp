@@ -166,8 +166,9 @@ std::vector<Group> subtreeDepartments(db::Connection& c, const QString& name) {
 }
 
 bool setNormalShiftForGroups(db::Connection& c, int scene, const std::vector<Group>& groups, bool subDepartments,
-                             const QString& abbreviation, int dayKey, int todayKey) {
+                             const QString& abbreviation, int dayKey, int todayKey, QString* error) {
     const ScheduleVariant v = departmentVariant();
+    if (error) error->clear();
     const QString dateText = dayKeyText(dayKey);
     bool kind3 = false;
     bool first = true;
@@ -177,7 +178,10 @@ bool setNormalShiftForGroups(db::Connection& c, int scene, const std::vector<Gro
         const std::vector<Group> each =
             !teams(scene) && subDepartments ? nodeDepartments(c, marked.key) : std::vector<Group>{marked};
         for (const Group& g : each) {
-            SaveShiftDay(c, v, g.key, QString(""), abbreviation, g.number, dateText, dayKey);
+            QString why;
+            if (!SaveShiftDay(c, v, g.key, QString(""), abbreviation, g.number, dateText, dayKey, &why) && error &&
+                error->isEmpty())
+                *error = why;
             endOf(c, scene, g, todayKey);
         }
     }
