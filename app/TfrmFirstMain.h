@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "attendance/attendance.h"
 #include "foundation/ui/modulepage.h"
 
 class QFrame;
@@ -116,7 +117,8 @@ public:
     // The 30 s tick's work with the clock as a parameter (tests pin it).
     void runBackgroundTick(const QDateTime& now);
     bool purgeDone() const { return purgeDone_; }
-    const QString& lastCompletionDate() const { return completionDate_; }
+    // The day of the last daily completion that finished, "" before.
+    QString lastCompletionDate() const { return completion_.doneDay().toString("yyyy-MM-dd"); }
 
     // Device upkeep (TfrmFirstMain_startup.cpp): the start-up sequence starts
     // the login worker, the heartbeat and the two ring workers; the window
@@ -202,7 +204,7 @@ private:
     int lastTabPosition_ = 0;
     bool shown_ = false;
     bool purgeDone_ = false;
-    QString completionDate_;
+    attendance::DailyCompletion completion_;
 
     // ---- lock bar, tray icon, help menu, release notes, language refresh
     // and exit (TfrmFirstMain_lock.cpp) ----

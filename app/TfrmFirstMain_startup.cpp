@@ -398,17 +398,13 @@ void TfrmFirstMain::refreshDevicePages() {
 }
 
 void TfrmFirstMain::runBackgroundTick(const QDateTime& now) {
-    const QString today = now.date().toString("yyyy-MM-dd");
     const QString hour = now.time().toString("hh");
     if (hour == "00") purgeDone_ = false;
     if (hour == "02" && !purgeDone_) {
         app::StartNightlyPurge(now.date());
         purgeDone_ = true;
     }
-    if (today != completionDate_ && hour != "00" && hour != "02") {
-        completionDate_ = today;
-        if (DbConnected) attendance::MyThread07::start(now.date(), texts::CurrentScene);
-    }
+    completion_.tick(now, DbConnected, texts::CurrentScene);
 }
 
 void TfrmFirstMain::Timer_DSDownPersonTimer() {

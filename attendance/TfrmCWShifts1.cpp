@@ -359,10 +359,12 @@ void TfrmCWShifts1::RzBmpButton9Click() {
 }
 
 void TfrmCWShifts1::RzBmpButton2Click() {
-    if (std::none_of(rows_.begin(), rows_.end(), [](const ShiftListRow& r) { return r.marked; }))
-        return say("请先选择需要删除的班次！", "Please mark the shifts to delete first!");
+    std::vector<int> marked;
+    for (const ShiftListRow& r : rows_)
+        if (r.marked) marked.push_back(r.id);
+    if (marked.empty()) return say("请先选择需要删除的班次！", "Please mark the shifts to delete first!");
     if (!ask(tr2("您确定要删除选中的班次信息？", "Delete the marked shifts?"))) return;
-    const DeleteOutcome o = deleteMarkedShifts(c_, todayKeyNow());
+    const DeleteOutcome o = deleteMarkedShifts(c_, marked, todayKeyNow());
     if (o.code != DeleteOutcome::Deleted) return say(o.message, o.detail);
     ShowCWName();
 }

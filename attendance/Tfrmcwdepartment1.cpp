@@ -405,12 +405,18 @@ void Tfrmcwdepartment1::Button_CWClick() {
     const int k = Calendar->clickedCell();
     if (k < 0) return;
     const DayCell cell = Calendar->view().cells[k];
+    QString error;
     const bool both = setNormalShiftForGroups(c_, scene_, markedGroups(c_, scene_), sub_, shiftAbbreviation_,
-                                              cell.key, todayKey());
-    Calendar->setClickedCell(shiftAbbreviation_, both ? 3 : 2, DayCell::JustSet);
+                                              cell.key, todayKey(), &error);
+    // The cell shows the shift once it is written; a failure leaves it as stored.
+    if (error.isEmpty()) Calendar->setClickedCell(shiftAbbreviation_, both ? 3 : 2, DayCell::JustSet);
     loadList(condition_, false);
     Calendar->passMark();
     Panels->hidePanel();
+    if (!error.isEmpty()) {
+        Calendar->redraw();
+        say(error);
+    }
 }
 
 void Tfrmcwdepartment1::Button2Click() { Panels->hidePanel(); }

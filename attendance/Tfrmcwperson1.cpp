@@ -490,15 +490,28 @@ void Tfrmcwperson1::Button_CWClick() {
     const int k = Calendar->clickedCell();
     if (k < 0 || running()) return;
     const DayCell cellK = Calendar->view().cells[static_cast<std::size_t>(k)];
-    Calendar->setClickedCell(abbreviation, 2, DayCell::JustSet);
     Panels->showProgress(false);
     PersonCycleInputs in;
     in.scene = scene_;
     in.persons = markedPersons(c_, scene_);
     in.todayKey = todayKey();
     auto* job = new PersonScheduleJob(PersonScheduleJob::NormalShift, std::move(in), abbreviation, cellK.key);
-    connect(job, &PersonScheduleJob::firstDayHadCycle, this,
-            [this, abbreviation] { Calendar->setClickedCell(abbreviation, 3, DayCell::JustSet); });
+    // The cell shows the shift once it is written; a failure leaves it as stored.
+    struct Outcome {
+        int kind = 2;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    connect(job, &PersonScheduleJob::firstDayHadCycle, this, [outcome] { outcome->kind = 3; });
+    connect(job, &PersonScheduleJob::normalShiftFailed, this, [outcome](const QString& e) { outcome->error = e; });
+    connect(job, &QThread::finished, this, [this, outcome, abbreviation] {
+        if (!outcome->error.isEmpty()) {
+            Calendar->redraw();
+            say(outcome->error);
+        } else {
+            Calendar->setClickedCell(abbreviation, outcome->kind, DayCell::JustSet);
+        }
+    });
     startJob(job);
     Calendar->passMark();
 }

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,16 +133,34 @@ struct CompletionOptions {
 };
 // Walks the unmarked FC_WorkTime rows before `today`, writes an absence row
 // for every scheduled person without a day row, recomputes the department
-// rows and marks the schedule rows done (WT_IsMark = 1).
-void runDailyCompletion(db::Connection& connection, const CompletionOptions& options);
+// rows and marks the schedule rows done (WT_IsMark = 1). True when the walk
+// finished with every row marked; a failing statement ends it (logged).
+bool runDailyCompletion(db::Connection& connection, const CompletionOptions& options);
 
-// The completion thread: started by the main window at most once a day; it
-// takes its own connection (db::threadConnection) and frees itself.
+// The completion thread: it takes its own connection (db::threadConnection)
+// and frees itself; `done`, when given, is called on that thread with
+// whether the walk finished.
 class MyThread07 {
 public:
-    static void start(const QDate& today, int scene);
+    static void start(const QDate& today, int scene, std::function<void(bool finished)> done = {});
     // Blocks until no completion thread runs (program end, tests).
     static void waitIdle();
+};
+
+// The daily completion as the main window's background tick drives it: at a
+// tick outside the hours 00 and 02 a walk of the day starts, one at a time,
+// until a walk of that day finished. A walk that failed or could not start
+// (no database) is tried again at a later tick, one log line per try.
+class DailyCompletion {
+public:
+    DailyCompletion();
+    void tick(const QDateTime& now, bool connected, int scene);
+    // The day of the last walk that finished; null before.
+    QDate doneDay() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> s_;  // shared with a running walk's thread
 };
 
 }  // namespace attendance

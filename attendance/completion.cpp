@@ -3,6 +3,7 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "attendance/attendance.h"
@@ -14,6 +15,7 @@ namespace attendance {
 namespace {
 
 const QString kLog = QStringLiteral("RaDiro.txt");
+const QString kNoConnection = QStringLiteral("开始考勤记录补齐异常: no database connection");
 
 void pause(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -45,9 +47,10 @@ int g_running = 0;  // guarded by g_runningMutex
 
 }  // namespace
 
-void runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
+bool runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
     app::WriteDayLog("开始考勤记录补齐", kLog);
     const std::shared_ptr<const ShiftRuleTable> rules = shiftRules();
+    bool finished = true;
     try {
         const std::vector<store::ScheduleRow> rows = store::unmarkedScheduleRows(c, dayKey(o.today));
         QString lastKey;
@@ -84,6 +87,8 @@ void runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
                 }
                 if (ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday))
                     store::markScheduleRow(c, row.id);
+                else
+                    finished = false;
                 if (!m.who.address1.isEmpty())
                     CountDepartmentDay(c, day, m.who.address1, holiday == 1, o.scene, m.unit, m.team);
             } else {
@@ -94,6 +99,7 @@ void runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
                     all = ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday) && all;
                 }
                 if (all) store::markScheduleRow(c, row.id);
+                else finished = false;
                 if (!members.empty() && !members.front().who.address1.isEmpty()) {
                     const store::Member& m = members.front();
                     CountDepartmentDay(c, day, m.who.address1, holiday == 1, o.scene, m.unit, m.team);
@@ -102,19 +108,23 @@ void runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
         }
     } catch (const std::exception& e) {
         app::WriteDayLog("开始考勤记录补齐异常" + QString::fromStdString(e.what()), kLog);
+        finished = false;
     }
     app::WriteDayLog("开始考勤记录补齐结束", kLog);
+    return finished;
 }
 
-void MyThread07::start(const QDate& today, int scene) {
+void MyThread07::start(const QDate& today, int scene, std::function<void(bool finished)> done) {
     {
         std::lock_guard lock(g_runningMutex);
         ++g_running;
     }
-    std::thread([today, scene] {
-        if (db::Connection* c = db::threadConnection("MyThread07")) runDailyCompletion(*c, {today, scene, 3});
-        else app::WriteDayLog("开始考勤记录补齐异常: no database connection", kLog);
+    std::thread([today, scene, done = std::move(done)] {
+        bool finished = false;
+        if (db::Connection* c = db::threadConnection("MyThread07")) finished = runDailyCompletion(*c, {today, scene, 3});
+        else app::WriteDayLog(kNoConnection, kLog);
         db::releaseThreadConnection();
+        if (done) done(finished);
         std::lock_guard lock(g_runningMutex);
         --g_running;
         g_runningCv.notify_all();
@@ -124,6 +134,39 @@ void MyThread07::start(const QDate& today, int scene) {
 void MyThread07::waitIdle() {
     std::unique_lock lock(g_runningMutex);
     g_runningCv.wait(lock, [] { return g_running == 0; });
+}
+
+struct DailyCompletion::State {
+    std::mutex m;
+    QDate done;
+    bool running = false;
+};
+
+DailyCompletion::DailyCompletion() : s_(std::make_shared<State>()) {}
+
+void DailyCompletion::tick(const QDateTime& now, bool connected, int scene) {
+    const int hour = now.time().hour();
+    if (hour == 0 || hour == 2) return;
+    const QDate today = now.date();
+    {
+        std::lock_guard lock(s_->m);
+        if (s_->running || s_->done == today) return;
+        if (!connected) {
+            app::WriteDayLog(kNoConnection, kLog);
+            return;
+        }
+        s_->running = true;
+    }
+    MyThread07::start(today, scene, [s = s_, today](bool finished) {
+        std::lock_guard lock(s->m);
+        s->running = false;
+        if (finished) s->done = today;
+    });
+}
+
+QDate DailyCompletion::doneDay() const {
+    std::lock_guard lock(s_->m);
+    return s_->done;
 }
 
 }  // namespace attendance

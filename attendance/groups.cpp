@@ -13,6 +13,7 @@
 #include "attendance/schedule.h"
 #include "base/log.h"
 #include "attendance/sql_internal.h"
+#include "attendance/store.h"
 #include "db/connection.h"
 
 namespace attendance {
@@ -165,8 +166,9 @@ std::vector<Group> subtreeDepartments(db::Connection& c, const QString& name) {
 }
 
 bool setNormalShiftForGroups(db::Connection& c, int scene, const std::vector<Group>& groups, bool subDepartments,
-                             const QString& abbreviation, int dayKey, int todayKey) {
+                             const QString& abbreviation, int dayKey, int todayKey, QString* error) {
     const ScheduleVariant v = departmentVariant();
+    if (error) error->clear();
     const QString dateText = dayKeyText(dayKey);
     bool kind3 = false;
     bool first = true;
@@ -176,7 +178,10 @@ bool setNormalShiftForGroups(db::Connection& c, int scene, const std::vector<Gro
         const std::vector<Group> each =
             !teams(scene) && subDepartments ? nodeDepartments(c, marked.key) : std::vector<Group>{marked};
         for (const Group& g : each) {
-            SaveShiftDay(c, v, g.key, QString(""), abbreviation, g.number, dateText, dayKey);
+            QString why;
+            if (!SaveShiftDay(c, v, g.key, QString(""), abbreviation, g.number, dateText, dayKey, &why) && error &&
+                error->isEmpty())
+                *error = why;
             endOf(c, scene, g, todayKey);
         }
     }
@@ -211,17 +216,25 @@ bool deleteAllSchedulesForGroups(db::Connection& c, int scene, const std::vector
     for (const Group& marked : groups) {
         const std::vector<Group> each =
             !teams(scene) && subDepartments ? subtreeDepartments(c, marked.key) : std::vector<Group>{marked};
+        // Per group the rows and the end fields go together, or neither.
         for (const Group& g : each) {
-            QSqlQuery d(c.database());
-            ok = run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {g.key}) && ok;
-            QSqlQuery u(c.database());
-            ok = (teams(scene) ? run(u, "UPDATE FC_TeamInfo SET TI_IsWork = 0, TI_LastCWData = ? WHERE TI_AutoId = ?",
-                                     {QString(""), g.number})
-                               : run(u,
-                                     "UPDATE FC_OrganizationalStructure SET OS_IsWork = 0, OS_LastCWData = ? "
-                                     "WHERE OS_Address1 = ?",
-                                     {QString(""), g.key})) &&
-                 ok;
+            try {
+                store::Transaction t(c);
+                QSqlQuery d(c.database());
+                QSqlQuery u(c.database());
+                if (run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {g.key}) &&
+                    (teams(scene) ? run(u, "UPDATE FC_TeamInfo SET TI_IsWork = 0, TI_LastCWData = ? WHERE TI_AutoId = ?",
+                                        {QString(""), g.number})
+                                  : run(u,
+                                        "UPDATE FC_OrganizationalStructure SET OS_IsWork = 0, OS_LastCWData = ? "
+                                        "WHERE OS_Address1 = ?",
+                                        {QString(""), g.key})))
+                    t.commit();
+                else
+                    ok = false;
+            } catch (const std::exception&) {
+                ok = false;
+            }
         }
     }
     return ok;

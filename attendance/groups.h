@@ -67,9 +67,10 @@ std::vector<Group> subtreeDepartments(db::Connection& c, const QString& name);
 
 // Sets the normal shift of the day for each group (sub-department switch:
 // also the departments one level below). True when the first group's day
-// already had a cycle shift (the clicked cell shows kind 3).
+// already had a cycle shift (the clicked cell shows kind 3). `error`, when
+// given, gets the logged text of the first save that failed (else empty).
 bool setNormalShiftForGroups(db::Connection& c, int scene, const std::vector<Group>& groups, bool subDepartments,
-                             const QString& abbreviation, int dayKey, int todayKey);
+                             const QString& abbreviation, int dayKey, int todayKey, QString* error = nullptr);
 // Deletes the normal shift of the day for each group; the result of the
 // last group's row decides the clicked cell.
 bool deleteNormalShiftForGroups(db::Connection& c, int scene, const std::vector<Group>& groups, int dayKey,
@@ -77,8 +78,9 @@ bool deleteNormalShiftForGroups(db::Connection& c, int scene, const std::vector<
 // Clears the cycles from the day on for each group.
 bool clearCyclesForGroups(db::Connection& c, int scene, const std::vector<Group>& groups, int dayKey, int todayKey);
 // Deletes every schedule row of each group (sub-department switch: also of
-// every department below) and clears its schedule-end fields. True only
-// when every statement succeeded.
+// every department below) and clears its schedule-end fields, one
+// transaction per group: a group that fails keeps both. True only when
+// every group succeeded.
 bool deleteAllSchedulesForGroups(db::Connection& c, int scene, const std::vector<Group>& groups,
                                  bool subDepartments);
 

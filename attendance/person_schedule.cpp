@@ -134,14 +134,19 @@ QString photoInFolder(const QString& folder, const QString& stored) {
 }
 
 bool setNormalShiftForPersons(db::Connection& c, int scene, const std::vector<MarkedPerson>& persons,
-                              const QString& abbreviation, int dayKey, int todayKey, const PersonProgress& progress) {
+                              const QString& abbreviation, int dayKey, int todayKey, const PersonProgress& progress,
+                              QString* error) {
     const ScheduleVariant v = personVariant();
     const QString dateText = dayKeyText(dayKey);
     bool kind3 = false;
+    if (error) error->clear();
     for (std::size_t i = 0; i < persons.size(); ++i) {
         const MarkedPerson& p = persons[i];
         if (i == 0) kind3 = ReadShiftDay(c, p.key, dayKey);
-        SaveShiftDay(c, v, p.key, QString(""), abbreviation, p.number, dateText, dayKey);
+        QString why;
+        if (!SaveShiftDay(c, v, p.key, QString(""), abbreviation, p.number, dateText, dayKey, &why) && error &&
+            error->isEmpty())
+            *error = why;
         endOf(c, scene, p, todayKey);
         if (progress) progress(QString(), percentOf(i, persons.size()));
     }
@@ -184,11 +189,20 @@ bool deleteAllSchedulesForPersons(db::Connection& c, int scene, const std::vecto
     const QString clear =
         QString("UPDATE %1 SET %2 = 0, %3 = ? WHERE %4 = ?").arg(personMember(scene).table, k.flag, k.end, k.key);
     bool ok = true;
+    // Per person the rows and the end fields go together, or neither.
     for (const MarkedPerson& p : persons) {
-        QSqlQuery d(c.database());
-        ok = run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {p.key}) && ok;
-        QSqlQuery u(c.database());
-        ok = run(u, clear, {QString(""), p.number}) && ok;
+        try {
+            store::Transaction t(c);
+            QSqlQuery d(c.database());
+            QSqlQuery u(c.database());
+            if (run(d, "DELETE FROM FC_WorkTime WHERE WT_Name = ?", {p.key}) &&
+                run(u, clear, {QString(""), p.number}))
+                t.commit();
+            else
+                ok = false;
+        } catch (const std::exception&) {
+            ok = false;
+        }
     }
     return ok;
 }
@@ -254,11 +268,15 @@ void PersonScheduleJob::run() {
         emit progress(label, percent);
     };
     switch (kind_) {
-        case NormalShift:
-            if (setNormalShiftForPersons(*c, in_.scene, in_.persons, abbreviation_, dayKey_, in_.todayKey, report))
-                emit firstDayHadCycle();
+        case NormalShift: {
+            QString error;
+            const bool kind3 =
+                setNormalShiftForPersons(*c, in_.scene, in_.persons, abbreviation_, dayKey_, in_.todayKey, report, &error);
+            if (!error.isEmpty()) emit normalShiftFailed(error);
+            else if (kind3) emit firstDayHadCycle();
             rows_ = static_cast<int>(in_.persons.size());
             break;
+        }
         case Cycle: rows_ = layCycleForPersons(*c, in_, report); break;
         case ClearCycles: clearCyclesForPersons(*c, in_.scene, in_.persons, dayKey_, in_.todayKey, report); break;
     }

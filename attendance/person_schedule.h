@@ -76,10 +76,12 @@ QString photoInFolder(const QString& folder, const QString& stored);
 using PersonProgress = std::function<void(const QString& label, int percent)>;
 
 // Normal shift of the day for each person. True when the first person's
-// day already held a cycle shift (the clicked cell shows kind 3).
+// day already held a cycle shift (the clicked cell shows kind 3). `error`,
+// when given, gets the logged text of the first save that failed (else
+// empty).
 bool setNormalShiftForPersons(db::Connection& c, int scene, const std::vector<MarkedPerson>& persons,
                               const QString& abbreviation, int dayKey, int todayKey,
-                              const PersonProgress& progress = {});
+                              const PersonProgress& progress = {}, QString* error = nullptr);
 // Removes the normal shift of the day for each person, then every row of
 // that day left without either shift (whoever owns it). False when a
 // statement failed.
@@ -88,7 +90,8 @@ bool deleteNormalShiftForPersons(db::Connection& c, int scene, const std::vector
 // Cycles cleared from the day on for each person.
 bool clearCyclesForPersons(db::Connection& c, int scene, const std::vector<MarkedPerson>& persons, int dayKey,
                            int todayKey, const PersonProgress& progress = {});
-// Every row of each person deleted and the end fields cleared.
+// Every row of each person deleted and the end fields cleared, one
+// transaction per person: a person that fails keeps both.
 bool deleteAllSchedulesForPersons(db::Connection& c, int scene, const std::vector<MarkedPerson>& persons);
 
 struct PersonCycleInputs {
@@ -123,6 +126,8 @@ signals:
     void progress(const QString& label, int percent);
     // Normal shift: the first person's day held a cycle shift.
     void firstDayHadCycle();
+    // Normal shift: a save failed, with its logged text.
+    void normalShiftFailed(const QString& error);
 
 protected:
     void run() override;

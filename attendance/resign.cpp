@@ -329,6 +329,7 @@ void lateOrEarly(db::Connection& c, const ResignInputs& in, const ShiftRule& r, 
     const DayRowOfPass row = readRow(c, id);
     if (!row.found) return;
     const PunchSource src = sourceOf(r, row, in);
+    std::array<bool, 3> resigned{};
     for (const bool signIn : {true, false}) {
         if (signIn ? !(in.late && row.delayNum > 0) : !(in.early && row.earlyNum > 0)) continue;
         int cnt = signIn ? row.delayNum : row.earlyNum;
@@ -346,9 +347,18 @@ void lateOrEarly(db::Connection& c, const ResignInputs& in, const ShiftRule& r, 
             UpdateWorkRecordCheckType(c, signIn, p + 1, t.toString("yyyy-MM-dd hh:mm:ss"), cnt, min, id,
                                       in.periods[0]);
             SaveSupplementarySign(c, row, p + 1, t, signIn ? QStringLiteral("签到") : QStringLiteral("签退"), box);
+            resigned[static_cast<std::size_t>(p)] = true;
             *changed = true;
         }
     }
+    // The day's hours and absence as the engine counts them with the punch on time.
+    if (!r.fixed() || !*changed) return;
+    const QDate day(row.dayKey / 10000, row.dayKey / 100 % 100, row.dayKey % 100);
+    DayRow d = store::readDayRowById(c, id, day);
+    if (!d.exists) return;
+    for (int p = 0; p < 3; ++p)
+        if (resigned[static_cast<std::size_t>(p)]) recountFixedPeriod(r, d, p, day);
+    store::updateDayRow(c, id, d);
 }
 
 }  // namespace

@@ -385,12 +385,18 @@ bool mergeFixed(const ShiftRule& r, DayRow& row, int code, int intNun, const Pun
         row.DTime[i] = pass.text;
     }
 
-    const bool complete = signIn ? (p.IsOutCard == 1 || (p.IsInCard != 1 && !row.DTime[i].isEmpty()))
-                                 : (p.IsInCard == 1 || (p.IsOutCard != 1 && !row.UTime[i].isEmpty()));
-    if (complete) periodHours(r, row, i);
-    dayTotals(r, row, recordDay);
+    recountFixedPeriod(r, row, i, recordDay);
     row.exists = true;
     return true;
+}
+
+void recountFixedPeriod(const ShiftRule& r, DayRow& row, int i, const QDate& recordDay) {
+    const ShiftPeriod& p = r.p[i];
+    // A period earns its hours once both its punches are in (or not needed).
+    const bool complete =
+        (p.IsInCard == 1 || !row.UTime[i].isEmpty()) && (p.IsOutCard == 1 || !row.DTime[i].isEmpty());
+    if (complete) periodHours(r, row, i);
+    dayTotals(r, row, recordDay);
 }
 
 std::vector<MergeStep> resolveOverlap(const ShiftRule& r, const DayRow& row, int overlapCode, const Punch& pass,

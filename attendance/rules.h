@@ -161,6 +161,10 @@ struct DayRow {
 // overlap resolution moves that punch elsewhere).
 bool mergeFixed(const ShiftRule& r, DayRow& row, int code, int intNun, const Punch& pass, const QDate& recordDay,
                 bool replaceSignOut = false);
+// The hours of period i (0..2) of a fixed-shift row once both its punches
+// are in (or not needed), then the day's totals and absence, from the
+// row's punches and minutes as they stand: the rule of every merge.
+void recountFixedPeriod(const ShiftRule& r, DayRow& row, int i, const QDate& recordDay);
 
 // One step of the overlap resolution: merge `punch` with `code`.
 struct MergeStep {

@@ -221,7 +221,7 @@ ScheduleVariant personVariant() {
 }
 
 bool SaveShiftDay(db::Connection& c, const ScheduleVariant& v, const QString& ownerKey, const QString& cycleShift,
-                  const QString& normalShift, int ownerNumber, const QString& dateText, int dayKey) {
+                  const QString& normalShift, int ownerNumber, const QString& dateText, int dayKey, QString* error) {
     RowWriter w(c, v);
     bool ok = w.ok();
     if (ok) {
@@ -229,7 +229,10 @@ bool SaveShiftDay(db::Connection& c, const ScheduleVariant& v, const QString& ow
         ok = id >= 0 && (id == 0 ? w.insert(ownerKey, cycleShift, normalShift, ownerNumber, dateText, dayKey, -1)
                                  : w.setNormal(id, normalShift));
     }
-    if (!ok) app::WriteLogFile(v.saveShiftLog + w.error(), kErrorLog);
+    if (!ok) {
+        app::WriteLogFile(v.saveShiftLog + w.error(), kErrorLog);
+        if (error) *error = v.saveShiftLog + w.error();
+    }
     return ok;
 }
 

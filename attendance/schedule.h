@@ -54,9 +54,11 @@ ScheduleVariant personVariant();
 
 // Writes the normal shift of a day: inserts the row (WT_IsFirstTime not
 // written) or sets WT_WorkName1 of the first row found. A failure is logged
-// to "ErrorCW.txt" and answered false.
+// to "ErrorCW.txt" and answered false; `error`, when given, gets the logged
+// text.
 bool SaveShiftDay(db::Connection& c, const ScheduleVariant& v, const QString& ownerKey, const QString& cycleShift,
-                  const QString& normalShift, int ownerNumber, const QString& dateText, int dayKey);
+                  const QString& normalShift, int ownerNumber, const QString& dateText, int dayKey,
+                  QString* error = nullptr);
 // Writes the cycle shift of a day: inserts the row with the first-day flag
 // or sets WT_WorkName of the first row found (and the flag, person page).
 bool SaveCycleDay(db::Connection& c, const ScheduleVariant& v, const QString& ownerKey, const QString& cycleShift,

@@ -17,6 +17,7 @@
 #include "attendance/store.h"
 #include "attendance/sql_internal.h"
 #include "db/connection.h"
+#include "attendance/reports/report_frame.h"
 
 namespace attendance {
 
@@ -407,10 +408,13 @@ bool carryAbbreviation(db::Connection& c, const QString& oldAbbr, const QString&
         QSqlQuery q(c.database());
         if (!run(q, "UPDATE FC_Cycle SET CY_Work = ? WHERE CY_AutoId = ?", {work, id}, error)) return false;
     }
-    for (const char* col : {"WT_WorkName", "WT_WorkName1"}) {
+    // The past day rows and their punch rows, so that they can still be re-signed.
+    for (const char* sql : {"UPDATE FC_WorkRecord SET WR_WorkName = ? WHERE WR_WorkName = ?",
+                            "UPDATE FC_SupplementarySign SET SS_CWname = ? WHERE SS_CWname = ?",
+                            "UPDATE FC_WorkTime SET WT_WorkName = ? WHERE WT_WorkName = ?",
+                            "UPDATE FC_WorkTime SET WT_WorkName1 = ? WHERE WT_WorkName1 = ?"}) {
         QSqlQuery q(c.database());
-        if (!run(q, QString("UPDATE FC_WorkTime SET %1 = ? WHERE %1 = ?").arg(col), {newAbbr, oldAbbr}, error))
-            return false;
+        if (!run(q, sql, {newAbbr, oldAbbr}, error)) return false;
     }
     return true;
 }
@@ -518,7 +522,7 @@ bool loadShiftForm(db::Connection& c, const QString& name, const ShiftForm& curr
     return true;
 }
 
-DeleteOutcome deleteMarkedShifts(db::Connection& c, int todayKey) {
+DeleteOutcome deleteMarkedShifts(db::Connection& c, const std::vector<int>& ids, int todayKey) {
     DeleteOutcome out;
     QString error;
     auto failed = [&](const QString& e) {
@@ -527,42 +531,52 @@ DeleteOutcome deleteMarkedShifts(db::Connection& c, int todayKey) {
         out.detail = e;
         return out;
     };
-    QStringList abbrs;
-    {
-        QSqlQuery q(c.database());
-        if (!run(q, "SELECT CW_AutoID, CW_Abbreviation FROM FC_CheckWork WHERE CW_Check <> 0 ORDER BY CW_AutoID", {},
-                 &error))
-            return failed(error);
-        while (q.next()) abbrs << q.value(1).toString();
-    }
-    if (abbrs.isEmpty()) {
+    if (ids.empty()) {
         out.code = DeleteOutcome::NoneMarked;
         out.message = {"请先选择需要删除的班次！", "Please mark the shifts to delete first!"};
         return out;
     }
-    for (const QString& a : abbrs) {
-        QSqlQuery q(c.database());
-        if (!run(q, "SELECT COUNT(*) FROM FC_Cycle WHERE CY_Work LIKE ?", {"%" + a + "%"}, &error)) return failed(error);
-        if (q.next() && q.value(0).toInt() > 0) {
-            out.code = DeleteOutcome::UsedByCycle;
-            out.message = {"周期班次中已经使用该班次，\r请先删除含该班次的周期班次",
-                           "A cycle shift uses this shift,\rplease delete the cycle shifts that hold it first"};
-            return out;
+    try {
+        // The guards and the delete see one state of the tables.
+        store::Transaction t(c);
+        QStringList abbrs;
+        for (int id : ids) {
+            QSqlQuery q(c.database());
+            if (!run(q, "SELECT CW_Abbreviation FROM FC_CheckWork WHERE CW_AutoID = ?", {id}, &error))
+                return failed(error);
+            if (q.next()) abbrs << q.value(0).toString();
         }
-        QSqlQuery w(c.database());
-        if (!run(w, "SELECT COUNT(*) FROM FC_WorkTime WHERE (WT_WorkName = ? OR WT_WorkName1 = ?) AND WT_Time >= ?",
-                 {a, a, todayKey}, &error))
-            return failed(error);
-        if (w.next() && w.value(0).toInt() > 0) {
-            out.code = DeleteOutcome::UsedBySchedule;
-            out.message = {"人员或部门排班中已经使用该班次，\r请先删除该班次的排班信息",
-                           "A person or department schedule uses this shift,\rplease delete those schedules first"};
-            return out;
+        for (const QString& a : abbrs) {
+            QSqlQuery q(c.database());
+            if (!run(q, QString("SELECT COUNT(*) FROM FC_Cycle WHERE CY_Work LIKE ?%1").arg(reports::kLikeEscape),
+                     {reports::containsPattern(a)}, &error))
+                return failed(error);
+            if (q.next() && q.value(0).toInt() > 0) {
+                out.code = DeleteOutcome::UsedByCycle;
+                out.message = {"周期班次中已经使用该班次，\r请先删除含该班次的周期班次",
+                               "A cycle shift uses this shift,\rplease delete the cycle shifts that hold it first"};
+                return out;
+            }
+            QSqlQuery w(c.database());
+            if (!run(w, "SELECT COUNT(*) FROM FC_WorkTime WHERE (WT_WorkName = ? OR WT_WorkName1 = ?) AND WT_Time >= ?",
+                     {a, a, todayKey}, &error))
+                return failed(error);
+            if (w.next() && w.value(0).toInt() > 0) {
+                out.code = DeleteOutcome::UsedBySchedule;
+                out.message = {"人员或部门排班中已经使用该班次，\r请先删除该班次的排班信息",
+                               "A person or department schedule uses this shift,\rplease delete those schedules first"};
+                return out;
+            }
         }
+        for (int id : ids) {
+            QSqlQuery d(c.database());
+            if (!run(d, "DELETE FROM FC_CheckWork WHERE CW_AutoID = ?", {id}, &error)) return failed(error);
+            out.deleted += d.numRowsAffected();
+        }
+        t.commit();
+    } catch (const std::exception& e) {
+        return failed(QString::fromStdString(e.what()));
     }
-    QSqlQuery d(c.database());
-    if (!run(d, "DELETE FROM FC_CheckWork WHERE CW_Check <> 0", {}, &error)) return failed(error);
-    out.deleted = d.numRowsAffected();
     InitFC_CheckWork(c);
     return out;
 }
@@ -592,8 +606,8 @@ bool listShifts(db::Connection& c, const ShiftFilter& filter, std::vector<ShiftL
     QVariantList v;
     if (!filter.name.isEmpty() || filter.enabled >= 0 || filter.num >= 0) sql += " AND CW_Name <> ''";
     if (!filter.name.isEmpty()) {
-        sql += " AND CW_Name LIKE ?";
-        v << "%" + filter.name + "%";
+        sql += QString(" AND CW_Name LIKE ?%1").arg(reports::kLikeEscape);
+        v << reports::containsPattern(filter.name);
     }
     if (filter.enabled >= 0) {
         sql += " AND CW_IsEnable = ?";

@@ -123,13 +123,13 @@ struct SaveOutcome {
 // Adds the form as a new shift; on success the rule table is reloaded.
 SaveOutcome addShift(db::Connection& c, const ShiftForm& f);
 // Updates the shift stored as oldName / oldAbbreviation. The update and the
-// carrying of a changed abbreviation into FC_Cycle and FC_WorkTime are one
-// transaction; on success the rule table is reloaded.
+// carrying of a changed abbreviation into FC_Cycle, FC_WorkTime and the day
+// and punch rows are one transaction; on success the rule table is reloaded.
 SaveOutcome updateShift(db::Connection& c, const QString& oldName, const QString& oldAbbreviation,
                         const ShiftForm& f);
 // Rewrites the references of `oldAbbreviation` (cycle entries equal to it,
-// both shift columns of every schedule row) inside the caller's
-// transaction. False with the error on a failure.
+// both shift columns of every schedule row, the shift of every day row and
+// punch row) inside the caller's transaction. False with the error on a failure.
 bool carryAbbreviation(db::Connection& c, const QString& oldAbbreviation, const QString& newAbbreviation,
                        QString* error);
 
@@ -137,16 +137,17 @@ bool carryAbbreviation(db::Connection& c, const QString& oldAbbreviation, const 
 // when there is none. Fields of unused periods keep `current`'s values.
 bool loadShiftForm(db::Connection& c, const QString& name, const ShiftForm& current, ShiftForm* out);
 
-// Deletes the marked shifts (CW_Check <> 0) unless one is used by a cycle
-// or by a schedule of `todayKey` or later; on success the rule table is
-// reloaded so the engine stops finding them.
+// Deletes the shifts of these keys (the rows the page marked and shows)
+// unless one is used by a cycle or by a schedule of `todayKey` or later,
+// the guards and the delete in one transaction; on success the rule table
+// is reloaded so the engine stops finding them.
 struct DeleteOutcome {
     enum Code { Deleted, NoneMarked, UsedByCycle, UsedBySchedule, Failed } code = Deleted;
     Text message;
     QString detail;
     int deleted = 0;
 };
-DeleteOutcome deleteMarkedShifts(db::Connection& c, int todayKey);
+DeleteOutcome deleteMarkedShifts(db::Connection& c, const std::vector<int>& ids, int todayKey);
 
 // Marks (CW_Check: -1 on SQLite, 1 elsewhere; read as <> 0).
 bool clearShiftMarks(db::Connection& c);
@@ -156,7 +157,7 @@ bool setShiftMarks(db::Connection& c, const std::vector<int>& ids, bool on);
 
 // The page's filter; every condition a bound value.
 struct ShiftFilter {
-    QString name;      // contained in CW_Name; empty: any
+    QString name;      // contained in CW_Name (% and _ as written); empty: any
     int enabled = -1;  // -1 any, 0 停用, 1 启用
     int num = -1;      // -1 any, else CW_Num
 };

@@ -294,18 +294,17 @@ std::array<QString, 3> scheduleNames(db::Connection& c, const QString& personKey
     return out;
 }
 
-DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
-    // Read by position: the three leading columns, then kMergedColumns in order.
-    static const QString sql = [] {
-        QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_IsHolidayDay"};
-        for (const char* n : kMergedColumns) cols << n;
-        return "SELECT " + cols.join(", ") +
-               " FROM FC_WorkRecord WHERE Per_AutoID = :a AND WR_Time = :t ORDER BY WR_AutoId";
-    }();
-    Stmt st(c, sql);
-    db::Query& q = *st;
-    q.bind("a", perAutoId);
-    q.bind("t", dayKey(day));
+namespace {
+
+// The day row columns read by position: the three leading columns, then
+// kMergedColumns in order.
+QString dayRowSelect(const QString& where) {
+    QStringList cols = {"WR_AutoId", "WR_IsWorkDay", "WR_IsHolidayDay"};
+    for (const char* n : kMergedColumns) cols << n;
+    return "SELECT " + cols.join(", ") + " FROM FC_WorkRecord WHERE " + where + " ORDER BY WR_AutoId";
+}
+
+DayRow readDayRowOf(db::Query& q, const QDate& day, qint64* rowId) {
     open(q);
     DayRow r;
     *rowId = 0;
@@ -350,6 +349,24 @@ DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* ro
     r.LastPunch = text();
     if (!r.LastPunch.isEmpty() && !positionOf(r.LastPunch, day, &r.LastPunchPosition)) r.LastPunch.clear();
     return r;
+}
+
+}  // namespace
+
+DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId) {
+    static const QString sql = dayRowSelect("Per_AutoID = :a AND WR_Time = :t");
+    Stmt st(c, sql);
+    st->bind("a", perAutoId);
+    st->bind("t", dayKey(day));
+    return readDayRowOf(*st, day, rowId);
+}
+
+DayRow readDayRowById(db::Connection& c, qint64 id, const QDate& day) {
+    static const QString sql = dayRowSelect("WR_AutoId = :id");
+    Stmt st(c, sql);
+    st->bind("id", id);
+    qint64 rowId = 0;
+    return readDayRowOf(*st, day, &rowId);
 }
 
 void insertDayRow(db::Connection& c, const Identity& who, const QString& workName, const QDate& day,
@@ -399,7 +416,8 @@ void upsertSign(db::Connection& c, const SignRow& s) {
     const QString isSign = s.isSign == 1 ? QStringLiteral("是") : QStringLiteral("否");
     Stmt st(c, found ? QStringLiteral(
                            "UPDATE FC_SupplementarySign SET SS_Datetime = :dt, SS_DatetimeInt = :ds, SS_CWTime = :d, "
-                           "SS_CWname = :cw, SS_IsSign = :is, SS_IsSignInt = :isi WHERE SS_PerAutoID = :a AND "
+                           "SS_CWname = :cw, SS_IsSign = :is, SS_IsSignInt = :isi, SS_Mode = NULL, SS_Note = NULL "
+                           "WHERE SS_PerAutoID = :a AND "
                            "SS_CWTime = :d AND SS_Type = :t AND SS_Num = :n")
                      : QStringLiteral(
                            "INSERT INTO FC_SupplementarySign (SS_PerName, SS_Address, SS_PerCode, SS_PathPic1, "
@@ -431,11 +449,14 @@ void upsertSign(db::Connection& c, const SignRow& s) {
 }
 
 std::vector<DayPass> dayPasses(db::Connection& c, const QString& personId, const QDate& day) {
+    // Only the passes of terminals that feed the engine (enabled, Dev_IsCW 1).
     Stmt st(c,
-            "SELECT IO_snaptime, IO_InOutTime FROM FC_InOut WHERE IO_PersonId = :p AND IO_InOutTime >= :a AND "
-            "IO_InOutTime <= :b ORDER BY IO_InOutTime, IO_AutoId");
+            "SELECT IO_snaptime, IO_InOutTime FROM FC_InOut i WHERE IO_PersonId = :p AND IO_InOutTime >= :a AND "
+            "IO_InOutTime <= :b AND EXISTS (SELECT 1 FROM FC_device d WHERE d.Dev_IP = i.IO_DevIP AND "
+            "d.Dev_IsCW = 1 AND d.Dev_State <> :off) ORDER BY IO_InOutTime, IO_AutoId");
     db::Query& q = *st;
     q.bind("p", personId);
+    q.bind("off", QStringLiteral("未启用"));
     q.bind("a", storedSeconds(day, QTime(0, 0, 0)));
     q.bind("b", storedSeconds(day, QTime(23, 59, 59)));
     open(q);

@@ -49,6 +49,8 @@ struct Identity {
 
 // The day row of a person and day; `rowId` 0 when there is none.
 DayRow readDayRow(db::Connection& c, int perAutoId, const QDate& day, qint64* rowId);
+// The day row `id` of `day` (not `exists` when there is none).
+DayRow readDayRowById(db::Connection& c, qint64 id, const QDate& day);
 void insertDayRow(db::Connection& c, const Identity& who, const QString& workName, const QDate& day,
                   const DayRow& row);
 // Updates the merged columns; identity, shift, IsWorkDay and IsHolidayDay
@@ -56,7 +58,8 @@ void insertDayRow(db::Connection& c, const Identity& who, const QString& workNam
 void updateDayRow(db::Connection& c, qint64 rowId, const DayRow& row);
 
 // A punch detail row (FC_SupplementarySign) keyed by the person, the day,
-// the kind and the period: a repeated key moves the stored time.
+// the kind and the period: a repeated key moves the stored time and drops
+// the reason and note of an earlier re-sign (a re-sign notes its own after).
 struct SignRow {
     Identity who;
     QString pathPic, datetime, type, dayText, shift;
@@ -66,7 +69,8 @@ struct SignRow {
 };
 void upsertSign(db::Connection& c, const SignRow& s);
 
-// FC_InOut rows of a person on one local day, in time order.
+// FC_InOut rows of a person on one local day at the terminals that feed the
+// engine (enabled, Dev_IsCW 1), in time order.
 std::vector<DayPass> dayPasses(db::Connection& c, const QString& personId, const QDate& day);
 
 // The accumulated-mode day row: inserted, or its times, hours and day

@@ -256,14 +256,15 @@ TEST_F(MainWindowTest, BackgroundTickPurgesOnceANightAndCompletesAfterThree) {
     EXPECT_EQ(w.lastCompletionDate(), "");  // no completion during hour 02
     w.runBackgroundTick(QDateTime(d, QTime(2, 59)));
     w.runBackgroundTick(QDateTime(d, QTime(3, 0)));
-    EXPECT_EQ(w.lastCompletionDate(), "2024-03-15");
+    // No database: no walk finished, the day is tried again at a later tick
+    // (the walks with a database: the attendance completion tests).
+    EXPECT_EQ(w.lastCompletionDate(), "");
     w.runBackgroundTick(QDateTime(d.addDays(1), QTime(0, 10)));  // through midnight
     EXPECT_FALSE(w.purgeDone());
-    EXPECT_EQ(w.lastCompletionDate(), "2024-03-15");
     w.runBackgroundTick(QDateTime(d.addDays(1), QTime(2, 0)));
     EXPECT_TRUE(w.purgeDone());
     w.runBackgroundTick(QDateTime(d.addDays(1), QTime(3, 5)));
-    EXPECT_EQ(w.lastCompletionDate(), "2024-03-16");
+    EXPECT_EQ(w.lastCompletionDate(), "");
 }
 
 TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {

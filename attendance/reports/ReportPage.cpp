@@ -301,12 +301,15 @@ void ReportPage::RzBmpButton4Click() {
     QString file = chooseExportFile(this, suggested);
     if (file.isEmpty()) return;
     file = withCsvExtension(file);
+    // A wait cursor while the file is written, restored before any message.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QByteArray bytes = csvBytes(csvHeaders(grid_->dataTitles(), member_.trimHeaders), rows);
-    if (!writeFileAtomically(file, bytes, &error)) {
+    const bool written = writeFileAtomically(file, bytes, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
         say({"导出失败：", "Export failed: "}, error);
         return;
     }
-    QApplication::restoreOverrideCursor();
     say({"数据成功导出至：", "Data exported to: "}, file);
 }
 

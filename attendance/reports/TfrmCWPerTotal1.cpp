@@ -96,7 +96,7 @@ void TfrmCWPerTotal1::runEnded(int status, const QString& error, int failedInser
     Q_UNUSED(failedInserts);  // an insert that fails stops this run
     job_.clear();
     if (status == RunResult::Failed) {
-        // The grid keeps what it showed; the table holds the rows written so far.
+        // The grid keeps what it showed; the table is as it was before the run.
         GroupBox_Progress->hide();
         setAreasEnabled(true);
         lease_.reset();

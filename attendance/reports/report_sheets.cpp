@@ -176,8 +176,8 @@ void logSkippedDay(const QString& table, const QVariant& key, const QVariant& da
     app::WriteLogFile(QString("统计跳过日期：%1 %2 %3").arg(table, key.toString(), day.toString()), "ErrorCW.txt");
 }
 
-// Runs `body` in one transaction, committed also when it stops early;
-// a failure to begin or commit fails the run.
+// Runs `body` in one transaction, committed unless the run failed: a failed
+// run leaves the table as it was. A failure to begin or commit fails the run.
 template <typename Body>
 RunResult inTransaction(db::Connection& c, const QString& scratch, Body body) {
     RunResult r;
@@ -191,7 +191,7 @@ RunResult inTransaction(db::Connection& c, const QString& scratch, Body body) {
         } else {
             body(r);
         }
-        t.commit();
+        if (r.status != RunResult::Failed) t.commit();
     } catch (const std::exception& e) {
         r.status = RunResult::Failed;
         r.error = QString::fromStdString(e.what());

@@ -2,7 +2,8 @@
 // FC_MonthTotal (times, symbols and hours sheets per person and month, the
 // head-count sheet per department and month) and the per-person totals
 // FC_WorkRecordTotal; their selections, day cells, row records and rebuild
-// runs. A run works on the connection it is given, in one transaction.
+// runs. A run works on the connection it is given, in one transaction; a
+// failed run is rolled back and leaves the table as it was.
 #pragma once
 
 #include <QDate>

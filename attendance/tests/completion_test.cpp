@@ -166,6 +166,52 @@ TEST_P(DepartmentDay, StoredSumsHaveTwoDecimals) {
     }
 }
 
+// The main window's tick with its clock pinned: the database away at the
+// first tick, then the mark of a schedule row failing once. The day is
+// tried again at the later ticks until a walk finished; rows are written once.
+TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("DAY"));
+    for (const char* p : {"p1", "p2"}) w.addPerson(p, "研发部");
+    w.schedule("p1 2024-03-04 DAY;p2 2024-03-04 DAY");
+    ASSERT_TRUE(attendance::InitFC_CheckWork(w.conn()));
+    db::setSharedSpec(w.spec());
+    attendance::DailyCompletion daily;
+    const QDate today(2024, 3, 5);
+    auto tick = [&](int hour, int minute, bool connected) {
+        daily.tick(QDateTime(today, QTime(hour, minute)), connected, 2);
+        attendance::MyThread07::waitIdle();
+    };
+    const QString away = "开始考勤记录补齐异常: no database connection";
+    tick(1, 0, false);
+    EXPECT_FALSE(daily.doneDay().isValid());
+    EXPECT_EQ(w.log("RaDiro.txt").count(away), 1) << "one line per try";
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 0);
+
+    if (GetParam() == Backend::Sqlite)
+        w.exec("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime BEGIN SELECT RAISE(ABORT, 'planted'); END");
+    else
+        w.exec("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime FOR EACH ROW "
+               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'planted'");
+    tick(1, 1, true);
+    EXPECT_FALSE(daily.doneDay().isValid()) << "the walk ended at the failing mark";
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 0);
+    EXPECT_TRUE(w.log("RaDiro.txt").contains("planted"));
+
+    w.exec("DROP TRIGGER planted");
+    tick(1, 2, true);
+    EXPECT_EQ(daily.doneDay(), today);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 2);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Time = 20240304 AND WR_NoWorkNum = 1"), 2);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 2) << "no row completed twice";
+    // The day is done: later ticks start no walk.
+    const int walks = w.log("RaDiro.txt").count("开始考勤记录补齐结束");
+    tick(5, 0, true);
+    EXPECT_EQ(w.log("RaDiro.txt").count("开始考勤记录补齐结束"), walks);
+    EXPECT_EQ(w.log("RaDiro.txt").count(away), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Completion, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          [](const auto& info) { return backendName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Engines, DepartmentDay, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

@@ -142,6 +142,40 @@ TEST_P(DepartmentPage, DepartmentsInScenes0And2) {
     }
 }
 
+// A normal shift that cannot be written: the cell stays as stored and the
+// error is shown.
+TEST_P(DepartmentPage, NormalShiftPaintedOnlyOnceWritten) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addDepartment("总部", 1, 0);
+    d.addShift("夜班", "N");
+    Tfrmcwdepartment1 page(d.conn(), 2, nullptr, QDate(2024, 6, 1));
+    page.resize(1400, 800);
+    page.TreeView1->setCurrentItem(page.TreeView1->topLevelItem(0));
+    page.TreeView1Click();
+    const int row = rowOf(page, "总部");
+    page.markRow(row, true);
+    page.DBGridEh1CellClick(row);
+    if (GetParam() == Backend::Sqlite)
+        d.exec("CREATE TRIGGER planted BEFORE INSERT ON FC_WorkTime BEGIN SELECT RAISE(ABORT, 'planted'); END");
+    else
+        d.exec("CREATE TRIGGER planted BEFORE INSERT ON FC_WorkTime FOR EACH ROW "
+               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'planted'");
+    boxes.texts.clear();
+    clickDay(page, 20240610);
+    page.Label8Click();
+    page.DBGridEh2CellClick(0);
+    page.Button_CWClick();
+    const DayCell& cell = page.Calendar->view().cells[cellOfKey(page.Calendar->view(), 20240610)];
+    EXPECT_EQ(cell.shift, "");
+    EXPECT_EQ(cell.kind, 0);
+    EXPECT_NE(cell.tone, DayCell::JustSet);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkTime"), 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.last().startsWith("InsertCWDatabase异常1：")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains("planted")) << boxes.last().toStdString();
+}
+
 TEST_P(DepartmentPage, WorkTeamsInScene1) {
     SCHEDULE_DB(d, GetParam());
     Boxes boxes;

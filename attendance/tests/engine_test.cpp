@@ -370,6 +370,9 @@ TEST_P(PassCases, AccumulatedHoursOnSite) {
     std::string passes;
     auto add = [&](const QString& who, const char* t) { passes += (who + " 2024-03-04 " + t + ";").toStdString(); };
     for (const char* t : {"07:00:00", "11:30:00", "12:30:00", "17:00:00"}) add(A, t);
+    // A canteen terminal that feeds no attendance: its pass pairs with nothing.
+    w.addDevice("10.0.0.9", "", 0);
+    add(A, "10:00:00 10.0.0.9");
     for (const char* t : {"07:00:00", "11:30:00", "12:30:00"}) add(B, t);
     for (const char* t : {"07:00:00", "08:00:00", "09:00:00", "10:00:00", "11:00:00", "12:00:00", "13:00:00",
                           "14:00:00", "15:00:00"})

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include "attendance/groups.h"
+#include "attendance/person_schedule.h"
 #include "attendance/schedule.h"
 #include "attendance/tests/schedule_fixture.h"
 
@@ -179,6 +180,58 @@ TEST_P(Groups, SubDepartmentSwitch) {
     // Whole schedules of the department and everything below it.
     EXPECT_TRUE(deleteAllSchedulesForGroups(d.conn(), 2, top, true));
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkTime"), 0);
+}
+
+// Deleting every schedule: per owner the rows and the end fields go
+// together; an owner whose flag update fails keeps both as they were.
+TEST_P(Groups, DeleteAllSchedulesIsWholePerOwner) {
+    struct Owner {
+        const char* table;
+        const char* key;     // the owner's key column
+        const char* fields;  // flag and end
+    };
+    for (const Owner& o : {Owner{"FC_OrganizationalStructure", "OS_Address1", "OS_IsWork, OS_LastCWData"},
+                           Owner{"FC_person", "Per_PersonId", "Per_IsCW, Per_EndTime"}}) {
+        SCOPED_TRACE(o.table);
+        SCHEDULE_DB(d, GetParam());
+        const bool persons = QString(o.table) == "FC_person";
+        std::vector<int> numbers;
+        for (const char* name : {"甲", "乙"}) {
+            if (persons) {
+                d.exec("INSERT INTO FC_person (Per_PersonId, Per_Name, Per_Address1, Per_IsCW, Per_EndTime) "
+                       "VALUES (?, ?, 'D', 1, '2024-06-10')",
+                       {QString(name), QString(name)});
+                numbers.push_back(d.count("SELECT MAX(Per_AutoId) FROM FC_person"));
+            } else {
+                numbers.push_back(d.addDepartment(name, 1, 0));
+                d.exec("UPDATE FC_OrganizationalStructure SET OS_IsWork = 1, OS_LastCWData = '2024-06-10' "
+                       "WHERE OS_Address1 = ?",
+                       {QString(name)});
+            }
+            for (int day : {20240609, 20240610})
+                d.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time) VALUES (?, '', 'A', ?)",
+                       {QString(name), day});
+        }
+        // The flag update of 甲 fails.
+        if (GetParam() == Backend::Sqlite)
+            d.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON %1 WHEN OLD.%2 = '甲' "
+                           "BEGIN SELECT RAISE(ABORT, 'planted'); END")
+                       .arg(o.table, o.key));
+        else
+            d.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON %1 FOR EACH ROW IF OLD.%2 = '甲' THEN "
+                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'planted'; END IF")
+                       .arg(o.table, o.key));
+        const bool ok = persons ? deleteAllSchedulesForPersons(d.conn(), 2, {{"甲", numbers[0], "甲", "D"},
+                                                                            {"乙", numbers[1], "乙", "D"}})
+                                : deleteAllSchedulesForGroups(d.conn(), 2, {{"甲", numbers[0]}, {"乙", numbers[1]}}, false);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(d.texts("SELECT WT_Name, WT_Time FROM FC_WorkTime ORDER BY WT_Time"),
+                  (std::vector<QString>{"甲;20240609", "甲;20240610"}));
+        EXPECT_EQ(d.texts(QString("SELECT %1, COALESCE(%2, 0), %3 FROM %4 ORDER BY %1")
+                              .arg(o.key, QString(o.fields).section(',', 0, 0),
+                                   QString(o.fields).section(',', 1, 1).trimmed(), o.table)),
+                  (std::vector<QString>{"乙;0;", "甲;1;2024-06-10"}));
+    }
 }
 
 TEST_P(Groups, RunProgressForTwoDepartmentsOfTenDays) {

@@ -449,6 +449,43 @@ TEST_P(PersonPage, CommandsOnTheMarkedPersons) {
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_Name = '研发部'"), 1);
 }
 
+// A normal shift that cannot be written: the cell stays as stored and the
+// error is shown; once written, the cell shows it.
+TEST_P(PersonPage, NormalShiftPaintedOnlyOnceWritten) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addDepartment("研发部", 1, 0);
+    addPersons(d, 1, "研发部");
+    d.addShift("夜班", "N");
+    Tfrmcwperson1 page(d.conn(), 2, nullptr, QDate(2024, 2, 1));
+    page.resize(1400, 800);
+    page.RzBitBtn9Click();
+    page.markRow(rowOf(page, "nameP01"));
+    page.DBGridEh1CellClick(rowOf(page, "nameP01"));
+    if (GetParam() == Backend::Sqlite)
+        d.exec("CREATE TRIGGER planted BEFORE INSERT ON FC_WorkTime BEGIN SELECT RAISE(ABORT, 'planted'); END");
+    else
+        d.exec("CREATE TRIGGER planted BEFORE INSERT ON FC_WorkTime FOR EACH ROW "
+               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'planted'");
+    boxes.texts.clear();
+    setShift(page, 20240215);
+    EXPECT_EQ(dayCell(page, 20240215).shift, "");
+    EXPECT_EQ(dayCell(page, 20240215).kind, 0);
+    EXPECT_NE(dayCell(page, 20240215).tone, DayCell::JustSet);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkTime"), 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.last().startsWith("CWPerson_InsertCYDatabase异常3：")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains("planted")) << boxes.last().toStdString();
+
+    d.exec("DROP TRIGGER planted");
+    boxes.texts.clear();
+    setShift(page, 20240215);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(dayCell(page, 20240215).shift, "N");
+    EXPECT_EQ(dayCell(page, 20240215).kind, 2);
+    EXPECT_EQ(dayCell(page, 20240215).tone, DayCell::JustSet);
+}
+
 TEST(PersonPhoto, PathsInsideTheFolderOnly) {
     struct Row {
         const char* stored;

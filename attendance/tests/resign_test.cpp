@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "attendance/attendance.h"
+#include "attendance/reports/report_sheets.h"
 #include "attendance/resign.h"
 #include "attendance/tests/engine_fixture.h"
 #include "tools/attendance_replay/replay.h"
@@ -122,6 +123,13 @@ TEST_P(Resign, LateAndEarlyPeriodsAreMadeOnTime) {
               (QStringList{"1;2024-03-04 11:50:00;1", "2;2024-03-04 17:05:00;0"}));
     // The department's day follows: nobody late or early any more.
     expectRow(w.departmentRow("研发部", "2024-03-04"), "DWR_DelayNum=0 DWR_LeaveearlyNum=0", "department");
+
+    // A terminal punch that takes over a re-signed punch takes its reason and note away too.
+    ASSERT_EQ(w.replay("p1 2024-03-04 07:20:00"), 0);
+    EXPECT_EQ(texts(w, "SELECT SS_Num, SS_Datetime, SS_IsSign, SS_IsSignInt, COALESCE(SS_Mode, ''), "
+                       "COALESCE(SS_Note, '') FROM FC_SupplementarySign WHERE SS_PerCode = 'C1' AND SS_Type = '签到' "
+                       "ORDER BY SS_Num"),
+              (QStringList{"1;2024-03-04 07:20:00;否;0;;", "2;2024-03-04 13:00:00;是;1;出差;机场"}));
 }
 
 TEST_P(Resign, AbsencesGoThroughTheEngineOnTheRightDays) {
@@ -229,6 +237,75 @@ TEST_P(Resign, RowsThatCannotBeResignedAreNamed) {
     expectRow(w.dayRow("p5", "2024-03-04"), "WR_DelayNum=0 WR_UOK1=1", "p5");
     expectRow(w.dayRow("q1", "2024-03-04"), "WR_UTime1=2024-03-04_08:00:00 WR_CheckType=自助签到签退", "q1 unchanged");
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_SupplementarySign WHERE SS_PerCode = 'Q1' AND SS_IsSignInt = 1"), 0);
+}
+
+// A re-signed day counts as if its punches had been on time: the day row's
+// hours and absence, the symbols sheet's cell and the department's day.
+TEST_P(Resign, ResignedDaysCountAsOnTime) {
+    struct Case {
+        const char* what;
+        const char* person;
+        const char* shift;
+        const char* passes;
+        bool late, early, absence;
+        const char* before;  // the day row as the engine left it
+        const char* after;
+    };
+    const Case cases[] = {
+        {"late 20 min", "a1", "DAY", "a1 2024-03-04 08:20:00;a1 2024-03-04 17:00:00", true, false, false,
+         "WR_WorkHour=7.67 WR_NoWorkNum=1", "WR_WorkHour1=8 WR_DelayNum=0"},
+        {"early 15 min", "a2", "DAY", "a2 2024-03-04 08:00:00;a2 2024-03-04 16:45:00", false, true, false,
+         "WR_WorkHour=7.75 WR_NoWorkNum=1", "WR_WorkHour1=8 WR_LeaveearlyNum=0"},
+        {"both periods", "a3", "TWO",
+         "a3 2024-03-04 08:10:00;a3 2024-03-04 12:00:00;a3 2024-03-04 13:00:00;a3 2024-03-04 16:40:00", true, true,
+         false, "WR_WorkHour=7.5 WR_NoWorkNum=1", "WR_WorkHour1=4 WR_WorkHour2=4 WR_DelayNum=0 WR_LeaveearlyNum=0"},
+        {"flexible day", "a4", "FLEX", "a4 2024-03-04 09:00:00;a4 2024-03-04 15:00:00", true, true, true,
+         "WR_WorkHour=4 WR_NoWorkNum=1", "WR_UTime1=2024-03-04_08:00:00 WR_DTime1=2024-03-04_18:00:00"},
+        {"absent day", "a5", "DAY", "", true, true, true, "WR_WorkHour=0 WR_NoWorkNum=1",
+         "WR_WorkHour1=8 WR_UTime1=2024-03-04_08:00:00"},
+    };
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    for (const char* s : {"DAY", "TWO", "FLEX"}) w.addShift(shift(s));
+    w.addDevice("10.0.0.1", "", 1);
+    std::string passes, lines;
+    for (const Case& c : cases) {
+        w.addPerson(c.person, QString("部") + c.person);
+        lines += std::string(c.person) + " 2024-03-04 " + c.shift + ";";
+        if (*c.passes) passes += std::string(c.passes) + ";";
+    }
+    w.schedule(lines);
+    ASSERT_EQ(w.replay(passes, 2, {"2024-03-05"}), 0);
+    ASSERT_TRUE(attendance::InitFC_CheckWork(w.conn()));
+    auto symbol = [&](const Case& c) {
+        EXPECT_EQ(reports::rebuildMonthSheet(w.conn(), reports::SheetKind::Symbols,
+                                             reports::keyRangeWhere("WR_Time", 20240301, 20240331), {})
+                      .status,
+                  reports::RunResult::Completed);
+        return texts(w, "SELECT MT_Day4 FROM FC_MonthTotal WHERE MT_PerName = ?", {QString("名") + c.person});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRow(w.dayRow(c.person, "2024-03-04"), c.before, "before");
+        EXPECT_EQ(symbol(c), QStringList{"X"});
+        ResignInputs in = inputs(keysWhere(w, QString("WR_PersonID = '%1'").arg(c.person)), c.late, c.early,
+                                 c.absence, c.shift);
+        if (QString(c.shift) == "TWO") {
+            in.periods[0] = period(true, true, "08:00:00", "12:00:00");
+            in.periods[1] = period(true, true, "13:00:00", "17:00:00");
+        } else {
+            in.periods[0] = period(true, true, "08:00:00", QString(c.shift) == "FLEX" ? "18:00:00" : "17:00:00");
+        }
+        const ResignOutcome o = attendance::runResign(w.conn(), in);
+        EXPECT_TRUE(o.complete()) << attendance::outcomeMessage(o, 0).toStdString();
+        expectRow(w.dayRow(c.person, "2024-03-04"),
+                  std::string("WR_WorkHour=8 WR_Workday=1 WR_NoWorkHour=0 WR_NoWorkMinute=0 WR_NoWorkNum=0 ") + c.after,
+                  "after");
+        EXPECT_EQ(symbol(c), QStringList{"√"});
+        expectRow(w.departmentRow(QString("部") + c.person, "2024-03-04"),
+                  "DWR_WorkHour=8 DWR_Workday=1 DWR_NoWorkNum=0 DWR_NoWorkHour=0 DWR_DelayNum=0 DWR_LeaveearlyNum=0",
+                  "department");
+    }
 }
 
 TEST(ResignRules, NextDaysAndPeriodBoxes) {

@@ -330,17 +330,29 @@ TEST_P(Shifts, ChangedAbbreviationIsCarriedIntoCyclesAndSchedules) {
                  {20200101, "A", ""}, {20991231, "AB", "A"}, {20240101, "", "A"}, {20240102, "AB", "AB"}})
             d.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time) VALUES ('D', ?, ?, ?)",
                    {cycle, normal, day});
+        // Past day rows and their punch rows name the shift too.
+        for (const auto& [day, shift] : std::vector<std::pair<int, QString>>{{20240101, "A"}, {20240102, "AB"}}) {
+            d.exec("INSERT INTO FC_WorkRecord (Per_AutoID, WR_PersonID, WR_WorkName, WR_Time) VALUES (1, 'p1', ?, ?)",
+                   {shift, day});
+            d.exec("INSERT INTO FC_SupplementarySign (SS_PerAutoID, SS_CWname, SS_CWTime, SS_Type, SS_Num) "
+                   "VALUES (1, ?, ?, '签到', 1)",
+                   {shift, QString::number(day)});
+        }
         if (k.planted) plantUpdateFailure(d, GetParam());
         const SaveOutcome o = updateShift(d.conn(), "A班", "A", form("A班", "B"));
         const std::vector<QString> cycles = d.texts("SELECT CY_Work FROM FC_Cycle ORDER BY CY_AutoId");
         const std::vector<QString> rows =
             d.texts("SELECT WT_WorkName, WT_WorkName1 FROM FC_WorkTime ORDER BY WT_Time");
+        const std::vector<QString> days = d.texts(
+            "SELECT w.WR_WorkName, s.SS_CWname FROM FC_WorkRecord w JOIN FC_SupplementarySign s ON "
+            "s.SS_CWTime = CAST(w.WR_Time AS CHAR(8)) ORDER BY w.WR_Time");
         const QString abbreviation = d.value("SELECT CW_Abbreviation FROM FC_CheckWork WHERE CW_Name = ?", {"A班"}).toString();
         if (!k.planted) {
             EXPECT_EQ(o.code, SaveOutcome::Saved) << o.detail.toStdString();
             EXPECT_EQ(abbreviation, "B");
             EXPECT_EQ(cycles, (std::vector<QString>{"B;AB;B", "AB", "B"}));
             EXPECT_EQ(rows, (std::vector<QString>{"B;", ";B", "AB;AB", "AB;B"}));
+            EXPECT_EQ(days, (std::vector<QString>{"B;B", "AB;AB"}));
             EXPECT_TRUE(engineHas("B"));
             EXPECT_FALSE(engineHas("A")) << "the engine sees the edit at once";
         } else {
@@ -349,6 +361,7 @@ TEST_P(Shifts, ChangedAbbreviationIsCarriedIntoCyclesAndSchedules) {
             EXPECT_EQ(abbreviation, "A");
             EXPECT_EQ(cycles, (std::vector<QString>{"A;AB;A", "AB", "A"}));
             EXPECT_EQ(rows, (std::vector<QString>{"A;", ";A", "AB;AB", "AB;A"}));
+            EXPECT_EQ(days, (std::vector<QString>{"A;A", "AB;AB"}));
         }
     }
 }
@@ -359,22 +372,65 @@ TEST_P(Shifts, DeleteGuardAndReload) {
     ASSERT_EQ(addShift(d.conn(), form("A班", "A")).code, SaveOutcome::Saved);
     ASSERT_EQ(addShift(d.conn(), form("B班", "B")).code, SaveOutcome::Saved);
     const int a = d.count("SELECT CW_AutoID FROM FC_CheckWork WHERE CW_Abbreviation = 'A'");
-    EXPECT_EQ(deleteMarkedShifts(d.conn(), today).code, DeleteOutcome::NoneMarked);
+    EXPECT_EQ(deleteMarkedShifts(d.conn(), {}, today).code, DeleteOutcome::NoneMarked);
     ASSERT_TRUE(setShiftMarks(d.conn(), {a}, true));
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_CheckWork WHERE CW_Check <> 0"), 1);
     d.addCycle("c", "AB");
-    DeleteOutcome o = deleteMarkedShifts(d.conn(), today);
+    DeleteOutcome o = deleteMarkedShifts(d.conn(), {a}, today);
     EXPECT_EQ(o.code, DeleteOutcome::UsedByCycle) << "A inside AB";
     d.exec("DELETE FROM FC_Cycle");
     d.exec("INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time) VALUES ('D', '', 'A', ?)", {today});
-    EXPECT_EQ(deleteMarkedShifts(d.conn(), today).code, DeleteOutcome::UsedBySchedule);
+    EXPECT_EQ(deleteMarkedShifts(d.conn(), {a}, today).code, DeleteOutcome::UsedBySchedule);
     d.exec("UPDATE FC_WorkTime SET WT_Time = ?", {today - 1});
-    o = deleteMarkedShifts(d.conn(), today);
+    o = deleteMarkedShifts(d.conn(), {a}, today);
     EXPECT_EQ(o.code, DeleteOutcome::Deleted);
     EXPECT_EQ(o.deleted, 1);
     EXPECT_FALSE(engineHas("A")) << "the engine sees a deleted shift at once";
     EXPECT_TRUE(engineHas("B"));
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkTime"), 1) << "yesterday's rows keep the abbreviation";
+}
+
+// The delete takes the rows the page marked and shows, never a row marked
+// at another workstation; '_' and '%' in an abbreviation match themselves
+// in the cycle guard.
+TEST_P(Shifts, DeleteTakesOnlyThePagesRows) {
+    SCHEDULE_DB(d, GetParam());
+    for (const auto& [name, abbreviation] :
+         std::vector<std::pair<QString, QString>>{{"甲班", "A_"}, {"乙班", "B%"}, {"丙班", "C"}})
+        ASSERT_EQ(addShift(d.conn(), form(name, abbreviation)).code, SaveOutcome::Saved);
+    auto id = [&](const char* abbreviation) {
+        return d.count("SELECT CW_AutoID FROM FC_CheckWork WHERE CW_Abbreviation = ?", {QString(abbreviation)});
+    };
+    ASSERT_TRUE(setShiftMarks(d.conn(), {id("A_")}, true));
+    // Another workstation marks 丙班.
+    ASSERT_TRUE(setShiftMarks(d.conn(), {id("C")}, true));
+    DeleteOutcome o = deleteMarkedShifts(d.conn(), {id("A_")}, 20240101);
+    EXPECT_EQ(o.code, DeleteOutcome::Deleted) << o.detail.toStdString();
+    EXPECT_EQ(o.deleted, 1);
+    EXPECT_EQ(d.texts("SELECT CW_Abbreviation FROM FC_CheckWork ORDER BY CW_AutoID"),
+              (std::vector<QString>{"B%", "C"}));
+    // A cycle of other shifts that LIKE's wildcards would match.
+    d.addCycle("c", "BX;C");
+    const int b = id("B%");
+    ASSERT_TRUE(setShiftMarks(d.conn(), {b}, true));
+    o = deleteMarkedShifts(d.conn(), {b}, 20240101);
+    EXPECT_EQ(o.code, DeleteOutcome::Deleted) << o.detail.toStdString();
+    EXPECT_EQ(d.texts("SELECT CW_Abbreviation FROM FC_CheckWork ORDER BY CW_AutoID"), (std::vector<QString>{"C"}));
+}
+
+// '_' and '%' in the name box match themselves.
+TEST_P(Shifts, NameFilterTakesWildcardsLiterally) {
+    SCHEDULE_DB(d, GetParam());
+    for (const auto& [name, abbreviation] :
+         std::vector<std::pair<QString, QString>>{{"早_班", "A"}, {"中%班", "B"}, {"晚班", "C"}})
+        ASSERT_EQ(addShift(d.conn(), form(name, abbreviation)).code, SaveOutcome::Saved);
+    for (const auto& [text, shown] : std::vector<std::pair<QString, QString>>{{"_", "早_班"}, {"%", "中%班"}}) {
+        SCOPED_TRACE(text.toStdString());
+        std::vector<ShiftListRow> rows;
+        ASSERT_TRUE(listShifts(d.conn(), {text, -1, -1}, &rows));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].name, shown);
+    }
 }
 
 TEST_P(Shifts, FilterAndSelectAllMarkOnlyTheRowsShown) {
@@ -395,7 +451,7 @@ TEST_P(Shifts, FilterAndSelectAllMarkOnlyTheRowsShown) {
     ASSERT_TRUE(setShiftMarks(d.conn(), shown, true));
     const int mark = GetParam() == Backend::Sqlite ? -1 : 1;
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_CheckWork WHERE CW_Check = ?", {mark}), 2);
-    EXPECT_EQ(deleteMarkedShifts(d.conn(), 20240101).deleted, 2);
+    EXPECT_EQ(deleteMarkedShifts(d.conn(), shown, 20240101).deleted, 2);
     ASSERT_TRUE(listShifts(d.conn(), {}, &rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, "Day");

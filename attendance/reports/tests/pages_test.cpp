@@ -4,6 +4,7 @@
 // the report menu; pages opened in English and Traditional Chinese; pictures.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -192,6 +193,18 @@ TEST_P(ReportPages, DetailExportReadBack) {
     chooser.answer = folder + "/two.csv";
     p.RzBmpButton4Click();
     EXPECT_FALSE(QString::fromUtf8(readFile(folder + "/two.csv")).contains("外人"));
+    // The export restores only the cursor it set: one set elsewhere stays,
+    // after a failed and a written export alike.
+    QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+    chooser.answer = folder + "/missing/again";
+    p.RzBmpButton4Click();
+    chooser.answer = folder + "/cursor.csv";
+    p.RzBmpButton4Click();
+    EXPECT_TRUE(QFile::exists(folder + "/cursor.csv"));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Every exported column has its title, in every scene and language: the

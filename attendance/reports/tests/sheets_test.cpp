@@ -367,13 +367,16 @@ TEST_P(Sheets, Totals) {
     EXPECT_EQ(z[8].toInt(), 21);
     EXPECT_EQ(z[9].toInt(), 0);
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkRecordTotal WHERE WRT_Pername = '李四'"), 2);
-    // A refused insert stops the run; the rows before it stay.
+    // A refused insert stops the run, and the table is as it was before it.
+    const QString all = "SELECT WRT_Pername, WRT_Address1, WRT_WorkHour FROM FC_WorkRecordTotal ORDER BY WRT_Pername, "
+                        "WRT_Address1";
+    const std::vector<QString> before = d.texts(all);
+    ASSERT_EQ(before.size(), 3u);
     reports_test::refuseRowsNamed(d, "FC_WorkRecordTotal", "WRT_Pername", "张三");
     const RunResult r = rebuildTotals(d.conn(), keyRangeWhere("WR_Time", 20201101, 20201130), range, {}, 0);
     EXPECT_EQ(r.status, RunResult::Failed);
     EXPECT_TRUE(r.error.contains("refused by test"));
-    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkRecordTotal WHERE WRT_Pername = '张三'"), 0);
-    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkRecordTotal"), r.rowsWritten);
+    EXPECT_EQ(d.texts(all), before);
 }
 
 TEST_P(Sheets, OneLeasePerTable) {

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The real Vardeliq from a copy of the program folder as the build lays it
+# out, over a data file filled by attendance_replay (a day shift, one
+# department of two persons, yesterday's passes with one person 20 minutes
+# late), under a private X server, driven by mouse and keyboard: "补签管理"
+# lists the late days, the late day is marked and re-signed as late through
+# the panel; the day row then holds the full day without absence, and the
+# "出勤符号" sheet of the month shows the day as normal ("√"). The sheet is
+# photographed in each of the three languages; screenshots go to SHOT_DIR.
+# Usage: resign_symbols_walk_test.sh PROGRAM_DIR SHOT_DIR
+set -euo pipefail
+program=$1
+shots=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../app/tests/xwalk.sh"
+xwalk_start
+mkdir -p "$shots" "$folder/iniconfig" "$folder/Data"
+data=$folder/Data/DravikData.db
+sql() { sqlite3 -cmd ".timeout 5000" "$data" "$1"; }
+snap() { shot "$shots/resign_symbols_walk_$1.png"; }
+fail() {
+  [ -n "$main" ] && snap failure 2>/dev/null || true
+  report "$1"
+  exit 1
+}
+box=115,195,220  # a message box's title bar
+lit=245,245,245  # a highlighted group of the hub
+answer_box() {   # presses the message box's button; false when none came
+  wait_pixel 450 360 "$box" "${1:-50}" || return 1
+  xdotool key Return
+  wait_for "[ \"\$(pixel 450 360)\" != $box ]" 50 || fail "the message box stayed"
+}
+set_language() {
+  sed -i "s/^Language=.*/Language=$1/" "$ini"
+  grep -q "^Language=$1" "$ini" || fail "the language could not be set"
+}
+
+# ---- data: schema, the shift, the persons, yesterday's passes ----
+"$folder/attendance_replay" --init "$data"
+yesterday=$(date -d yesterday +%Y-%m-%d)
+ykey=${yesterday//-/}
+yday=$((10#${yesterday:8:2}))
+ym=${yesterday:0:7}
+{
+  echo "BEGIN;"
+  echo "INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_Mode, CW_Num, CW_WorkNun, CW_RestNum,"
+  echo "  CW_AllowlateNum, CW_LeaveEarly, CW_HourNum, CW_DayNum, CW_OveTimeNum, CW_ISOpen, CW_ISDirection, CW_IsWork,"
+  echo "  CW_StartTime1, CW_StartTimeInt1, CW_StartBeFore1, CW_StartAfter1, CW_EndTime1, CW_EndTimeint1, CW_EndBefore1,"
+  echo "  CW_EndAfter1, CW_ISNextday1, CW_HourNum1, CW_DayNum1, CW_IsInCard1, CW_IsOutCard1)"
+  echo "  VALUES ('白班', 'DAY', 1, 1, 0, 0, 0, 5, 5, 8, 1, 60, 0, 1, 0, '08:00:00', 480, 60, 60, '17:00:00', 1020,"
+  echo "  60, 60, 0, 0, 0, 0, 0);"
+  echo "INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_InOut, Dev_IsCW, Dev_State) VALUES ('127.0.0.9', '大门', '', 1, '离线');"
+  echo "INSERT INTO FC_OrganizationalStructure (OS_Area, OS_AreaType, OS_Address1, OS_Address2, OS_Lev, OS_UpperID, OS_Mark)"
+  echo "  VALUES ('', '', '研发部', '', 1, 0, 1);"
+  for i in 1 2; do
+    echo "INSERT INTO FC_person (Per_PersonId, Per_PersonCode, Per_Name, Per_Address1, Per_Address2, Per_Check)"
+    echo "  VALUES ('p$i', 'C00$i', '员工0$i', '研发部', '职员', 0);"
+  done
+  echo "INSERT INTO FC_WorkTime (WT_Name, WT_WorkName, WT_WorkName1, WT_Time, WT_STime, WT_PerAuToID, WT_TypeNum, WT_IsMark)"
+  echo "  VALUES ('研发部', '', 'DAY', $ykey, '$yesterday', 1, 1, 0);"
+  echo "COMMIT;"
+} >"$work/seed.sql"
+sql ".read $work/seed.sql"
+# p1 comes 20 minutes late; p2 on time.
+printf '%s\n' "p1,127.0.0.9,$yesterday 08:20:00" "p2,127.0.0.9,$yesterday 07:55:00" \
+  "p1,127.0.0.9,$yesterday 17:00:00" "p2,127.0.0.9,$yesterday 17:02:00" >"$work/passes.csv"
+"$folder/attendance_replay" "$data" "$work/passes.csv" --scene 2
+p1day() {
+  sql "SELECT WR_DelayNum || ';' || printf('%g', WR_WorkHour) || ';' || WR_NoWorkMinute || ';' || WR_NoWorkNum
+       FROM FC_WorkRecord WHERE WR_PersonID = 'p1'"
+}
+[ "$(p1day)" = "1;7.67;20;1" ] || fail "replay: p1's day $(p1day)"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf '[Basic]\r\nScene=2\r\nLanguage=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
+rm -rf "$folder/LOG"
+
+# ---- start and login ----
+open_main_window zh
+at 829 557  # the release notes' button
+wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
+at 740 364  # the attendance tile: the hub opens on the shift page
+wait_pixel 20 100 "$lit" || fail "the attendance hub did not open"
+sleep 0.5
+group_y=(0 100 147 195 243 291 339)
+open_group() {
+  at 100 "${group_y[$1]}"
+  wait_pixel 20 "${group_y[$1]}" "$lit" || fail "group $1 did not open"
+  sleep 0.8
+}
+
+# ---- 补签管理: yesterday's late day, marked and re-signed as late ----
+open_group 5
+rmarked() { sql "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"; }
+at 466 93  # 上班补签: this month's rows up to yesterday
+sleep 1
+if answer_box 10; then
+  # The first of the month: both pickers take yesterday (month and day
+  # typed; a typed year is not taken, so on the 1st of January it steps
+  # down once).
+  for x in 444 565; do
+    at "$x" 97
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$yesterday"
+    if [ "$(date +%Y)" != "${yesterday:0:4}" ]; then
+      at "$x" 97
+      xdotool key Down
+    fi
+  done
+fi
+at 956 97  # the kind: 迟到
+sleep 0.3
+xdotool key Down Return
+sleep 0.3
+at 1176 136  # 查 询
+sleep 1
+snap records
+at 430 198  # the late day's mark
+wait_for '[ "$(rmarked)" = 1 ]' 50 || fail "$(rmarked) day rows marked"
+[ "$(sql "SELECT WR_PersonID FROM FC_WorkRecord WHERE WR_Select <> 0")" = p1 ] || fail "not p1's row marked"
+at 573 781  # 确 定: the re-sign panel, late re-sign ticked alone
+wait_pixel 1000 600 255,255,255 50 || fail "no re-sign panel"
+sleep 0.5
+snap panel
+at 1075 413  # 确 定 of the panel: the pass
+wait_pixel 450 360 "$box" 100 || fail "no message at the end of the pass"
+sleep 0.5
+snap resigned
+xdotool key Return
+wait_for '[ "$(p1day)" = "0;8;0;0" ]' 50 || fail "p1's day after the re-sign: $(p1day)"
+[ "$(sql "SELECT printf('%g', DWR_WorkHour) || ';' || DWR_NoWorkNum || ';' || DWR_DelayNum FROM FC_DepartmentWorkRecord")" = "16;0;0" ] ||
+  fail "the department day: $(sql 'SELECT DWR_WorkHour, DWR_NoWorkNum, DWR_DelayNum FROM FC_DepartmentWorkRecord')"
+
+# ---- 统计报表, "出勤符号": the month of yesterday, in each language ----
+symbol() { sql "SELECT COALESCE(MT_Day$yday, '') FROM FC_MonthTotal WHERE MT_PerName = '员工0$1' AND MT_Month = '$ym'"; }
+symbols_sheet() {
+  local lang=$1
+  open_group 6
+  at 1156 159  # the tile "出勤符号"
+  sleep 1.5
+  # The pickers show this month: on the first of a month, yesterday's month
+  # is typed into the month section (the year stepped down in January).
+  if [ "$ym" != "$(date +%Y-%m)" ]; then
+    for x in 440 542; do
+      at "$x" 122
+      [ "${ym:0:4}" != "$(date +%Y)" ] && xdotool key Down
+      xdotool key Tab
+      xdotool type --delay 50 "${ym:5:2}"
+      sleep 0.2
+    done
+  fi
+  sql "DELETE FROM FC_MonthTotal"
+  at 1134 161  # 查 询: the sheet is rebuilt on its worker thread
+  wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_MonthTotal")" = 2 ]' 200 || fail "the sheet holds no rows ($lang)"
+  [ "$(symbol 1)" = "√" ] && [ "$(symbol 2)" = "√" ] || fail "the re-signed day shows '$(symbol 1)' ($lang)"
+  sleep 2  # "考勤数据统计完成", then the page
+  # The day's column in sight: the grid scrolled right for a late day.
+  if [ "$yday" -gt 12 ]; then
+    for _ in 1 2 3 4; do at 1240 756; done
+  fi
+  sleep 0.5
+  snap "symbols_$lang"
+}
+symbols_sheet zh
+stop_program
+for lang in 1:zh_tw 2:en; do
+  set_language "${lang%%:*}"
+  open_main_window "${lang#*:}"
+  at 740 364
+  wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
+  sleep 0.5
+  symbols_sheet "${lang#*:}"
+  stop_program
+done
+echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,symbols_zh,symbols_zh_tw,symbols_en}.png"
+echo "1 passed, 0 failed"
