@@ -396,6 +396,11 @@ void TfrmWorker1::buildEditor() {
     auto* faceBox = new QVBoxLayout;
     faceBox->addWidget(new QLabel(tr2("人脸照片", "Face photo") + " *"));
     faceBox->addWidget(Image1);
+    Label_FaceCheck = new QLabel;
+    Label_FaceCheck->setObjectName("Label_FaceCheck");
+    Label_FaceCheck->setWordWrap(true);
+    Label_FaceCheck->setFixedWidth(Image1->width());
+    faceBox->addWidget(Label_FaceCheck);
     auto* idBox = new QVBoxLayout;
     idBox->addWidget(new QLabel(tr2("身份证头像", "ID card photo")));
     idBox->addWidget(Image1_1);
