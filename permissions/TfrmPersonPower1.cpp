@@ -2,6 +2,8 @@
 #include "permissions/TfrmPersonPower1.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "foundation/ui/apply.h"
@@ -81,8 +83,8 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     for (auto* b : {RzBmpBtnSave1, RzBmpBtnSave2, RzBmpButton4}) db->addWidget(b);
     for (QWidget* w : std::initializer_list<QWidget*>{Label5, RzCheckTree1, GroupBox19, Label1, Label3}) dv->addWidget(w);
     dv->addLayout(db);
+    RZP_2->setAutoFillBackground(true);
     RZP_2->hide();
-    h->addWidget(RZP_2, 2);
 
     connect(RzBmpButton1, &QPushButton::clicked, this, &TfrmPersonPower1::RzBmpButton1Click);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
@@ -254,7 +256,22 @@ void TfrmPersonPower1::markClicked(const QModelIndex& index) {
     perm::markRow(conn_, scene(), it->data(perm::ui::kNodeRole).toInt(), it->checkState() == Qt::Checked);
 }
 
+// The device step lies over the right part of the person grid, locked
+// meanwhile: the search boxes and the tree keep their room.
+void TfrmPersonPower1::placeDeviceStep() {
+    const QRect grid(DBGridEh2->mapTo(this, QPoint(0, 0)), DBGridEh2->size());
+    const int w = std::min(grid.width(), std::max(RZP_2->minimumSizeHint().width(), width() / 4));
+    RZP_2->setGeometry(grid.right() + 1 - w, grid.top(), w, grid.height());
+}
+
+void TfrmPersonPower1::resizeEvent(QResizeEvent* e) {
+    app::ModulePage::resizeEvent(e);
+    if (!RZP_2->isHidden()) placeDeviceStep();
+}
+
 void TfrmPersonPower1::openDeviceStep(bool grant) {
+    placeDeviceStep();
+    RZP_2->raise();
     RZP_2->show();
     Label5->setText(texts::PageCaption(grant ? "请选择分配权限的设备" : "请选择要取消权限的设备"));
     RzPanel1->setEnabled(false);

@@ -230,7 +230,7 @@ constexpr CaptionRow kCaptionRows[] = {
     {"工人类型", "Worker type"},
     {"工种名称", "Job type name"},
     {"是否班组长", "Team leader"},
-    {"尚未创建项目信息", "No project created yet"},
+    {"尚未创建项目信息", "No project yet"},
     {"科室名称", "Office name"},
     {"姓名/身份证号", "Name / ID card number"},
     {"预计下发时间：", "Estimated release time："},
