@@ -308,6 +308,7 @@ void TfrmSystemSet1::RzBBtn_SetClick() {
     app::setBasicSettings(s);
     texts::CurrentLanguage = language;
     texts::CurrentScene = scene;
+    texts::installQtTranslations(language);  // Qt's own dialogs follow at once
     if (auto* main = qobject_cast<TfrmFirstMain*>(window())) {
         main->UpDateSceneMark();
         main->ChangePerID_IC(RzCheckBox2->isChecked(), RzCheckBox1->isChecked());
@@ -332,6 +333,7 @@ void TfrmSystemSet1::RzBmpBtnSave3Click() {
     app::setBasicSettings(s);
     texts::CurrentLanguage = language;
     texts::CurrentScene = scene;
+    texts::installQtTranslations(language);  // Qt's own dialogs follow at once
     InitLanguage(language, scene);  // the panel speaks the saved language from now on
     if (auto* main = qobject_cast<TfrmFirstMain*>(window())) {
         main->UpDateLanguageMark();

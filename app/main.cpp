@@ -11,10 +11,12 @@
 #include "base/single_instance.h"
 #include "app/program.h"
 #include "base/log.h"
+#include "foundation/texts/texts.h"
 
 int main(int argc, char** argv) {
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    texts::useStoredLanguageForSystemDates();
     QApplication application(argc, argv);
 
     app::SingleInstanceLock mutex;

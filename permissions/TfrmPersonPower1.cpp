@@ -3,9 +3,11 @@
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
+#include "base/helpers.h"
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -199,6 +201,15 @@ void TfrmPersonPower1::runQuery(const perm::Condition& cond, bool message) {
     if (total == 0 && message) say("未查询到相关人员信息");
 }
 
+// A listed worker's type and team-leader flag in the operator's language, as
+// the worker page shows them; the stored word stays as it is.
+QString TfrmPersonPower1::shownText(int column, const QString& stored) const {
+    if (scene() != 1) return stored;
+    if (column == 3) return texts::StoredWordInLanguage(app::WorkerTypeWords(), stored);
+    if (column == 5) return texts::StoredWordInLanguage(app::YesNoWords(), stored);
+    return stored;
+}
+
 void TfrmPersonPower1::showPage(int page) {
     std::vector<perm::PersonLine> lines;
     if (!perm::fetchPage(conn_, scene(), filter_, page, pageSize(), &lines)) return;
@@ -211,7 +222,7 @@ void TfrmPersonPower1::showPage(int page) {
         check->setCheckState(l.marked ? Qt::Checked : Qt::Unchecked);
         check->setData(l.key, perm::ui::kNodeRole);
         row << check << new QStandardItem(QString::number(n++));
-        for (const QString& c : l.cols) row << new QStandardItem(c);
+        for (int i = 0; i < int(std::size(l.cols)); ++i) row << new QStandardItem(shownText(i, l.cols[i]));
         model->appendRow(row);
     }
     CheckBox_Full->setChecked(CheckBox_ALL->isChecked());

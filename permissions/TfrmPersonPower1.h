@@ -72,6 +72,7 @@ private:
     void showPage(int page);
     void openDeviceStep(bool grant);
     void placeDeviceStep();
+    QString shownText(int column, const QString& stored) const;
     int scene() const;
     db::Connection& conn_;
     perm::Tree org_;

@@ -163,6 +163,7 @@ TEST_F(MainWindowLock, LanguageSaveRefreshesOpenPagesAndClosesAllButHomeAndMaint
     EXPECT_FALSE(w.isOpen(PageKind::Person));
     EXPECT_TRUE(w.isOpen(PageKind::Sysmanger));
     EXPECT_EQ(sys->findChild<QPushButton*>("RzGroup1")->text(), "Basic configuration");
+    EXPECT_EQ(sys->findChild<QPushButton*>("RzGroup5")->text().trimmed(), "Visitor settings");
     EXPECT_EQ(w.RzBmpButton24->toolTip(), "Locked");
     // A page opened again comes back once.
     w.RzP_1Click();

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -215,6 +216,7 @@ TEST_F(SysManager, StartWithTheSystemWritesTheAutostartEntryAtTheClick) {
 // The scene and language panel stays in the shown language until the choice
 // is saved: a choice by the keys changes no caption and moves no button.
 TEST_F(SysManager, TheLanguagePanelKeepsItsLanguageAndItsButtonsUntilSaved) {
+    ASSERT_TRUE(texts::installQtTranslations(0));
     TfrmSystemSet1 s;
     s.resize(900, 600);
     s.FormShow();
@@ -250,6 +252,9 @@ TEST_F(SysManager, TheLanguagePanelKeepsItsLanguageAndItsButtonsUntilSaved) {
     EXPECT_EQ(s.RzComboBox2->count(), 5);
     EXPECT_TRUE(QStringList({"Community", "Construction site", "Office building", "School", "Government agency"})
                     .contains(s.RzComboBox2->currentText()));
+    // Qt's own dialogs follow at once.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    QLocale::setDefault(QLocale::system());
 }
 
 }  // namespace

@@ -535,6 +535,23 @@ TEST_P(WorkerPage, ImportAndExportThroughThePanels) {
     EXPECT_TRUE(QDir(dir + made[0] + "/PerPic").exists());
 }
 
+TEST_P(WorkerPage, EnglishNamesTheEthnicGroup) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    texts::CurrentLanguage = 2;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    QStringList titles;
+    for (int c = 0; c < p.grid()->model().columnCount(); ++c)
+        titles << p.grid()->model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_TRUE(titles.contains("Ethnic group")) << titles.join('|').toStdString();
+    EXPECT_FALSE(titles.contains("Nationality"));
+    QStringList labels;
+    for (QLabel* l : p.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Ethnic group")) << labels.join('|').toStdString();
+    texts::CurrentLanguage = 0;
+}
+
 TEST_P(WorkerPage, TheWheelOverTheFormScrollsItAndLeavesTheChoices) {
     SITE_DB(d, GetParam());
     Boxes boxes;
