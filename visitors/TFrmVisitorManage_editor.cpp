@@ -236,11 +236,6 @@ void TFrmVisitorManage::buildEditor() {
     };
     imgIDC = photoBox("imgIDC", "身份证头像", "ID photo", false);
     imgSnap = photoBox("imgSnap", "人脸照片", "Face photo", true);
-    lblFaceCheck = new QLabel;
-    lblFaceCheck->setObjectName("lblFaceCheck");
-    lblFaceCheck->setWordWrap(true);
-    lblFaceCheck->setFixedWidth(imgSnap->width());
-    photos->addWidget(lblFaceCheck);
     auto photoButton = [&](const char* name, const char* zh, const char* en) {
         auto* b = new QPushButton(tr2(zh, en));
         b->setObjectName(name);
@@ -252,6 +247,12 @@ void TFrmVisitorManage::buildEditor() {
     RzBmpButton6 = photoButton("RzBmpButton6", "本地上传", "From file");
     RzBitBtn2 = photoButton("RzBitBtn2", "设备采集", "From terminal");
     RzBmpButton5->setStyleSheet(kAccent);
+    // What the face check found, below the photo's buttons (they keep their place).
+    lblFaceCheck = new QLabel;
+    lblFaceCheck->setObjectName("lblFaceCheck");
+    lblFaceCheck->setWordWrap(true);
+    lblFaceCheck->setFixedWidth(imgSnap->width());
+    photos->addWidget(lblFaceCheck);
     photos->addStretch();
     g->addLayout(photos, 1, 2, row - 1, 1);
     g->setColumnStretch(1, 1);

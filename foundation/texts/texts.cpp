@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <cstdlib>
 #include <mutex>
 
 #include "base/inifile.h"
@@ -96,10 +95,9 @@ QLocale localeOf(int language) {
 
 }  // namespace
 
-void useStoredLanguageForSystemDates() {
-    const int language = readLanguageSetting();
-    const char* name = language == 2 ? "en_US.UTF-8" : language == 1 ? "zh_TW.UTF-8" : "zh_CN.UTF-8";
-    setenv("LC_TIME", name, 1);
+const char* systemDatesLocale(int language) {
+    // Traditional: Hong Kong's dates (Qt 6.4 writes Taiwan's with a stray "B").
+    return language == 2 ? "en_US.UTF-8" : language == 1 ? "zh_HK.UTF-8" : "zh_CN.UTF-8";
 }
 
 bool installQtTranslations(int language) {
