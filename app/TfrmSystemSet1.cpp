@@ -169,7 +169,6 @@ TfrmSystemSet1::TfrmSystemSet1(QWidget* parent) : QWidget(parent) {
     connect(RzEdit1, &QLineEdit::textChanged, this, &TfrmSystemSet1::RzEdit1Change);
     connect(RzEdit2, &QLineEdit::textChanged, this, &TfrmSystemSet1::RzEdit2Change);
     connect(RzEdit3, &QLineEdit::textChanged, this, &TfrmSystemSet1::RzEdit3Change);
-    connect(RzComboBox1, &QComboBox::activated, this, &TfrmSystemSet1::RzComboBox1Change);
     connect(RzBmpBtnSave2, &QPushButton::clicked, this, &TfrmSystemSet1::RzBBtn_SetClick);
     connect(RzBmpBtnSave3, &QPushButton::clicked, this, &TfrmSystemSet1::RzBmpBtnSave3Click);
 }
@@ -256,8 +255,6 @@ void TfrmSystemSet1::RzEdit3Change() {
     RzEdit3->setText("15");
 }
 
-void TfrmSystemSet1::RzComboBox1Change() { InitLanguage(RzComboBox1->currentIndex(), RzComboBox2->currentIndex()); }
-
 void TfrmSystemSet1::InitLanguage(int language, int scene) {
     Label2->setText(texts::InLanguage("语  言：", "language：", language));
     Label1->setText(texts::InLanguage("场  景：", "Scene：", language));
@@ -311,6 +308,7 @@ void TfrmSystemSet1::RzBBtn_SetClick() {
     app::setBasicSettings(s);
     texts::CurrentLanguage = language;
     texts::CurrentScene = scene;
+    texts::installQtTranslations(language);  // Qt's own dialogs follow at once
     if (auto* main = qobject_cast<TfrmFirstMain*>(window())) {
         main->UpDateSceneMark();
         main->ChangePerID_IC(RzCheckBox2->isChecked(), RzCheckBox1->isChecked());
@@ -335,6 +333,8 @@ void TfrmSystemSet1::RzBmpBtnSave3Click() {
     app::setBasicSettings(s);
     texts::CurrentLanguage = language;
     texts::CurrentScene = scene;
+    texts::installQtTranslations(language);  // Qt's own dialogs follow at once
+    InitLanguage(language, scene);  // the panel speaks the saved language from now on
     if (auto* main = qobject_cast<TfrmFirstMain*>(window())) {
         main->UpDateLanguageMark();
         main->UpDateSceneMark();

@@ -35,7 +35,6 @@ public:
     void RzEdit1Change();        // picture months
     void RzEdit2Change();        // record months
     void RzEdit3Change();        // same-face interval
-    void RzComboBox1Change();    // language
 
     QWidget* RzGroup2 = nullptr;
     QRadioButton* RzRadioButton1 = nullptr;

@@ -1,5 +1,7 @@
 // Entry point of Vardeliq: one copy per session, then the program body.
 #include <fcntl.h>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,9 +13,19 @@
 #include "base/single_instance.h"
 #include "app/program.h"
 #include "base/log.h"
+#include "foundation/texts/texts.h"
 
 int main(int argc, char** argv) {
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // Qt's file dialogs write dates in the system's way, from LC_TIME, which
+    // Qt's libraries read while they load: in the operator's language the
+    // program starts once more with it set (a failed exec goes on as it is).
+    const char* dates = texts::systemDatesLocale(texts::readLanguageSetting());
+    const char* shown = getenv("LC_TIME");
+    if (!shown || strcmp(shown, dates) != 0) {
+        setenv("LC_TIME", dates, 1);
+        execv("/proc/self/exe", argv);
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
 

@@ -29,7 +29,7 @@ using reports::Column;
 namespace {
 
 std::vector<Column> signColumns() {
-    return {{"", {"1", "1"}, 40},
+    return {{"", {"", ""}, 40},
             {"", {"序号", "No."}, 40},
             {"SS_PerName", {"人员姓名", "Name"}, 100},
             {"SS_PerCode", {"人员编号", "Person code"}, 110},
@@ -41,7 +41,7 @@ std::vector<Column> signColumns() {
 }
 
 std::vector<Column> recordColumns() {
-    return {{"", {"1", "1"}, 40},
+    return {{"", {"", ""}, 40},
             {"", {"序号", "No."}, 40},
             {"WR_PerCodeID", {"人员编号", "Person code"}, 80},
             {"WR_Pername", {"人员姓名", "Name"}, 70},

@@ -133,6 +133,16 @@ std::span<const StoredWord> GenderWords() {
     return words;
 }
 
+std::span<const StoredWord> WorkerTypeWords() {
+    static const StoredWord words[] = {{"建筑工人", "Construction worker"}, {"管理人员", "Manager"}};
+    return words;
+}
+
+std::span<const StoredWord> YesNoWords() {
+    static const StoredWord words[] = {{"是", "Yes"}, {"否", "No"}};
+    return words;
+}
+
 void WriteNationCodes(const QString& folder) {
     QString f = folder;
     if (!f.endsWith('/') && !f.endsWith('\\')) f += '/';

@@ -44,6 +44,10 @@ std::span<const StoredWord> NationWords();
 const QStringList& NationNames();
 // The two gender words, "男" first.
 std::span<const StoredWord> GenderWords();
+// A worker's type words, "建筑工人" first, and the yes/no words ("是" first)
+// of the team-leader flag.
+std::span<const StoredWord> WorkerTypeWords();
+std::span<const StoredWord> YesNoWords();
 bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value);
 // A TCP port of the program's settings file: a value outside 1..65535 (or no
 // number) is refused with a line in the day's "InitSoft.txt" and `def` is used.

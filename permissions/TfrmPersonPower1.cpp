@@ -2,8 +2,12 @@
 #include "permissions/TfrmPersonPower1.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
+#include "base/helpers.h"
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -81,8 +85,8 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     for (auto* b : {RzBmpBtnSave1, RzBmpBtnSave2, RzBmpButton4}) db->addWidget(b);
     for (QWidget* w : std::initializer_list<QWidget*>{Label5, RzCheckTree1, GroupBox19, Label1, Label3}) dv->addWidget(w);
     dv->addLayout(db);
+    RZP_2->setAutoFillBackground(true);
     RZP_2->hide();
-    h->addWidget(RZP_2, 2);
 
     connect(RzBmpButton1, &QPushButton::clicked, this, &TfrmPersonPower1::RzBmpButton1Click);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
@@ -197,6 +201,15 @@ void TfrmPersonPower1::runQuery(const perm::Condition& cond, bool message) {
     if (total == 0 && message) say("未查询到相关人员信息");
 }
 
+// A listed worker's type and team-leader flag in the operator's language, as
+// the worker page shows them; the stored word stays as it is.
+QString TfrmPersonPower1::shownText(int column, const QString& stored) const {
+    if (scene() != 1) return stored;
+    if (column == 3) return texts::StoredWordInLanguage(app::WorkerTypeWords(), stored);
+    if (column == 5) return texts::StoredWordInLanguage(app::YesNoWords(), stored);
+    return stored;
+}
+
 void TfrmPersonPower1::showPage(int page) {
     std::vector<perm::PersonLine> lines;
     if (!perm::fetchPage(conn_, scene(), filter_, page, pageSize(), &lines)) return;
@@ -209,7 +222,7 @@ void TfrmPersonPower1::showPage(int page) {
         check->setCheckState(l.marked ? Qt::Checked : Qt::Unchecked);
         check->setData(l.key, perm::ui::kNodeRole);
         row << check << new QStandardItem(QString::number(n++));
-        for (const QString& c : l.cols) row << new QStandardItem(c);
+        for (int i = 0; i < int(std::size(l.cols)); ++i) row << new QStandardItem(shownText(i, l.cols[i]));
         model->appendRow(row);
     }
     CheckBox_Full->setChecked(CheckBox_ALL->isChecked());
@@ -253,7 +266,22 @@ void TfrmPersonPower1::markChanged(QStandardItem* it) {
     perm::markRow(conn_, scene(), it->data(perm::ui::kNodeRole).toInt(), it->checkState() == Qt::Checked);
 }
 
+// The device step lies over the right part of the person grid, locked
+// meanwhile: the search boxes and the tree keep their room.
+void TfrmPersonPower1::placeDeviceStep() {
+    const QRect grid(DBGridEh2->mapTo(this, QPoint(0, 0)), DBGridEh2->size());
+    const int w = std::min(grid.width(), std::max(RZP_2->minimumSizeHint().width(), width() / 4));
+    RZP_2->setGeometry(grid.right() + 1 - w, grid.top(), w, grid.height());
+}
+
+void TfrmPersonPower1::resizeEvent(QResizeEvent* e) {
+    app::ModulePage::resizeEvent(e);
+    if (!RZP_2->isHidden()) placeDeviceStep();
+}
+
 void TfrmPersonPower1::openDeviceStep(bool grant) {
+    placeDeviceStep();
+    RZP_2->raise();
     RZP_2->show();
     Label5->setText(texts::PageCaption(grant ? "请选择分配权限的设备" : "请选择要取消权限的设备"));
     RzPanel1->setEnabled(false);

@@ -59,6 +59,9 @@ public:
     QGroupBox* GroupBox19;
     QProgressBar* RzProgressStatus1;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 signals:
     void grantFinished(bool ok);
     // Run start / end: the main window locks its page area meanwhile.
@@ -68,6 +71,8 @@ private:
     void runQuery(const perm::Condition& cond, bool message);
     void showPage(int page);
     void openDeviceStep(bool grant);
+    void placeDeviceStep();
+    QString shownText(int column, const QString& stored) const;
     int scene() const;
     db::Connection& conn_;
     perm::Tree org_;

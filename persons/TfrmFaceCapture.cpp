@@ -259,6 +259,7 @@ TfrmFaceCapture::FilePhoto TfrmFaceCapture::photoFromFile(const QString& file) {
     out.size = p.fileSize;
     if (app::FaceDetectionAvailable && !app::basicSettings().checkFaceOff) {
         const persons::FaceCheck r = persons::checkFace(app::FaceDetectionHandle, out.image);
+        out.checked = true;
         if (r.status == persons::FaceCheck::NotOneFace) {
             out.refusal = tr2("请重新拍照,照片中只能有一个人脸", "Please take the photo again: it may hold only one face");
         } else if (r.status != persons::FaceCheck::OneFace) {

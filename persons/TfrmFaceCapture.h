@@ -99,6 +99,7 @@ public:
         persons::PhotoKind kind = persons::PhotoKind::None;
         qint64 size = 0;  // of the file loaded ("png1234.jpg" for a PNG)
         QString refusal;
+        bool checked = false;  // the one-face check ran
     };
     static FilePhoto photoFromFile(const QString& file);
 

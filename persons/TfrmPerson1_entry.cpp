@@ -23,6 +23,7 @@
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/searchbox.h"
 #include "persons/TfrmPerson1.h"
+#include "persons/photo_check.h"
 
 #include <algorithm>
 #include "persons/person_model.h"
@@ -283,15 +284,11 @@ void TfrmPerson1::loadPhoto(const QString& file) {
     photoChanged_ = true;
     PhotoKind = l.kind;
     Edit_FileName->setText(QString::number(l.fileSize));
-    if (app::basicSettings().checkFaceOff) return;  // the operator switched the check off
-    if (!app::FaceDetectionAvailable || !app::FaceDetectionHandle) {
-        // No detection models: say so and let the operator decide.
-        Label_FaceCheck->setText(ui("照片未经人脸检测", "Photo not checked for a face"));
-        if (!ask(ui("人脸检测模块不可用（未找到检测模型），照片未经人脸检测。\r是否继续使用该照片？",
-                    "Face detection is not available (no detection models): the photo was not checked.\r"
-                    "Use this photo anyway?")))
-            clearPhoto();
-        return;
+    switch (persons::beginPhotoCheck(Label_FaceCheck)) {
+    case persons::PhotoCheckStep::Take:
+    case persons::PhotoCheckStep::Keep: return;
+    case persons::PhotoCheckStep::Drop: clearPhoto(); return;
+    case persons::PhotoCheckStep::Run: break;
     }
     // The detection takes a while on a large photo: off the UI thread. Saving
     // waits until it has answered.

@@ -115,10 +115,12 @@ void TfrmPerson1::buildPart2Ui() {
     // Import panel.
     GroupBox5 = new QGroupBox(QString::fromUtf8("人员导入"), this);
     GroupBox5->setObjectName("GroupBox5");
-    // The title stands in the frame's top margin, above the first row.
-    GroupBox5->setStyleSheet("QGroupBox#GroupBox5 { background: white; border: 1px solid #c0c0c0; margin-top: 1.2em; "
-                             "padding-top: 0.6em; }"
-                             "QGroupBox#GroupBox5::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }");
+    // The title stands inside the white frame, above the first row: the panel
+    // lies over the person grid, so nothing of the panel may be see-through.
+    GroupBox5->setStyleSheet("QGroupBox#GroupBox5 { background: white; border: 1px solid #c0c0c0; margin-top: 0; "
+                             "padding-top: 1.8em; }"
+                             "QGroupBox#GroupBox5::title { subcontrol-origin: padding; subcontrol-position: top left; "
+                             "left: 8px; top: 4px; padding: 0 4px; }");
     auto* iv = new QVBoxLayout(GroupBox5);
     auto* files = new QFormLayout;
     RzButtonEdit2 = new QLineEdit(GroupBox5);

@@ -63,7 +63,7 @@ std::vector<grid::Column> workerColumns() {
             {"WI_InDate", {"入场时间", "Entry date"}, 100},
             {"WI_Education", {"文化程度", "Education"}, 90},
             {"WI_Political", {"政治面貌", "Political status"}, 100},
-            {"WI_Ethnic", {"民族", "Nationality"}, 80},
+            {"WI_Ethnic", {"民族", "Ethnic group"}, 80},
             {"WI_Birthday", {"生日", "Birthday"}, 100},
             {"WI_Address", {"住址", "Address"}, 160},
             {"WI_IssuingAuthority", {"发证机关", "Issued by"}, 130},
@@ -369,7 +369,7 @@ void TfrmWorker1::buildEditor() {
     form->addRow(tr2("当前工种", "Work type") + " *", RzCBox_WorkType);
     form->addRow(tr2("是否班组长", "Team leader"), RzCBox_IsTeam);
     form->addRow(tr2("身份证号", "ID number"), idRow);
-    form->addRow(tr2("民族", "Nationality"), Edit_Ethnic);
+    form->addRow(tr2("民族", "Ethnic group"), Edit_Ethnic);
     form->addRow(tr2("生日", "Birthday"), DTPicker_Birthday);
     form->addRow(tr2("住址", "Address"), Edit_Address);
     form->addRow(tr2("发证机关", "Issued by"), Edit_IssuingAuthority);
@@ -396,6 +396,11 @@ void TfrmWorker1::buildEditor() {
     auto* faceBox = new QVBoxLayout;
     faceBox->addWidget(new QLabel(tr2("人脸照片", "Face photo") + " *"));
     faceBox->addWidget(Image1);
+    Label_FaceCheck = new QLabel;
+    Label_FaceCheck->setObjectName("Label_FaceCheck");
+    Label_FaceCheck->setWordWrap(true);
+    Label_FaceCheck->setFixedWidth(Image1->width());
+    faceBox->addWidget(Label_FaceCheck);
     auto* idBox = new QVBoxLayout;
     idBox->addWidget(new QLabel(tr2("身份证头像", "ID card photo")));
     idBox->addWidget(Image1_1);

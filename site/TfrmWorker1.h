@@ -181,6 +181,7 @@ public:
     QLineEdit* Edit_UrgentPer = nullptr;
     QLineEdit* Edit_UrgentPhone = nullptr;
     QLabel* Image1 = nullptr;    // face photo
+    QLabel* Label_FaceCheck = nullptr;  // what the face check found
     QLabel* Image1_1 = nullptr;  // ID-card photo
     QPushButton* RzBmpButton5 = nullptr;
     QPushButton* RzBmpButton6 = nullptr;

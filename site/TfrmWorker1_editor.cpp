@@ -20,6 +20,7 @@
 #include "foundation/texts/texts.h"
 #include "persons/TfrmFaceCapture.h"
 #include "persons/idcard.h"
+#include "persons/photo_check.h"
 #include "site/TfrmWorker1.h"
 
 namespace {
@@ -121,6 +122,7 @@ void TfrmWorker1::connectCapture() {
 
 void TfrmWorker1::setPhoto(const QImage& img) {
     photo_ = img;
+    Label_FaceCheck->clear();  // said again by whoever checks the new photo
     if (img.isNull())
         Image1->clear();
     else
@@ -431,10 +433,18 @@ void TfrmWorker1::RzBmpButton6Click() {
     if (!p.refusal.isEmpty()) {
         setPhoto(QImage());
         PhotoKind = persons::PhotoKind::None;
+        if (p.checked) persons::showPhotoCheck(Label_FaceCheck, false);
         app::ShowMessageBoxEx(p.refusal, texts::CurrentLanguage);
         return;
     }
     setPhoto(p.image);
+    if (p.checked) {
+        persons::showPhotoCheck(Label_FaceCheck, true);
+    } else if (persons::beginPhotoCheck(Label_FaceCheck) == persons::PhotoCheckStep::Drop) {
+        setPhoto(QImage());
+        PhotoKind = persons::PhotoKind::None;
+        return;
+    }
     PhotoKind = p.kind;
     PhotoSourceSize = p.size;
 }

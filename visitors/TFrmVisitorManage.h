@@ -186,6 +186,7 @@ public:
     QLineEdit* mmoRemrk = nullptr;
     QLabel* imgIDC = nullptr;
     QLabel* imgSnap = nullptr;
+    QLabel* lblFaceCheck = nullptr;  // what the face check found
     QPushButton* RzBmpButton5 = nullptr;  // camera
     QPushButton* RzBmpButton6 = nullptr;  // file
     QPushButton* RzBitBtn2 = nullptr;     // terminal

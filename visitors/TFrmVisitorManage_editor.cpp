@@ -30,6 +30,7 @@
 #include "foundation/ui/msgbox.h"
 #include "persons/TfrmFaceCapture.h"
 #include "persons/idcard.h"
+#include "persons/photo_check.h"
 #include "persons/photo.h"
 #include "visitors/TFrmVisitorManage.h"
 #include "visitors/visitor_settings.h"
@@ -246,6 +247,12 @@ void TFrmVisitorManage::buildEditor() {
     RzBmpButton6 = photoButton("RzBmpButton6", "本地上传", "From file");
     RzBitBtn2 = photoButton("RzBitBtn2", "设备采集", "From terminal");
     RzBmpButton5->setStyleSheet(kAccent);
+    // What the face check found, below the photo's buttons (they keep their place).
+    lblFaceCheck = new QLabel;
+    lblFaceCheck->setObjectName("lblFaceCheck");
+    lblFaceCheck->setWordWrap(true);
+    lblFaceCheck->setFixedWidth(imgSnap->width());
+    photos->addWidget(lblFaceCheck);
     photos->addStretch();
     g->addLayout(photos, 1, 2, row - 1, 1);
     g->setColumnStretch(1, 1);
@@ -570,6 +577,7 @@ bool TFrmVisitorManage::LoadCheckedVisitor(const QString& word) {
 
 void TFrmVisitorManage::setFacePicture(const QImage& image) {
     faceImage_ = image;
+    lblFaceCheck->clear();  // said again by whoever checks the new photo
     if (image.isNull()) {
         imgSnap->clear();
         return;
@@ -618,23 +626,32 @@ void TFrmVisitorManage::loadFacePhotoFile(const QString& file) {
     FacePhotoPath = p.loadedFile;
     Edit_FileName->setText(QString::number(p.fileSize));
     QImage image = p.image;
-    if (app::FaceDetectionAvailable && !app::basicSettings().checkFaceOff) {
-        const persons::FaceCheck r = persons::checkFace(app::FaceDetectionHandle, image);
-        if (r.status == persons::FaceCheck::Failed) {
-            setFacePicture({});
-            say("照片中未检测到符合规范的人脸，请重新选择照片", "No usable face was found in the photo; please choose another");
-            return;
-        }
-        if (r.status == persons::FaceCheck::NotOneFace) {
-            setFacePicture({});
-            say("请重新拍照,照片中只能有一个人脸", "Please take the photo again; it may hold one face only");
-            return;
-        }
-        if (r.status == persons::FaceCheck::OneFace)
-            TDemoFun_Unit::ShowFacePicture(p.loadedFile, &image, r.box.left(), r.box.top(), r.box.right(),
-                                           r.box.bottom());
-    }
     setFacePicture(image);
+    switch (persons::beginPhotoCheck(lblFaceCheck)) {
+    case persons::PhotoCheckStep::Take:
+    case persons::PhotoCheckStep::Keep: return;
+    case persons::PhotoCheckStep::Drop: setFacePicture({}); return;
+    case persons::PhotoCheckStep::Run: break;
+    }
+    const persons::FaceCheck r = persons::checkFace(app::FaceDetectionHandle, image);
+    if (r.status == persons::FaceCheck::Failed) {
+        setFacePicture({});
+        persons::showPhotoCheck(lblFaceCheck, false);
+        say("照片中未检测到符合规范的人脸，请重新选择照片", "No usable face was found in the photo; please choose another");
+        return;
+    }
+    if (r.status == persons::FaceCheck::NotOneFace) {
+        setFacePicture({});
+        persons::showPhotoCheck(lblFaceCheck, false);
+        say("请重新拍照,照片中只能有一个人脸", "Please take the photo again; it may hold one face only");
+        return;
+    }
+    if (r.status == persons::FaceCheck::OneFace) {
+        TDemoFun_Unit::ShowFacePicture(p.loadedFile, &image, r.box.left(), r.box.top(), r.box.right(),
+                                       r.box.bottom());
+        setFacePicture(image);
+        persons::showPhotoCheck(lblFaceCheck, true);
+    }
 }
 
 void TFrmVisitorManage::RzBmpButton6Click() {

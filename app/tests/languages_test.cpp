@@ -52,6 +52,8 @@
 #include "site/TfrmProjectInfo.h"
 #include "site/TfrmWorker1.h"
 #include "site/list_page.h"
+#include "foundation/grid/PagedGrid.h"
+#include "permissions/TfrmPersonPower1.h"
 #include "visitors/TFrmVisitorManage.h"
 #include "persons/TfrmFaceCapture.h"
 #include "app/tests/shell3_fixture.h"
@@ -213,7 +215,11 @@ std::vector<Finding> clipped(QWidget* root) {
 // What does not fit a 1280 px main window: a button pushed past the
 // window's right edge (a toolbar wider than its room), and, outside
 // Simplified Chinese whose columns keep their design widths, a shown grid or
-// tree column narrower than its title.
+// tree column narrower than its title. In every language: a title written to
+// wrap at a run of blanks but shown on one line wider than its column, a
+// two-level title ("upper|lower", or two lines) whose level does not fit its
+// room or whose header holds one line, and a mark column (its cells check
+// boxes) titled with a number.
 std::vector<Finding> outOfRoom(QWidget* window, int language) {
     std::vector<Finding> out;
     // A window grows for a page that needs more room and stays so: back to
@@ -234,11 +240,55 @@ std::vector<Finding> outOfRoom(QWidget* window, int language) {
                                                      !qobject_cast<QComboBox*>(w->parentWidget()) && edit->width() < 60)
             out.push_back({nameOf(w), QString("a text box squeezed to %1 px").arg(edit->width())});
         auto* header = qobject_cast<QHeaderView*>(w);
-        if (!header || header->orientation() != Qt::Horizontal || !header->model() || language == 0) continue;
+        if (!header || header->orientation() != Qt::Horizontal || !header->model()) continue;
         const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QAbstractItemModel* m = header->model();
+        auto titleOf = [m](int c) { return m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c) || header->sectionSize(c) == 0) continue;  // kept out of sight
-            const QString title = header->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const QString title = titleOf(c);
+            const QString where = nameOf(header->parentWidget());
+            const bool markColumn = dynamic_cast<const grid::GridModel*>(m) ? c == 0
+                                    : m->rowCount() > 0 && m->data(m->index(0, c), Qt::CheckStateRole).isValid();
+            static const QRegularExpression number("^\\s*\\d+\\s*$");
+            if (markColumn && number.match(title).hasMatch())
+                out.push_back({where, QString("the mark column titled \"%1\"").arg(title)});
+            // Two levels: each must fit its room, and the header hold two lines.
+            static const QRegularExpression blanks("\\S {2,}\\S");
+            const int bar = title.indexOf('|');
+            if (blanks.match(title).hasMatch()) {
+                // Written to stand on two lines, shown on one.
+                const int need = header->fontMetrics().horizontalAdvance(title) + margins;
+                if (need > header->sectionSize(c))
+                    out.push_back({where, title + QString(" (%1 px in %2)").arg(need).arg(header->sectionSize(c))});
+                continue;
+            }
+            if (bar >= 0 || title.contains('\n')) {
+                QStringList levels;
+                std::vector<int> rooms;
+                if (bar >= 0) {
+                    int first = c, last = c;
+                    const QString upper = title.left(bar);
+                    while (first > 0 && titleOf(first - 1).startsWith(upper + "|")) --first;
+                    while (last + 1 < header->count() && titleOf(last + 1).startsWith(upper + "|")) ++last;
+                    levels = {upper, title.mid(bar + 1)};
+                    rooms = {header->sectionViewportPosition(last) + header->sectionSize(last) -
+                                 header->sectionViewportPosition(first),
+                             header->sectionSize(c)};
+                } else {
+                    levels = title.split('\n');
+                    rooms.assign(size_t(levels.size()), header->sectionSize(c));
+                }
+                for (int i = 0; i < levels.size(); ++i) {
+                    const int need = header->fontMetrics().horizontalAdvance(levels[i]) + margins;
+                    if (need > rooms[size_t(i)])
+                        out.push_back({where, title + QString(": \"%1\" (%2 px in %3)").arg(levels[i]).arg(need).arg(rooms[size_t(i)])});
+                }
+                if (header->height() < levels.size() * header->fontMetrics().height())
+                    out.push_back({where, title + QString(" on %1 lines in a header %2 px high").arg(levels.size()).arg(header->height())});
+                continue;
+            }
+            if (language == 0) continue;
             int widest = 0;
             for (const QString& line : title.split('\n'))
                 widest = std::max(widest, header->fontMetrics().horizontalAdvance(line));
@@ -255,7 +305,9 @@ std::vector<Finding> outOfRoom(QWidget* window, int language) {
 // wrapped label standing on more than four lines, a button lower than its
 // text, a control cut by the edge of a panel it stands in (a scroll area's
 // fold included: nothing is to be scrolled to at the first look), and two
-// captions over each other.
+// captions over each other, a tree node's name cut by its column, and the
+// title of a panel standing over other controls drawn outside its frame
+// (over what lies behind the panel).
 std::vector<Finding> squeezed(QWidget* root) {
     std::vector<Finding> out;
     auto inItemView = [root](QWidget* w) {
@@ -296,6 +348,24 @@ std::vector<Finding> squeezed(QWidget* root) {
                 std::max(1, fm.lineSpacing());
             if (lines > 4) out.push_back({nameOf(w), l->text() + QString(" wrapped to %1 lines").arg(lines)});
         }
+        // Tree nodes: the name whole in its column (a long stored name may be cut).
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            const int check = tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree) +
+                              tree->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, tree);
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                QTreeWidgetItem* item = *it;
+                const QString t = item->text(0);
+                bool shown = !item->isHidden();
+                for (QTreeWidgetItem* up = item->parent(); up && shown; up = up->parent()) shown = up->isExpanded();
+                if (!shown || t.isEmpty() || holdsStoredName(t)) continue;
+                const QRect cell = tree->visualItemRect(item);
+                const int room = cell.width() - (item->data(0, Qt::CheckStateRole).isValid() ? check : 0) -
+                                 (item->icon(0).isNull() ? 0 : tree->iconSize().width() + 4) - 6;
+                const int need = tree->fontMetrics().horizontalAdvance(t);
+                if (need > room)
+                    out.push_back({nameOf(w), "\"" + t + QString("\" cut (%1 px in %2)").arg(need).arg(room)});
+            }
+        }
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty() && b->height() < fm.height() + 2)
             out.push_back({nameOf(w), b->text() + QString(" in a button %1 px high").arg(b->height())});
         if (!control(w)) continue;
@@ -322,6 +392,17 @@ std::vector<Finding> squeezed(QWidget* root) {
             opt.text = group->title();
             opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
             const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+            // A panel over other controls: a title above its frame stands over them.
+            const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, group);
+            if (group->parentWidget() && title.top() < frame.top() && !group->autoFillBackground()) {
+                const QRect band = title.translated(group->pos());
+                for (QObject* o : group->parentWidget()->children())
+                    if (auto* c = qobject_cast<QWidget*>(o); c && c != group && !c->isWindow() && c->isVisible()) {
+                        const QRect both = c->geometry().intersected(band);
+                        if (both.width() > 2 && both.height() > 2)
+                            out.push_back({nameOf(group), group->title() + " drawn over " + nameOf(c)});
+                    }
+            }
             for (QObject* o : group->children())
                 if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisibleTo(root) && control(c)) {
                     const QRect both = c->geometry().intersected(title);
@@ -467,6 +548,12 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
          longName + "', '" + longName + "', 'F', '入口', '离线')");
     exec("INSERT INTO FC_OrganizationalStructure (OS_Area, OS_AreaType, OS_Address1, OS_Address2, OS_Lev, OS_UpperID, "
          "OS_Mark, OS_Check) VALUES ('', '', '研发部', '', 1, 0, 1, -1)");
+    // A person and a worker for the lists (the batch grant marks them).
+    exec("INSERT INTO FC_person (Per_PersonId, Per_PersonCode, Per_Name, Per_Address1, Per_IdNum, Per_ID, Per_PowerMode) "
+         "VALUES ('100000', '100000', '张三', '研发部', '1001', '110000000000000001', '')");
+    exec("INSERT INTO FC_WorkerInfo (WI_Name, WI_IDNum, WI_PName, WI_TName, WI_Type, WI_WorkType, WI_IsTeam) "
+         "VALUES ('李四', '110000000000000002', '研发部', '研发部', '建筑工人', '电工', '否')");
+    storedParts() << QString::fromUtf8("张三") << QString::fromUtf8("李四");
     // Panels and dialogs a page opens by a button, checked like the page.
     auto checkOpened = [&](QWidget& w, QWidget* panel, const QString& name) {
         SCOPED_TRACE(name.toStdString());
@@ -667,6 +754,17 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                 EXPECT_TRUE(none(clipped(menu->openPage())));
                 EXPECT_TRUE(none(squeezed(menu->openPage())));
                 keep(&w, menu->openPage()->className() + "-" + QString::number(p.scene) + "-" + tag);
+                // The batch grant's terminal step beside the listed persons.
+                if (auto* grant = qobject_cast<TfrmPersonPower1*>(menu->openPage())) {
+                    grant->RzBmpButton1Click();
+                    grant->RzBmpBtn_AllCheckClick();
+                    boxes.clear();
+                    grant->RzBmpButton2Click();
+                    ASSERT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+                    checkOpened(w, grant->RZP_2, QString("TfrmPersonPower1-grant-%1").arg(p.scene));
+                    EXPECT_TRUE(none(squeezed(grant)));
+                    grant->RzBmpButton4Click();
+                }
             }
         }
     }

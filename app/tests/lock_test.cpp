@@ -153,8 +153,7 @@ TEST_F(MainWindowLock, LanguageSaveRefreshesOpenPagesAndClosesAllButHomeAndMaint
     set->FormShow();
     set->Timer_ShowInitTimer();
     set->RzComboBox1->setCurrentIndex(2);
-    set->RzComboBox1Change();
-    EXPECT_EQ(set->RzBmpBtnSave3->text(), "Save");  // previewed before saving
+    EXPECT_EQ(set->RzBmpBtnSave3->text(), "保存");  // the shown language until saved
     EXPECT_EQ(key("Basic", "Language"), "<none>");
     set->RzBmpBtnSave3Click();
     EXPECT_EQ(key("Basic", "Language"), "2");
@@ -164,6 +163,7 @@ TEST_F(MainWindowLock, LanguageSaveRefreshesOpenPagesAndClosesAllButHomeAndMaint
     EXPECT_FALSE(w.isOpen(PageKind::Person));
     EXPECT_TRUE(w.isOpen(PageKind::Sysmanger));
     EXPECT_EQ(sys->findChild<QPushButton*>("RzGroup1")->text(), "Basic configuration");
+    EXPECT_EQ(sys->findChild<QPushButton*>("RzGroup5")->text().trimmed(), "Visitor settings");
     EXPECT_EQ(w.RzBmpButton24->toolTip(), "Locked");
     // A page opened again comes back once.
     w.RzP_1Click();

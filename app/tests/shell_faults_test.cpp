@@ -174,7 +174,6 @@ TEST_F(ShellFaults, ALanguageSaveKeepsThePageCaptionsOfThePage) {
     auto* page = sys->systemSetPage();
     ASSERT_NE(page, nullptr);
     page->RzComboBox1->setCurrentIndex(2);
-    page->RzComboBox1Change();  // as the operator's choice does
     answer = 1;
     page->RzBmpBtnSave3Click();
     QCoreApplication::processEvents();

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -208,6 +211,50 @@ TEST_F(SysManager, StartWithTheSystemWritesTheAutostartEntryAtTheClick) {
     s.RzRadioButton2->click();
     EXPECT_FALSE(std::filesystem::exists(entry));
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// The scene and language panel stays in the shown language until the choice
+// is saved: a choice by the keys changes no caption and moves no button.
+TEST_F(SysManager, TheLanguagePanelKeepsItsLanguageAndItsButtonsUntilSaved) {
+    ASSERT_TRUE(texts::installQtTranslations(0));
+    TfrmSystemSet1 s;
+    s.resize(900, 600);
+    s.FormShow();
+    s.Timer_ShowInitTimer();
+    s.ShowRzGroup3();
+    s.show();
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    const QStringList shown = {s.Label1->text(), s.Label2->text(), s.RzLabel13->text(), s.RzLabel17->text(),
+                               s.RzBmpBtnSave3->text(), s.RzComboBox2->currentText()};
+    const QRect save = QRect(s.RzBmpBtnSave3->mapTo(&s, QPoint(0, 0)), s.RzBmpBtnSave3->size());
+    const int scene = s.RzComboBox2->currentIndex();
+    ASSERT_EQ(shown.at(4), "保存");
+    s.RzComboBox1->setFocus();
+    QTest::keyClick(s.RzComboBox1, Qt::Key_End);  // English, the last item
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.RzComboBox1->currentIndex(), 2);
+    EXPECT_EQ((QStringList{s.Label1->text(), s.Label2->text(), s.RzLabel13->text(), s.RzLabel17->text(),
+                           s.RzBmpBtnSave3->text(), s.RzComboBox2->currentText()}),
+              shown);
+    EXPECT_EQ(QRect(s.RzBmpBtnSave3->mapTo(&s, QPoint(0, 0)), s.RzBmpBtnSave3->size()), save);
+    EXPECT_EQ(key("Basic", "Language"), "<none>");
+    // A click where Save was shown saves; the panel then speaks English.
+    boxes.clear();
+    answer = 1;
+    QTest::mouseClick(s.childAt(save.center()), Qt::LeftButton);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(key("Basic", "Language"), "2");
+    EXPECT_EQ(key("Basic", "Scene"), QString::number(scene));
+    EXPECT_EQ(s.RzBmpBtnSave3->text(), "Save");
+    EXPECT_EQ(s.Label1->text(), "Scene：");
+    EXPECT_EQ(s.RzComboBox2->currentIndex(), scene);
+    EXPECT_EQ(s.RzComboBox2->count(), 5);
+    EXPECT_TRUE(QStringList({"Community", "Construction site", "Office building", "School", "Government agency"})
+                    .contains(s.RzComboBox2->currentText()));
+    // Qt's own dialogs follow at once.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    QLocale::setDefault(QLocale::system());
 }
 
 }  // namespace

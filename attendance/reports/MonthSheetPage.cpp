@@ -50,7 +50,7 @@ const std::vector<Column>& dayColumns(SheetKind kind) {
 }
 
 std::vector<Column> sheetColumns(SheetKind kind) {
-    std::vector<Column> c = {{"", {"1", "1"}, 40},
+    std::vector<Column> c = {{"", {"", ""}, 40},
                              {"", {"序号", "No."}, 40},
                              {"MT_PerName", {"姓名", "Name"}, 80},
                              {"MT_PerCode", {"人员编号", "Person code"}, 100},

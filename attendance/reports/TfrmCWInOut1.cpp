@@ -15,7 +15,7 @@ using namespace reports;
 
 namespace {
 std::vector<Column> inOutColumns() {
-    return {{"", {"1", "1"}, 40},
+    return {{"", {"", ""}, 40},
             {"", {"序号", "No."}, 40},
             {"SS_PerName", {"姓名", "Name"}, 80},
             {"SS_PerCode", {"人员编号", "Person code"}, 100},

@@ -15,7 +15,7 @@ using namespace reports;
 
 namespace {
 std::vector<Column> totalsColumns() {
-    return {{"", {"1", "1"}, 40},
+    return {{"", {"", ""}, 40},
             {"", {"序号", "No."}, 40},
             {"WRT_PerCodeID", {"人员编号", "Person code"}, 80},
             {"WRT_Pername", {"人员姓名", "Name"}, 70},

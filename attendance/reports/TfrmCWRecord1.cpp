@@ -14,7 +14,7 @@ using namespace reports;
 
 namespace {
 std::vector<Column> detailColumns() {
-    std::vector<Column> c = {{"", {"1", "1"}, 40},
+    std::vector<Column> c = {{"", {"", ""}, 40},
                              {"", {"序号", "No."}, 40},
                              {"WR_PerCodeID", {"人员编号", "Person code"}, 80},
                              {"WR_Pername", {"人员姓名", "Name"}, 70},

@@ -14,13 +14,13 @@ namespace reports {
 namespace {
 std::vector<Column> columnsOf(bool daily) {
     if (!daily)
-        return {{"", {"1", "1"}, 40},
+        return {{"", {"", ""}, 40},
                 {"", {"序号", "No."}, 50},
                 {"DWR_Stime", {"出勤日期", "Date"}, 180},
                 {"DWR_Name", {"部门", "Department"}, 180},
                 {"DWR_PerNum", {"应出勤人数", "Expected head count"}, 200},
                 {"DWR_PerNum1", {"实出勤人数", "Actual head count"}, 200}};
-    return {{"", {"1", "1"}, 40},
+    return {{"", {"", ""}, 40},
             {"", {"序号", "No."}, 40},
             {"DWR_Stime", {"出勤日期", "Date"}, 100},
             {"DWR_Name", {"部门", "Department"}, 100},

@@ -12,7 +12,7 @@ using namespace reports;
 
 namespace {
 std::vector<Column> monthColumns() {
-    std::vector<Column> c = {{"", {"1", "1"}, 40},
+    std::vector<Column> c = {{"", {"", ""}, 40},
                              {"", {"序号", "No."}, 40},
                              {"MT_Address", {"部门", "Department"}, 100},
                              {"MT_Month", {"月份", "Month"}, 60}};

@@ -49,7 +49,7 @@ struct Fixed {
     const char* en;
 };
 const Fixed kFixed[] = {{"所有", "All "},          {"未分组", "Ungrouped"},     {"所有企业", "All enterprises"},
-                        {"尚未创建项目信息", "No project created yet"}, {"楼栋", "buildings"}, {"班组", "teams"},
+                        {"尚未创建项目信息", "No project yet"}, {"楼栋", "buildings"}, {"班组", "teams"},
                         {"企业", "enterprises"},   {"班级/部门", "classes/departments"}, {"科室", "sections"},
                         {"楼栋单元", "Building/unit"}, {"班组名称", "Team"}, {"企业名称", "Enterprise"},
                         {"科室名称", "Section"}, {"身份", "Identity"}, {"工种", "Trade"}, {"人员类型", "Person type"},

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -87,7 +88,12 @@ QString GridModel::title(int column) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount()) return {};
-    return title(section);
+    // A title written with a run of blanks (" 假日加班    天数") stands on two
+    // lines, broken there.
+    static const QRegularExpression blanks(" {2,}");
+    const QString t = title(section);
+    const QString trimmed = t.trimmed();
+    return trimmed.contains(blanks) ? QString(trimmed).replace(blanks, "\n") : t;
 }
 
 void GridModel::reload(db::Query& q, const QString& markColumn, const QString& keyColumn,

@@ -2,7 +2,12 @@
 // the text sets and the scene lookups.
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -167,6 +172,7 @@ TEST(TextTables, ExactTextsOfTheTables) {
         {"personType9", 0, [] { texts::PersonTypeName(9); return texts::PersonTypeText; }, "业主"},
         {"personType9En", 2, [] { texts::PersonTypeName(9); return texts::PersonTypeText; }, "Proprietor"},
         {"groupCaptionEn3", 2, [] { texts::GroupCaptionsEn(3); return texts::GroupCaption; }, "Class\\Departmen"},
+        {"ethnicEn", 2, [] { return texts::PageCaption(QString::fromUtf8("民族：")); }, "Ethnic group："},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -355,4 +361,27 @@ TEST(QtTranslations, FollowTheLanguage) {
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
     ASSERT_TRUE(texts::installQtTranslations(2));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+}
+
+// Qt's file dialogs: a folder's type and the column titles in the language,
+// the locale (file types, calendars) the language's.
+TEST(QtTranslations, FileDialogsFollowTheLanguage) {
+    struct Row {
+        int language;
+        const char* folder;
+        const char* modified;
+        QLocale::Language locale;
+    };
+    const QFileInfo dir(QDir::tempPath());
+    for (const Row& r : {Row{0, "文件夹", "修改日期", QLocale::Chinese}, Row{1, "資料夾", "修改日期", QLocale::Chinese},
+                         Row{2, "Folder", "Date Modified", QLocale::English}}) {
+        SCOPED_TRACE(r.language);
+        ASSERT_TRUE(texts::installQtTranslations(r.language));
+        EXPECT_EQ(QAbstractFileIconProvider().type(dir), QString::fromUtf8(r.folder));
+        QFileSystemModel files;
+        EXPECT_EQ(files.headerData(3, Qt::Horizontal).toString(), QString::fromUtf8(r.modified));
+        EXPECT_EQ(QLocale().language(), r.locale);
+    }
+    EXPECT_EQ(QLocale().territory(), QLocale::UnitedStates);
+    QLocale::setDefault(QLocale::system());
 }

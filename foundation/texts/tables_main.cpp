@@ -147,7 +147,7 @@ constexpr Row kGroups[] = {
     {"RzGroup2", "    数据库设置", "Database settings"},
     {"RzGroup3", "    角色定义", "Role definition"},
     {"RzGroup4", "    账户管理", "Account management"},
-    {"RzGroup5", "    访客设置", "Guest settings"},
+    {"RzGroup5", "    访客设置", "Visitor settings"},
     {"RzGroup6", "    场景语言", "Scene language"},
     {"RzGroup7", "    数据库备份", "Database backup"},
 };

@@ -128,7 +128,7 @@ constexpr TreeRow kCheckTreeRows[] = {
     {2, "访客管理", "Visitor management"},
     {2, "系统维护", "System maintenance"},
     {3, "基础配置", "Basic configuration"},
-    {3, "访客设置", "Guest settings"},
+    {3, "访客设置", "Visitor settings"},
     {3, "场景语言", "Scene language"},
     {3, "数据库设置", "Database settings"},
     {3, "数据库备份", "Database backup"},

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <mutex>
@@ -65,14 +66,51 @@ int readLanguageSetting() {
     return ini::readInt(app::settingsPath().toStdString(), "Basic", "Language", 0);
 }
 
+namespace {
+
+// Words of Qt's file dialogs that its Chinese translations leave in English.
+class FileDialogWords : public QTranslator {
+public:
+    explicit FileDialogWords(bool traditional) : traditional_(traditional) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        static const struct { const char* en; const char* zh; const char* tw; } kWords[] = {
+            {"Folder", "文件夹", "資料夾"}, {"File Folder", "文件夹", "資料夾"}, {"Drive", "驱动器", "磁碟機"},
+            {"File", "文件", "檔案"}};
+        for (const auto& w : kWords)
+            if (qstrcmp(source, w.en) == 0) return QString::fromUtf8(traditional_ ? w.tw : w.zh);
+        return {};
+    }
+
+private:
+    bool traditional_;
+};
+
+QLocale localeOf(int language) {
+    if (language == 2) return QLocale(QLocale::English, QLocale::UnitedStates);
+    if (language == 1) return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+}
+
+}  // namespace
+
+const char* systemDatesLocale(int language) {
+    // Traditional: Hong Kong's dates (Qt 6.4 writes Taiwan's with a stray "B").
+    return language == 2 ? "en_US.UTF-8" : language == 1 ? "zh_HK.UTF-8" : "zh_CN.UTF-8";
+}
+
 bool installQtTranslations(int language) {
     static QTranslator* installed = nullptr;
+    static QTranslator* words = nullptr;
     if (!QCoreApplication::instance()) return false;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
+    for (QTranslator** t : {&installed, &words}) {
+        if (!*t) continue;
+        QCoreApplication::removeTranslator(*t);
+        delete *t;
+        *t = nullptr;
     }
+    QLocale::setDefault(localeOf(language));
     if (language == 2) return true;
     auto* t = new QTranslator;
     const QString name = language == 1 ? "qtbase_zh_TW" : "qtbase_zh_CN";
@@ -82,6 +120,8 @@ bool installQtTranslations(int language) {
     }
     QCoreApplication::installTranslator(t);
     installed = t;
+    words = new FileDialogWords(language == 1);
+    QCoreApplication::installTranslator(words);
     return true;
 }
 

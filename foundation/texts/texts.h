@@ -30,9 +30,15 @@ int readLanguageSetting();
 // Reads the language into CurrentLanguage and returns it.
 int loadCurrentLanguage();
 // Qt's own texts (standard dialogs, edit menus) in the language: its
-// Simplified or Traditional Chinese translations, none for English.
-// False when they cannot be loaded (Qt's texts stay English).
+// Simplified or Traditional Chinese translations, none for English, with
+// the few words of Qt's file dialogs those lack, and the language's locale
+// as the default (file types, calendars). False when they cannot be loaded
+// (Qt's texts stay English).
 bool installQtTranslations(int language);
+// The locale name for the dates Qt writes in the system's way (the file
+// dialogs), which Qt reads from LC_TIME: "zh_CN.UTF-8", "zh_HK.UTF-8" or
+// "en_US.UTF-8".
+const char* systemDatesLocale(int language);
 
 // Traditional Chinese of a Simplified Chinese text; ASCII passes unchanged.
 // Keeps the input when the conversion fails.

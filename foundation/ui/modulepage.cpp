@@ -2,6 +2,7 @@
 #include "foundation/ui/modulepage.h"
 
 #include "foundation/texts/texts.h"
+#include "foundation/ui/wheel_rule.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@ ModulePage::ModulePage(const QString& className, const QString& caption, QWidget
     : QWidget(parent), className_(className) {
     setObjectName(className.mid(1));  // "TfrmPerson1" -> "frmPerson1"
     setWindowTitle(caption);
+    installWheelRule();  // every form: the wheel scrolls it, not the box under the mouse
 }
 
 void ModulePage::refresh(PageRefresh) {}

@@ -472,6 +472,35 @@ TEST_P(Pages, SpaceBarAndClickMarksAreStoredOnEveryMarkGrid) {
     }
 }
 
+// The batch grant lists a worker's stored type and team-leader words in the
+// operator's language, as the worker page does; the stored words stay.
+TEST_P(Pages, BatchGrantShowsTheWorkersStoredWordsInTheLanguage) {
+    const int id = tdb.addWorker("王工");
+    tdb.exec("UPDATE FC_WorkerInfo SET WI_Type = '建筑工人', WI_IsTeam = '是', WI_WorkType = '电工'");
+    texts::CurrentScene = 1;
+    const struct { int language; const char* type; const char* leader; } cases[] = {
+        {0, "建筑工人", "是"}, {1, "建築工人", "是"}, {2, "Construction worker", "Yes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        texts::CurrentLanguage = c.language;
+        TfrmPersonPower1 page(tdb.conn);
+        page.RzBmpButton1Click();
+        ASSERT_EQ(page.model->rowCount(), 1);
+        EXPECT_EQ(page.model->item(0, 2)->text(), "王工");
+        EXPECT_EQ(page.model->item(0, 5)->text(), QString::fromUtf8(c.type));
+        EXPECT_EQ(page.model->item(0, 6)->text(), "电工");  // a stored name
+        EXPECT_EQ(page.model->item(0, 7)->text(), QString::fromUtf8(c.leader));
+    }
+    texts::CurrentLanguage = 0;
+    texts::CurrentScene = 0;
+    db::Query q(tdb.conn);
+    q.setSql("SELECT WI_Type AS t, WI_IsTeam AS l FROM FC_WorkerInfo WHERE WI_AutoId = :id");
+    q.bind("id", id);
+    ASSERT_TRUE(q.open() && !q.eof());
+    EXPECT_EQ(q.fieldText("t"), "建筑工人");
+    EXPECT_EQ(q.fieldText("l"), "是");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Pages, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include "persons/person_model.h"
 #include "persons/power_rows.h"
 #include "persons_fixture.h"
+#include "testing/widgetkit.h"
 
 namespace {
 
@@ -711,6 +714,45 @@ TEST_P(PersonPage, ChoicesShowInTheLanguageAndStoreTheChineseWord) {
         EXPECT_EQ(pdb.count("FC_person", "Per_Gender = '女' AND Per_Address3 = '深圳'"), 1);
     }
     texts::CurrentLanguage = 0;
+}
+
+TEST_P(PersonPage, TheWheelOverTheFormScrollsItAndLeavesTheChoices) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    page->resize(1280, 480);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->RzBitBtn1Click();
+    fillEntry("周九");
+    QCoreApplication::processEvents();
+    QScrollBar* bar = page->entryScroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);  // the form is longer than its box
+    ASSERT_EQ(page->RzComboBox1->currentIndex(), 2);
+    for (QWidget* box : std::initializer_list<QWidget*>{page->RzCBox_Gender, page->RzComboBox1}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        bar->setValue(0);
+        page->entryScroll->ensureWidgetVisible(box);
+        const int before = bar->value();
+        testkit::turnWheelOver(box, -1);
+        EXPECT_GT(bar->value(), before);
+    }
+    EXPECT_EQ(page->RzComboBox1->currentIndex(), 2);
+    page->RzBBtn_SaveClick();
+    EXPECT_EQ(shown.last(), "操作成功。");
+    EXPECT_EQ(pdb.count("FC_person", "Per_Name = '周九' AND Per_InOutModeInt = '3'"), 1);
+    // A box with the focus takes the wheel.
+    page->RzBitBtn1Click();
+    page->RzComboBox1->setCurrentIndex(2);
+    page->entryScroll->ensureWidgetVisible(page->RzComboBox1);
+    const int at = bar->value();
+    page->RzComboBox1->setFocus();
+    ASSERT_TRUE(page->RzComboBox1->hasFocus());
+    testkit::turnWheelOver(page->RzComboBox1, -1);
+    EXPECT_EQ(page->RzComboBox1->currentIndex(), 3);
+    EXPECT_EQ(bar->value(), at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PersonPage, testing::Values(db::Engine::Embedded, db::Engine::MySql),

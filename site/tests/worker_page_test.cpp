@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,10 +30,12 @@
 #include "facedet/vexafacedet.h"
 #include "facemodel.h"
 #include "foundation/data/basic_settings.h"
+#include "foundation/texts/texts.h"
 #include "persons/TfrmFaceCapture.h"
 #include "persons/person_csv.h"
 #include "site/TfrmWorker1.h"
 #include "site/tests/site_fixture.h"
+#include "testing/widgetkit.h"
 
 using namespace site_test;
 
@@ -497,6 +501,7 @@ TEST_P(WorkerPage, PhotosOnTheStandInModels) {
             {"mixedCase", saved(faces(1), in + "1.Jpg", "JPG"), "未识别的图片格式：1.Jpg"},
             {"png", saved(faces(1), in + "1.png"), ""},
         };
+        texts::LoadPublicTexts();
         for (const Row& r : rows) {
             SCOPED_TRACE(r.name);
             p.RzBitBtn1Click();
@@ -504,6 +509,10 @@ TEST_P(WorkerPage, PhotosOnTheStandInModels) {
             page.choosePhoto(r.file);
             EXPECT_EQ(boxes.last(), r.message);
             EXPECT_EQ(p.photo().isNull(), *r.message != 0);
+            // Under the photo: what the check found (nothing when the file was not read).
+            const bool checked = QString(r.name) != "mixedCase";
+            EXPECT_EQ(p.Label_FaceCheck->text(),
+                      !checked ? QString() : *r.message ? "照片不符合规范。" : "照片符合规范。");
         }
         EXPECT_TRUE(QFile::exists(folderOf(d) + "png1234.jpg"));
         EXPECT_EQ(p.PhotoKind, persons::PhotoKind::Jpeg);
@@ -540,6 +549,38 @@ TEST_P(WorkerPage, PhotosOnTheStandInModels) {
     page.choosePhoto(saved(faces(2), in + "g.jpg"));
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_FALSE(p.photo().isNull());
+    EXPECT_TRUE(p.Label_FaceCheck->text().isEmpty());
+}
+
+TEST_P(WorkerPage, WithoutModelsAPhotoIsTakenOnlyWhenTheOperatorSaysSo) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    const QString question = "人脸检测模块不可用（未找到检测模型），照片未经人脸检测。是否继续使用该照片？";
+    const QString file = saved(faces(2), folderOf(d) + "in/group.jpg");
+    // "No": the photo is dropped and the save stops at the missing photo.
+    p.RzBitBtn1Click();
+    page.fillValid("吴一", "110000000000000011");
+    boxes.answers = {2};
+    boxes.texts.clear();
+    page.choosePhoto(file);
+    EXPECT_EQ(boxes.texts, QStringList{question});
+    EXPECT_TRUE(p.photo().isNull());
+    EXPECT_EQ(p.PhotoKind, persons::PhotoKind::None);
+    p.RzBBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "您本次人员注册尚未选择【人脸照片】！");
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo"), 0);
+    // "Yes": kept, said so under the photo, and stored with it.
+    boxes.texts.clear();
+    page.choosePhoto(file);
+    EXPECT_EQ(boxes.texts, QStringList{question});
+    EXPECT_FALSE(p.photo().isNull());
+    EXPECT_EQ(p.Label_FaceCheck->text(), "照片未经人脸检测");
+    p.RzBBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "保存数据成功！");
+    EXPECT_EQ(d.texts("SELECT WI_FacePath FROM FC_WorkerInfo"),
+              std::vector<QString>{"PerPic/吴一_110000000000000011.jpg"});
 }
 
 TEST_P(WorkerPage, ImportAndExportThroughThePanels) {
@@ -610,6 +651,57 @@ TEST_P(WorkerPage, ImportAndExportThroughThePanels) {
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(QFile::exists(dir + made[0] + "/" + QDate::currentDate().toString("yyyyMMdd") + ".csv"));
     EXPECT_TRUE(QDir(dir + made[0] + "/PerPic").exists());
+}
+
+TEST_P(WorkerPage, EnglishNamesTheEthnicGroup) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    texts::CurrentLanguage = 2;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    QStringList titles;
+    for (int c = 0; c < p.grid()->model().columnCount(); ++c)
+        titles << p.grid()->model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_TRUE(titles.contains("Ethnic group")) << titles.join('|').toStdString();
+    EXPECT_FALSE(titles.contains("Nationality"));
+    QStringList labels;
+    for (QLabel* l : p.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Ethnic group")) << labels.join('|').toStdString();
+    texts::CurrentLanguage = 0;
+}
+
+TEST_P(WorkerPage, TheWheelOverTheFormScrollsItAndLeavesTheChoices) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    p.resize(1280, 600);
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.RzBitBtn1Click();
+    page.fillValid("孙八", "110000000000000008");
+    QScrollBar* bar = p.ScrollBox1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);  // the form is longer than its box
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.RzCBox_Education->visibleRegion().boundingRect().contains(p.RzCBox_Education->rect().center()));
+    ASSERT_EQ(p.RzCBox_Education->currentText(), "本科");
+    testkit::turnWheelOver(p.RzCBox_Education, -1);
+    EXPECT_EQ(p.RzCBox_Education->currentText(), "本科");
+    EXPECT_GT(bar->value(), 0);
+    p.RzBBtn_SaveClick();
+    EXPECT_EQ(boxes.last(), "保存数据成功！");
+    EXPECT_EQ(d.texts("SELECT WI_Education FROM FC_WorkerInfo WHERE WI_Name = '孙八'"), std::vector<QString>{"本科"});
+    // A box with the focus takes the wheel.
+    p.RzBitBtn1Click();
+    p.RzCBox_Education->setCurrentIndex(p.RzCBox_Education->findText("本科"));
+    bar->setValue(0);
+    p.RzCBox_Education->setFocus();
+    ASSERT_TRUE(p.RzCBox_Education->hasFocus());
+    testkit::turnWheelOver(p.RzCBox_Education, -1);
+    EXPECT_NE(p.RzCBox_Education->currentText(), "本科");
+    EXPECT_EQ(bar->value(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkerPage, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

@@ -4,8 +4,9 @@
 # construction-site scene the administrator opens the worker page, adds a
 # worker with a photo from a file, imports a worker file with a photo
 # folder, lists the workers, marks one and exports it with its photo. The
-# rows and files are checked; the page and its editor are photographed in
-# the three languages.
+# rows and files are checked; the page and its editor (the wheel over the
+# form, the file dialog, the question for a photo no face model checked and
+# the word under it) are photographed in the three languages.
 # Usage: worker_walk_test.sh PROGRAM_DIR SCREENSHOT_DIR
 set -euo pipefail
 program=$1
@@ -30,12 +31,30 @@ answer_box() {
   at "$1" "$2"
   wait_for "[ \"\$(pixel 450 360)\" != $box ]" 50 || fail "the message box stayed ($3)"
 }
-# A file dialog: the path typed into its name field, then Return.
+# A file dialog: the path typed into its name field, then Return; with a
+# second argument the dialog is photographed into that file first.
 in_dialog() {
   sleep 1.5
+  [ -z "${2:-}" ] || shot "$2"
   xdotool type --delay 20 "$1"
   xdotool key Return
   sleep 1
+}
+# The editor's photo from a file: the form rolled down by the wheel (over its
+# boxes: the form scrolls, no choice changes), 本地上传, the file; no face
+# model is shipped, so the program asks: the question photographed, yes, and
+# the editor with "照片未经人脸检测" under the photo.
+photo_from_file() {  # file language-tag
+  xdotool mousemove --window "$main" 1080 370
+  for _ in 1 2 3 4 5 6 7 8; do xdotool click 5; done
+  sleep 0.5
+  at 1050 734  # 本地上传
+  in_dialog "$1" "$shots/worker_walk_file_dialog_$2.png"
+  wait_pixel 450 360 "$box" 100 || fail "no question for the unchecked photo ($2)"
+  shot "$shots/worker_walk_unchecked_question_$2.png"
+  answer_box 708 510 "unchecked-photo-$2"
+  sleep 0.5
+  shot "$shots/worker_walk_unchecked_photo_$2.png"
 }
 
 mkdir -p "$folder/iniconfig"
@@ -80,16 +99,13 @@ sleep 0.3
 xdotool key Tab Tab Down
 sleep 0.3
 shot "$shots/worker_walk_editor_zh.png"
-xdotool mousemove --window "$main" 870 600
-for _ in 1 2 3 4 5 6 7 8; do xdotool click 5; done
-sleep 0.5
-at 1050 734  # 本地上传
-in_dialog "$in/face.jpg"
+photo_from_file "$in/face.jpg" zh
 at 1174 775  # 保 存
 answer_box 649 510 worker-saved
-row=$(sql "SELECT WI_Name || ':' || WI_PName || ':' || WI_TName || ':' || WI_FacePath FROM FC_WorkerInfo")
+# The wheel went over 文化程度 and the other boxes: their choices are stored as chosen.
+row=$(sql "SELECT WI_Name || ':' || WI_PName || ':' || WI_TName || ':' || WI_Education || ':' || WI_FacePath FROM FC_WorkerInfo")
 case "$row" in
-  Zhang:ZJ1:Rebar:PerPic/Zhang_*.jpg) ;;
+  Zhang:ZJ1:Rebar:本科:PerPic/Zhang_*.jpg) ;;
   *) fail "the worker was not saved: [$row]" ;;
 esac
 [ -s "$folder/${row##*:}" ] || fail "the photo file is missing: ${row##*:}"
@@ -150,6 +166,7 @@ for lang in 1 2; do
   at 33 123
   sleep 1
   shot "$shots/worker_walk_editor_$lang.png"
+  photo_from_file "$in/face.jpg" "$lang"
   stop_program
 done
 echo "worker walk passed"

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTest>
@@ -28,10 +30,13 @@
 #include "visitors/TFrmVisitorManage.h"
 #include "visitors/visitor_download.h"
 #include "visitors/visitor_notices.h"
+#include "testing/widgetkit.h"
 
 namespace {
 
 using visitortest::Engine;
+
+const QString kUncheckedQuestion = "人脸检测模块不可用（未找到检测模型），照片未经人脸检测。是否继续使用该照片？";
 
 class VisitorPage : public visitortest::VisitorDb {
 protected:
@@ -203,8 +208,10 @@ TEST_P(VisitorPage, PhotoFilesByKindAndTheirMessages) {
             EXPECT_TRUE(page->imgSnap->pixmap().isNull());
             continue;
         }
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+        // No detection models here: the operator is asked and keeps it.
+        EXPECT_EQ(boxes, QStringList{kUncheckedQuestion});
         EXPECT_FALSE(page->imgSnap->pixmap().isNull());
+        EXPECT_EQ(page->lblFaceCheck->text(), "照片未经人脸检测");
         // A PNG goes through its JPEG copy in the program folder.
         EXPECT_EQ(page->facePhotoPath(), QString(r.format) == "PNG" ? folder + "png1234.jpg" : file);
         page->btnSaveClick();
@@ -242,6 +249,7 @@ TEST_P(VisitorPage, TheFaceCheckTakesOneFaceAndCropsAWidePhoto) {
         page->loadFacePhotoFile(file);
         EXPECT_EQ(boxes, r.message.isEmpty() ? QStringList{} : QStringList{r.message});
         EXPECT_EQ(page->imgSnap->pixmap().isNull(), !r.message.isEmpty());
+        EXPECT_EQ(page->lblFaceCheck->text(), r.message.isEmpty() ? "照片符合规范。" : "照片不符合规范。");
         // The crop is written beside the file, under temp/.
         const QString crop = folder + "temp/" + QString(r.name) + ".jpg";
         EXPECT_EQ(QFileInfo::exists(crop), r.cropped);
@@ -263,8 +271,36 @@ TEST_P(VisitorPage, TheFaceCheckTakesOneFaceAndCropsAWidePhoto) {
     boxes.clear();
     page->loadFacePhotoFile(photo("group.jpg", 2, 64));
     EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(page->lblFaceCheck->text().isEmpty());
     page->btnSaveClick();
     EXPECT_EQ(lastBox(), "保存数据成功！");
+}
+
+TEST_P(VisitorPage, WithoutModelsAPhotoIsTakenOnlyWhenTheOperatorSaysSo) {
+    const QString group = photo("group.jpg", 2, 64);
+    // "No": the photo is dropped and nothing is saved.
+    page->RzBitBtn1Click();
+    page->edtName->setText("陈二");
+    answers = {2};
+    boxes.clear();
+    page->photoFileChooser = [&] { return group; };
+    page->RzBmpButton6Click();
+    EXPECT_EQ(boxes, QStringList{kUncheckedQuestion});
+    EXPECT_TRUE(page->imgSnap->pixmap().isNull());
+    page->btnSaveClick();
+    EXPECT_NE(lastBox(), "保存数据成功！");
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(pictures().isEmpty());
+    // "Yes": kept, said so under the photo, and stored with it.
+    boxes.clear();
+    page->RzBmpButton6Click();
+    EXPECT_EQ(boxes, QStringList{kUncheckedQuestion});
+    EXPECT_FALSE(page->imgSnap->pixmap().isNull());
+    EXPECT_EQ(page->lblFaceCheck->text(), "照片未经人脸检测");
+    page->btnSaveClick();
+    EXPECT_EQ(lastBox(), "保存数据成功！");
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(pictures().size(), 1);
 }
 
 TEST_P(VisitorPage, EditAndReviewWalkThroughTwoMarkedVisitors) {
@@ -556,6 +592,41 @@ TEST_P(VisitorPage, GenderAndEthnicGroupShowInTheLanguageAndStoreTheChineseWord)
         EXPECT_EQ(page->grid()->model().rows[0][16], "穿青人");
     }
     texts::CurrentLanguage = 0;
+}
+
+TEST_P(VisitorPage, TheWheelOverTheFormScrollsItAndLeavesTheChoices) {
+    page->resize(1280, 440);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    addOne("钱九", photo("face.jpg", 1, 320));
+    QScrollBar* bar = page->ScrollBox1->verticalScrollBar();
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);  // the form is longer than its box
+    const QDate birthday(1990, 5, 6);
+    page->edtbirthday->setDate(birthday);
+    ASSERT_EQ(page->cbbGender->currentIndex(), 0);
+    for (QWidget* box : std::initializer_list<QWidget*>{page->cbbGender, page->edtbirthday}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        bar->setValue(0);
+        page->ScrollBox1->ensureWidgetVisible(box);
+        const int before = bar->value();
+        ASSERT_LT(before, bar->maximum());
+        testkit::turnWheelOver(box, -1);
+        EXPECT_GT(bar->value(), before);
+    }
+    EXPECT_EQ(page->cbbGender->currentIndex(), 0);
+    EXPECT_EQ(page->edtbirthday->date(), birthday);
+    page->btnSaveClick();
+    EXPECT_EQ(lastBox(), "保存数据成功！");
+    EXPECT_EQ(value("SELECT Vis_Gender FROM FC_Visitor").toString(), "男");
+    // A box with the focus takes the wheel.
+    addOne("孙十", photo("face.jpg", 1, 320));
+    bar->setValue(0);
+    page->cbbGender->setFocus();
+    ASSERT_TRUE(page->cbbGender->hasFocus());
+    testkit::turnWheelOver(page->cbbGender, -1);
+    EXPECT_EQ(page->cbbGender->currentIndex(), 1);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VisitorPage, testing::Values(Engine::Sqlite, Engine::MariaDb), visitortest::engineName);

@@ -6,7 +6,9 @@
 # a visitor with a photo file, lists the visitor the terminal sent (not
 # reviewed), approves it, waits until the terminal has it, exports the
 # marked visitors, and signs the visitor out. The rows, logs and files are
-# checked; the page is photographed in the three languages.
+# checked; the page and its editor (the file dialog, the question for a
+# photo no face model checked and the word under it) are photographed in the
+# three languages.
 # Usage: visitors_walk_test.sh PROGRAM_DIR SCREENSHOT_DIR VISITORFIXTURE [STOP_AFTER]
 set -euo pipefail
 program=$1
@@ -52,6 +54,15 @@ answer_box() {
   at "$1" "$2"
   wait_for "[ \"\$(pixel 450 360)\" != $box ]" 50 || fail "the message box stayed ($3)"
 }
+# No face model is shipped: a chosen photo brings the question; photographed,
+# yes, and the editor with "照片未经人脸检测" under the photo.
+unchecked_photo() {  # language-tag
+  wait_pixel 450 360 "$box" 100 || fail "no question for the unchecked photo ($1)"
+  shot "$shots/visitors_walk_unchecked_question_$1.png"
+  answer_box 708 510 "unchecked-photo-$1"
+  sleep 0.5
+  shot "$shots/visitors_walk_unchecked_photo_$1.png"
+}
 probe() {  # stops the walk here with a picture (while the walk is written)
   if [ "$stop_after" = "$1" ]; then
     shot "$shots/visitors_walk_probe_$1.png"
@@ -93,6 +104,7 @@ probe dialog
 xdotool type --delay 20 "$work/face.jpg"
 xdotool key Return
 sleep 1
+unchecked_photo zh
 probe photo
 at 1177 766
 answer_box 649 510 visitor-saved
@@ -198,6 +210,13 @@ for lang in 0:zh 1:tw 2:en; do
   at 33 90  # the editor
   sleep 1
   shot "$shots/visitors_walk_editor_${lang#*:}.png"
+  at 1199 519  # 本地上传
+  sleep 1.5
+  shot "$shots/visitors_walk_file_dialog_${lang#*:}.png"
+  xdotool type --delay 20 "$work/face.jpg"
+  xdotool key Return
+  sleep 1
+  unchecked_photo "${lang#*:}"
   stop_program
 done
 echo "visitors walk passed"
