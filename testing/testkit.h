@@ -47,6 +47,8 @@ std::string uniqueDatabaseName();
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freeTcpPort();
+// A UDP port on 127.0.0.1 that was free a moment ago (0 when none).
+int freeUdpPort();
 
 // A TCP port of 127.0.0.1 held bound and never listened on: connections to
 // it are refused for as long as the object lives, and no other process of

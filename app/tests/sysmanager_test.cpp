@@ -170,8 +170,8 @@ TEST_F(SysManager, SystemSettingsLoadCheckAndSave) {
 // The board service runs in the construction-site scene only, and each save
 // of the system settings stops and starts it.
 TEST_F(SysManager, SettingsSavesRestartTheBoardServiceInTheSiteSceneOnly) {
-    setKey("TvBoard", "UdpPort", "0");
-    setKey("TvBoard", "TcpPort", "0");
+    setKey("TvBoard", "UdpPort", QString::number(testkit::freeUdpPort()));
+    setKey("TvBoard", "TcpPort", QString::number(testkit::freeTcpPort()));
     setKey("TvBoard", "LocalIp", "127.0.0.1");
     setKey("TvBoard", "BoardPort", QString::number(testkit::freeTcpPort()));
     app::ReadBasicSettings();

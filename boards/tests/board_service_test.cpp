@@ -531,7 +531,7 @@ TEST_P(BoardService, AListenerWhosePortIsHeldListensOnceItIsFree) {
         site.reset();
         site = std::make_unique<boardtest::Site>(GetParam());
         ASSERT_TRUE(site->ok()) << site->error();
-        const int port = boardtest::freeUdpPort();
+        const int port = testkit::freeUdpPort();
         int held = holdPort(tcp ? SOCK_STREAM : SOCK_DGRAM, port);
         ASSERT_GE(held, 0);
         (tcp ? site->config.tcpPort : site->config.udpPort) = port;

@@ -16,20 +16,6 @@
 
 namespace boardtest {
 
-int freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
-
 bool waitFor(const std::function<bool()>& pred, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
@@ -65,7 +51,7 @@ Site::Site(Engine e) {
     db::setCurrentEngine(spec.engine);
     while (app::boardRecordRing().pop()) {
     }
-    boardPort_ = freeUdpPort();
+    boardPort_ = testkit::freeUdpPort();
     config.localIp = "127.0.0.1";
     config.bindIp = "127.0.0.1";
     config.udpPort = 0;

@@ -22,8 +22,6 @@ namespace boardtest {
 enum class Engine { Embedded, MariaDb };
 inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Embedded ? "SQLite" : "MariaDB"); }
 
-// A UDP port of 127.0.0.1 that was free a moment ago.
-int freeUdpPort();
 // Waits until pred() holds, `ms` at most.
 bool waitFor(const std::function<bool()>& pred, int ms);
 

@@ -365,7 +365,7 @@ TEST_P(TvManage, CaptionsInThreeLanguages) {
 // A listener of the service that cannot bind is named on the page until it
 // listens.
 TEST_P(TvManage, AListenerThatCannotBindIsShown) {
-    const int port = boardtest::freeUdpPort();
+    const int port = testkit::freeUdpPort();
     const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
