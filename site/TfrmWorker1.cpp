@@ -91,8 +91,6 @@ const grid::Text kPolitical[] = {{"中共党员", "CPC member"},
                                 {"台盟盟员", "TDSL member"},
                                 {"无党派人士", "Non-party"},
                                 {"群众", "Ordinary citizen"}};
-const grid::Text kYesNo[] = {{"是", "Yes"}, {"否", "No"}};
-const grid::Text kWorkerTypes[] = {{"建筑工人", "Construction worker"}, {"管理人员", "Manager"}};
 
 // A stored word of one of the tables in the language; other values as stored.
 template <size_t N>
@@ -227,7 +225,7 @@ void TfrmWorker1::buildUi() {
     RzCBox_WorkType1 = combo("RzCBox_WorkType1");
     RzCBox_IsTeam1 = combo("RzCBox_IsTeam1");
     RzCBox_IsTeam1->addItem(tr2("不限", "Any"), QString());
-    for (const grid::Text& t : kYesNo) RzCBox_IsTeam1->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
+    texts::addStoredWords(RzCBox_IsTeam1, app::YesNoWords());
     RzCBox_Phone = combo("RzCBox_Phone");
     RzCBox_Phone->addItems({tr2("所有人员", "All workers"), tr2("有人脸照片", "With a face photo"),
                             tr2("无人脸照片", "Without a face photo")});
@@ -262,8 +260,8 @@ void TfrmWorker1::buildUi() {
     grid_->view->setItemDelegateForColumn(kPhotoColumn, new PhotoDelegate(grid_->view));
     grid_->model().shownText = [](int column, const QString& stored) {
         switch (column) {
-        case 6: return shownWord(kYesNo, stored);
-        case 7: return shownWord(kWorkerTypes, stored);
+        case 6: return texts::StoredWordInLanguage(app::YesNoWords(), stored);
+        case 7: return texts::StoredWordInLanguage(app::WorkerTypeWords(), stored);
         case 13: return shownWord(kEducation, stored);
         case 14: return shownWord(kPolitical, stored);
         default: return stored;
@@ -335,10 +333,10 @@ void TfrmWorker1::buildEditor() {
     RzCBox_PName = combo("RzCBox_PName");
     RzCBox_TName = combo("RzCBox_TName");
     RzCBox_Type = combo("RzCBox_Type");
-    for (const grid::Text& t : kWorkerTypes) RzCBox_Type->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
+    texts::addStoredWords(RzCBox_Type, app::WorkerTypeWords());
     RzCBox_WorkType = combo("RzCBox_WorkType");
     RzCBox_IsTeam = combo("RzCBox_IsTeam");
-    for (const grid::Text& t : kYesNo) RzCBox_IsTeam->addItem(grid::inLanguage(t), QString::fromUtf8(t.zh));
+    texts::addStoredWords(RzCBox_IsTeam, app::YesNoWords());
     Edit_ID = edit("Edit_ID", 18);
     Edit_Ethnic = edit("Edit_Ethnic", 50);
     DTPicker_Birthday = date("DTPicker_Birthday");
