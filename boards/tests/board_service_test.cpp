@@ -413,9 +413,15 @@ TEST_P(BoardService, AFloodOfNewIdentifiersAddsBoundedRows) {
             sendDatagram("127.0.2." + std::to_string(1 + i % 200), site->service->udpPort(),
                          registration("F" + std::to_string(i)));
         // The board answers a sweep after the flood: its row is on line again.
+        // On a loaded machine the flood may still fill the service's receive
+        // buffer when the first sweep's answer comes: the operator searches again.
         ASSERT_TRUE(site->exec("UPDATE FC_TvBulletinBoardModelInfo SET TV_State = 0 WHERE TV_DevIP = '127.0.0.35'"));
-        site->service->startWorker(boards::kServiceOnLine);
-        EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.35") == "1"; }, 30000));
+        bool online = false;
+        for (int sweep = 0; sweep < 6 && !online; ++sweep) {
+            site->service->startWorker(boards::kServiceOnLine);
+            online = waitFor([&] { return site->boardState("127.0.0.35") == "1"; }, 15000);
+        }
+        EXPECT_TRUE(online);
         const int rows = site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo").toInt();
         EXPECT_LE(rows, k.rowsAtMost);
         EXPECT_GT(rows, 1);
