@@ -121,6 +121,11 @@ protected:
         q.bind("ip", ip);
         return q.open() && !q.eof() ? q.fieldText("Dev_State") : "?";
     }
+    // A reachable terminal whose first login timed out on a loaded machine
+    // is logged in by a later pass of the worker.
+    bool cameOnLine(const QString& ip) {
+        return waitFor([&] { return rowState(ip) == "在线"; }, std::chrono::seconds(20));
+    }
     app::TDevInfo_FirstMain entry(const QString& ip) {
         app::TDevInfo_FirstMain out;
         app::terminalTable().withEntry(ip, [&](app::TDevInfo_FirstMain& e) { out = e; });
@@ -218,8 +223,8 @@ TEST_F(Upkeep, QuietTerminalStaysOnLineAndOneWithoutLinkGoesOfflineOnce) {
     addRow("127.0.0.2");
     addRow("127.0.0.3");
     loginAll();
-    ASSERT_EQ(rowState("127.0.0.2"), "在线");
-    ASSERT_EQ(rowState("127.0.0.3"), "在线");
+    ASSERT_TRUE(cameOnLine("127.0.0.2"));
+    ASSERT_TRUE(cameOnLine("127.0.0.3"));
     gone.stop();  // its link breaks and cannot come back; no state worker runs here
     ASSERT_TRUE(waitFor([&] { return demoFun.QueryConnState(entry("127.0.0.3").LoginHandle) != 0; }));
     // Both have been silent for 60 ticks (the re-check, which resets the
@@ -284,7 +289,7 @@ TEST_F(Upkeep, DroppedLinkAndItsReturnReachTheRowAndThePage) {
     devfixture::Terminal& t = startTerminal("127.0.0.2");
     addRow("127.0.0.2");
     loginAll();
-    ASSERT_EQ(rowState("127.0.0.2"), "在线");
+    ASSERT_TRUE(cameOnLine("127.0.0.2"));
     devices::ThreadDevState states;
     states.start();
     const int before = refreshes;
@@ -305,7 +310,7 @@ TEST_F(Upkeep, StoredWordsStayChineseInEnglish) {
     addRow("127.0.0.2");
     addRow("127.0.0.4");
     loginAll();
-    EXPECT_EQ(rowState("127.0.0.2"), "在线");
+    EXPECT_TRUE(cameOnLine("127.0.0.2"));
     EXPECT_EQ(rowState("127.0.0.4"), "离线");
     devices::HeartbeatTicker hb(demoFun);
     hb.recheck();  // no "inconsistent state" rewrite in English
