@@ -148,8 +148,15 @@ TEST_P(SignPage, ListsAndTheirFilters) {
     EXPECT_EQ(page.RCK3->text(), "加班补签");
     // Shown, the list leaves the tree in sight and has its OK and cancel in its paging bar.
     page.show();
-    QCoreApplication::processEvents();
-    EXPECT_GE(page.Records->x(), page.Signs->TreeView1->mapTo(page.Signs, QPoint(page.Signs->TreeView1->width(), 0)).x());
+    // A page just shown may take more than one round of events to lay out.
+    const auto treeEnd = [&] {
+        return page.Signs->TreeView1->mapTo(page.Signs, QPoint(page.Signs->TreeView1->width(), 0)).x();
+    };
+    QElapsedTimer laidOut;
+    laidOut.start();
+    do QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (page.Records->x() < treeEnd() && laidOut.elapsed() < 5000);
+    EXPECT_GE(page.Records->x(), treeEnd());
     for (QPushButton* b : {page.RzBBtn_OK1, page.RzBBtn_Exit1}) {
         EXPECT_TRUE(b->isVisible());
         EXPECT_TRUE(page.Records->isAncestorOf(b));
