@@ -65,17 +65,21 @@ int linesWith(const QStringList& lines, const QString& part) {
     return n;
 }
 
-// A socket that holds 127.0.0.1:port (TCP: listening).
-int holdPort(int type, int port) {
+// A port of 127.0.0.1 that the system picks and the caller holds (so no
+// other test can take it); its number in *port. -1 when none.
+int holdPort(int type, int* port) {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (type == SOCK_STREAM && ::listen(fd, 4) != 0)) {
-        ::close(fd);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, 4) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0) ::close(fd);
         return -1;
     }
+    *port = ntohs(a.sin_port);
     return fd;
 }
 
@@ -537,8 +541,8 @@ TEST_P(BoardService, AListenerWhosePortIsHeldListensOnceItIsFree) {
         site.reset();
         site = std::make_unique<boardtest::Site>(GetParam());
         ASSERT_TRUE(site->ok()) << site->error();
-        const int port = testkit::freeUdpPort();
-        int held = holdPort(tcp ? SOCK_STREAM : SOCK_DGRAM, port);
+        int port = 0;
+        const int held = holdPort(tcp ? SOCK_STREAM : SOCK_DGRAM, &port);
         ASSERT_GE(held, 0);
         (tcp ? site->config.tcpPort : site->config.udpPort) = port;
         site->config.listenRetry = 200ms;

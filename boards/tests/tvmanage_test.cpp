@@ -365,14 +365,16 @@ TEST_P(TvManage, CaptionsInThreeLanguages) {
 // A listener of the service that cannot bind is named on the page until it
 // listens.
 TEST_P(TvManage, AListenerThatCannotBindIsShown) {
-    const int port = testkit::freeUdpPort();
+    // A port the system picks and this test holds: no other test can have it.
     const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::listen(held, 4), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const int port = ntohs(a.sin_port);
     site->config.tcpPort = port;
     site->config.listenRetry = std::chrono::milliseconds(200);
     EXPECT_FALSE(site->start());
