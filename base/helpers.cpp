@@ -143,6 +143,17 @@ std::span<const StoredWord> YesNoWords() {
     return words;
 }
 
+QString NextNumberedName(const QString& base, const QStringList& names) {
+    qint64 largest = 0;
+    for (const QString& name : names) {
+        if (!name.startsWith(base)) continue;
+        bool ok = false;
+        const qint64 n = name.mid(base.size()).toLongLong(&ok);
+        if (ok && n > largest) largest = n;
+    }
+    return base + QString::number(largest + 1);
+}
+
 void WriteNationCodes(const QString& folder) {
     QString f = folder;
     if (!f.endsWith('/') && !f.endsWith('\\')) f += '/';

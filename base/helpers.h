@@ -37,6 +37,10 @@ struct StoredWord {
     const char* zh;
     const char* en;
 };
+// The name after the largest number that follows `base` in `names`: base + 1
+// when none does ("新建区域", {"新建区域2", "新建区域二楼"} -> "新建区域3").
+// Names where anything but digits follows the base are not counted.
+QString NextNumberedName(const QString& base, const QStringList& names);
 // Writes folder + "iniconfig/Nation.ini" with the 57 nation codes.
 void WriteNationCodes(const QString& folder);
 // The ethnic groups in code order ("01" first), and their stored names.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "base/helpers.h"
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "db/connection.h"
@@ -103,7 +104,6 @@ AreaResult addArea(db::Connection& c, const std::optional<AreaRow>& parent, cons
     if (row.level > kMaxAreaLevel) return AreaResult::TooDeep;
     // One more than the largest number after the base among the names that
     // start with it; names where something else follows are not counted.
-    qint64 largest = 0;
     {
         db::Query q(c);
         q.setSql(QString("SELECT DA_AreaName FROM FC_DevArea WHERE DA_AreaName LIKE :pattern") + grid::kLikeEscape);
@@ -112,16 +112,10 @@ AreaResult addArea(db::Connection& c, const std::optional<AreaRow>& parent, cons
             fail(error, q.lastError());
             return AreaResult::DbError;
         }
-        for (; !q.eof(); q.next()) {
-            const QString name = q.fieldText("DA_AreaName");
-            if (!name.startsWith(baseName)) continue;
-            bool ok = false;
-            const qint64 n = name.mid(baseName.size()).toLongLong(&ok);
-            if (ok && n > largest) largest = n;
-        }
+        QStringList names;
+        for (; !q.eof(); q.next()) names << q.fieldText("DA_AreaName");
+        row.name = app::NextNumberedName(baseName, names);
     }
-    const qint64 number = largest + 1;
-    row.name = baseName + QString::number(number);
     db::Query ins(c);
     ins.setSql("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES (:lev, :name, :parent)");
     ins.bind("lev", QString::number(row.level));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/helpers.h"
+
 namespace persons {
 
 int OrgTree::entryByName(const QString& name) const {
@@ -258,15 +260,9 @@ OrgResult addDepartment(db::Connection& c, int scene, const QString& parentName,
     esc.replace("!", "!!").replace("%", "!%").replace("_", "!_");
     q.bind("p", esc + "%");
     if (!q.open()) return OrgResult::Failed;
-    qint64 n = 0;
-    for (; !q.eof(); q.next()) {
-        const QString name = q.fieldText("OS_Address1");
-        if (!name.startsWith(prefix)) continue;
-        bool ok = false;
-        const qint64 v = name.mid(prefix.size()).toLongLong(&ok);
-        if (ok && v > n) n = v;
-    }
-    const QString name = prefix + QString::number(n + 1);
+    QStringList names;
+    for (; !q.eof(); q.next()) names << q.fieldText("OS_Address1");
+    const QString name = app::NextNumberedName(prefix, names);
     db::Query ins(c);
     ins.setSql("INSERT INTO FC_OrganizationalStructure (OS_AreaType, OS_Lev, OS_Address1, OS_UpperID, OS_Mark) "
                "VALUES (:scene, :lev, :name, :up, :mark)");

@@ -1,6 +1,7 @@
 // Second classification list.
 #include "persons/positions.h"
 
+#include "base/helpers.h"
 #include "persons/person_list.h"
 
 namespace persons {
@@ -21,17 +22,9 @@ QString addListValue(db::Connection& c, int scene, const QString& base) {
     q.setSql("SELECT OS_Address2 FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND OS_Address2 LIKE :b ESCAPE '!'");
     q.bind("b", likeContains(base));
     if (!q.open()) return {};
-    // The largest number after the base among the values that start with
-    // it; values where something else follows are not counted.
-    qint64 n = 0;
-    for (; !q.eof(); q.next()) {
-        const QString value = q.fieldText("OS_Address2");
-        if (!value.startsWith(base)) continue;
-        bool ok = false;
-        const qint64 v = value.mid(base.size()).toLongLong(&ok);
-        if (ok && v > n) n = v;
-    }
-    const QString value = base + QString::number(n + 1);
+    QStringList values;
+    for (; !q.eof(); q.next()) values << q.fieldText("OS_Address2");
+    const QString value = app::NextNumberedName(base, values);
     db::Query ins(c);
     ins.setSql("INSERT INTO FC_OrganizationalStructure (OS_AreaType, OS_Lev, OS_Address2, OS_UpperID, OS_Mark) "
                "VALUES (:t, 1, :v, 0, 2)");

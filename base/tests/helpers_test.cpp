@@ -63,6 +63,24 @@ TEST(TextHelpers, CountsDigitsAndHex) {
     EXPECT_EQ(app::HexTextToInt("7C"), 124);
 }
 
+TEST(NextNumberedName, OneMoreThanTheLargestNumberAfterTheBase) {
+    const struct {
+        const char* base;
+        QStringList names;
+        const char* next;
+    } cases[] = {
+        {"新建区域", {}, "新建区域1"},
+        {"新建区域", {"新建区域1", "新建区域二楼"}, "新建区域2"},  // a renamed one holds no number
+        {"新建区域", {"新建区域1", "新建区域3", "新建区域2"}, "新建区域4"},  // the largest, not the last
+        {"新建区域", {"旧新建区域9", "新建区域1x", "新建区域"}, "新建区域1"},  // contains, or more than digits
+        {"职位", {"职位10", "职位9"}, "职位11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        EXPECT_EQ(app::NextNumberedName(QString::fromUtf8(c.base), c.names), QString::fromUtf8(c.next));
+    }
+}
+
 TEST(StrToDateTimeEx, AcceptsEverySeparatorAndRefusesBadDates) {
     const auto a = app::StrToDateTimeEx("2024.03.15 08:30:00");
     const auto b = app::StrToDateTimeEx("2024/03/15 08:30:00");
