@@ -24,7 +24,13 @@ int main(int argc, char** argv) {
     const char* shown = getenv("LC_TIME");
     if (!shown || strcmp(shown, dates) != 0) {
         setenv("LC_TIME", dates, 1);
-        execv("/proc/self/exe", argv);
+        // By the program's own path, so that the process keeps its name.
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            execv(self, argv);
+        }
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
