@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +56,75 @@ std::optional<MariaDbServer> mariadb() {
 std::string uniqueDatabaseName() {
     static std::atomic<int> n{0};
     return "vqt_" + std::to_string(getpid()) + "_" + std::to_string(n++);
+}
+
+namespace {
+
+// Ports the program listens on by default, and the database servers' own.
+bool isDefaultPort(int port) {
+    for (int p : {3306, 3316, 9000, 9801, 9851, 9888, 9899})
+        if (port == p) return true;
+    return false;
+}
+
+// True when nothing is bound to the port, for TCP or UDP, on any address.
+bool unbound(int port) {
+    for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int heldPort() {
+    // Blocks of kHeldBlock ports from kHeldFirst up, below the picture blocks.
+    constexpr int kHeldFirst = 2000, kHeldBlock = 50, kHeldBlocks = 160;  // 2000..9999
+    static std::mutex m;
+    static int next = 0, end = 0;  // the current block's next port and end
+    std::lock_guard<std::mutex> lock(m);
+    for (;;) {
+        while (next < end) {
+            const int port = next++;
+            if (!isDefaultPort(port) && unbound(port)) return port;
+        }
+        std::error_code ec;
+        const auto dir = fs::temp_directory_path(ec) / "vq-held-ports";
+        fs::create_directories(dir, ec);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        bool got = false;
+        while (!got) {
+            const int start = static_cast<int>(getpid() % kHeldBlocks);
+            for (int i = 0; i < kHeldBlocks && !got; ++i) {
+                const int k = (start + i) % kHeldBlocks;
+                const auto file = dir / ("block" + std::to_string(k));
+                const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+                if (fd < 0) continue;
+                if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                    ::close(fd);
+                    continue;
+                }
+                // Kept open (and locked) until the process ends.
+                next = kHeldFirst + k * kHeldBlock;
+                end = next + kHeldBlock;
+                got = true;
+            }
+            if (got) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "testkit: no port block free in %s for 5 minutes\n", dir.c_str());
+                std::abort();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 }
 
 int freeTcpPort() {

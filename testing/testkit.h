@@ -45,6 +45,18 @@ std::optional<MariaDbServer> mariadb();
 // fresh MariaDB database ("vqt_<pid>_<n>").
 std::string uniqueDatabaseName();
 
+// A port of this test process's own: the next port of a block below the
+// kernel's ephemeral range that one test process of the run holds at a time
+// (a lock file per block in <tmp>/vq-held-ports, kept locked until the
+// process ends; scripts take blocks from the same files). Each port handed
+// out was free for TCP and UDP on every address when it was checked, no
+// other test process of the run binds it, and it is never handed out twice
+// in one process, so it stays free until the caller binds it. The program's
+// default ports are never handed out. Several blocks are taken as needed;
+// when none is free within a generous bound the process stops with a
+// message.
+int heldPort();
+
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freeTcpPort();
 // A UDP port on 127.0.0.1 that was free a moment ago (0 when none).
