@@ -165,6 +165,23 @@ TEST_F(SetSql, EmbeddedDataResetEmptiesTheRegisters) {
     resetThroughThePage();
 }
 
+// The code that reveals the data reset is a setting: while the settings
+// file cannot be read, neither the shipped code nor any other reveals it.
+TEST_F(SetSql, NoCodeRevealsTheResetWhileTheSettingsFileCannotBeRead) {
+    setKey("SC_SQLConfig", "ResetCode", "55555");
+    shelltest::openToAll(pf.path());
+    shelltest::makeUnreadable(pf.ini());
+    shelltest::AsOtherUser other;
+    ASSERT_TRUE(other.active() || ::geteuid() != 0);
+    TfrmSetSQL1 p;
+    open(p);
+    for (const char* code : {"71829406", "55555", "", "x"}) {
+        SCOPED_TRACE(code);
+        p.RzEdit_Data_Source->setText(code);
+        EXPECT_TRUE(p.Button1->isHidden());
+    }
+}
+
 TEST_F(SetSql, EmbeddedManualBackupRestores) {
     fillRegisters();
     const auto before = counts(dm->ADOConn1);
