@@ -71,7 +71,8 @@ bool copyEntry(const fs::path& src, const fs::path& target, bool link, bool repl
         if (!e) fs::copy_symlink(src, staging, e);
     } else {
         fs::copy_file(src, staging, fs::copy_options::overwrite_existing, e);
-        if (!e) fs::permissions(staging, fs::status(src, e).permissions(), e);
+        const fs::file_status st = e ? fs::file_status{} : fs::status(src, e);
+        if (!e) fs::permissions(staging, st.permissions(), e);
     }
     if (!e && ::rename(staging.c_str(), target.c_str()) == 0) return true;
     fs::remove(staging, e);
