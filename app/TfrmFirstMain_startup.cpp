@@ -19,6 +19,7 @@
 #include "foundation/data/TDM.h"
 #include "attendance/attendance.h"
 #include "app/TfrmFirstMain.h"
+#include "foundation/ui/settings_report.h"
 #include "foundation/accounts/accounts.h"
 #include "foundation/data/basic_settings.h"
 #include "base/helpers.h"
@@ -455,6 +456,12 @@ bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
     const QString backup = app::NewestUsableBackup(folder);
     QString text = InLanguage("数据文件已损坏，无法使用。", "The data file is damaged and cannot be used.") + "\r" +
                    InLanguage("文件：", "File: ") + file + "\r" + InLanguage("原因：", "Cause: ") + problem;
+    if (folder.isEmpty()) {
+        // Which folder holds the backups is a setting that cannot be read now.
+        app::ShowMessageBoxEx(text + "\r" + uikit::settingsUnreadableText(app::settingsPath(), texts::CurrentLanguage),
+                              texts::CurrentLanguage);
+        return false;
+    }
     if (backup.isEmpty()) {
         app::ShowMessageBoxEx(text + "\r" + InLanguage("没有可用的备份：", "No usable backup in: ") + folder,
                               texts::CurrentLanguage);

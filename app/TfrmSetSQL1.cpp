@@ -84,6 +84,8 @@ void selectText(QComboBox* c, const QString& text) { c->setCurrentIndex(c->findT
 QString TfrmSetSQL1::mySqlRootPasswordSetting() { return app::localMySqlRootPassword(); }
 
 QString TfrmSetSQL1::resetCodeSetting() {
+    // The shipped code may not stand in for a site's own that cannot be read.
+    if (ini::isUnreadable(app::settingsPath().toStdString())) return {};
     const QString code = QString::fromStdString(
         ini::readString(app::settingsPath().toStdString(), kSection, "ResetCode", kDefaultResetCode));
     return code.isEmpty() ? QString(kDefaultResetCode) : code;
@@ -565,7 +567,8 @@ void TfrmSetSQL1::RzBitBtn5Click() {
 }
 
 void TfrmSetSQL1::RzEdit_Data_SourceChange(const QString& text) {
-    if (text == resetCodeSetting()) Button1->show();
+    const QString code = resetCodeSetting();
+    if (!code.isEmpty() && text == code) Button1->show();
 }
 
 void TfrmSetSQL1::Button1Click() {

@@ -48,7 +48,7 @@ public:
 
     // Settings with the shipped defaults (section SC_SQLConfig).
     static QString mySqlRootPasswordSetting();  // MySqlRootPass (stored secret)
-    static QString resetCodeSetting();          // ResetCode
+    static QString resetCodeSetting();          // ResetCode; "" (nothing reveals it) while the settings cannot be read
 
     QGroupBox* RzGroupBox2 = nullptr;
     QGroupBox* RzGroupBox3 = nullptr;

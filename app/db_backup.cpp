@@ -274,11 +274,13 @@ QString EmbeddedFileProblem(const QString& file) {
 }
 
 QString BackupFolder(const QString& iniPath) {
+    if (ini::isUnreadable(iniPath.toStdString())) return {};
     const QString folder = readKey(iniPath, "databackpath").trimmed();
     return folder.isEmpty() ? ProgramFolder() + "databack" : folder;
 }
 
 QString NewestUsableBackup(const QString& folder) {
+    if (folder.trimmed().isEmpty()) return {};
     for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.bak"}, QDir::Files, QDir::Time))
         if (EmbeddedFileProblem(fi.absoluteFilePath()).isEmpty()) return fi.absoluteFilePath();
     return {};

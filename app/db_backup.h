@@ -56,9 +56,11 @@ inline constexpr int kBackupRetrySeconds = 600;
 QString EmbeddedFileProblem(db::Connection& c, bool thorough);
 // The thorough check of `file` on a connection of its own.
 QString EmbeddedFileProblem(const QString& file);
-// The newest "*.bak" in `folder` that passes the thorough check ("" when none).
+// The newest "*.bak" in `folder` that passes the thorough check ("" when
+// none, or when `folder` is "").
 QString NewestUsableBackup(const QString& folder);
-// The folder of the automatic backups: databackpath, else ProgramFolder() + "databack".
+// The folder of the automatic backups: databackpath, else ProgramFolder() +
+// "databack"; "" while the settings file exists but cannot be read.
 QString BackupFolder(const QString& iniPath);
 // Puts a copy of `backup` in the place of the data file `file` (no
 // connection may be open on it). The damaged file is kept beside it as

@@ -8,4 +8,9 @@ namespace app {
 // program is to end. The data module lives for the whole call.
 void runProgram();
 
+// Says (log and message box) that the settings file exists but cannot be
+// read, so that the operator knows the defaults stand in for it; runProgram
+// does this once, first. True when it did.
+bool reportUnreadableSettings();
+
 }  // namespace app

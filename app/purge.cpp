@@ -26,7 +26,13 @@ QDate cutoffDay(const QDate& today, int months) {
 
 int retentionMonths(const QString& iniPath, const char* key) {
     const std::string p = iniPath.toStdString();
-    const auto doc = ini::load(p);
+    bool unreadable = false;
+    const auto doc = ini::load(p, &unreadable);
+    // The file holds the site's choice, which the defaults may not stand for.
+    if (unreadable) {
+        WriteDayLog(QString("设置文件无法读取, 未删除 (%1): ").arg(key) + iniPath, "DeleteData.txt");
+        return -1;
+    }
     if (!doc.get("Basic", key)) return 12;
     const auto save = doc.get("Basic", "Save");
     if (save && ini::trim(*save) == "1") return -1;

@@ -16,8 +16,9 @@ namespace app {
 // 29 February in a leap year).
 QDate cutoffDay(const QDate& today, int months);
 
-// Retention months of a [Basic] key: nullopt-like -1 when Save = "1" keeps
-// everything; 12 when the key is missing or not an integer.
+// Retention months of a [Basic] key: -1 (delete nothing) when Save = "1"
+// keeps everything or when the settings file exists but cannot be read
+// (logged); 12 when the key is missing or not an integer.
 int retentionMonths(const QString& iniPath, const char* key);
 
 // Deletes FC_InOut rows at or before 00:00 of the cutoff day (RecordMonth).

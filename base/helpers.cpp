@@ -144,14 +144,25 @@ std::span<const StoredWord> YesNoWords() {
 }
 
 QString NextNumberedName(const QString& base, const QStringList& names) {
-    qint64 largest = 0;
+    // Numbers are kept as digit text without leading zeros, so that any
+    // length compares by value and the increment never overflows.
+    QString largest = "0";
     for (const QString& name : names) {
-        if (!name.startsWith(base)) continue;
-        bool ok = false;
-        const qint64 n = name.mid(base.size()).toLongLong(&ok);
-        if (ok && n > largest) largest = n;
+        if (!name.startsWith(base) || name.size() == base.size()) continue;
+        const QString digits = name.mid(base.size());
+        bool plain = true;
+        for (QChar c : digits) plain = plain && c >= u'0' && c <= u'9';
+        if (!plain) continue;
+        qsizetype first = 0;
+        while (first + 1 < digits.size() && digits[first] == u'0') ++first;
+        const QString n = digits.mid(first);
+        if (n.size() > largest.size() || (n.size() == largest.size() && n > largest)) largest = n;
     }
-    return base + QString::number(largest + 1);
+    qsizetype i = largest.size() - 1;
+    while (i >= 0 && largest[i] == u'9') largest[i--] = u'0';
+    if (i < 0) largest.prepend(u'1');
+    else largest[i] = QChar(largest[i].unicode() + 1);
+    return base + largest;
 }
 
 void WriteNationCodes(const QString& folder) {

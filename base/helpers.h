@@ -39,7 +39,8 @@ struct StoredWord {
 };
 // The name after the largest number that follows `base` in `names`: base + 1
 // when none does ("新建区域", {"新建区域2", "新建区域二楼"} -> "新建区域3").
-// Names where anything but digits follows the base are not counted.
+// Only names where a run of ASCII digits (nothing else) follows the base
+// count; numbers of any length count by their value.
 QString NextNumberedName(const QString& base, const QStringList& names);
 // Writes folder + "iniconfig/Nation.ini" with the 57 nation codes.
 void WriteNationCodes(const QString& folder);

@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace ini {
 namespace {
@@ -218,12 +216,49 @@ std::vector<std::string> Document::sections() const {
     return out;
 }
 
-Document load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Document{};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return Document::parse(s.str());
+namespace {
+
+// The whole file: an empty document for a missing one; false for a file
+// that exists but cannot be read in full (a write must not replace what it
+// could not read, and a read must not take defaults for it).
+bool readWhole(const std::string& path, Document* out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        *out = Document{};
+        return true;
+    }
+    std::string data;
+    char buf[8192];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (ok) *out = Document::parse(data);
+    return ok;
+}
+
+}  // namespace
+
+Document load(const std::string& path, bool* unreadable) {
+    Document d;
+    const bool read = readWhole(path, &d);
+    if (unreadable) *unreadable = !read;
+    return read ? d : Document{};
+}
+
+bool isUnreadable(const std::string& path) {
+    bool unreadable = false;
+    load(path, &unreadable);
+    return unreadable;
 }
 
 std::string readString(const std::string& path, std::string_view section, std::string_view key,
@@ -300,34 +335,6 @@ bool replaceFile(const std::string& path, const std::string& data) {
     return ok;
 }
 
-// The document a write starts from: empty for a missing file; false for a
-// file that exists but cannot be read in full (a write must not replace
-// what it could not read).
-bool loadForWrite(const std::string& path, Document* out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) return false;
-        *out = Document{};
-        return true;
-    }
-    std::string data;
-    char buf[8192];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        data.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (ok) *out = Document::parse(data);
-    return ok;
-}
-
 bool folderExists(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return true;
@@ -342,7 +349,7 @@ bool writeStrings(const std::string& path, std::string_view section,
     if (!folderExists(path)) return false;
     FileLock lock(path);
     Document d;
-    if (!loadForWrite(path, &d)) return false;
+    if (!readWhole(path, &d)) return false;
     for (const auto& [k, v] : values) d.set(section, k, v);
     return replaceFile(path, d.serialize());
 }
@@ -352,7 +359,7 @@ bool writeStringUnless(const std::string& path, std::string_view section, std::s
     if (!folderExists(path)) return false;
     FileLock lock(path);
     Document d;
-    if (!loadForWrite(path, &d)) return false;
+    if (!readWhole(path, &d)) return false;
     if (d.get(section, key) == std::optional<std::string>(std::string(keep))) return false;
     d.set(section, key, value);
     return replaceFile(path, d.serialize());

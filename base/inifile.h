@@ -63,8 +63,14 @@ bool writeStringUnless(const std::string& path, std::string_view section, std::s
 // Writes several keys of one section in one atomic rewrite.
 bool writeStrings(const std::string& path, std::string_view section,
                   const std::vector<std::pair<std::string, std::string>>& values);
-// The whole document (empty when the file is missing or unreadable).
-Document load(const std::string& path);
+// The whole document (empty when the file is missing or unreadable);
+// *unreadable (when given) tells a file that exists but cannot be read in
+// full (another owner, no read permission) from a missing one.
+Document load(const std::string& path, bool* unreadable = nullptr);
+// True when the file exists but cannot be read in full. Every reader of
+// this module then gives its defaults: a step that deletes or overwrites on
+// a setting asks this first.
+bool isUnreadable(const std::string& path);
 
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string trim(std::string_view s);

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,39 @@ bool protectedFolder(const QString& canonical) {
 
 fs::path toPath(const QString& s) { return fs::path(s.toStdString()); }
 
-bool copyTree(const fs::path& src, const fs::path& dst) {
+// A name for a staging entry beside `target`, free when it is made.
+bool stagingName(const fs::path& target, fs::path* out) {
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    *out = tmpl;
+    return true;
+}
+
+// Puts a copy of the file or link `src` at `target` through a staging entry
+// renamed into place once whole: a failed copy leaves nothing under the
+// target's name, and a file it replaces stays whole until then. Without
+// `replace` an existing target is kept.
+bool copyEntry(const fs::path& src, const fs::path& target, bool link, bool replace) {
+    std::error_code e;
+    if (!replace && fs::exists(fs::symlink_status(target, e))) return true;
+    fs::path staging;
+    if (!stagingName(target, &staging)) return false;
+    if (link) {
+        fs::remove(staging, e);
+        if (!e) fs::copy_symlink(src, staging, e);
+    } else {
+        fs::copy_file(src, staging, fs::copy_options::overwrite_existing, e);
+        const fs::file_status st = e ? fs::file_status{} : fs::status(src, e);
+        if (!e) fs::permissions(staging, st.permissions(), e);
+    }
+    if (!e && ::rename(staging.c_str(), target.c_str()) == 0) return true;
+    fs::remove(staging, e);
+    return false;
+}
+
+bool copyTree(const fs::path& src, const fs::path& dst, bool replace) {
     std::error_code ec;
     fs::create_directories(dst, ec);
     if (ec) return false;
@@ -58,13 +91,11 @@ bool copyTree(const fs::path& src, const fs::path& dst) {
         if (e) {
             ok = false;
         } else if (fs::is_symlink(st)) {
-            if (!fs::exists(fs::symlink_status(target, e))) fs::copy_symlink(it->path(), target, e);
-            if (e) ok = false;
+            ok = copyEntry(it->path(), target, true, replace) && ok;
         } else if (fs::is_directory(st)) {
-            ok = copyTree(it->path(), target) && ok;
+            ok = copyTree(it->path(), target, replace) && ok;
         } else if (fs::is_regular_file(st)) {
-            fs::copy_file(it->path(), target, fs::copy_options::skip_existing, e);
-            if (e) ok = false;
+            ok = copyEntry(it->path(), target, false, replace) && ok;
         }
     }
     return ok && !ec;
@@ -218,7 +249,7 @@ bool CopyFolder(const QString& source, const QString& target) {
     if (source.isEmpty()) return true;
     std::error_code ec;
     if (!fs::is_directory(toPath(source), ec)) return true;
-    return copyTree(toPath(source), toPath(target));
+    return copyTree(toPath(source), toPath(target), false);
 }
 
 bool DeleteFolderTree(const QString& folder) {
@@ -298,7 +329,9 @@ bool KeepDataAndRemove(const QString& installFolder, QString* error) {
     const QString install = withoutSlash(installFolder);
     const QString bak = install + "bak";
     // A backup holding kept data the installation has lost (an earlier run
-    // whose removal stopped half-way) is the only copy: it is added to.
+    // whose removal stopped half-way) is the only copy of that data: it is
+    // added to. The installation is the live copy: its files replace the
+    // backup's, whose own entries stay.
     bool onlyCopy = false;
     for (const char* sub : kKeptFolders)
         onlyCopy = onlyCopy || holdsMore(toPath(bak + "/" + sub), toPath(install + "/" + sub));
@@ -308,7 +341,11 @@ bool KeepDataAndRemove(const QString& installFolder, QString* error) {
     }
     for (const char* sub : {"iniconfig", "Data", "MySql"}) QDir().mkpath(bak + "/" + sub);
     bool ok = true;
-    for (const char* sub : kKeptFolders) ok = CopyFolder(install + "/" + sub, bak + "/" + sub) && ok;
+    for (const char* sub : kKeptFolders) {
+        const fs::path from = toPath(install + "/" + sub);
+        std::error_code ec;
+        if (fs::is_directory(from, ec)) ok = copyTree(from, toPath(bak + "/" + sub), true) && ok;
+    }
     if (!ok) {
         if (error) *error = "备份未完成, 安装目录未删除: " + bak;
         return false;

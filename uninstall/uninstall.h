@@ -65,8 +65,9 @@ struct SuiteStop {
 SuiteStop KillSuiteProcesses(const QString& installFolder);
 
 // Copies source into target; existing target files are kept. Symbolic links
-// are copied as links. False when some entry could not be copied (the rest
-// is still copied). A missing or empty source copies nothing (true).
+// are copied as links. Each file gets its name only once it is whole. False
+// when some entry could not be copied (the rest is still copied). A missing
+// or empty source copies nothing (true).
 bool CopyFolder(const QString& source, const QString& target);
 // Removes a folder tree without following links; refuses the filesystem
 // root, the home folder and its parents.
@@ -94,8 +95,10 @@ void RemoveShortcuts(const ShellFolders& folders, const ShortcutNames& names, co
 // sibling folder installFolder + "bak", removes the installation folder and
 // renames the sibling to its name. Nothing is removed when a copy failed;
 // `error` then says so. A sibling left by an earlier run is made anew, unless
-// it holds kept data the installation lacks: then it is added to. A removal
-// that fails says that the sibling holds the data.
+// it holds kept data the installation lacks: then it is added to, the
+// installation's files replacing its own (a file is replaced only once its
+// new copy is whole). A removal that fails says that the sibling holds the
+// data.
 bool KeepDataAndRemove(const QString& installFolder, QString* error);
 
 // Answers of the user; true for OK / Yes.

@@ -14,6 +14,10 @@
 #include "foundation/data/TDM.h"
 #include "app/program.h"
 #include "foundation/ui/msgbox.h"
+#include "foundation/ui/settings_report.h"
+#include "foundation/texts/texts.h"
+#include "base/log.h"
+#include "app/tests/other_user.h"
 #include "foundation/ui/tile.h"
 #include "testing/testkit.h"
 
@@ -64,6 +68,50 @@ TEST(Program, LoginLeadsToTheMainWindowAndClosingItEnds) {
     EXPECT_TRUE(tilesEnabled);
     EXPECT_EQ(accounts::CurrentOperator, "admin");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    app::setMessageBoxResponder({});
+}
+
+// The start says once, in the operator's language, that the settings file
+// cannot be read, naming it (the log too); a readable or missing file says
+// nothing.
+TEST(Program, StartSaysThatTheSettingsFileCannotBeRead) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    const QString path = QString::fromStdString(pf.ini().string());
+    QStringList boxes;
+    app::setMessageBoxResponder([&](const QString&, const QString& text, const QStringList&) {
+        boxes << text;
+        return 1;
+    });
+    EXPECT_FALSE(app::reportUnreadableSettings());  // missing
+    testkit::writeFile(pf.ini(), "[Basic]\nSave=1\nRecordMonth=24\n");
+    EXPECT_FALSE(app::reportUnreadableSettings());  // readable
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    app::WriteDayLog("start", "SoftOperation.txt");
+    shelltest::openToAll(pf.path());
+    shelltest::makeUnreadable(pf.ini());
+    const struct {
+        int language;
+        const char* says;
+    } rows[] = {{0, "设置文件无法读取"}, {1, "設置文件無法讀取"}, {2, "The settings file cannot be read"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        boxes.clear();
+        texts::CurrentLanguage = r.language;
+        {
+            shelltest::AsOtherUser other;
+            ASSERT_TRUE(other.active() || ::geteuid() != 0);
+            EXPECT_TRUE(app::reportUnreadableSettings());
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        const QString shown = QString(boxes[0]).remove('\r');
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(r.says))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
+    }
+    texts::CurrentLanguage = 0;
+    const std::string log =
+        testkit::readFile(std::filesystem::path(app::todayLogFolder().toStdString()) / "SoftOperation.txt");
+    EXPECT_NE(log.find("设置文件无法读取:" + path.toStdString()), std::string::npos) << log;
     app::setMessageBoxResponder({});
 }
 

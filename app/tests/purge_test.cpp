@@ -9,8 +9,10 @@
 
 #include "base/helpers.h"
 #include "base/inifile.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "app/purge.h"
+#include "app/tests/other_user.h"
 #include "db/connection.h"
 #include "testing/dbkit.h"
 #include "testing/testkit.h"
@@ -145,6 +147,47 @@ TEST_F(PurgeFolders, RecordsOnSqlite) {
     db::Connection c("purge-sqlite");
     ASSERT_TRUE(c.open(s));
     checkRecordPurge(c, ini());
+}
+
+// A settings file that exists but cannot be read holds the site's choice
+// (here: keep everything, and two years of records): the purge deletes no
+// record and no picture on the defaults that stand in for it, and says why.
+TEST_F(PurgeFolders, AnUnreadableSettingsFileDeletesNothing) {
+    db::ConnectionSpec s;
+    s.file = QString::fromStdString((pf.path() / "Data" / "p.db").string());
+    testkit::writeFile(s.file.toStdString(), "");
+    const QDate today(2024, 6, 10);
+    const QString month13 = today.addMonths(-13).toString("yyyyMM");
+    mk(("SaveFacePic/" + month13).toStdString());
+    testkit::writeFile(pf.ini(), "[Basic]\nSave=1\nRecordMonth=24\nPicMonth=24\n");
+    app::WriteDayLog("start", "DeleteData.txt");
+    shelltest::openToAll(pf.path());
+    shelltest::makeUnreadable(pf.ini());
+    db::Connection c("purge-unreadable");
+    ASSERT_TRUE(c.open(s));
+    ASSERT_TRUE(c.exec("CREATE TABLE FC_InOut (IO_AutoId int, IO_InOutTime int)"));
+    for (int months : {13, 25}) {
+        db::Query q(c);
+        q.setSql("INSERT INTO FC_InOut (IO_AutoId, IO_InOutTime) VALUES (:id, :t)");
+        q.bind("id", months);
+        q.bind("t", app::LocalToStoredSeconds(QDateTime(today.addMonths(-months), QTime(12, 0))));
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+    }
+    {
+        shelltest::AsOtherUser other;
+        ASSERT_TRUE(other.active() || ::geteuid() != 0);
+        ASSERT_TRUE(ini::isUnreadable(pf.ini().string()));
+        EXPECT_EQ(app::PurgeOldRecords(c, ini(), today), -1);
+        app::PurgePictureFolders(ini(), today);
+    }
+    db::Query q(c);
+    q.setSql("SELECT COUNT(*) AS n FROM FC_InOut");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldInt("n"), 2);
+    EXPECT_TRUE(has(("SaveFacePic/" + month13).toStdString()));
+    const std::string log = testkit::readFile(std::filesystem::path(app::todayLogFolder().toStdString()) / "DeleteData.txt");
+    EXPECT_NE(log.find("设置文件无法读取"), std::string::npos) << log;
+    EXPECT_NE(log.find(pf.ini().string()), std::string::npos) << log;
 }
 
 TEST_F(PurgeFolders, RecordsOnMariaDb) {

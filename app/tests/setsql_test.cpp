@@ -22,6 +22,7 @@
 #include "app/db_backup.h"
 #include "foundation/data/local_mysql.h"
 #include "app/reset_data.h"
+#include "app/tests/other_user.h"
 #include "app/tests/shell3_fixture.h"
 #include "db/engine.h"
 #include "db/schema.h"
@@ -162,6 +163,23 @@ TEST_F(SetSql, MySqlWithoutTheServerPackageSaysItMustBeInstalled) {
 TEST_F(SetSql, EmbeddedDataResetEmptiesTheRegisters) {
     fillRegisters();
     resetThroughThePage();
+}
+
+// The code that reveals the data reset is a setting: while the settings
+// file cannot be read, neither the shipped code nor any other reveals it.
+TEST_F(SetSql, NoCodeRevealsTheResetWhileTheSettingsFileCannotBeRead) {
+    setKey("SC_SQLConfig", "ResetCode", "55555");
+    shelltest::openToAll(pf.path());
+    shelltest::makeUnreadable(pf.ini());
+    shelltest::AsOtherUser other;
+    ASSERT_TRUE(other.active() || ::geteuid() != 0);
+    TfrmSetSQL1 p;
+    open(p);
+    for (const char* code : {"71829406", "55555", "", "x"}) {
+        SCOPED_TRACE(code);
+        p.RzEdit_Data_Source->setText(code);
+        EXPECT_TRUE(p.Button1->isHidden());
+    }
 }
 
 TEST_F(SetSql, EmbeddedManualBackupRestores) {
@@ -309,6 +327,25 @@ TEST_F(SetSql, TheDataFileCheckKeepsTheConnectionsLocks) {
 // A scheduled backup killed half way (kill -9 on a real process) leaves no
 // file that looks whole and no mark of the day: the next run removes what it
 // left, says so in the log and writes a whole backup.
+// The folder that a restore takes its backup from is a setting: while the
+// settings file cannot be read there is none, so that no backup of the
+// default folder is put in place of the data file.
+TEST(BackupFolder, NoneWhileTheSettingsFileCannotBeRead) {
+    testkit::TempProgramFolder pf;
+    app::setProgramFolder(QString::fromStdString(pf.str()));
+    const QString ini = QString::fromStdString(pf.ini().string());
+    EXPECT_EQ(app::BackupFolder(ini).toStdString(), pf.str() + "databack");
+    const QString chosen = QString::fromStdString((pf.path() / "elsewhere").string());
+    testkit::writeFile(pf.ini(), "[SC_SQLConfig]\ndatabackpath=" + chosen.toStdString() + "\n");
+    EXPECT_EQ(app::BackupFolder(ini).toStdString(), chosen.toStdString());
+    shelltest::openToAll(pf.path());
+    shelltest::makeUnreadable(pf.ini());
+    shelltest::AsOtherUser other;
+    ASSERT_TRUE(other.active() || ::geteuid() != 0);
+    EXPECT_EQ(app::BackupFolder(ini).toStdString(), "");
+    EXPECT_EQ(app::NewestUsableBackup(QString()).toStdString(), "");
+}
+
 TEST_F(SetSql, AScheduledBackupKilledHalfWayIsNotTakenForWhole) {
     exec("CREATE TABLE big_rows (b BLOB)");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "

@@ -81,6 +81,31 @@ TEST(NextNumberedName, OneMoreThanTheLargestNumberAfterTheBase) {
     }
 }
 
+// Only a run of ASCII digits right after the base is a number; numbers of any
+// length count by their value.
+TEST(NextNumberedName, OnlyPlainDigitsCountAndNoNumberIsTooLarge) {
+    const struct {
+        const char* name;
+        QStringList names;
+        const char* next;
+    } cases[] = {
+        {"blankBefore", {"新建区域 5"}, "新建区域1"},
+        {"blankAfter", {"新建区域5 "}, "新建区域1"},
+        {"plusSign", {"新建区域+5"}, "新建区域1"},
+        {"minusSign", {"新建区域-5", "新建区域2"}, "新建区域3"},
+        {"fullWidthDigit", {"新建区域５"}, "新建区域1"},
+        {"arabicIndicDigit", {"新建区域\u0665"}, "新建区域1"},
+        {"leadingZeros", {"新建区域007", "新建区域6"}, "新建区域8"},
+        {"largestInt64", {"新建区域9223372036854775807"}, "新建区域9223372036854775808"},
+        {"beyondInt64", {"新建区域99999999999999999999", "新建区域5"}, "新建区域100000000000000000000"},
+        {"longerButSmaller", {"新建区域0000000000000000000000009", "新建区域10"}, "新建区域11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::NextNumberedName(QString::fromUtf8("新建区域"), c.names).toStdString(), c.next);
+    }
+}
+
 TEST(StrToDateTimeEx, AcceptsEverySeparatorAndRefusesBadDates) {
     const auto a = app::StrToDateTimeEx("2024.03.15 08:30:00");
     const auto b = app::StrToDateTimeEx("2024/03/15 08:30:00");

@@ -194,6 +194,53 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(ini::readString(file, "Basic", "Language"), "2");
 }
 
+// Reads give the defaults for a file that cannot be read, and say so; a
+// missing file is no such file.
+TEST(IniFile, AFileThatCannotBeReadIsToldFromAMissingOne) {
+    testkit::TempProgramFolder pf;
+    const std::string file = pf.ini().string();
+    testkit::writeFile(pf.ini(), "[Basic]\nRecordMonth=24\n");
+    using P = std::filesystem::perms;
+    std::filesystem::permissions(pf.path(), P::all);
+    std::filesystem::permissions(pf.ini().parent_path(), P::all);
+    const bool root = ::geteuid() == 0;
+    std::filesystem::permissions(pf.ini(), root ? P::owner_read | P::owner_write : P::none);
+    // 1 unreadable and read as defaults, 0 anything else.
+    auto probe = [&] {
+        bool unreadable = false;
+        const ini::Document d = ini::load(file, &unreadable);
+        return unreadable && ini::isUnreadable(file) && !d.get("Basic", "RecordMonth") &&
+               ini::readInt(file, "Basic", "RecordMonth", 12) == 12;
+    };
+    if (root) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            ::_exit(probe() ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "could not become another user";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    } else {
+        EXPECT_TRUE(probe());
+    }
+    std::filesystem::permissions(pf.ini(), P::owner_read | P::owner_write);
+    bool unreadable = true;
+    EXPECT_EQ(ini::load(file, &unreadable).get("Basic", "RecordMonth"), std::optional<std::string>("24"));
+    EXPECT_FALSE(unreadable);
+    std::filesystem::remove(pf.ini());
+    unreadable = true;
+    EXPECT_TRUE(ini::load(file, &unreadable).sections().empty());
+    EXPECT_FALSE(unreadable);
+    EXPECT_FALSE(ini::isUnreadable(file));
+    EXPECT_FALSE(ini::isUnreadable((pf.path() / "no-folder" / "x.ini").string()));
+    // A folder where the file should be cannot be read either.
+    std::filesystem::create_directory(pf.ini());
+    EXPECT_TRUE(ini::isUnreadable(file));
+}
+
 TEST(IniFile, RepeatedByteOrderMarksDoNotChangeTheMeaningAfterARewrite) {
     ini::Document d = ini::Document::parse("\xEF\xBB\xBF\xEF\xBB\xBF[Basic]\nLanguage=0\n");
     EXPECT_EQ(d.get("Basic", "Language"), std::optional<std::string>("0"));

@@ -268,6 +268,56 @@ TEST(UninstallRun, FailedBackupRemovesNothing) {
     EXPECT_EQ(readFile(l.root.path() / "Vardeliqbak" / "Data" / "DravikData.db"), "db");
 }
 
+// A failed copy leaves a partial backup beside a whole installation that is
+// used on; a later run keeps the installation's data, the live copy: its
+// database, settings and whole pictures replace the backup's older files,
+// and an entry found only in the backup (a picture purged since) stays.
+TEST(UninstallRun, ALaterRunKeepsTheCurrentDataOverAnOldPartialBackup) {
+    Layout l;
+    const fs::path bak = l.root.path() / "Vardeliqbak";
+    const std::string big(2 << 20, 'p');
+    writeFile(l.install / "PerPic" / "big.jpg", big);
+    writeFile(l.install / "SaveFacePic" / "202301" / "old.jpg", "purged later");
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    const fs::path stage = l.stage(l.install.string());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const auto first = uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_EQ(first, uninstall::Outcome::Failed);
+    ASSERT_TRUE(error.contains(q(bak))) << error.toStdString();
+    ASSERT_TRUE(fs::exists(bak / "SaveFacePic" / "202301" / "old.jpg"));
+    // The copy that failed left no part of the picture under its name; one
+    // cut by an older copy is replaced all the same.
+    EXPECT_FALSE(fs::exists(bak / "PerPic" / "big.jpg"));
+    writeFile(bak / "PerPic" / "big.jpg", big.substr(0, 1 << 20));
+
+    // The program is used on; the nightly purge removes the old picture.
+    writeFile(l.install / "Data" / "DravikData.db", "db of today");
+    writeFile(l.install / "iniconfig" / "DravikConfig.ini", "[Basic]\nRecordMonth=24\n");
+    fs::remove_all(l.install / "SaveFacePic" / "202301");
+
+    error.clear();
+    EXPECT_EQ(uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error), uninstall::Outcome::Kept)
+        << error.toStdString();
+    EXPECT_FALSE(fs::exists(bak));
+    EXPECT_EQ(readFile(l.install / "Data" / "DravikData.db"), "db of today");
+    EXPECT_EQ(readFile(l.install / "iniconfig" / "DravikConfig.ini"), "[Basic]\nRecordMonth=24\n");
+    ASSERT_TRUE(fs::exists(l.install / "PerPic" / "big.jpg"));
+    EXPECT_EQ(fs::file_size(l.install / "PerPic" / "big.jpg"), big.size());
+    EXPECT_EQ(readFile(l.install / "SaveFacePic" / "a.jpg"), "face");
+    EXPECT_EQ(readFile(l.install / "SaveFacePic" / "202301" / "old.jpg"), "purged later");
+    EXPECT_FALSE(fs::exists(l.install / "Vardeliq"));
+    // No staging file of a copy is left among the kept data.
+    for (const auto& e : fs::recursive_directory_iterator(l.install))
+        EXPECT_EQ(e.path().filename().string().rfind('.', 0), std::string::npos) << e.path();
+}
+
 // A removal that stops half-way leaves the data in the backup folder; a run
 // after it adds to that folder instead of starting it anew.
 TEST(UninstallRun, KeptDataSurvivesAFailedRemovalAndASecondRun) {
