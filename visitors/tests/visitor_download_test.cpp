@@ -218,17 +218,20 @@ TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAre
     EXPECT_EQ(log.count("Vis_Person_Delete--0]"), 2) << log.toStdString();
     EXPECT_FALSE(log.contains("127.0.0.4开始同步访客信息"));
     EXPECT_FALSE(perm::PersonDownloadHold().held());
-    // Only the removal is left: the next cycle asks it again, sends nothing.
+    // Only the removal is left, and the terminals on line confirmed it: the
+    // next cycle asks nothing of them.
     cycle(d);
-    EXPECT_EQ(dayLog().count("开始同步访客信息"), 4);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
     EXPECT_EQ(dayLog().count("Vis_Person_Update--0]"), 2);
+    EXPECT_EQ(dayLog().count("Vis_Person_Delete--"), 2);
     // Without the off-line terminal in the list nothing is left to do.
     exec("DELETE FROM FC_Visitor_Set WHERE VisS_DevIP = '127.0.0.4'");
     ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
     cycle(d);
     EXPECT_EQ(state("V003"), 4);
     cycle(d);
-    EXPECT_EQ(dayLog().count("开始同步访客信息"), 6);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
+    EXPECT_EQ(dayLog().count("Vis_Person_Delete--"), 2) << dayLog().toStdString();
 }
 
 TEST_P(VisitorThreads, OnlineTerminalsAreServedInEveryLanguage) {
