@@ -198,16 +198,18 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         DM->My_procedure_ChuShiHuaDataBase();
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
-    // An embedded data file that is cut short or damaged (or, when it did
-    // not open, unreadable) is told to the operator at once. (Never read apart from
-    // SQLite while a connection has it open: closing that file would drop
-    // the connections' locks.)
+    // An embedded data file that is cut short (or, when it did not open,
+    // unreadable) is told to the operator at once; its pages are checked
+    // meanwhile on a thread of their own. (Never read apart from SQLite
+    // while a connection has it open: closing that file would drop the
+    // connections' locks.)
     const QString dataFile = db::embeddedDataFile(app::ProgramFolder());
     const bool embedded = DM && db::currentEngine() == db::Engine::Embedded && QFile::exists(dataFile);
     if (embedded) {
         const QString problem =
-            DbConnected ? app::EmbeddedFileProblem(DM->ADOConn1, false) : app::EmbeddedFileProblem(dataFile);
+            DbConnected ? app::EmbeddedFileHeaderProblem(DM->ADOConn1) : app::EmbeddedFileProblem(dataFile);
         if (!problem.isEmpty()) offerDataFileRestore(problem);
+        else if (DbConnected) checkDataFilePages(dataFile);
     }
     if (!DbConnected) {
         // The administrator can still reach the database pages to mend the connection.
@@ -445,6 +447,31 @@ void TfrmFirstMain::JudgeMainMenu1() {
     }
     for (const char* n : {"RzP_9", "RzP_10", "RzP_11"}) enable(n, admin);
     RzGroupBar->setEnabled(true);
+}
+
+void TfrmFirstMain::checkDataFilePages(const QString& file) {
+    if (dataFileCheck_.joinable()) dataFileCheck_.join();
+    // The window waits for the thread when it goes, so it outlives the post.
+    dataFileCheck_ = std::thread([this, file] {
+        const QString problem = app::EmbeddedFileProblem(file, false);
+        if (!problem.isEmpty())
+            QMetaObject::invokeMethod(this, [this, problem] { dataFilePagesDamaged(problem); }, Qt::QueuedConnection);
+    });
+}
+
+void TfrmFirstMain::dataFilePagesDamaged(const QString& problem) {
+    if (!DM || db::currentEngine() != db::Engine::Embedded) return;
+    if (!offerDataFileRestore(problem)) return;
+    // The restored file in place: what the start read from the old one is
+    // read again (the workers' connections follow the new settings).
+    devices::LoadDeviceTable(DM->ADOConn1);
+    const db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
+    const db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    if (!up1.ok || !up2.ok)
+        app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
+                         "InitSoft.txt");
+    app::LoadVisitorDeviceSettings(DM->ADOConn1);
+    UpdateDevInfo();
 }
 
 bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
