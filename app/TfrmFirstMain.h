@@ -108,7 +108,7 @@ public:
     // file: it runs on a thread of its own connection while the start goes
     // on; a damaged page is told (and the backup offered) when it is found.
     void checkDataFilePages(const QString& file);
-    void dataFilePagesDamaged(const QString& problem);
+    void dataFilePagesDamaged(const QString& problem, int restoresBefore);
     void Timer_DSDownPersonTimer();
     // Person download: the scheduler's settings and the progress label hooks
     // (after the database and the device library are up); one pass at once.
@@ -143,6 +143,7 @@ public:
     void tmr_DSDownVisitorTimer();
     std::unique_ptr<app::VisitorDownload> visitorDownload_;
     std::thread dataFileCheck_;
+    int dataFileRestores_ = 0;   // data files put back from a backup (UI thread)
 
     // The open page of a kind, or null.
     app::ModulePage* openPage(PageKind kind) const;

@@ -452,15 +452,18 @@ void TfrmFirstMain::JudgeMainMenu1() {
 void TfrmFirstMain::checkDataFilePages(const QString& file) {
     if (dataFileCheck_.joinable()) dataFileCheck_.join();
     // The window waits for the thread when it goes, so it outlives the post.
-    dataFileCheck_ = std::thread([this, file] {
+    const int restores = dataFileRestores_;
+    dataFileCheck_ = std::thread([this, file, restores] {
         const QString problem = app::EmbeddedFileProblem(file, false);
         if (!problem.isEmpty())
-            QMetaObject::invokeMethod(this, [this, problem] { dataFilePagesDamaged(problem); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, problem, restores] { dataFilePagesDamaged(problem, restores); }, Qt::QueuedConnection);
     });
 }
 
-void TfrmFirstMain::dataFilePagesDamaged(const QString& problem) {
-    if (!DM || db::currentEngine() != db::Engine::Embedded) return;
+void TfrmFirstMain::dataFilePagesDamaged(const QString& problem, int restoresBefore) {
+    // A file restored meanwhile (the schema check found the damage first) is not the one checked.
+    if (restoresBefore != dataFileRestores_ || !DM || db::currentEngine() != db::Engine::Embedded) return;
     if (!offerDataFileRestore(problem)) return;
     // The restored file in place: what the start read from the old one is
     // read again (the workers' connections follow the new settings).
@@ -495,6 +498,7 @@ bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
     DbConnected = false;
     QString kept, error;
     const bool restored = app::RestoreEmbeddedBackup(backup, file, QDateTime::currentDateTime(), &kept, &error);
+    if (restored) ++dataFileRestores_;
     DM->My_procedure_ChuShiHuaDataBase();
     if (!restored) {
         app::ShowMessageBoxEx(InLanguage("恢复失败：", "The restore failed: ") + error, texts::CurrentLanguage);

@@ -3,8 +3,8 @@
 #include "visitors/visitor_download.h"
 
 #include <QStringList>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "base/helpers.h"
