@@ -512,8 +512,12 @@ TEST_P(VisitorThreads, ARemovalMissedByAnOffLineTerminalEndsWhenItComesBack) {
         EXPECT_EQ(state(r.pid), 3);
         EXPECT_FALSE(terms[0]->person(r.pid, p));
         EXPECT_TRUE(terms[1]->person(r.pid, p));
+        // The terminal that confirmed is not asked again, also after more cycles.
+        const int confirmedDeletes = terms[0]->jsonReceived("person/delete");
+        cycle(d);
         setOnline("127.0.0.3", true);
         cycle(d);
+        EXPECT_EQ(terms[0]->jsonReceived("person/delete"), confirmedDeletes);
         EXPECT_EQ(state(r.pid), 4);
         EXPECT_FALSE(terms[0]->person(r.pid, p));
         EXPECT_FALSE(terms[1]->person(r.pid, p));
