@@ -165,6 +165,7 @@ TfrmFirstMain::TfrmFirstMain(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmFirstMain::~TfrmFirstMain() {
+    if (dataFileCheck_.joinable()) dataFileCheck_.join();
     stopDeviceThreads();
     app::WaitForNightlyPurge();
     attendance::MyThread07::waitIdle();  // the daily completion uses the database driver

@@ -9,6 +9,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "attendance/attendance.h"
 #include "foundation/ui/modulepage.h"
@@ -103,6 +104,11 @@ public:
     // and offers the newest usable backup in its place. True when restored
     // and connected again.
     bool offerDataFileRestore(const QString& problem);
+    // SQLite's check of every page of the embedded data file reads the whole
+    // file: it runs on a thread of its own connection while the start goes
+    // on; a damaged page is told (and the backup offered) when it is found.
+    void checkDataFilePages(const QString& file);
+    void dataFilePagesDamaged(const QString& problem, int restoresBefore);
     void Timer_DSDownPersonTimer();
     // Person download: the scheduler's settings and the progress label hooks
     // (after the database and the device library are up); one pass at once.
@@ -136,6 +142,8 @@ public:
     // again when the cycle ends.
     void tmr_DSDownVisitorTimer();
     std::unique_ptr<app::VisitorDownload> visitorDownload_;
+    std::thread dataFileCheck_;
+    int dataFileRestores_ = 0;   // data files put back from a backup (UI thread)
 
     // The open page of a kind, or null.
     app::ModulePage* openPage(PageKind kind) const;

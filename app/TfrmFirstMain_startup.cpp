@@ -199,16 +199,18 @@ void TfrmFirstMain::Timer_ADOConnTimer() {
         DM->My_procedure_ChuShiHuaDataBase();
         app::WriteDayLog(label + (DbConnected ? "数据库连接成功" : "数据库连接失败"), "InitSoft.txt");
     }
-    // An embedded data file that is cut short or damaged (or, when it did
-    // not open, unreadable) is told to the operator at once. (Never read apart from
-    // SQLite while a connection has it open: closing that file would drop
-    // the connections' locks.)
+    // An embedded data file that is cut short (or, when it did not open,
+    // unreadable) is told to the operator at once; its pages are checked
+    // meanwhile on a thread of their own. (Never read apart from SQLite
+    // while a connection has it open: closing that file would drop the
+    // connections' locks.)
     const QString dataFile = db::embeddedDataFile(app::ProgramFolder());
     const bool embedded = DM && db::currentEngine() == db::Engine::Embedded && QFile::exists(dataFile);
     if (embedded) {
         const QString problem =
-            DbConnected ? app::EmbeddedFileProblem(DM->ADOConn1, false) : app::EmbeddedFileProblem(dataFile);
+            DbConnected ? app::EmbeddedFileHeaderProblem(DM->ADOConn1) : app::EmbeddedFileProblem(dataFile);
         if (!problem.isEmpty()) offerDataFileRestore(problem);
+        else if (DbConnected) checkDataFilePages(dataFile);
     }
     if (!DbConnected) {
         // The administrator can still reach the database pages to mend the connection.
@@ -448,6 +450,34 @@ void TfrmFirstMain::JudgeMainMenu1() {
     RzGroupBar->setEnabled(true);
 }
 
+void TfrmFirstMain::checkDataFilePages(const QString& file) {
+    if (dataFileCheck_.joinable()) dataFileCheck_.join();
+    // The window waits for the thread when it goes, so it outlives the post.
+    const int restores = dataFileRestores_;
+    dataFileCheck_ = std::thread([this, file, restores] {
+        const QString problem = app::EmbeddedFileProblem(file, false);
+        if (!problem.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, problem, restores] { dataFilePagesDamaged(problem, restores); }, Qt::QueuedConnection);
+    });
+}
+
+void TfrmFirstMain::dataFilePagesDamaged(const QString& problem, int restoresBefore) {
+    // A file restored meanwhile (the schema check found the damage first) is not the one checked.
+    if (restoresBefore != dataFileRestores_ || !DM || db::currentEngine() != db::Engine::Embedded) return;
+    if (!offerDataFileRestore(problem)) return;
+    // The restored file in place: what the start read from the old one is
+    // read again (the workers' connections follow the new settings).
+    devices::LoadDeviceTable(DM->ADOConn1);
+    const db::UpgradeOutcome up1 = db::UpgradeSchema(DM->ADOConn1);
+    const db::UpgradeOutcome up2 = db::UpgradeSchema2(DM->ADOConn1);
+    if (!up1.ok || !up2.ok)
+        app::WriteDayLog(QString("数据库升级失败:%1 %2").arg(up1.ok ? up2.failedStep : up1.failedStep).arg(up1.ok ? up2.error : up1.error),
+                         "InitSoft.txt");
+    app::LoadVisitorDeviceSettings(DM->ADOConn1);
+    UpdateDevInfo();
+}
+
 bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
     using texts::InLanguage;
     const QString file = db::embeddedDataFile(app::ProgramFolder());
@@ -475,6 +505,7 @@ bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
     DbConnected = false;
     QString kept, error;
     const bool restored = app::RestoreEmbeddedBackup(backup, file, QDateTime::currentDateTime(), &kept, &error);
+    if (restored) ++dataFileRestores_;
     DM->My_procedure_ChuShiHuaDataBase();
     if (!restored) {
         app::ShowMessageBoxEx(InLanguage("恢复失败：", "The restore failed: ") + error, texts::CurrentLanguage);

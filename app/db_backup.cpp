@@ -228,7 +228,7 @@ std::uint32_t be(const unsigned char* p, int n) {
 
 }  // namespace
 
-QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
+QString EmbeddedFileHeaderProblem(db::Connection& c) {
     QByteArray head;
     qint64 size = 0;
     if (!c.rawFileHeader(&head, &size)) return texts::InLanguage("无法读取文件", "cannot read the file");
@@ -246,8 +246,14 @@ QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
         return texts::InLanguage("文件被截断：应有%1字节，只有%2字节", "the file is cut short: %1 bytes expected, %2 found")
             .arg(static_cast<qint64>(pages) * pageSize)
             .arg(size);
-    // SQLite's own judgement of the pages (a 400 MB file takes well under a second).
-    QString problem;
+    return {};
+}
+
+QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
+    QString problem = EmbeddedFileHeaderProblem(c);
+    if (!problem.isEmpty()) return problem;
+    // SQLite's own judgement of the pages: it reads the whole file (about a
+    // second a gigabyte from the page cache).
     db::Query q(c);
     q.setSql("PRAGMA quick_check");
     if (!q.open()) problem = q.lastError();
@@ -261,14 +267,14 @@ QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
     return problem;
 }
 
-QString EmbeddedFileProblem(const QString& file) {
+QString EmbeddedFileProblem(const QString& file, bool thorough) {
     static std::atomic<int> serial{0};
     db::Connection c("filecheck" + QString::number(++serial));
     db::ConnectionSpec spec;
     spec.engine = db::Engine::Embedded;
     spec.file = file;
     if (!c.open(spec)) return c.lastError();
-    const QString problem = EmbeddedFileProblem(c, true);
+    const QString problem = EmbeddedFileProblem(c, thorough);
     c.close();
     return problem;
 }

@@ -54,8 +54,10 @@ inline constexpr int kBackupRetrySeconds = 600;
 // pages) and runs SQLite's quick check (a damaged page); the thorough one
 // also reads the version table.
 QString EmbeddedFileProblem(db::Connection& c, bool thorough);
-// The thorough check of `file` on a connection of its own.
-QString EmbeddedFileProblem(const QString& file);
+// The header alone (reads the first page): a file cut short.
+QString EmbeddedFileHeaderProblem(db::Connection& c);
+// The check of `file` on a connection of its own (thorough by default).
+QString EmbeddedFileProblem(const QString& file, bool thorough = true);
 // The newest "*.bak" in `folder` that passes the thorough check ("" when
 // none, or when `folder` is "").
 QString NewestUsableBackup(const QString& folder);

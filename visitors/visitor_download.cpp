@@ -3,6 +3,7 @@
 #include "visitors/visitor_download.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -61,6 +62,72 @@ QString liveState(const TDevInfo_Visitor& v) {
     QString state = v.dev.DevState;
     terminalTable().withEntry(v.ip, [&](TDevInfo_FirstMain& e) { state = e.DevState; });
     return state;
+}
+
+// Removals the terminals confirmed, by visitor: kept in memory while the
+// visitor waits for the others (after a restart the terminals on line are
+// asked once more). Expired (3) and refused visitors are kept apart: a
+// refused one leaves the review terminals only and keeps its state.
+class RemovalLedger {
+public:
+    struct Entry {
+        std::set<QString> confirmed, asked;
+    };
+    void note(bool refused, const QString& personId, const QString& ip, bool confirmed) {
+        std::lock_guard l(m_);
+        Entry& e = book(refused)[personId];
+        e.asked.insert(ip);
+        if (confirmed) e.confirmed.insert(ip);
+    }
+    // False when the terminal confirmed it; else whether it was asked before.
+    bool wanted(bool refused, const QString& personId, const QString& ip, bool* again) const {
+        std::lock_guard l(m_);
+        const auto& b = refused ? refused_ : expired_;
+        const auto it = b.find(personId);
+        *again = it != b.end() && it->second.asked.count(ip) > 0;
+        return it == b.end() || !it->second.confirmed.count(ip);
+    }
+    // Visitors every terminal of `listed` confirmed, taken out of the book.
+    std::vector<QString> takeComplete(bool refused, const std::set<QString>& listed) {
+        std::lock_guard l(m_);
+        std::vector<QString> done;
+        auto& b = book(refused);
+        for (auto it = b.begin(); it != b.end();) {
+            if (std::includes(it->second.confirmed.begin(), it->second.confirmed.end(), listed.begin(), listed.end())) {
+                done.push_back(it->first);
+                it = b.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return done;
+    }
+    // Forgets visitors no longer waiting for this kind of removal.
+    void keepOnly(bool refused, const std::set<QString>& waiting) {
+        std::lock_guard l(m_);
+        std::erase_if(book(refused), [&](const auto& e) { return !waiting.count(e.first); });
+    }
+    void forget(const QString& personId) {
+        std::lock_guard l(m_);
+        expired_.erase(personId);
+    }
+
+private:
+    std::map<QString, Entry>& book(bool refused) { return refused ? refused_ : expired_; }
+    mutable std::mutex m_;
+    std::map<QString, Entry> expired_, refused_;
+};
+
+RemovalLedger& removalLedger() {
+    static RemovalLedger l;
+    return l;
+}
+
+void setSignedOut(db::Connection& c, const QString& personId) {
+    db::Query q(c);
+    q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 4 WHERE Vis_PersonId = :pid AND Vis_IsPower = 3");
+    q.bind("pid", personId);
+    q.execSql();
 }
 
 }  // namespace
@@ -135,33 +202,20 @@ bool isVisitorDataFault(int code) { return code >= 26 && code <= 33; }
 
 int visitorSendersRunning() { return g_senders.load(); }
 
-// Removals (3) confirmed in one cycle: a visitor is signed out (4) when
-// every terminal of the list confirmed it; the last sender writes it.
-// Shared by the cycle's senders; set by the cycle before they start.
+// The cycle's senders; the last one to finish ends the removals that every
+// listed terminal has confirmed.
 struct VisitorDownload::Removals {
     std::mutex m;
-    std::size_t terminals = 0;                 // addresses of the list
-    std::size_t senders = 0;                   // senders of the cycle still to finish, under m
-    std::map<QString, std::size_t> confirmed;  // person id -> terminals that confirmed, under m
-    void confirm(const QString& personId) {
-        std::lock_guard l(m);
-        ++confirmed[personId];
-    }
+    std::set<QString> listed;   // addresses of the list
+    std::size_t senders = 0;    // senders of the cycle still to finish, under m
     void senderDone(db::Connection* c) {
-        std::map<QString, std::size_t> done;
         {
             std::lock_guard l(m);
             if (--senders > 0) return;
-            done.swap(confirmed);
         }
-        if (!c) return;
-        for (const auto& [personId, n] : done) {
-            if (n < terminals) continue;
-            db::Query q(*c);
-            q.setSql("UPDATE FC_Visitor SET Vis_IsPower = 4 WHERE Vis_PersonId = :pid AND Vis_IsPower = 3");
-            q.bind("pid", personId);
-            q.execSql();
-        }
+        const std::vector<QString> done = removalLedger().takeComplete(false, listed);
+        if (c)
+            for (const QString& personId : done) setSignedOut(*c, personId);
     }
 };
 
@@ -207,20 +261,27 @@ void VisitorDownload::runCycle(db::Connection& c, const QDateTime& now) {
             if (!online_.count(t.ip)) returned = true;
         }
         online_ = online;
-        removals->terminals = listed.size();
+        removals->listed = listed;
         if (returned) {
             markExpiredVisitors(c, now);
             resendCurrentVisitors(c, now);
         }
+        // Removals every listed terminal confirmed (the list may have changed): ended.
+        for (const QString& personId : removalLedger().takeComplete(false, listed)) setSignedOut(c, personId);
         // Every terminal's list is read before any sender starts, so that a
         // sender's state changes never hide a visitor from the next terminal.
         std::vector<std::pair<QString, std::vector<TDownVisitorInfo>>> work;
+        bool reviewRead = false, anyRead = false;
         for (const TDevInfo_Visitor& t : terminals) {
             if (t.ip.isEmpty() || busy(t.ip) || liveState(t) != devices::kOnlineWord) continue;
             markExpiredVisitors(c, now);
             std::vector<TDownVisitorInfo> list = collectVisitors(c, t, now);
-            if (!list.empty()) work.emplace_back(t.ip, std::move(list));
+            anyRead = true;
+            reviewRead = reviewRead || t.VisS_NeedSetFlag == 1;
+            work.emplace_back(t.ip, std::move(list));
         }
+        sortOutRemovals(work, listed, reviewRead, anyRead);
+        std::erase_if(work, [](const auto& w) { return w.second.empty(); });
         std::lock_guard l(m_);
         std::erase_if(work, [&](const auto& w) { return !busy_.insert(w.first).second; });
         removals->senders = work.size();
@@ -235,13 +296,58 @@ void VisitorDownload::runCycle(db::Connection& c, const QDateTime& now) {
     }
 }
 
+void VisitorDownload::sortOutRemovals(std::vector<std::pair<QString, std::vector<TDownVisitorInfo>>>& work,
+                                      const std::set<QString>& listed, bool reviewRead, bool anyRead) {
+    RemovalLedger& book = removalLedger();
+    // What waits for removal now; the book forgets the rest (sent again, or
+    // ended otherwise). Expired ones are in every terminal's list, refused
+    // ones in those of the review terminals.
+    std::set<QString> expired, refused;
+    for (const auto& [ip, list] : work)
+        for (const TDownVisitorInfo& v : list) {
+            if (v.isPower == "3") expired.insert(v.personId);
+            else if (v.removeOnly) refused.insert(v.personId);
+        }
+    if (anyRead) book.keepOnly(false, expired);
+    if (reviewRead) book.keepOnly(true, refused);
+    // Each terminal is asked only what it has not confirmed; what it was
+    // asked before comes after the rest of its list.
+    for (auto& [ip, list] : work) {
+        std::erase_if(list, [&, ip = ip](TDownVisitorInfo& v) {
+            if (v.isPower != "3" && !v.removeOnly) return false;
+            return !book.wanted(v.removeOnly, v.personId, ip, &v.again);
+        });
+        std::stable_partition(list.begin(), list.end(), [](const TDownVisitorInfo& v) { return !v.again; });
+    }
+    // Visitors that wait only for terminals off line: one line a cycle.
+    std::set<QString> away, stillAsked;
+    for (const QString& ip : listed)
+        if (!online_.count(ip)) away.insert(ip);
+    for (const auto& [ip, list] : work)
+        for (const TDownVisitorInfo& v : list)
+            if (v.isPower == "3") stillAsked.insert(v.personId);
+    std::size_t waiting = 0;
+    for (const QString& personId : expired) {
+        if (stillAsked.count(personId)) continue;
+        bool again = false;
+        if (std::any_of(away.begin(), away.end(), [&](const QString& ip) { return book.wanted(false, personId, ip, &again); }))
+            ++waiting;
+    }
+    if (waiting > 0)
+        WriteDayLog("访客删除等待设备上线:" + QString::number(waiting) + ",设备:" + QStringList(away.begin(), away.end()).join(','),
+                    kLog);
+}
+
 void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list, std::shared_ptr<Removals> removals) {
     // This sender's own share: the person senders stay away while it runs.
     perm::DownloadHold::Token hold = perm::PersonDownloadHold().take();
     ++g_senders;  // counted before the hold is looked at: a sign-out waits for it
     db::Connection* c = db::threadConnection("TVisitorDownHttpToDevice");
     const int handle = FindDeviceHandle(ip);
-    WriteDayLog(ip + "开始同步访客信息:" + QString::number(list.size()), kLog);
+    // Removals asked again are told in one line at the end, not one each.
+    const bool onlyAgain = std::all_of(list.begin(), list.end(), [](const TDownVisitorInfo& v) { return v.again; });
+    int again = 0, againDone = 0;
+    if (!onlyAgain) WriteDayLog(ip + "开始同步访客信息:" + QString::number(list.size()), kLog);
     int failures = 0;
     try {
         for (std::size_t i = 0; i < list.size() && failures <= 3; ++i) {
@@ -252,6 +358,13 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list, std
             }
             const TDownVisitorInfo& v = list[i];
             itemBusy_ = true;
+            if (v.again) {
+                const int r = dev_.PersonDelete(handle, v.personId);
+                removalLedger().note(v.removeOnly, v.personId, ip, r == 0);
+                ++again;
+                if (r == 0) ++againDone;
+                continue;
+            }
             const QString label = "访客同步总数:" + QString::number(list.size()) + ",当前数:" + QString::number(i + 1) +
                                   ",设备:" + ip;
             if (cb_.showLabel) cb_.showLabel(label);
@@ -260,7 +373,7 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list, std
             if (v.isPower == "3" || v.removeOnly) {
                 const int r = dev_.PersonDelete(handle, v.personId);
                 WriteDayLog(ip + "Vis_Person_Delete--" + QString::number(r) + "] personId=" + v.personId, kLog);
-                if (r == 0 && !v.removeOnly) removals->confirm(v.personId);
+                removalLedger().note(v.removeOnly, v.personId, ip, r == 0);
             } else if (v.isPower == "4") {
             } else {
                 const int r = dev_.PersonUpdate(handle, v.personId, v.name.trimmed(), "3", v.icNum, v.idNum,
@@ -286,6 +399,8 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list, std
     } catch (const std::exception& e) {
         WriteDayLog(ip + QString("访客下载异常：") + e.what(), kLog);
     }
+    if (again > 0)
+        WriteDayLog(ip + "再次删除访客:" + QString::number(again) + ",成功:" + QString::number(againDone), kLog);
     itemBusy_ = false;
     removals->senderDone(c);
     db::releaseThreadConnection();
@@ -296,7 +411,7 @@ void VisitorDownload::sender(QString ip, std::vector<TDownVisitorInfo> list, std
         busy_.erase(ip);
     }
     if (cb_.showLabel) cb_.showLabel(QString());
-    WriteDayLog(ip + "开始同步访客结束:", kLog);
+    if (!onlyAgain) WriteDayLog(ip + "开始同步访客结束:", kLog);
     --running_;
 }
 
@@ -374,6 +489,7 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
                     cb_.progress(std::min(100, count * 100 / total), "正在签退访客【" + v.name + "】");
                 const int r = dev_.PersonDelete(handle, v.personId);
                 if (r != 0) everywhere = false;
+                if (r == 0 || handle >= 0) removalLedger().note(false, v.personId, t.ip, r == 0);
                 if (r == 0) {
                     db::Query log(c);
                     log.setSql("INSERT INTO FC_OpLog (Log_UserName, Log_Mark, Log_Time, Log_txt) "
@@ -391,6 +507,7 @@ int ThreadDeleteVisitor::run(db::Connection& c) {
             db::Query w(c);
             w.setSql("UPDATE FC_Visitor SET Vis_IsPower = :s, Vis_Check = :off WHERE Vis_PersonId = :pid");
             w.bind("s", everywhere ? 4 : 3);
+            if (everywhere) removalLedger().forget(v.personId);
             w.bind("off", db::flagValue(c.engine(), false));
             w.bind("pid", v.personId);
             w.execSql();

@@ -33,6 +33,7 @@ struct TDownVisitorInfo {
     int inOutMode = 1;
     int handle = -1;
     bool removeOnly = false;  // refused: taken off a review terminal, no state written
+    bool again = false;       // a removal this terminal was asked before and did not confirm
 };
 
 // Pass-period text of a visitor: "00:00:00," + the judged time of day when
@@ -79,6 +80,11 @@ public:
 private:
     struct Removals;
     void sender(QString ip, std::vector<TDownVisitorInfo> list, std::shared_ptr<Removals> removals);
+    // Drops from each terminal's list the removals it confirmed already and
+    // puts those it was asked before last; logs what waits for terminals
+    // off line.
+    void sortOutRemovals(std::vector<std::pair<QString, std::vector<TDownVisitorInfo>>>& work,
+                         const std::set<QString>& listed, bool reviewRead, bool anyRead);
     void reap(bool all);
 
     TDemoFun_Unit& dev_;

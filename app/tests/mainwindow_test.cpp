@@ -414,6 +414,8 @@ TEST_F(MainWindowTest, ADamagedDataFileIsToldAtStartAndTheBackupRestored) {
 
 // A page inside the data file overwritten: SQLite's quick check finds it at
 // start, and the operator gets the message and the backup offer of a cut file.
+// The check reads the whole file: the start goes on meanwhile, the message
+// comes when it is done.
 TEST_F(MainWindowTest, AnOverwrittenPageIsToldAtStartAndTheBackupOffered) {
     const QString file = db::embeddedDataFile(QString::fromStdString(pf.str()));
     const QString backup = QString::fromStdString((pf.path() / "databack" / "DravikData_20261230_020000.bak").string());
@@ -446,8 +448,13 @@ TEST_F(MainWindowTest, AnOverwrittenPageIsToldAtStartAndTheBackupOffered) {
     TDM dm;
     TfrmFirstMain w;
     QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
+    int boxesAtStart = -1;
+    QObject::connect(&w, &TfrmFirstMain::startupFinished, [&] { boxesAtStart = static_cast<int>(boxes.size()); });
     w.show();
     ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    EXPECT_EQ(boxesAtStart, 0) << boxes.join("|").toStdString();
+    for (int i = 0; i < 3000 && boxes.size() < 2; ++i) QTest::qWait(10);
     ASSERT_GE(boxes.size(), 2) << boxes.join("|").toStdString();
     const QString told = boxes[0].simplified().remove(' ');
     EXPECT_TRUE(told.contains("数据文件已损坏")) << boxes[0].toStdString();

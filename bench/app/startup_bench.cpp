@@ -5,6 +5,9 @@
 //   WarmStartToLogin   the same with the database already there.
 //   LoginToMainWindow  main window shown and its start-up work done
 //                      (schema check, terminals, device library, rights).
+//   LoginToMainWindowBigFile  the same with a data file of about 1 GB
+//                      (a table of 16 rows of 64 MiB, made in the
+//                      benchmark's own folder and removed after it).
 // Run: build/program/bench_app_startup
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "app/TfrmLogin.h"
 #include "foundation/accounts/accounts.h"
 #include "base/paths.h"
+#include "db/connection.h"
 #include "testing/testkit.h"
 
 namespace {
@@ -44,24 +48,45 @@ void startToLogin(benchmark::State& state, bool cold) {
 void ColdStartToLogin(benchmark::State& state) { startToLogin(state, true); }
 void WarmStartToLogin(benchmark::State& state) { startToLogin(state, false); }
 
-void LoginToMainWindow(benchmark::State& state) {
+void loginToMainWindow(benchmark::State& state, int bigRows) {
     testkit::TempProgramFolder pf;
     app::setProgramFolder(QString::fromStdString(pf.str()));
     TDM dm;
     dm.My_procedure_ChuShiHuaDataBase();
+    if (bigRows > 0) {
+        const bool made =
+            dm.ADOConn1.exec("CREATE TABLE bench_filler (b BLOB)") &&
+            dm.ADOConn1.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO bench_filler SELECT zeroblob(64 * 1024 * 1024) FROM n")
+                                 .arg(bigRows)) &&
+            dm.ADOConn1.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (!made) {
+            state.SkipWithError("the big data file was not made");
+            return;
+        }
+        state.counters["file_MB"] = static_cast<double>(
+            std::filesystem::file_size(db::embeddedDataFile(app::ProgramFolder()).toStdString()) >> 20);
+    }
     accounts::CurrentOperator = "admin";
     for (auto _ : state) {
-        TfrmFirstMain w;
-        w.show();
-        w.Timer_ADOConnTimer();
+        auto w = std::make_unique<TfrmFirstMain>();
+        w->show();
+        w->Timer_ADOConnTimer();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(&w);
+        benchmark::DoNotOptimize(w.get());
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
     }
 }
+
+void LoginToMainWindow(benchmark::State& state) { loginToMainWindow(state, 0); }
+void LoginToMainWindowBigFile(benchmark::State& state) { loginToMainWindow(state, 16); }
 
 BENCHMARK(ColdStartToLogin)->Unit(benchmark::kMillisecond);
 BENCHMARK(WarmStartToLogin)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoginToMainWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoginToMainWindowBigFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -438,6 +438,7 @@ void Terminal::handleJson(Link& link, const Frame& f) {
     {
         std::lock_guard lock(m_);
         last_[f.id] = f.body;
+        ++jsonMessages_[message];
         result = nextResult_;
         desc = nextDesc_;
         if (result == 0 && desc == "Success" && !queuedResults_.empty()) {
@@ -1036,6 +1037,12 @@ std::vector<std::uint8_t> Terminal::lastBody(std::uint32_t id) const {
     std::lock_guard lock(m_);
     auto it = last_.find(id);
     return it == last_.end() ? std::vector<std::uint8_t>{} : it->second;
+}
+
+int Terminal::jsonReceived(const std::string& message) const {
+    std::lock_guard lock(m_);
+    const auto it = jsonMessages_.find(message);
+    return it == jsonMessages_.end() ? 0 : it->second;
 }
 
 int Terminal::received(std::uint32_t id) const {

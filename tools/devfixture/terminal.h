@@ -148,6 +148,7 @@ public:
     bool person(const std::string& id, Person& out) const;
     int personCount() const;
     std::string lastJson(std::uint32_t id) const;   // last JSON text received with id
+    int jsonReceived(const std::string& message) const;  // JSON requests of that "message" answered
 
     // State, bodies as on the wire (most significant byte first).
     std::vector<std::uint8_t> stored(std::uint32_t id) const;
@@ -187,6 +188,7 @@ private:
     std::map<std::uint32_t, std::vector<std::uint8_t>> stored_;
     std::map<std::uint32_t, std::vector<std::uint8_t>> last_;
     std::map<std::uint32_t, int> received_;
+    std::map<std::string, int> jsonMessages_;
     std::map<std::uint32_t, std::uint32_t> results_;
     std::map<std::uint32_t, bool> empty_;
     std::vector<std::shared_ptr<Link>> links_;

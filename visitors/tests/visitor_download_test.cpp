@@ -81,7 +81,7 @@ protected:
             db::UpgradeSchemaMySql(c);   // the visitor window columns come with the upgrade steps
         }
         db::setSharedSpec(s);
-        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ctlPort = static_cast<std::uint16_t>(testkit::heldPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         testkit::usePrivatePicturePorts();
         dm = std::make_unique<TDM>();
@@ -103,7 +103,7 @@ protected:
         terms.push_back(std::make_unique<devfixture::Terminal>());
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::heldPort()), ip);
         EXPECT_TRUE(up) << ip;
         return *terms.back();
     }
@@ -218,17 +218,20 @@ TEST_P(VisitorThreads, ApprovedVisitorsReachEveryOnlineTerminalAndExpiredOnesAre
     EXPECT_EQ(log.count("Vis_Person_Delete--0]"), 2) << log.toStdString();
     EXPECT_FALSE(log.contains("127.0.0.4开始同步访客信息"));
     EXPECT_FALSE(perm::PersonDownloadHold().held());
-    // Only the removal is left: the next cycle asks it again, sends nothing.
+    // Only the removal is left, and the terminals on line confirmed it: the
+    // next cycle asks nothing of them.
     cycle(d);
-    EXPECT_EQ(dayLog().count("开始同步访客信息"), 4);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
     EXPECT_EQ(dayLog().count("Vis_Person_Update--0]"), 2);
+    EXPECT_EQ(dayLog().count("Vis_Person_Delete--"), 2);
     // Without the off-line terminal in the list nothing is left to do.
     exec("DELETE FROM FC_Visitor_Set WHERE VisS_DevIP = '127.0.0.4'");
     ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
     cycle(d);
     EXPECT_EQ(state("V003"), 4);
     cycle(d);
-    EXPECT_EQ(dayLog().count("开始同步访客信息"), 6);
+    EXPECT_EQ(dayLog().count("开始同步访客信息"), 2);
+    EXPECT_EQ(dayLog().count("Vis_Person_Delete--"), 2) << dayLog().toStdString();
 }
 
 TEST_P(VisitorThreads, OnlineTerminalsAreServedInEveryLanguage) {
@@ -509,8 +512,12 @@ TEST_P(VisitorThreads, ARemovalMissedByAnOffLineTerminalEndsWhenItComesBack) {
         EXPECT_EQ(state(r.pid), 3);
         EXPECT_FALSE(terms[0]->person(r.pid, p));
         EXPECT_TRUE(terms[1]->person(r.pid, p));
+        // The terminal that confirmed is not asked again, also after more cycles.
+        const int confirmedDeletes = terms[0]->jsonReceived("person/delete");
+        cycle(d);
         setOnline("127.0.0.3", true);
         cycle(d);
+        EXPECT_EQ(terms[0]->jsonReceived("person/delete"), confirmedDeletes);
         EXPECT_EQ(state(r.pid), 4);
         EXPECT_FALSE(terms[0]->person(r.pid, p));
         EXPECT_FALSE(terms[1]->person(r.pid, p));
@@ -577,6 +584,124 @@ TEST_P(VisitorThreads, ASettingsRowWithoutATerminalIsNoTerminal) {
     devfixture::Person p;
     EXPECT_FALSE(terms[0]->person("E1", p));
     EXPECT_FALSE(terms[0]->person("E2", p));
+}
+
+// Expired visitors while one listed terminal stays away: each terminal on
+// line is asked each removal once; later cycles send nothing to them and log
+// one line; the returning terminal alone gets the removals, which end them.
+TEST_P(VisitorThreads, ARemovalGoesOnceToEachTerminalWhileAnotherIsAway) {
+    visitorTerminal("127.0.0.2", true, 0);
+    visitorTerminal("127.0.0.3", true, 1);
+    visitorTerminal("127.0.0.4", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QDate today = QDate::currentDate();
+    const QString day = today.toString("yyyy-MM-dd");
+    const QStringList pids{"X1", "X2", "X3"};
+    for (int i = 0; i < pids.size(); ++i)
+        visitor(pids[i], "过期", 0, "已通过", day + " 23:00:00", day + QString(" 08:0%1:00").arg(i));
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    for (const QString& pid : pids) ASSERT_EQ(state(pid), 1);
+    setOnline("127.0.0.4", false);
+    exec("UPDATE FC_Visitor SET Vis_JudgeDatetime = :j", {{"j", today.addDays(-2).toString("yyyy-MM-dd") + " 23:00:00"}});
+    cycle(d);
+    devfixture::Person p;
+    for (const QString& pid : pids) {
+        EXPECT_EQ(state(pid), 3);
+        EXPECT_FALSE(terms[0]->person(pid.toStdString(), p));
+        EXPECT_FALSE(terms[1]->person(pid.toStdString(), p));
+        EXPECT_TRUE(terms[2]->person(pid.toStdString(), p));
+    }
+    const int deletes2 = terms[0]->jsonReceived("person/delete"), deletes3 = terms[1]->jsonReceived("person/delete");
+    EXPECT_EQ(deletes2, pids.size());
+    EXPECT_EQ(deletes3, pids.size());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype lines = dayLog().count('\n');
+        cycle(d);
+        EXPECT_EQ(terms[0]->jsonReceived("person/delete"), deletes2);
+        EXPECT_EQ(terms[1]->jsonReceived("person/delete"), deletes3);
+        EXPECT_EQ(dayLog().count('\n'), lines + 1) << dayLog().toStdString();
+        for (const QString& pid : pids) EXPECT_EQ(state(pid), 3);
+    }
+    setOnline("127.0.0.4", true);
+    cycle(d);
+    EXPECT_EQ(terms[0]->jsonReceived("person/delete"), deletes2);
+    EXPECT_EQ(terms[1]->jsonReceived("person/delete"), deletes3);
+    EXPECT_EQ(terms[2]->jsonReceived("person/delete"), pids.size());
+    for (const QString& pid : pids) {
+        EXPECT_EQ(state(pid), 4);
+        EXPECT_FALSE(terms[2]->person(pid.toStdString(), p));
+    }
+}
+
+// A removal a terminal on line refused is asked of it (and only it) again at
+// each cycle, in one log line per cycle.
+TEST_P(VisitorThreads, ARefusedRemovalIsAskedAgainOfThatTerminalOnly) {
+    visitorTerminal("127.0.0.2", true, 0);
+    visitorTerminal("127.0.0.3", true, 0);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QDate today = QDate::currentDate();
+    const QString day = today.toString("yyyy-MM-dd");
+    visitor("Y1", "拒删", 0, "已通过", day + " 23:00:00", day + " 08:00:00");
+    visitor("Y2", "拒删二", 0, "已通过", day + " 23:00:00", day + " 08:01:00");
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    exec("UPDATE FC_Visitor SET Vis_JudgeDatetime = :j", {{"j", today.addDays(-2).toString("yyyy-MM-dd") + " 23:00:00"}});
+    terms[1]->queueJsonResults({4, 4});
+    cycle(d);
+    EXPECT_EQ(state("Y1"), 3);
+    EXPECT_EQ(terms[0]->jsonReceived("person/delete"), 2);
+    EXPECT_EQ(terms[1]->jsonReceived("person/delete"), 2);
+    terms[1]->queueJsonResults({4, 4});
+    const qsizetype lines = dayLog().count('\n');
+    cycle(d);
+    EXPECT_EQ(terms[0]->jsonReceived("person/delete"), 2);
+    EXPECT_EQ(terms[1]->jsonReceived("person/delete"), 4);
+    EXPECT_EQ(dayLog().count('\n'), lines + 1) << dayLog().toStdString();
+    EXPECT_EQ(state("Y1"), 3);
+    cycle(d);   // now it confirms
+    EXPECT_EQ(terms[1]->jsonReceived("person/delete"), 6);
+    EXPECT_EQ(state("Y1"), 4);
+    EXPECT_EQ(state("Y2"), 4);
+    cycle(d);
+    EXPECT_EQ(terms[0]->jsonReceived("person/delete"), 2);
+    EXPECT_EQ(terms[1]->jsonReceived("person/delete"), 6);
+}
+
+// A refused visitor on review terminals only: once every terminal confirmed
+// its removal it is left alone; approved again it is sent, refused again it
+// is removed again.
+TEST_P(VisitorThreads, ARefusedVisitorThatNoTerminalHoldsIsFinished) {
+    visitorTerminal("127.0.0.2", true, 1);
+    visitorTerminal("127.0.0.3", true, 1);
+    ASSERT_FALSE(app::LoadVisitorDeviceSettings(c));
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    visitor("Z1", "拒", 0, "已通过", day + " 23:00:00", day + " 08:00:00");
+    visitor("Z2", "从未通过", 0, "已拒绝", QVariant(), day + " 08:01:00");   // no end date
+    app::VisitorDownload d(demoFun, {});
+    cycle(d);
+    devfixture::Person p;
+    ASSERT_TRUE(terms[0]->person("Z1", p));
+    exec("UPDATE FC_Visitor SET Vis_VerifyState = '已拒绝', Vis_IsPower = 0 WHERE Vis_PersonId = 'Z1'");
+    cycle(d);
+    const int deletes[2] = {terms[0]->jsonReceived("person/delete"), terms[1]->jsonReceived("person/delete")};
+    for (int t = 0; t < 2; ++t) EXPECT_FALSE(terms[t]->person("Z1", p));
+    for (int i = 0; i < 3; ++i) cycle(d);
+    for (int t = 0; t < 2; ++t) EXPECT_EQ(terms[t]->jsonReceived("person/delete"), deletes[t]) << t;
+    EXPECT_EQ(state("Z1"), 0);
+    EXPECT_EQ(state("Z2"), 0);
+    // Approved again: sent; refused again: removed again.
+    exec("UPDATE FC_Visitor SET Vis_VerifyState = '已通过', Vis_IsPower = 0 WHERE Vis_PersonId = 'Z1'");
+    cycle(d);
+    EXPECT_EQ(state("Z1"), 1);
+    for (int t = 0; t < 2; ++t) EXPECT_TRUE(terms[t]->person("Z1", p));
+    exec("UPDATE FC_Visitor SET Vis_VerifyState = '已拒绝', Vis_IsPower = 0 WHERE Vis_PersonId = 'Z1'");
+    cycle(d);
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_FALSE(terms[t]->person("Z1", p));
+        EXPECT_EQ(terms[t]->jsonReceived("person/delete"), deletes[t] + 1) << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VisitorThreads, ::testing::Values(Engine::Embedded, Engine::MariaDb),
