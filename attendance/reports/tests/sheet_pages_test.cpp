@@ -14,10 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "attendance/groups.h"
 #include "attendance/reports/MonthSheetPage.h"
@@ -28,6 +31,7 @@
 #include "attendance/reports/tests/report_kit.h"
 #include "attendance/reports/tests/report_rows.h"
 #include "base/helpers.h"
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
@@ -621,6 +625,100 @@ TEST_P(SheetPages, MenuOpensEveryTileAndPicturesOfThePages) {
         ASSERT_TRUE(runAndShow(*p, [&] { p->RzBBtn_Select2Click(); })) << s.name;
         EXPECT_GT(p->model().rowCount(), 0) << s.name;
         EXPECT_TRUE(m.grab().save(screenshot(s.name, GetParam())));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frozen columns of the wide pages
+
+TEST_P(SheetPages, WidePagesKeepTheirFirstColumnsScrolledRightAndTakeMarksThere) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addDepartment("一部", 1, 0);
+    d.addDepartment("二部", 1, 0);
+    seedSheets(d);
+    reports_test::addDepartmentDay(d, "一部", 20201102, 8, 7);
+    addPunch(d, "张三", "A12", "一部", "签到", QDateTime(QDate(2020, 11, 10), QTime(8, 0)), 0);
+    const QDateTime now(QDate(2020, 12, 15), QTime(9, 0));
+    struct Case {
+        const char* name;
+        int frozen;
+        const char *table, *mark;
+        std::function<std::unique_ptr<ReportPage>()> open;
+    };
+    auto run = [](ScratchPage* p) {
+        p->RzDTP_Start->setDate(QDate(2020, 11, 1));
+        p->RzDTP_End->setDate(QDate(2020, 12, 31));
+        EXPECT_TRUE(runAndShow(*p, [&] { p->RzBBtn_Select2Click(); }));
+    };
+    auto sheet = [&](SheetKind k) {
+        return [&, k]() -> std::unique_ptr<ReportPage> {
+            auto p = sheetPage(d, k);
+            run(p.get());
+            return p;
+        };
+    };
+    const Case cases[] = {
+        {"hours", 4, "FC_MonthTotal", "MT_Check", sheet(SheetKind::Hours)},
+        {"times", 4, "FC_MonthTotal", "MT_Check", sheet(SheetKind::Times)},
+        {"symbols", 4, "FC_MonthTotal", "MT_Check", sheet(SheetKind::Symbols)},
+        {"signin", 4, "FC_SupplementarySign", "SS_Check",
+         [&]() -> std::unique_ptr<ReportPage> {
+             auto p = std::make_unique<TfrmCWInOut1>(d.conn(), 0, nullptr, now);
+             p->RzDTP_Start->setDate(QDate(2020, 11, 1));
+             p->RzBBtn_Select2Click();
+             return p;
+         }},
+        {"totals", 4, "FC_WorkRecordTotal", "WRT_Check",
+         [&]() -> std::unique_ptr<ReportPage> {
+             auto p = std::make_unique<TfrmCWPerTotal1>(d.conn(), 0, nullptr, now);
+             p->pauseMs = 0;
+             run(p.get());
+             return p;
+         }},
+        {"monthly", 4, "FC_MonthTotal", "MT_Check",
+         [&]() -> std::unique_ptr<ReportPage> {
+             auto p = std::make_unique<TfrmCWdepartmentMonth1>(d.conn(), 0, nullptr, now);
+             run(p.get());
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ReportPage> page = c.open();
+        ReportPage& p = *page;
+        ASSERT_GT(p.model().rowCount(), 0);
+        p.resize(760, 600);
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        QTableView* grid = p.DBGridEh2;
+        QTableView* part = grid::frozenPart(grid);
+        ASSERT_NE(part, nullptr);
+        int width = 0;
+        for (int col = 0; col < p.model().columnCount(); ++col) {
+            EXPECT_EQ(part->isColumnHidden(col), col >= c.frozen || grid->isColumnHidden(col)) << col;
+            if (col < c.frozen) width += grid->columnWidth(col);
+        }
+        QScrollBar* across = grid->horizontalScrollBar();
+        ASSERT_TRUE(pumpUntil([&] { return across->maximum() > 0; }));
+        across->setValue(across->maximum());
+        ASSERT_TRUE(pumpUntil([&] { return grid->columnAt(width + 2) >= c.frozen; }));
+        // Scrolled right: the grid's own first columns are gone, the part shows them.
+        EXPECT_LT(grid->visualRect(p.model().index(0, 1)).right(), width);
+        ASSERT_TRUE(part->isVisible());
+        EXPECT_EQ(part->width(), width);
+        EXPECT_EQ(part->geometry().left(), grid->viewport()->geometry().left());
+        for (int col = 0; col < c.frozen; ++col)
+            EXPECT_TRUE(part->viewport()->rect().contains(part->visualRect(p.model().index(0, col)).center())) << col;
+        // A click on the frozen mark cell marks the stored row.
+        QTest::mouseClick(part->viewport(), Qt::LeftButton, {}, part->visualRect(p.model().index(0, 0)).center());
+        EXPECT_TRUE(p.model().marks[0]);
+        EXPECT_EQ(d.count(QString("SELECT COUNT(*) FROM %1 WHERE %2 <> 0").arg(c.table, c.mark)), 1);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
+        EXPECT_EQ(across->value(), across->maximum());
+        QTest::mouseClick(part->viewport(), Qt::LeftButton, {}, part->visualRect(p.model().index(0, 0)).center());
+        EXPECT_EQ(d.count(QString("SELECT COUNT(*) FROM %1 WHERE %2 <> 0").arg(c.table, c.mark)), 0);
+        EXPECT_TRUE(p.grab().save(screenshot((std::string("frozen_") + c.name).c_str(), GetParam())));
     }
 }
 
