@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScrollBar>
-#include <QTest>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
@@ -31,7 +29,7 @@
 #include "attendance/reports/tests/report_kit.h"
 #include "attendance/reports/tests/report_rows.h"
 #include "base/helpers.h"
-#include "foundation/grid/FrozenColumns.h"
+#include "foundation/grid/tests/frozen_check.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
@@ -692,31 +690,14 @@ TEST_P(SheetPages, WidePagesKeepTheirFirstColumnsScrolledRightAndTakeMarksThere)
         p.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
         QTableView* grid = p.DBGridEh2;
-        QTableView* part = grid::frozenPart(grid);
+        QTableView* part = frozen_check::scrolledRight(grid, c.frozen);
         ASSERT_NE(part, nullptr);
-        int width = 0;
-        for (int col = 0; col < p.model().columnCount(); ++col) {
-            EXPECT_EQ(part->isColumnHidden(col), col >= c.frozen || grid->isColumnHidden(col)) << col;
-            if (col < c.frozen) width += grid->columnWidth(col);
-        }
-        QScrollBar* across = grid->horizontalScrollBar();
-        ASSERT_TRUE(pumpUntil([&] { return across->maximum() > 0; }));
-        across->setValue(across->maximum());
-        ASSERT_TRUE(pumpUntil([&] { return grid->columnAt(width + 2) >= c.frozen; }));
-        // Scrolled right: the grid's own first columns are gone, the part shows them.
-        EXPECT_LT(grid->visualRect(p.model().index(0, 1)).right(), width);
-        ASSERT_TRUE(part->isVisible());
-        EXPECT_EQ(part->width(), width);
-        EXPECT_EQ(part->geometry().left(), grid->viewport()->geometry().left());
-        for (int col = 0; col < c.frozen; ++col)
-            EXPECT_TRUE(part->viewport()->rect().contains(part->visualRect(p.model().index(0, col)).center())) << col;
         // A click on the frozen mark cell marks the stored row.
-        QTest::mouseClick(part->viewport(), Qt::LeftButton, {}, part->visualRect(p.model().index(0, 0)).center());
+        frozen_check::clickFrozen(grid, part, 0, 0);
         EXPECT_TRUE(p.model().marks[0]);
         EXPECT_EQ(d.count(QString("SELECT COUNT(*) FROM %1 WHERE %2 <> 0").arg(c.table, c.mark)), 1);
         EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
-        EXPECT_EQ(across->value(), across->maximum());
-        QTest::mouseClick(part->viewport(), Qt::LeftButton, {}, part->visualRect(p.model().index(0, 0)).center());
+        frozen_check::clickFrozen(grid, part, 0, 0);
         EXPECT_EQ(d.count(QString("SELECT COUNT(*) FROM %1 WHERE %2 <> 0").arg(c.table, c.mark)), 0);
         EXPECT_TRUE(p.grab().save(screenshot((std::string("frozen_") + c.name).c_str(), GetParam())));
     }
