@@ -2,7 +2,8 @@
 // MariaDB: the sign-in detail filters and widths, the per-person totals, the
 // three monthly sheets and the department monthly report with their runs on
 // a worker thread (refused second runs, a page freed mid-run, refused rows,
-// page sizes after a run), CSV read back; pictures of every page.
+// page sizes after a run), CSV read back; their frozen first columns
+// scrolled right and the marks clicked there; pictures of every page.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
