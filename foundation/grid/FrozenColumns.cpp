@@ -48,7 +48,6 @@ FrozenColumns::FrozenColumns(QTableView* grid, int count)
     grid_->viewport()->installEventFilter(this);
     part_->viewport()->installEventFilter(this);
     refresh();
-    part_->setVisible(count_ > 0);
 }
 
 void FrozenColumns::setCount(int count) {
