@@ -22,6 +22,7 @@
 #include "attendance/groups.h"
 #include "attendance/pageutil.h"
 #include "db/connection.h"
+#include "foundation/grid/FrozenColumns.h"
 
 using namespace attendance;
 using reports::Column;
@@ -157,6 +158,7 @@ TfrmCWSign1::TfrmCWSign1(db::Connection& c, int scene, QWidget* parent, const QD
     Records = new SignList(c, recordMember(), recordColumns(), scene, this, true);
     Records->setObjectName("RzP_3");
     Records->setParent(Signs);
+    grid::freezeColumns(Records->DBGridEh2, 1);
     Records->setAttribute(Qt::WA_StyledBackground, true);  // it covers the sign list
     Edit_Select3 = new QComboBox;
     Edit_Select4 = new QComboBox;

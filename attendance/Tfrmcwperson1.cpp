@@ -26,6 +26,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "db/connection.h"
+#include "foundation/grid/FrozenColumns.h"
 
 using namespace attendance;
 
@@ -126,6 +127,7 @@ Tfrmcwperson1::Tfrmcwperson1(db::Connection& connection, int scene, QWidget* par
         DBGridEh1->setColumnWidth(static_cast<int>(i), model_.columns[i].width);
         DBGridEh1->setColumnHidden(static_cast<int>(i), model_.columns[i].hidden);
     }
+    grid::freezeColumns(DBGridEh1, 3);
     list->addWidget(DBGridEh1, 1);
     auto* paging = new QHBoxLayout();
     Label_RecordT = new QLabel(Panel_List);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/helpers.h"
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/ui/apply.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
@@ -55,6 +56,7 @@ TfrmPersonPower1::TfrmPersonPower1(db::Connection& conn, QWidget* parent)
     marks->addStretch(1);
     mid->addLayout(marks);
     DBGridEh2 = perm::ui::makeGrid(this, &model);
+    grid::freezeColumns(DBGridEh2, 1);
     mid->addWidget(DBGridEh2, 1);
     auto* foot = new QHBoxLayout;
     RzCBox_PageNum1 = new QComboBox(this);

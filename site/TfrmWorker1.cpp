@@ -30,6 +30,7 @@
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "foundation/data/TDM.h"
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/apply.h"
 #include "foundation/ui/msgbox.h"
@@ -268,7 +269,7 @@ void TfrmWorker1::buildUi() {
         }
     };
     grid_->pageCheck->setText(QString());
-    grid_->pageCheck->setParent(grid_->view->horizontalHeader());
+    grid_->pageCheck->setParent(grid::freezeColumns(grid_->view, 5)->horizontalHeader());
     grid_->pageCheck->move(13, 14);
     grid_->pageCheck->show();
     RzBmpButton4 = button("RzBmpButton4", tr2("导出", "Export"), site::kPictureButton);

@@ -114,6 +114,13 @@ wait_pixel() {  # x y colour [tries]
   wait_for "[ \"\$(pixel $1 $2)\" = $3 ]" "${4:-100}"
 }
 shot() { import -window root -crop "1280x800+$main_x+$main_y" +repage "$1"; }
+# The number of pixels that differ between two pictures within the region
+# WxH+X+Y.
+differing() {
+  convert "$1" -crop "$3" +repage "$work/differing-a.png"
+  convert "$2" -crop "$3" +repage "$work/differing-b.png"
+  compare -metric AE "$work/differing-a.png" "$work/differing-b.png" null: 2>&1 | sed 's/[^0-9.e+].*//' || true
+}
 # A page with a web view makes the main window take a new X window: the
 # next click finds it again.
 at() {

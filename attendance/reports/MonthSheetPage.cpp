@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <deque>
 
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 
 namespace reports {
@@ -135,6 +136,7 @@ MonthSheetPage::MonthSheetPage(db::Connection& c, SheetKind kind, int scene, QWi
         DBGridEh2->setSelectionMode(QAbstractItemView::ExtendedSelection);
         for (int i = 0; i < model_.columnCount(); ++i) DBGridEh2->setColumnWidth(i, model_.columns[i].width);
     }
+    grid::freezeColumns(DBGridEh2, 4);
     FormShow();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 
 using namespace reports;
@@ -57,6 +58,7 @@ TfrmCWInOut1::TfrmCWInOut1(db::Connection& c, int scene, QWidget* parent, const 
     connect(Timer_MaxMin, &QTimer::timeout, this, &TfrmCWInOut1::Timer_MaxMinTimer);
     RzDTP_Start->setDateTime(QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)));
     RzDTP_End->setDateTime(now);
+    grid::freezeColumns(DBGridEh2, 4);
     FormShow();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 
 using namespace reports;
@@ -47,6 +48,7 @@ TfrmCWPerTotal1::TfrmCWPerTotal1(db::Connection& c, int scene, QWidget* parent, 
     filterBar->addStretch();
     RzDTP_Start->setDate(QDate(now.date().year(), now.date().month(), 1));
     RzDTP_End->setDate(now.date());
+    grid::freezeColumns(DBGridEh2, 4);
     FormShow();
 }
 

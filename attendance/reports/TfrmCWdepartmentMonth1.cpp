@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 
 using namespace reports;
@@ -31,6 +32,7 @@ TfrmCWdepartmentMonth1::TfrmCWdepartmentMonth1(db::Connection& c, int scene, QWi
     RzCBox_EndTime = RzDTP_End;
     useMonthPickers(now.date());
     filterBar->addStretch();
+    grid::freezeColumns(DBGridEh2, 4);
     FormShow();
 }
 

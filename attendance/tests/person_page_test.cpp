@@ -27,6 +27,7 @@
 #include "attendance/person_schedule.h"
 #include "attendance/schedule.h"
 #include "attendance/tests/schedule_fixture.h"
+#include "foundation/grid/tests/frozen_check.h"
 #include "foundation/ui/msgbox.h"
 
 using namespace attendance;
@@ -131,6 +132,27 @@ TEST_P(PersonPage, PagingAndPageMarks) {
         page.markRow(0);
         EXPECT_EQ(CountSelectedPersons(d.conn(), 2), r.rowsOnPage - 1);
     }
+}
+
+TEST_P(PersonPage, TheFirstThreeColumnsStayInSightScrolledRightAndTakeTheMark) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addDepartment("研发部", 1, 0);
+    addPersons(d, 12, "研发部");
+    Tfrmcwperson1 page(d.conn(), 2, nullptr, QDate(2024, 6, 1));
+    page.resize(1000, 700);
+    page.show();
+    page.RzBitBtn9Click();
+    ASSERT_GT(page.model().rowCount(), 0);
+    QTableView* part = frozen_check::scrolledRight(page.DBGridEh1, 3);
+    ASSERT_NE(part, nullptr);
+    frozen_check::clickFrozen(page.DBGridEh1, part, 1, 0);
+    EXPECT_TRUE(page.model().marks[1]);
+    EXPECT_EQ(CountSelectedPersons(d.conn(), 2), 1);
+    // A click on another frozen cell shows that person's month, as in the grid.
+    frozen_check::clickFrozen(page.DBGridEh1, part, 2, 2);
+    EXPECT_TRUE(page.DBGridEh1->selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(CountSelectedPersons(d.conn(), 2), 1);
 }
 
 TEST_P(PersonPage, FiltersTreeAndSearch) {

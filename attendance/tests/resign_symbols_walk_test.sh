@@ -5,8 +5,10 @@
 # late), under a private X server, driven by mouse and keyboard: "补签管理"
 # lists the late days, the late day is marked and re-signed as late through
 # the panel; the day row then holds the full day without absence, and the
-# "出勤符号" sheet of the month shows the day as normal ("√"). The sheet is
-# photographed in each of the three languages; screenshots go to SHOT_DIR.
+# "出勤符号" sheet of the month shows the day as normal ("√"). The sheet and
+# the "出勤月报" report are photographed in each of the three languages, at
+# their first columns and scrolled right to their last, where their frozen
+# columns stay as they were; screenshots go to SHOT_DIR.
 # Usage: resign_symbols_walk_test.sh PROGRAM_DIR SHOT_DIR
 set -euo pipefail
 program=$1
@@ -132,13 +134,29 @@ wait_for '[ "$(p1day)" = "0;8;0;0" ]' 50 || fail "p1's day after the re-sign: $(
 
 # ---- 统计报表, "出勤符号": the month of yesterday, in each language ----
 symbol() { sql "SELECT COALESCE(MT_Day$yday, '') FROM FC_MonthTotal WHERE MT_PerName = '员工0$1' AND MT_Month = '$ym'"; }
-symbols_sheet() {
-  local lang=$1
-  open_group 6
-  at 1156 159  # the tile "出勤符号"
-  sleep 1.5
-  # The pickers show this month: on the first of a month, yesterday's month
-  # is typed into the month section (the year stepped down in January).
+# Pictures of a report before and after scrolling right to its end: the
+# frozen columns (the first WIDTH pixels of the grid at least) are the same
+# in both, the far right of the grid is not.
+same_frozen() {
+  local before=$1 after=$2 width=$3 moved kept
+  kept=$(differing "$before" "$after" "${width}x84+412+186")
+  moved=$(differing "$before" "$after" "260x84+1000+186")
+  [ "$kept" = 0 ] && [ "${moved:-0}" != 0 ]
+}
+# Scrolled right to the last column: the day columns pass under the frozen
+# columns, which stay where they were. NAME names the pictures.
+scrolled_right() {
+  local name=$1 width=$2
+  snap "${name}_left"
+  xdotool mousemove --window "$main" 1240 756 click --repeat 40 --delay 40 1
+  sleep 0.5
+  snap "$name"
+  same_frozen "$shots/resign_symbols_walk_${name}_left.png" "$shots/resign_symbols_walk_$name.png" "$width" ||
+    fail "the frozen columns of $name moved, or the grid did not scroll"
+}
+# The pickers show yesterday's month: on the first of a month, its month is
+# typed into the month section (the year stepped down in January).
+yesterdays_month() {
   if [ "$ym" != "$(date +%Y-%m)" ]; then
     for x in 440 542; do
       at "$x" 122
@@ -148,17 +166,31 @@ symbols_sheet() {
       sleep 0.2
     done
   fi
+}
+symbols_sheet() {
+  local lang=$1
+  open_group 6
+  at 1156 159  # the tile "出勤符号"
+  sleep 1.5
+  yesterdays_month
   sql "DELETE FROM FC_MonthTotal"
   at 1134 161  # 查 询: the sheet is rebuilt on its worker thread
   wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_MonthTotal")" = 2 ]' 200 || fail "the sheet holds no rows ($lang)"
   [ "$(symbol 1)" = "√" ] && [ "$(symbol 2)" = "√" ] || fail "the re-signed day shows '$(symbol 1)' ($lang)"
   sleep 2  # "考勤数据统计完成", then the page
-  # The day's column in sight: the grid scrolled right for a late day.
-  if [ "$yday" -gt 12 ]; then
-    for _ in 1 2 3 4; do at 1240 756; done
-  fi
-  sleep 0.5
-  snap "symbols_$lang"
+  scrolled_right "symbols_$lang" 250  # mark to code
+  # "出勤月报": the department's month, scrolled right the same way.
+  at 1242 84  # 返回: the tiles
+  sleep 1
+  at 655 301  # the tile "出勤月报"
+  sleep 1.5
+  yesterdays_month
+  sql "DELETE FROM FC_MonthTotal"
+  at 1134 161  # 查 询
+  wait_for '[ "$(sql "SELECT COUNT(*) FROM FC_MonthTotal WHERE MT_PerNum IS NOT NULL")" = 1 ]' 200 ||
+    fail "the monthly report holds no row ($lang)"
+  sleep 2
+  scrolled_right "monthly_$lang" 230  # mark to month
 }
 symbols_sheet zh
 stop_program
@@ -171,5 +203,6 @@ for lang in 1:zh_tw 2:en; do
   symbols_sheet "${lang#*:}"
   stop_program
 done
-echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,symbols_zh,symbols_zh_tw,symbols_en}.png"
+echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned}.png," \
+  "$shots/resign_symbols_walk_{symbols,monthly}_{zh,zh_tw,en}{_left,}.png"
 echo "1 passed, 0 failed"

@@ -31,6 +31,7 @@
 #include "attendance/groups.h"
 #include "attendance/tests/engine_fixture.h"
 #include "base/helpers.h"
+#include "foundation/grid/tests/frozen_check.h"
 #include "foundation/ui/msgbox.h"
 
 namespace attendance_test {
@@ -191,6 +192,28 @@ TEST_P(SignPage, ListsAndTheirFilters) {
     page.TreeView1Click();
     EXPECT_EQ(page.Signs->bar().count, 1);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_SupplementarySign WHERE SS_Check <> 0"), 0) << "a list load clears its marks";
+}
+
+TEST_P(SignPage, TheDayListKeepsItsMarkColumnInSightScrolledRight) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    Boxes boxes;
+    w.exec("INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS_Mark) VALUES ('研发部', 1, 0, 1)");
+    for (const char* p : {"a", "b"}) {
+        w.addPerson(p, "研发部");
+        addDay(w, {p, "研发部", "DAY", 20240308, 1, 0, 0, 0});
+    }
+    TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    page.resize(700, 700);
+    page.show();
+    page.RzBitBtn9Click();
+    ASSERT_EQ(page.Records->model().rowCount(), 2);
+    QTableView* grid = page.Records->DBGridEh2;
+    QTableView* part = frozen_check::scrolledRight(grid, 1);
+    ASSERT_NE(part, nullptr);
+    frozen_check::clickFrozen(grid, part, 0, 0);
+    EXPECT_TRUE(page.Records->model().marks[0]);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"), 1);
 }
 
 TEST_P(SignPage, PanelBoxesShiftAndAPass) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <functional>
 
+#include "foundation/grid/FrozenColumns.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "perm_db.h"
@@ -470,6 +471,14 @@ TEST_P(Pages, SpaceBarAndClickMarksAreStoredOnEveryMarkGrid) {
         EXPECT_EQ(g.grid->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
         EXPECT_EQ(g.stored(), 2);
     }
+    // The batch grant's first column is frozen: its box clicked there is stored the same.
+    QTableView* part = grid::frozenPart(grant.DBGridEh2);
+    ASSERT_NE(part, nullptr);
+    for (int c = 0; c < grant.model->columnCount(); ++c) EXPECT_EQ(part->isColumnHidden(c), c >= 1) << c;
+    ASSERT_TRUE(part->isVisible());
+    clickBox(part, 1);
+    EXPECT_EQ(grant.model->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(perm::countMarked(tdb.conn, 0), 1);
 }
 
 // The batch grant lists a worker's stored type and team-leader words in the

@@ -30,6 +30,7 @@
 #include "facedet/vexafacedet.h"
 #include "facemodel.h"
 #include "foundation/data/basic_settings.h"
+#include "foundation/grid/tests/frozen_check.h"
 #include "foundation/texts/texts.h"
 #include "persons/TfrmFaceCapture.h"
 #include "persons/person_csv.h"
@@ -453,6 +454,27 @@ TEST_P(WorkerPage, AFailedAssignmentShowsItsError) {
 
 // A work type emptied in the tree (nothing or blanks typed over it) is
 // refused: the message, the old name back, no row changed.
+TEST_P(WorkerPage, TheFirstFiveColumnsStayInSightScrolledRightAndTakeTheMark) {
+    SITE_DB(d, GetParam());
+    Boxes boxes;
+    Page page(d);
+    TfrmWorker1& p = *page.p;
+    for (int i = 0; i < 3; ++i) addWorker(d, QString("工%1").arg(i), "一局", "木工班");
+    p.show();
+    p.RzBitBtn2Click();
+    ASSERT_EQ(p.grid()->model().rowCount(), 3);
+    QTableView* grid = p.grid()->view;
+    QTableView* part = frozen_check::scrolledRight(grid, 5);
+    ASSERT_NE(part, nullptr);
+    frozen_check::clickFrozen(grid, part, 1, 0);
+    EXPECT_TRUE(p.grid()->model().marks[1]);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_Select <> 0"), 1);
+    // The page check on the mark column's title is on top, not under the part.
+    QCheckBox* box = p.grid()->pageCheck;
+    const QPoint middle = box->mapTo(&p, box->rect().center());
+    EXPECT_EQ(p.childAt(middle), box);
+}
+
 TEST_P(WorkerPage, AnEmptiedWorkTypeIsRefused) {
     SITE_DB(d, GetParam());
     Boxes boxes;

@@ -2,7 +2,8 @@
 // MariaDB: the sign-in detail filters and widths, the per-person totals, the
 // three monthly sheets and the department monthly report with their runs on
 // a worker thread (refused second runs, a page freed mid-run, refused rows,
-// page sizes after a run), CSV read back; pictures of every page.
+// page sizes after a run), CSV read back; their frozen first columns
+// scrolled right and the marks clicked there; pictures of every page.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "attendance/groups.h"
 #include "attendance/reports/MonthSheetPage.h"
@@ -28,6 +30,7 @@
 #include "attendance/reports/tests/report_kit.h"
 #include "attendance/reports/tests/report_rows.h"
 #include "base/helpers.h"
+#include "foundation/grid/tests/frozen_check.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
@@ -621,6 +624,83 @@ TEST_P(SheetPages, MenuOpensEveryTileAndPicturesOfThePages) {
         ASSERT_TRUE(runAndShow(*p, [&] { p->RzBBtn_Select2Click(); })) << s.name;
         EXPECT_GT(p->model().rowCount(), 0) << s.name;
         EXPECT_TRUE(m.grab().save(screenshot(s.name, GetParam())));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frozen columns of the wide pages
+
+TEST_P(SheetPages, WidePagesKeepTheirFirstColumnsScrolledRightAndTakeMarksThere) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addDepartment("一部", 1, 0);
+    d.addDepartment("二部", 1, 0);
+    seedSheets(d);
+    reports_test::addDepartmentDay(d, "一部", 20201102, 8, 7);
+    addPunch(d, "张三", "A12", "一部", "签到", QDateTime(QDate(2020, 11, 10), QTime(8, 0)), 0);
+    const QDateTime now(QDate(2020, 12, 15), QTime(9, 0));
+    struct Case {
+        const char* name;
+        int frozen;
+        const char *table, *mark;
+        std::function<std::unique_ptr<ReportPage>()> open;
+    };
+    auto run = [](ScratchPage* p) {
+        p->RzDTP_Start->setDate(QDate(2020, 11, 1));
+        p->RzDTP_End->setDate(QDate(2020, 12, 31));
+        EXPECT_TRUE(runAndShow(*p, [&] { p->RzBBtn_Select2Click(); }));
+    };
+    auto sheet = [&](SheetKind k) {
+        return [&, k]() -> std::unique_ptr<ReportPage> {
+            auto p = sheetPage(d, k);
+            run(p.get());
+            return p;
+        };
+    };
+    const Case cases[] = {
+        {"hours", 4, "FC_MonthTotal", "MT_Check", sheet(SheetKind::Hours)},
+        {"times", 4, "FC_MonthTotal", "MT_Check", sheet(SheetKind::Times)},
+        {"symbols", 4, "FC_MonthTotal", "MT_Check", sheet(SheetKind::Symbols)},
+        {"signin", 4, "FC_SupplementarySign", "SS_Check",
+         [&]() -> std::unique_ptr<ReportPage> {
+             auto p = std::make_unique<TfrmCWInOut1>(d.conn(), 0, nullptr, now);
+             p->RzDTP_Start->setDate(QDate(2020, 11, 1));
+             p->RzBBtn_Select2Click();
+             return p;
+         }},
+        {"totals", 4, "FC_WorkRecordTotal", "WRT_Check",
+         [&]() -> std::unique_ptr<ReportPage> {
+             auto p = std::make_unique<TfrmCWPerTotal1>(d.conn(), 0, nullptr, now);
+             p->pauseMs = 0;
+             run(p.get());
+             return p;
+         }},
+        {"monthly", 4, "FC_MonthTotal", "MT_Check",
+         [&]() -> std::unique_ptr<ReportPage> {
+             auto p = std::make_unique<TfrmCWdepartmentMonth1>(d.conn(), 0, nullptr, now);
+             run(p.get());
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ReportPage> page = c.open();
+        ReportPage& p = *page;
+        ASSERT_GT(p.model().rowCount(), 0);
+        p.resize(760, 600);
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        QTableView* grid = p.DBGridEh2;
+        QTableView* part = frozen_check::scrolledRight(grid, c.frozen);
+        ASSERT_NE(part, nullptr);
+        // A click on the frozen mark cell marks the stored row.
+        frozen_check::clickFrozen(grid, part, 0, 0);
+        EXPECT_TRUE(p.model().marks[0]);
+        EXPECT_EQ(d.count(QString("SELECT COUNT(*) FROM %1 WHERE %2 <> 0").arg(c.table, c.mark)), 1);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
+        frozen_check::clickFrozen(grid, part, 0, 0);
+        EXPECT_EQ(d.count(QString("SELECT COUNT(*) FROM %1 WHERE %2 <> 0").arg(c.table, c.mark)), 0);
+        EXPECT_TRUE(p.grab().save(screenshot((std::string("frozen_") + c.name).c_str(), GetParam())));
     }
 }
 
