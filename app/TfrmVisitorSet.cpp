@@ -20,9 +20,10 @@
 
 namespace {
 
-// The address part of a terminal node's caption "name;address" ("" when none).
+// The address part of a terminal node's caption "name;address" ("" when
+// none); a name may hold ';', an address never does.
 QString captionAddress(const QString& caption) {
-    const int semi = caption.indexOf(';');
+    const int semi = caption.lastIndexOf(';');
     return semi < 0 ? QString() : caption.mid(semi + 1).trimmed();
 }
 
@@ -223,7 +224,7 @@ void TfrmVisitorSet::btnSaveClick() {
     std::vector<app::VisitorSetRow> rows;
     for (QTreeWidgetItem* item : checked) {
         const QString caption = item->text(0);
-        const int semi = caption.indexOf(';');
+        const int semi = caption.lastIndexOf(';');
         if (semi < 0 || windowText_.isEmpty()) continue;
         app::VisitorSetRow r;
         r.name = caption.left(semi);

@@ -126,10 +126,14 @@ private:
 // ---------------------------------------------------------------------------
 // Daily completion
 
+// Where the walk's log lines go (text, log file name); empty: the dated log.
+using CompletionLog = std::function<void(const QString& text, const QString& file)>;
+
 struct CompletionOptions {
     QDate today;      // rows of days before this are completed
     int scene = 2;
     int pauseMs = 3;  // pause before each schedule row and member
+    CompletionLog log;
 };
 // Walks the unmarked FC_WorkTime rows before `today`, writes an absence row
 // for every scheduled person without a day row, recomputes the department
@@ -142,21 +146,27 @@ bool runDailyCompletion(db::Connection& connection, const CompletionOptions& opt
 // whether the walk finished.
 class MyThread07 {
 public:
-    static void start(const QDate& today, int scene, std::function<void(bool finished)> done = {});
+    static void start(const QDate& today, int scene, std::function<void(bool finished)> done = {},
+                      CompletionLog log = {});
     // Blocks until no completion thread runs (program end, tests).
     static void waitIdle();
 };
 
 // The daily completion as the main window's background tick drives it: at a
 // tick outside the hours 00 and 02 a walk of the day starts, one at a time,
-// until a walk of that day finished. A walk that failed or could not start
-// (no database) is tried again at a later tick, one log line per try.
+// until a walk of that day finished. A walk that failed is tried again after
+// 60 s, the wait doubling after each failure up to an hour; a walk that
+// finishes ends the back-off. A failure (or a tick without a database) is
+// logged when it differs from the last one logged, so a failure that stays
+// is logged once.
 class DailyCompletion {
 public:
     DailyCompletion();
     void tick(const QDateTime& now, bool connected, int scene);
     // The day of the last walk that finished; null before.
     QDate doneDay() const;
+    // Walks started so far.
+    int walks() const;
 
 private:
     struct State;

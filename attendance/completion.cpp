@@ -1,6 +1,7 @@
 // The daily completion: absence rows for scheduled past days without a day
 // row, department rows, and the done mark of the schedule rows.
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -21,9 +22,14 @@ void pause(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void writeLog(const CompletionLog& log, const QString& text, const QString& file) {
+    if (log) log(text, file);
+    else app::WriteDayLog(text, file);
+}
+
 // A_WorkRecord: true when the row exists afterwards.
 bool ensureDayRow(db::Connection& c, const store::Member& m, const QDate& day, const QString& shift,
-                  double dayValue, double hours, int absence, int holiday) {
+                  double dayValue, double hours, int absence, int holiday, const CompletionLog& log) {
     std::lock_guard lock(personLocks().of(personLockKey(m.who.autoId, m.who.personId)));
     try {
         store::Transaction t(c);
@@ -31,7 +37,7 @@ bool ensureDayRow(db::Connection& c, const store::Member& m, const QDate& day, c
         t.commit();
         return true;
     } catch (const std::exception& e) {
-        app::WriteDayLog("A_WorkRecord部门考勤异常：" + QString::fromStdString(e.what()), "ErrorCW.txt");
+        writeLog(log, "A_WorkRecord部门考勤异常：" + QString::fromStdString(e.what()), "ErrorCW.txt");
         return false;
     }
 }
@@ -48,7 +54,7 @@ int g_running = 0;  // guarded by g_runningMutex
 }  // namespace
 
 bool runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
-    app::WriteDayLog("开始考勤记录补齐", kLog);
+    writeLog(o.log, "开始考勤记录补齐", kLog);
     const std::shared_ptr<const ShiftRuleTable> rules = shiftRules();
     bool finished = true;
     try {
@@ -85,7 +91,7 @@ bool runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
                     m.who.autoId = 0;
                     m.who.personId = row.name;
                 }
-                if (ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday))
+                if (ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday, o.log))
                     store::markScheduleRow(c, row.id);
                 else
                     finished = false;
@@ -96,7 +102,7 @@ bool runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
                 bool all = true;
                 for (const store::Member& m : members) {
                     pause(o.pauseMs);
-                    all = ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday) && all;
+                    all = ensureDayRow(c, m, day, row.shift, dayValue, hours, absence, holiday, o.log) && all;
                 }
                 if (all) store::markScheduleRow(c, row.id);
                 else finished = false;
@@ -107,22 +113,24 @@ bool runDailyCompletion(db::Connection& c, const CompletionOptions& o) {
             }
         }
     } catch (const std::exception& e) {
-        app::WriteDayLog("开始考勤记录补齐异常" + QString::fromStdString(e.what()), kLog);
+        writeLog(o.log, "开始考勤记录补齐异常" + QString::fromStdString(e.what()), kLog);
         finished = false;
     }
-    app::WriteDayLog("开始考勤记录补齐结束", kLog);
+    writeLog(o.log, "开始考勤记录补齐结束", kLog);
     return finished;
 }
 
-void MyThread07::start(const QDate& today, int scene, std::function<void(bool finished)> done) {
+void MyThread07::start(const QDate& today, int scene, std::function<void(bool finished)> done, CompletionLog log) {
     {
         std::lock_guard lock(g_runningMutex);
         ++g_running;
     }
-    std::thread([today, scene, done = std::move(done)] {
+    std::thread([today, scene, done = std::move(done), log = std::move(log)] {
         bool finished = false;
-        if (db::Connection* c = db::threadConnection("MyThread07")) finished = runDailyCompletion(*c, {today, scene, 3});
-        else app::WriteDayLog(kNoConnection, kLog);
+        if (db::Connection* c = db::threadConnection("MyThread07"))
+            finished = runDailyCompletion(*c, {today, scene, 3, log});
+        else
+            writeLog(log, kNoConnection, kLog);
         db::releaseThreadConnection();
         if (done) done(finished);
         std::lock_guard lock(g_runningMutex);
@@ -140,7 +148,30 @@ struct DailyCompletion::State {
     std::mutex m;
     QDate done;
     bool running = false;
+    int walks = 0;
+    QDateTime retryAt;  // no walk before this after a failed one; null: none waits
+    int backoffSec = 0;  // the last wait, 0 after a walk that finished
+    QString lastFailure;  // the lines of the failure logged last
 };
+
+namespace {
+
+constexpr int kFirstBackoffSec = 60;
+constexpr int kMaxBackoffSec = 3600;
+
+using LogLines = std::vector<std::pair<QString, QString>>;  // text, file
+
+QString joined(const LogLines& lines) {
+    QString out;
+    for (const auto& [text, file] : lines) out += file + ":" + text + "\n";
+    return out;
+}
+
+void writeLines(const LogLines& lines) {
+    for (const auto& [text, file] : lines) app::WriteDayLog(text, file);
+}
+
+}  // namespace
 
 DailyCompletion::DailyCompletion() : s_(std::make_shared<State>()) {}
 
@@ -149,19 +180,52 @@ void DailyCompletion::tick(const QDateTime& now, bool connected, int scene) {
     if (hour == 0 || hour == 2) return;
     const QDate today = now.date();
     {
-        std::lock_guard lock(s_->m);
+        std::unique_lock lock(s_->m);
         if (s_->running || s_->done == today) return;
         if (!connected) {
-            app::WriteDayLog(kNoConnection, kLog);
+            const LogLines lines{{kNoConnection, kLog}};
+            if (joined(lines) == s_->lastFailure) return;
+            s_->lastFailure = joined(lines);
+            lock.unlock();
+            writeLines(lines);
             return;
         }
+        if (s_->retryAt.isValid() && now < s_->retryAt) return;
         s_->running = true;
+        ++s_->walks;
     }
-    MyThread07::start(today, scene, [s = s_, today](bool finished) {
-        std::lock_guard lock(s->m);
-        s->running = false;
-        if (finished) s->done = today;
-    });
+    // The walk's lines are held until it ends: a failure like the last one
+    // logged is not written again.
+    auto lines = std::make_shared<LogLines>();
+    auto collect = [lines](const QString& text, const QString& file) { lines->emplace_back(text, file); };
+    MyThread07::start(
+        today, scene,
+        [s = s_, today, now, lines](bool finished) {
+            bool write = true;
+            {
+                std::lock_guard lock(s->m);
+                s->running = false;
+                if (finished) {
+                    s->done = today;
+                    s->backoffSec = 0;
+                    s->retryAt = QDateTime();
+                    s->lastFailure.clear();
+                } else {
+                    s->backoffSec = s->backoffSec == 0 ? kFirstBackoffSec : std::min(2 * s->backoffSec, kMaxBackoffSec);
+                    s->retryAt = now.addSecs(s->backoffSec);
+                    const QString failure = joined(*lines);
+                    write = failure != s->lastFailure;
+                    s->lastFailure = failure;
+                }
+            }
+            if (write) writeLines(*lines);
+        },
+        collect);
+}
+
+int DailyCompletion::walks() const {
+    std::lock_guard lock(s_->m);
+    return s_->walks;
 }
 
 QDate DailyCompletion::doneDay() const {

@@ -449,11 +449,14 @@ void upsertSign(db::Connection& c, const SignRow& s) {
 }
 
 std::vector<DayPass> dayPasses(db::Connection& c, const QString& personId, const QDate& day) {
-    // Only the passes of terminals that feed the engine (enabled, Dev_IsCW 1).
+    // Every pass of the day but those of an address that only terminals not
+    // feeding the engine (disabled, or Dev_IsCW not 1) have now: a pass whose
+    // address no terminal has any more (re-addressed since) still counts.
     Stmt st(c,
             "SELECT IO_snaptime, IO_InOutTime FROM FC_InOut i WHERE IO_PersonId = :p AND IO_InOutTime >= :a AND "
-            "IO_InOutTime <= :b AND EXISTS (SELECT 1 FROM FC_device d WHERE d.Dev_IP = i.IO_DevIP AND "
-            "d.Dev_IsCW = 1 AND d.Dev_State <> :off) ORDER BY IO_InOutTime, IO_AutoId");
+            "IO_InOutTime <= :b AND (EXISTS (SELECT 1 FROM FC_device d WHERE d.Dev_IP = i.IO_DevIP AND "
+            "d.Dev_IsCW = 1 AND d.Dev_State <> :off) OR NOT EXISTS (SELECT 1 FROM FC_device d "
+            "WHERE d.Dev_IP = i.IO_DevIP)) ORDER BY IO_InOutTime, IO_AutoId");
     db::Query& q = *st;
     q.bind("p", personId);
     q.bind("off", QStringLiteral("未启用"));

@@ -69,8 +69,9 @@ struct SignRow {
 };
 void upsertSign(db::Connection& c, const SignRow& s);
 
-// FC_InOut rows of a person on one local day at the terminals that feed the
-// engine (enabled, Dev_IsCW 1), in time order.
+// FC_InOut rows of a person on one local day, in time order, but those whose
+// address only terminals that feed no attendance (disabled, Dev_IsCW not 1)
+// have now.
 std::vector<DayPass> dayPasses(db::Connection& c, const QString& personId, const QDate& day);
 
 // The accumulated-mode day row: inserted, or its times, hours and day

@@ -356,6 +356,38 @@ DeviceResult addDevice(db::Connection& c, const DeviceInput& in, const QString& 
     return DeviceResult::Ok;
 }
 
+namespace {
+
+// The width in characters of a text column as the database holds it (the
+// upgrade steps widen some), or 0 when it cannot be told.
+int storedColumnWidth(db::Connection& c, const QString& table, const QString& column) {
+    db::Query q(c);
+    if (c.engine() == db::Engine::Embedded) {
+        q.setSql("SELECT type FROM pragma_table_info(:t) WHERE name = :c COLLATE NOCASE");
+    } else {
+        q.setSql(QString("SELECT CHARACTER_MAXIMUM_LENGTH AS type FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+                         "TABLE_NAME = :t AND COLUMN_NAME = :c") +
+                 (c.engine() == db::Engine::MySql ? " AND TABLE_SCHEMA = DATABASE()" : ""));
+    }
+    q.bind("t", table);
+    q.bind("c", column);
+    if (!q.open() || q.eof()) return 0;
+    const QString type = q.fieldText("type");
+    static const QRegularExpression number("(\\d+)");
+    const QRegularExpressionMatch m = number.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// `list` cut before the ',' after its last item that ends within `width`
+// characters (0: no limit), so no item is cut in half.
+QString fitList(const QString& list, int width) {
+    if (width <= 0 || list.size() <= width) return list;
+    const qsizetype cut = list.lastIndexOf(',', width);
+    return cut < 0 ? QString() : list.left(cut);
+}
+
+}  // namespace
+
 QString replaceListItem(const QString& list, const QString& oldIp, const QString& newIp) {
     QStringList items = list.split(',');
     for (QString& item : items)
@@ -391,6 +423,11 @@ bool carryDeviceAddress(db::Connection& c, const QString& oldIp, const QString& 
             if (now != was) changed.emplace_back(q.fieldInt(key), now);
         }
         q.finish();
+        // A list made longer than its column keeps the whole addresses that fit.
+        if (col.list && !changed.empty()) {
+            const int width = storedColumnWidth(c, table, column);
+            for (auto& entry : changed) entry.second = fitList(entry.second, width);
+        }
         for (const auto& [id, value] : changed) {
             db::Query up(c);
             up.setSql("UPDATE " + table + " SET " + column + " = :v WHERE " + key + " = :id");

@@ -96,9 +96,9 @@ DeviceResult editDevice(db::Connection& c, const QString& oldIp, const QString& 
                         const DeviceInput& in, const QString& noAreaText, QString* error = nullptr);
 // Carries a terminal's new address into the rows that name it by address:
 // FC_Visitor_Set.VisS_DevIP, and the items of the lists
-// FC_TvBulletinBoardModelInfo.TV_LinkedDev and FC_PowerMode.PM_DevIP. Runs
-// in the caller's transaction; false (with the driver's text) on the first
-// failure.
+// FC_TvBulletinBoardModelInfo.TV_LinkedDev and FC_PowerMode.PM_DevIP, a list
+// cut after its last whole address that fits its column's width. Runs in the caller's transaction;
+// false (with the driver's text) on the first failure.
 bool carryDeviceAddress(db::Connection& c, const QString& oldIp, const QString& newIp, QString* error = nullptr);
 // `list` with every ','-separated item equal to oldIp (trimmed) replaced by
 // newIp; a longer address that holds oldIp stays.

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 #include "persons/person_store.h"
 
@@ -160,13 +161,64 @@ bool markPerson(db::Connection& c, int perAutoId, bool on) {
 
 int countMarked(db::Connection& c) { return countPersons(c, markedFilter()); }
 
+namespace {
+
+// The number that `v` writes as QString::number does (digits only, no
+// leading zero), or -1.
+qint64 numberText(QStringView v) {
+    if (v.isEmpty() || v.size() > 19 || (v.size() > 1 && v.front() == u'0')) return -1;
+    for (QChar ch : v)
+        if (ch < u'0' || ch > u'9') return -1;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+// The number of a photo name "PerPic/<n>.jpg" or "PerPic\<n>.jpg" (letter
+// case ignored, as the column compares), or -1.
+qint64 photoNumber(QStringView v) {
+    const QStringView folder = u"PerPic", ext = u".jpg";
+    if (v.size() <= folder.size() + 1 + ext.size() || !v.startsWith(folder, Qt::CaseInsensitive) ||
+        !v.endsWith(ext, Qt::CaseInsensitive))
+        return -1;
+    const QChar sep = v.at(folder.size());
+    if (sep != u'/' && sep != u'\\') return -1;
+    return numberText(v.mid(folder.size() + 1, v.size() - folder.size() - 1 - ext.size()));
+}
+
+}  // namespace
+
 qint64 freePersonCode(db::Connection& c, qint64 from) {
-    for (qint64 n = from;; ++n) {
-        bool ok = false;
-        const bool taken = codeExists(c, QString::number(n), &ok);
-        if (!ok) return -1;
-        if (!taken) return n;
+    // The rule of codeExists, for every number at once: one read of the
+    // codes, ids and photo names, then the first number from `from` that
+    // none of them names.
+    db::Query q(c);
+    q.setForwardOnly(true);
+    q.setSql("SELECT Per_PersonCode, Per_PersonId, Per_PathPic1 FROM FC_person");
+    if (!q.open()) return -1;
+    // The servers compare text ignoring trailing blanks.
+    const bool padded = c.engine() != db::Engine::Embedded;
+    std::vector<qint64> taken;
+    auto text = [&](int column) {
+        QString v = q.value(column).toString();
+        if (padded) {
+            qsizetype end = v.size();
+            while (end > 0 && v.at(end - 1) == u' ') --end;
+            v.truncate(end);
+        }
+        return v;
+    };
+    for (; !q.eof(); q.next()) {
+        for (qint64 n : {numberText(text(0)), numberText(text(1)), photoNumber(text(2))})
+            if (n >= from) taken.push_back(n);
     }
+    std::sort(taken.begin(), taken.end());
+    qint64 n = from;
+    for (qint64 t : taken) {
+        if (t > n) break;
+        if (t == n) ++n;
+    }
+    return n;
 }
 
 qint64 nextPersonCode(db::Connection& c) {
@@ -195,7 +247,8 @@ qint64 nextPersonCode(db::Connection& c) {
 qint64 proposedPersonCode(db::Connection& c) {
     const qint64 n = nextPersonCode(c);
     if (n < 0) return 100000;
-    const qint64 free = freePersonCode(c, c.engine() == db::Engine::Embedded ? std::max<qint64>(n, 100000) : n);
+    const qint64 from = c.engine() == db::Engine::Embedded ? std::max<qint64>(n, 100000) : n;
+    const qint64 free = from == n ? n : freePersonCode(c, from);  // n itself is free
     return free < 0 ? 100000 : free;
 }
 

@@ -111,11 +111,18 @@ Save updateUnit(db::Connection& c, const Unit& u, const QString& loadedName, QSt
                    error))
             return false;
         if (u.name == loadedName) return true;
-        if (!RenameInWorkers(c, loadedName, false, u.name, error)) return false;
-        if (!runOn(q, "SELECT TI_Name FROM FC_TeamInfo WHERE PU_AutoId = :id", {{"id", u.id}}, error)) return false;
+        // The unit's teams, and the teams of its workers (a team moved away
+        // without a rename leaves its workers and schedules under this name).
+        if (!runOn(q,
+                   "SELECT TI_Name FROM FC_TeamInfo WHERE PU_AutoId = :id UNION "
+                   "SELECT DISTINCT WI_TName FROM FC_WorkerInfo WHERE WI_PName = :old",
+                   {{"id", u.id}, {"old", loadedName}}, error))
+            return false;
         QStringList teams;
-        for (; !q.eof(); q.next()) teams << q.fieldText("TI_Name");
+        for (; !q.eof(); q.next())
+            if (!teams.contains(q.fieldText("TI_Name"))) teams << q.fieldText("TI_Name");
         q.close();
+        if (!RenameInWorkers(c, loadedName, false, u.name, error)) return false;
         for (const QString& t : teams)
             if (!RenameScheduleName(c, loadedName + t, u.name + t, error)) return false;
         return true;
@@ -166,12 +173,24 @@ Save updateTeam(db::Connection& c, const Team& t, const QString& loadedName, con
                    error))
             return false;
         if (t.name == loadedName) return true;  // a move alone changes no other table
+        // The team's schedules are named by its workers' keys, whose unit part
+        // stays behind when the team moves without a rename: rename those
+        // schedules too, so every worker's key names them afterwards.
+        if (!runOn(q, "SELECT DISTINCT WI_PName FROM FC_WorkerInfo WHERE WI_TName = :old", {{"old", loadedName}},
+                   error))
+            return false;
+        QStringList units{storedUnit};
+        for (; !q.eof(); q.next())
+            if (!units.contains(q.fieldText("WI_PName"))) units << q.fieldText("WI_PName");
+        q.close();
         // Moved and renamed at once: the workers and schedules go with the team.
         if (moved && !runOn(q, "UPDATE FC_WorkerInfo SET WI_PName = :u WHERE WI_TName = :old",
                             {{"u", unitName}, {"old", loadedName}}, error))
             return false;
-        return RenameInWorkers(c, loadedName, true, t.name, error) &&
-               RenameScheduleName(c, storedUnit + loadedName, unitName + t.name, error);
+        if (!RenameInWorkers(c, loadedName, true, t.name, error)) return false;
+        for (const QString& unit : units)
+            if (!RenameScheduleName(c, unit + loadedName, (moved ? unitName : unit) + t.name, error)) return false;
+        return true;
     });
     return ok ? Save::Saved : Save::Failed;
 }

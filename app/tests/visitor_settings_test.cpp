@@ -233,6 +233,34 @@ TEST_F(VisitorData, PageTicksTheTerminalOfTheStoredAddressOnly) {
     EXPECT_EQ(app::visitorTerminals().snapshot().size(), 1u);
 }
 
+// A terminal whose name holds ';': its address is what follows the last
+// ';' of the node's caption, so it is ticked and a save stores it and its name.
+TEST_F(VisitorData, TerminalNamesWithSemicolonsKeepTheirAddress) {
+    exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '园区', '0')");
+    addTerminal("园区", "访客;东门", "192.168.1.31");
+    addTerminal("园区", "a;b;c", "192.168.1.32");
+    exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag, VisS_SetTime, VisS_SetTimeMode, VisS_SetTimeLen) "
+         "VALUES ('192.168.1.31', 0, '00:00:00,18:00:00', '0', '0')");
+    TfrmVisitorSet page;
+    page.Timer_ShowInitTimer();
+    ASSERT_EQ(page.RzCheckTree1->topLevelItemCount(), 1);
+    QTreeWidgetItem* area = page.RzCheckTree1->topLevelItem(0);
+    ASSERT_EQ(area->childCount(), 2);
+    EXPECT_EQ(area->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(area->child(1)->checkState(0), Qt::Unchecked);
+    area->child(1)->setCheckState(0, Qt::Checked);
+    page.btnSaveClick();
+    EXPECT_EQ(boxes.last(), "操作成功。");
+    db::Query q(dm->ADOConn1);
+    q.setSql("SELECT VisS_DevIP, VisS_DevName FROM FC_Visitor_Set ORDER BY VisS_DevIP");
+    ASSERT_TRUE(q.open());
+    std::vector<QString> rows;
+    for (; !q.eof(); q.next()) rows.push_back(q.fieldText("VisS_DevIP") + "|" + q.fieldText("VisS_DevName"));
+    EXPECT_EQ(rows, (std::vector<QString>{"192.168.1.31|访客;东门", "192.168.1.32|a;b;c"}));
+    EXPECT_TRUE(app::visitorTerminals().contains("192.168.1.31"));
+    EXPECT_TRUE(app::visitorTerminals().contains("192.168.1.32"));
+}
+
 TEST_F(VisitorData, PageSavesCheckedTerminalsOnly) {
     exec("INSERT INTO FC_DevArea (DA_AreaLev, DA_AreaName, DA_AreaID) VALUES ('1', '园区', '0')");
     addTerminal("园区", "访客一", "192.168.1.51");

@@ -2,6 +2,8 @@
 // attendance_replay --complete) and MariaDB.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "attendance/attendance.h"
 #include "attendance/tests/engine_fixture.h"
 
@@ -210,6 +212,67 @@ TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
     tick(5, 0, true);
     EXPECT_EQ(w.log("RaDiro.txt").count("开始考勤记录补齐结束"), walks);
     EXPECT_EQ(w.log("RaDiro.txt").count(away), 1);
+}
+
+// A walk that keeps failing is tried again after 1, 2, 4 ... minutes, at
+// most an hour apart, and its failure is logged once until it changes; a
+// walk that finishes ends the back-off, so the next day's first failure is
+// tried again a minute later.
+TEST_P(Completion, FailingWalksBackOffAndLogTheirFailureOnce) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    w.addShift(shift("DAY"));
+    for (const char* p : {"p1", "p2"}) w.addPerson(p, "研发部");
+    w.schedule("p1 2024-03-04 DAY;p2 2024-03-04 DAY");
+    ASSERT_TRUE(attendance::InitFC_CheckWork(w.conn()));
+    db::setSharedSpec(w.spec());
+    auto plant = [&](const char* message) {
+        w.exec("DROP TRIGGER IF EXISTS planted");
+        if (!message) return;
+        if (GetParam() == Backend::Sqlite)
+            w.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime BEGIN SELECT RAISE(ABORT, '%1'); END")
+                       .arg(message));
+        else
+            w.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime FOR EACH ROW "
+                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%1'")
+                       .arg(message));
+    };
+    attendance::DailyCompletion daily;
+    // Ticks every 30 s from `from` to `to`; the times at which a walk started.
+    auto run = [&](const QDateTime& from, const QDateTime& to) {
+        QStringList started;
+        for (QDateTime t = from; t <= to; t = t.addSecs(30)) {
+            const int before = daily.walks();
+            daily.tick(t, true, 2);
+            attendance::MyThread07::waitIdle();
+            if (daily.walks() != before) started << t.toString("MM-dd hh:mm:ss");
+        }
+        return started.join(", ").toStdString();
+    };
+    const QDate today(2024, 3, 5);
+    plant("planted");
+    EXPECT_EQ(run(QDateTime(today, QTime(1, 0)), QDateTime(today, QTime(4, 59, 30))),
+              "03-05 01:00:00, 03-05 01:01:00, 03-05 01:03:00, 03-05 01:07:00, 03-05 01:15:00, 03-05 01:31:00, "
+              "03-05 03:00:00, 03-05 04:00:00");
+    EXPECT_FALSE(daily.doneDay().isValid());
+    EXPECT_EQ(w.log("RaDiro.txt").count("planted"), 1) << w.log("RaDiro.txt").toStdString();
+    EXPECT_EQ(w.log("RaDiro.txt").count("开始考勤记录补齐结束"), 1);
+    // Another failure is logged, once.
+    plant("moved");
+    EXPECT_EQ(run(QDateTime(today, QTime(5, 0)), QDateTime(today, QTime(5, 59, 30))), "03-05 05:00:00");
+    EXPECT_EQ(w.log("RaDiro.txt").count("moved"), 1);
+    plant(nullptr);
+    EXPECT_EQ(run(QDateTime(today, QTime(6, 0)), QDateTime(today, QTime(6, 30))), "03-05 06:00:00");
+    EXPECT_EQ(daily.doneDay(), today);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 2);
+    // The next day fails again: the back-off starts anew.
+    w.schedule("p1 2024-03-05 DAY");
+    plant("planted");
+    const QDate tomorrow = today.addDays(1);
+    EXPECT_EQ(run(QDateTime(tomorrow, QTime(1, 0)), QDateTime(tomorrow, QTime(1, 2, 30))),
+              "03-06 01:00:00, 03-06 01:01:00");
+    EXPECT_EQ(w.log("RaDiro.txt").count("planted"), 2) << "logged again after the walk that finished";
+    plant(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Completion, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "attendance/tests/engine_fixture.h"
+#include "devices/device_register.h"
 
 namespace attendance_test {
 namespace {
@@ -395,6 +396,32 @@ TEST_P(PassCases, AccumulatedHoursOnSite) {
     // The team row: expected = all three workers, all present.
     expectRow(w.departmentRow("一公司木工班", "2024-03-04"),
               "DWR_PerNum=3 DWR_PerNum1=3 DWR_WorkHour=17.5 DWR_AverageHour=5.83", "team row");
+}
+
+// A terminal re-addressed between two passes of a day (the device page's
+// edit): the day is recomputed from both passes, the earlier one still
+// carrying the old address. A terminal that feeds no attendance is left out.
+TEST_P(PassCases, AccumulatedDayKeepsThePassesOfAReaddressedTerminal) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    const QString a = QString::number(w.addWorker("甲", "一公司", "木工班"));
+    QString error;
+    ASSERT_EQ(w.replay((a + " 2024-03-04 08:00:00;" + a + " 2024-03-04 10:00:00 10.0.0.9").toStdString(), 1, {},
+                       &error),
+              0)
+        << error.toStdString();
+    devices::DeviceInput in;
+    in.ip = "10.0.0.7";
+    in.name = "门10.0.0.1";
+    in.area = "一号楼";
+    ASSERT_EQ(devices::editDevice(w.conn(), "10.0.0.1", "在线", "", in, "无区域", &error), devices::DeviceResult::Ok)
+        << error.toStdString();
+    ASSERT_EQ(w.count("SELECT COUNT(*) FROM FC_device WHERE Dev_IP = '10.0.0.1'"), 0);
+    ASSERT_EQ(w.replay((a + " 2024-03-04 17:00:00 10.0.0.7").toStdString(), 1, {}, &error), 0) << error.toStdString();
+    expectRow(w.dayRow(a, "2024-03-04"),
+              "WR_WorkName=默认计时 WR_UTime1=2024-03-04_08:00:00 WR_DTime1=2024-03-04_17:00:00 WR_WorkHour1=9 "
+              "WR_WorkHour=9",
+              "both passes");
 }
 
 TEST_P(PassCases, BadLinesNameTheirLine) {

@@ -505,6 +505,71 @@ TEST_P(DevManage, NewAddressIsCarriedIntoTheRowsThatNameIt) {
     EXPECT_FALSE(app::visitorTerminals().contains("127.0.0.12"));
 }
 
+// Address lists that a longer new address makes too long for their columns
+// are cut after their last whole address that fits, so the edit goes through
+// on a strict server and every engine stores the same text.
+TEST_P(DevManage, CarriedAddressListsAreFittedToTheirColumns) {
+    addArea("设备区域");
+    page->CoountDevArea1_1();
+    insertDevice("1.1.1.1", "访客门", "新建区域1", "离线");
+    // `width` characters at most, the old address first, in the middle and last.
+    auto list = [](int width) {
+        QStringList items{"1.1.1.1"};
+        for (int i = 0; items.join(',').size() + 12 + 8 <= width; ++i) {
+            items << QString("10.0.%1.%2").arg(100 + i / 100).arg(10 + i % 100);
+            if (items.size() == 8) items << "1.1.1.1";
+        }
+        items << "1.1.1.1";
+        return items.join(',');
+    };
+    struct Column {
+        const char* table;
+        const char* column;
+        int width;
+        const char* insert;
+        const char* select;
+    };
+    const Column columns[] = {
+        {"FC_PowerMode", "PM_DevIP", 250, "INSERT INTO FC_PowerMode (PM_Name, PM_DevIP) VALUES ('模板甲', :v)",
+         "SELECT PM_DevIP FROM FC_PowerMode WHERE PM_Name = '模板甲'"},
+        {"FC_TvBulletinBoardModelInfo", "TV_LinkedDev", 4000,
+         "INSERT INTO FC_TvBulletinBoardModelInfo (TV_ModelName, TV_DevIP, TV_LinkedDev, TV_SendFlag) "
+         "VALUES ('看板', '127.0.0.99', :v, 0)",
+         "SELECT TV_LinkedDev FROM FC_TvBulletinBoardModelInfo WHERE TV_ModelName = '看板'"},
+    };
+    auto width = [](const Column& col) { return col.width; };
+    for (const Column& col : columns) {
+        const QString was = list(width(col));
+        ASSERT_LE(was.size(), width(col));
+        db::Query q(c());
+        q.setSql(QString::fromUtf8(col.insert));
+        q.bind("v", was);
+        ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+    }
+    page->RzBmpButton8Click();
+    page->toggleRow(gridRow("1.1.1.1"));
+    page->RzBitBtn2Click();
+    page->Edit_IP->setText("192.168.100.200");
+    page->RzBitBtn15Click();
+    ASSERT_EQ(field("192.168.100.200", "Dev_Name"), "访客门") << messages.join("|").toStdString();
+    for (const Column& col : columns) {
+        SCOPED_TRACE(col.column);
+        const QString full = devices::replaceListItem(list(width(col)), "1.1.1.1", "192.168.100.200");
+        ASSERT_GT(full.size(), width(col));
+        db::Query q(c());
+        q.setSql(QString::fromUtf8(col.select));
+        ASSERT_TRUE(q.open() && !q.eof());
+        const QString now = q.value(0).toString();
+        // A prefix of the carried list that ends at an address, as long as fits.
+        EXPECT_LE(now.size(), width(col));
+        EXPECT_TRUE(full.startsWith(now + ",")) << now.toStdString();
+        EXPECT_GT(full.indexOf(',', now.size() + 1) < 0 ? full.size() : full.indexOf(',', now.size() + 1),
+                  width(col));
+        EXPECT_TRUE(now.startsWith("192.168.100.200,10.0.100.10,"));
+        EXPECT_FALSE(now.split(',').contains("1.1.1.1"));
+    }
+}
+
 TEST_P(DevManage, IpFilterCases) {
     struct Row {
         const char* name;

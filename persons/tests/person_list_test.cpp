@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "persons/person_list.h"
+#include "persons/person_store.h"
 #include "persons_fixture.h"
 
 namespace {
@@ -191,6 +192,55 @@ TEST_P(PersonList, NextCodeIsTheGreatestNumericCodePlusOne) {
         EXPECT_EQ(persons::nextPersonCode(pdb.conn), r.next);
         EXPECT_EQ(persons::proposedPersonCode(pdb.conn),
                   GetParam() == db::Engine::Embedded ? r.proposedEmbedded : r.next);
+    }
+}
+
+// The first free code from 200: a number is taken when a person has it as
+// code or id or names PerPic/<number>.jpg, as the single-code check says.
+TEST_P(PersonList, FreeCodeSkipsNumbersTakenAsCodeIdOrPhoto) {
+    struct Person {
+        const char* code;
+        const char* id;
+        const char* pic;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Person> persons;
+        qint64 free;
+    };
+    const Row rows[] = {
+        {"none", {}, 200},
+        {"code", {{"200", "a1", ""}}, 201},
+        {"id", {{"a1", "200", ""}}, 201},
+        {"photo", {{"a1", "a2", "PerPic/200.jpg"}}, 201},
+        {"photoBackslash", {{"a1", "a2", "PerPic\\200.jpg"}}, 201},
+        {"photoLetterCase", {{"a1", "a2", "perpic/200.JPG"}}, 201},
+        {"otherFolder", {{"a1", "a2", "Photos/200.jpg"}}, 200},
+        {"leadingZero", {{"0200", "a1", "PerPic/0200.jpg"}}, 200},
+        {"sign", {{"+200", " 200", ""}}, 200},
+        {"below", {{"199", "a1", "PerPic/199.jpg"}}, 200},
+        {"run", {{"200", "a1", ""}, {"201", "a2", ""}, {"a3", "202", ""}, {"a4", "a5", "PerPic/203.jpg"},
+                 {"205", "a6", ""}},
+         204},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(pdb.exec("DELETE FROM FC_person"));
+        for (const Person& p : r.persons) {
+            db::Query q(pdb.conn);
+            q.setSql("INSERT INTO FC_person (Per_PersonCode, Per_PersonId, Per_Name, Per_PathPic1, Per_Check) "
+                     "VALUES (:c, :i, 'n', :p, 0)");
+            q.bind("c", QString(p.code));
+            q.bind("i", QString(p.id));
+            q.bind("p", QString(p.pic));
+            ASSERT_TRUE(q.execSql()) << q.lastError().toStdString();
+        }
+        EXPECT_EQ(persons::freePersonCode(pdb.conn, 200), r.free);
+        for (qint64 n = 200; n <= r.free; ++n) {
+            bool ok = false;
+            EXPECT_EQ(persons::codeExists(pdb.conn, QString::number(n), &ok), n < r.free) << n;
+            EXPECT_TRUE(ok);
+        }
     }
 }
 

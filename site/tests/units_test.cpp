@@ -130,7 +130,10 @@ TEST_P(UnitsPage, RenameReachesWorkersAndTheUnitsSchedulesOnly) {
     addTeam(d, "T1x", other);
     for (int i = 0; i < 3; ++i) addWorker(d, QString("w%1").arg(i), "A", "T1");
     addWorker(d, "x", "C", "T1x");
-    for (const char* s : {"AT1", "AT2", "CT1x"}) addSchedule(d, s);
+    // A team moved to C without a rename: its worker and schedule stay under A.
+    addTeam(d, "T3", other);
+    addWorker(d, "y", "A", "T3");
+    for (const char* s : {"AT1", "AT2", "CT1x", "AT3"}) addSchedule(d, s);
     Boxes boxes;
     TFrmCreateUnitManage p(d.conn());
     ASSERT_TRUE(p.QueryFirstPage());
@@ -139,9 +142,16 @@ TEST_P(UnitsPage, RenameReachesWorkersAndTheUnitsSchedulesOnly) {
     p.edtName->setText("B");
     p.btnEditContinuClick();
     EXPECT_EQ(boxes.last(), "编辑的参建单位信息完成！");
-    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_PName = 'B'"), 3);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_PName = 'B'"), 4);
     EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_Name"),
-              (std::vector<QString>{"BT1", "BT2", "CT1x"}));
+              (std::vector<QString>{"BT1", "BT2", "BT3", "CT1x"}));
+    // Every worker's unit + team key names a schedule row.
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo w WHERE NOT EXISTS (SELECT 1 FROM FC_WorkTime s "
+                      "WHERE s.WT_Name = " +
+                      QString(d.conn().engine() == db::Engine::MySql ? "CONCAT(w.WI_PName, w.WI_TName)"
+                                                                     : "w.WI_PName || w.WI_TName") +
+                      ")"),
+              0);
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_PName = 'C'"), 1);
 }
 
@@ -335,7 +345,7 @@ TEST_P(TeamsPage, EditorMessagesAndIdNumbers) {
     EXPECT_EQ(boxes.last(), "请选择所属参建单位!");
 }
 
-TEST_P(TeamsPage, RenameReachesTheWorkersOfItsNameAndTheUnitsScheduleOnly) {
+TEST_P(TeamsPage, RenameReachesTheWorkersOfItsNameAndTheSchedulesTheyName) {
     SITE_DB(d, GetParam());
     const int u = addUnit(d, "甲");
     const int other = addUnit(d, "乙");
@@ -343,7 +353,8 @@ TEST_P(TeamsPage, RenameReachesTheWorkersOfItsNameAndTheUnitsScheduleOnly) {
     for (int i = 0; i < 4; ++i) addWorker(d, QString("w%1").arg(i), "甲", "一班");
     addWorker(d, "x", "乙", "一班");  // the team's name under another unit: the same team
     addSchedule(d, "甲一班");
-    addSchedule(d, "乙一班");
+    addSchedule(d, "乙一班");  // x's
+    addSchedule(d, "丙一班");  // named by no worker of the team
     Boxes boxes;
     TFrmClassManage p(d.conn());
     p.FillUnitCombos();
@@ -355,24 +366,27 @@ TEST_P(TeamsPage, RenameReachesTheWorkersOfItsNameAndTheUnitsScheduleOnly) {
     EXPECT_EQ(boxes.last(), "编辑的班组信息完成！");
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_TName = '二班' AND WI_PName = '甲'"), 4);
     EXPECT_EQ(d.texts("SELECT WI_TName FROM FC_WorkerInfo WHERE WI_PName = '乙'"), (std::vector<QString>{"二班"}));
-    EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), (std::vector<QString>{"甲二班", "乙一班"}));
+    EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"),
+              (std::vector<QString>{"甲二班", "乙二班", "丙一班"}));
     // Moving a team to another unit without renaming changes no other table.
     d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
     p.btnEditClick();
     p.cbbParticipationType->setCurrentIndex(p.cbbParticipationType->findData(other));
     p.btnEditContinuClick();
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_TeamInfo WHERE PU_AutoId = ?", {other}), 1);
-    EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), (std::vector<QString>{"甲二班", "乙一班"}));
+    EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"),
+              (std::vector<QString>{"甲二班", "乙二班", "丙一班"}));
 }
 
-// A team moved and renamed, in two saves either way round or in one: its
-// workers follow its name (team names are unique across units), so the
-// delete guard still holds; one save that does both takes the workers and
-// the schedules to the new unit and name, in one transaction.
+// A team moved and renamed, in any sequence of saves: its workers follow
+// its name (team names are unique across units), so the delete guard still
+// holds, and every worker's unit + team key names the team's schedule row.
+// A move alone changes no other table; one save that moves and renames takes
+// the workers and the schedules to the new unit and name, in one transaction.
 TEST_P(TeamsPage, MoveAndRenameInEitherOrderOrInOneSave) {
     SITE_DB(d, GetParam());
     struct Edit {
-        bool move;  // to the unit 乙
+        const char* unit;  // the unit chosen in the editor; nullptr: left as loaded
         const char* name;
     };
     const struct {
@@ -380,24 +394,32 @@ TEST_P(TeamsPage, MoveAndRenameInEitherOrderOrInOneSave) {
         std::vector<Edit> saves;
         bool failing;  // the schedule rows refuse every change
         QString team;  // name;unit
-        std::vector<QString> workers, schedules;
+        QString workers, schedule;  // every worker's unit;team, the team's schedule row
     } cases[] = {
-        {"moveThenRename", {{true, "一班"}, {false, "二班"}}, false, "二班;乙",
-         {"甲;二班", "甲;二班", "甲;二班"}, {"甲一班"}},
-        {"renameThenMove", {{false, "二班"}, {true, "二班"}}, false, "二班;乙",
-         {"甲;二班", "甲;二班", "甲;二班"}, {"甲二班"}},
-        {"oneSave", {{true, "二班"}}, false, "二班;乙", {"乙;二班", "乙;二班", "乙;二班"}, {"乙二班"}},
-        {"oneSaveFailing", {{true, "二班"}}, true, "一班;甲", {"甲;一班", "甲;一班", "甲;一班"}, {"甲一班"}},
+        {"moveThenRename", {{"乙", "一班"}, {nullptr, "二班"}}, false, "二班;乙", "甲;二班", "甲二班"},
+        {"renameThenMove", {{nullptr, "二班"}, {"乙", "二班"}}, false, "二班;乙", "甲;二班", "甲二班"},
+        {"oneSave", {{"乙", "二班"}}, false, "二班;乙", "乙;二班", "乙二班"},
+        {"oneSaveFailing", {{"乙", "二班"}}, true, "一班;甲", "甲;一班", "甲一班"},
+        {"moveTwiceThenRename", {{"乙", "一班"}, {"丙", "一班"}, {nullptr, "二班"}}, false, "二班;丙", "甲;二班",
+         "甲二班"},
+        {"moveThenMoveAndRename", {{"乙", "一班"}, {"丙", "二班"}}, false, "二班;丙", "丙;二班", "丙二班"},
+        {"renameMoveRename", {{nullptr, "二班"}, {"乙", "二班"}, {nullptr, "四班"}}, false, "四班;乙", "甲;四班",
+         "甲四班"},
+        {"moveAwayAndBackThenRename", {{"乙", "一班"}, {"甲", "一班"}, {nullptr, "二班"}}, false, "二班;甲",
+         "甲;二班", "甲二班"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* t : {"FC_WorkerInfo", "FC_WorkTime", "FC_TeamInfo", "FC_ParticipatingUnits"})
             d.exec(QString("DELETE FROM %1").arg(t));
+        d.exec("DROP TRIGGER IF EXISTS no_change");
         const int a = addUnit(d, "甲");
-        const int b = addUnit(d, "乙");
+        addUnit(d, "乙");
+        addUnit(d, "丙");
         addTeam(d, "一班", a);
         for (int i = 0; i < 3; ++i) addWorker(d, QString("w%1").arg(i), "甲", "一班");
         addSchedule(d, "甲一班");
+        const int teamSchedule = d.count("SELECT MAX(WT_AutoId) FROM FC_WorkTime");
         addSchedule(d, "乙三班");  // another team's
         if (c.failing) refuseChanges(d, "no_change", "UPDATE", "FC_WorkTime");
         Boxes boxes;
@@ -408,7 +430,7 @@ TEST_P(TeamsPage, MoveAndRenameInEitherOrderOrInOneSave) {
             d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
             p.btnEditClick();
             ASSERT_TRUE(p.editorOpen());
-            if (e.move) p.cbbParticipationType->setCurrentIndex(p.cbbParticipationType->findData(b));
+            if (e.unit) p.cbbParticipationType->setCurrentIndex(p.cbbParticipationType->findText(e.unit));
             p.edtName->setText(e.name);
             p.btnEditContinuClick();
             if (c.failing) {
@@ -421,10 +443,16 @@ TEST_P(TeamsPage, MoveAndRenameInEitherOrderOrInOneSave) {
         EXPECT_EQ(d.texts("SELECT t.TI_Name, u.PU_Name FROM FC_TeamInfo t "
                           "JOIN FC_ParticipatingUnits u ON u.PU_AutoId = t.PU_AutoId"),
                   (std::vector<QString>{c.team}));
-        EXPECT_EQ(d.texts("SELECT WI_PName, WI_TName FROM FC_WorkerInfo ORDER BY WI_Name"), c.workers);
-        std::vector<QString> schedules = c.schedules;
-        schedules.push_back("乙三班");
-        EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"), schedules);
+        EXPECT_EQ(d.texts("SELECT WI_PName, WI_TName FROM FC_WorkerInfo ORDER BY WI_Name"),
+                  (std::vector<QString>(3, c.workers)));
+        EXPECT_EQ(d.texts("SELECT WT_Name FROM FC_WorkTime ORDER BY WT_AutoId"),
+                  (std::vector<QString>{c.schedule, "乙三班"}));
+        // Each worker's key names the team's own schedule row, and only it.
+        for (const QString& key : d.texts("SELECT WI_PName, WI_TName FROM FC_WorkerInfo ORDER BY WI_Name")) {
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(d.texts("SELECT WT_AutoId FROM FC_WorkTime WHERE WT_Name = ?", {QString(key).remove(';')}),
+                      (std::vector<QString>{QString::number(teamSchedule)}));
+        }
         // The workers still hold the team's name: its delete is refused.
         d.exec("UPDATE FC_TeamInfo SET TI_Select = 1");
         p.RzBmpButton2Click();

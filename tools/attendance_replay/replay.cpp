@@ -126,7 +126,7 @@ bool replay(db::Connection& c, const std::vector<PassLine>& passes, const Option
     const int after = inOutRows(c, error);
     if (after < 0) return false;
     if (outcome) *outcome = {static_cast<int>(passes.size()), after - before};
-    for (const QDate& d : o.completeDays) attendance::runDailyCompletion(c, {d, o.scene, 0});
+    for (const QDate& d : o.completeDays) attendance::runDailyCompletion(c, {d, o.scene, 0, {}});
     return true;
 }
 
