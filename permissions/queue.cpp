@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/log.h"
+#include "db/transaction.h"
 #include "permissions/power_rows.h"
 
 namespace perm {
@@ -344,8 +345,9 @@ CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std:
     }
     for (int target : targets) {
         if (target == source) continue;
-        if (!c.beginTransaction()) {
-            fail(c.lastError());
+        db::Transaction t(c);
+        if (!t.open()) {
+            fail(t.error());
             continue;
         }
         std::unordered_map<int, bool> has;
@@ -354,7 +356,6 @@ CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std:
         e.bindValue(":d", target);
         if (!e.exec()) {
             fail(e.lastError().text());
-            c.rollback();
             continue;
         }
         while (e.next()) has[e.value(0).toInt()] = true;
@@ -377,9 +378,8 @@ CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std:
         }
         upd.finish();
         ins.finish();
-        if (!c.commit()) {
-            fail(c.lastError());
-            c.rollback();
+        if (!t.commit()) {
+            fail(t.error());
             continue;
         }
         out.updated += u;

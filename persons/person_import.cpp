@@ -185,7 +185,7 @@ bool digitsOnly(const QString& t) {
 }  // namespace
 
 void ImportBatch::line() {
-    if (!open_) open_ = c_.beginTransaction();
+    if (!tx_ || !tx_->open()) tx_.emplace(c_);
 }
 
 void ImportBatch::photo(app::StagedFile f) { photos_.push_back(std::move(f)); }
@@ -196,10 +196,9 @@ void ImportBatch::stored(int lineNo, const QString& code) {
 }
 
 void ImportBatch::close() {
-    const bool ok = !open_ || c_.commit();
+    const bool ok = !tx_ || !tx_->open() || tx_->commit();
     if (!ok) {
-        const QString error = c_.lastError();
-        c_.rollback();
+        const QString error = tx_->error();
         for (const auto& [lineNo, code] : pending_)
             out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
     } else {
@@ -208,7 +207,7 @@ void ImportBatch::close() {
     }
     photos_.clear();   // uncommitted ones are removed
     pending_.clear();
-    open_ = false;
+    tx_.reset();
 }
 
 QString importLineFault(QStringList& f, const ImportOptions& o) {

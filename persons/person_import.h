@@ -11,11 +11,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/staged_file.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 #include "persons/photo.h"
 
 namespace persons {
@@ -145,7 +147,7 @@ private:
     static constexpr int kBatch = 200;
     db::Connection& c_;
     ImportOutcome& out_;
-    bool open_ = false;
+    std::optional<db::Transaction> tx_;  // the open batch's
     std::vector<std::pair<int, QString>> pending_;
     std::vector<app::StagedFile> photos_;
 };
