@@ -335,7 +335,7 @@ TEST_P(Import, AFailedRowWriteLeavesTheStoredPhotoWhole) {
     EXPECT_EQ(out.stored, 0);
     EXPECT_EQ(field("6", "Per_Name"), "己");
     EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "6.jpg"), before);
-    EXPECT_FALSE(QFile::exists(program + "PerPic/6.jpg.part"));
+    EXPECT_TRUE(QDir(program + "PerPic").entryList({"*.part"}).isEmpty());
     ASSERT_TRUE(pdb.exec("DROP TRIGGER no_update"));
     ASSERT_EQ(run(writeCsv(line(kTitles) + line(row("6", "己二", "部", "Pic/6b.jpg")), false, "c.csv")).stored, 1);
     EXPECT_EQ(QImage(program + "PerPic/6.jpg").size(), QSize(60, 70));

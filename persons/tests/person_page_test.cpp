@@ -328,7 +328,7 @@ TEST_P(PersonPage, AFailedAddLeavesTheFileUnderItsCodeWhole) {
     page->RzBBtn_SaveClick();
     EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
     EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "a file of before");
-    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+    EXPECT_TRUE(QDir(folder + "PerPic").entryList({"*.part"}).isEmpty());
 }
 
 TEST_P(PersonPage, FaceCheckAcceptsOneFaceOnly) {
@@ -506,7 +506,7 @@ TEST_P(PersonPage, EditRefusedByThePowerRowsChangesNothingAndKeepsThePhoto) {
     EXPECT_EQ(pdb.count("FC_person", "Per_Address3 = '深圳'"), 0);
     EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 0 AND Pow_per_IsOK = 1"), 2);
     EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "the stored face");
-    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+    EXPECT_TRUE(QDir(folder + "PerPic").entryList({"*.part"}).isEmpty());
 
     ASSERT_TRUE(pdb.exec("DROP TRIGGER no_marks"));
     page->RzBBtn_EditSaveClick();
