@@ -188,7 +188,9 @@ void ImportBatch::line() {
     if (!tx_ || !tx_->open()) tx_.emplace(c_);
 }
 
-void ImportBatch::photo(app::StagedFile f) { photos_.push_back(std::move(f)); }
+void ImportBatch::photo(int lineNo, const QString& code, app::StagedFile f) {
+    photos_.push_back({lineNo, code, std::move(f)});
+}
 
 void ImportBatch::stored(int lineNo, const QString& code) {
     pending_.push_back({lineNo, code});
@@ -203,7 +205,8 @@ void ImportBatch::close() {
             out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
     } else {
         out_.stored += int(pending_.size());
-        for (app::StagedFile& f : photos_) f.commit();
+        for (Photo& p : photos_)
+            if (!p.file.commit()) out_.issues.push_back({p.lineNo, p.code, QString::fromUtf8("照片保存失败"), true});
     }
     photos_.clear();   // uncommitted ones are removed
     pending_.clear();
@@ -485,7 +488,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
                 MarkPersonPowerRows(c, code, (*existing)->powerMode, (*existing)->powerMode);
         }
         firstLineOf.emplace(code.toUpper(), lineNo);
-        if (staged && v.photoStored) batch.photo(std::move(*staged));
+        if (staged && v.photoStored) batch.photo(lineNo, code, std::move(*staged));
         batch.stored(lineNo, code);
     }
     batch.close();
