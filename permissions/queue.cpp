@@ -209,21 +209,10 @@ ManualOutcome ManualSend(db::Connection& c, int scene, const SenderSettings& s, 
             }
             failures.onSendResult(res.code);
             rowLog("Person_Update 手动下发 --[" + QString::number(res.code) + "] personId=" + row.personId);
-            db::Query w(c);
-            w.setSql("UPDATE FC_Power SET Pow_per_IsOK = :ps, Pow_per_FailNote = :pn, Pow_OPPersonTime = :t, "
-                     "Pow_pic_IsOK = :fs, Pow_pic_FailNote = :fn, Pow_OpPicTime = :t2, Pow_Check = :m, "
-                     "Pow_ServerIsOK = :r WHERE Pow_AutoId = :k" + sentRulesUnchanged());
-            bindSentRules(w, row);
-            w.bind("ps", res.personState);
-            w.bind("pn", res.personNote);
-            w.bind("t", now());
-            w.bind("fs", res.faceState);
-            w.bind("fn", res.faceNote);
-            w.bind("t2", now());
-            w.bind("m", db::flagValue(c.engine(), res.code != 0));
-            w.bind("r", res.code);
-            w.bind("k", row.powAutoId);
-            if (!w.execSql()) log("手动下发写回失败 personId=" + row.personId + ": " + w.lastError());
+            QString err;
+            if (!WriteSendResult(c, row, res.photo, res.personState, res.faceState, res.personNote, res.faceNote,
+                                 res.code, now(), &err, db::flagValue(c.engine(), res.code != 0)))
+                log("手动下发写回失败 personId=" + row.personId + ": " + err);
             ++(res.code == 0 ? out.succeeded : out.failed);
         }
         if (progress) progress(k + 1, n, "当前下载人员[" + row.personId + "][" + row.name + "]");

@@ -544,7 +544,7 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
         EditFontchange("Edit");
         return messageKey(23);
     }
-    if (staged && !staged->commit()) {
+    if (staged && !persons::PlacePersonPhoto(conn(), *staged, personId)) {
         EditFontchange("Edit");
         return messageKey(23);
     }

@@ -206,7 +206,8 @@ void ImportBatch::close() {
     } else {
         out_.stored += int(pending_.size());
         for (Photo& p : photos_)
-            if (!p.file.commit()) out_.issues.push_back({p.lineNo, p.code, QString::fromUtf8("照片保存失败"), true});
+            if (!PlacePersonPhoto(c_, p.file, p.code))
+                out_.issues.push_back({p.lineNo, p.code, QString::fromUtf8("照片保存失败"), true});
     }
     photos_.clear();   // uncommitted ones are removed
     pending_.clear();
