@@ -159,37 +159,12 @@ Member memberFromWorker(const db::Query& q) {
 
 }  // namespace
 
-namespace {
-// The embedded engine's transaction statements, prepared once per connection.
-bool runEmbedded(db::Connection& c, const QString& sql, QString* error) {
-    db::Query& q = c.cachedQuery(sql);
-    const bool ok = q.execSql();
-    if (!ok) *error = q.lastError();
-    q.finish();
-    return ok;
-}
-}  // namespace
-
-Transaction::Transaction(db::Connection& c) : c_(c) {
-    QString error;
-    const bool ok = c.engine() == db::Engine::Embedded ? runEmbedded(c, "BEGIN IMMEDIATE", &error)
-                                                       : c.beginTransaction();
-    if (!ok) throw StoreError("begin transaction: " + (error.isEmpty() ? c.lastError() : error));
-    open_ = true;
-}
-
-Transaction::~Transaction() {
-    if (!open_) return;
-    QString error;
-    if (c_.engine() == db::Engine::Embedded) runEmbedded(c_, "ROLLBACK", &error);
-    else c_.rollback();
+Transaction::Transaction(db::Connection& c) : t_(c) {
+    if (!t_.open()) throw StoreError("begin transaction: " + t_.error());
 }
 
 void Transaction::commit() {
-    QString error;
-    const bool ok = c_.engine() == db::Engine::Embedded ? runEmbedded(c_, "COMMIT", &error) : c_.commit();
-    if (!ok) throw StoreError("commit: " + (error.isEmpty() ? c_.lastError() : error));
-    open_ = false;
+    if (!t_.commit()) throw StoreError("commit: " + t_.error());
 }
 
 std::vector<ShiftRule> loadRules(db::Connection& c) {

@@ -11,6 +11,7 @@
 
 #include "attendance/rules.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 
 namespace attendance::store {
 
@@ -18,18 +19,15 @@ struct StoreError : std::runtime_error {
     explicit StoreError(const QString& m) : std::runtime_error(m.toStdString()) {}
 };
 
-// One transaction; rolled back unless commit() ran. The embedded engine
-// takes the write lock at the start, so that concurrent writers wait for
-// each other instead of failing at their first write.
+// The data layer's transaction scope, throwing StoreError when it cannot
+// begin or commit; rolled back unless commit() succeeded.
 class Transaction {
 public:
     explicit Transaction(db::Connection& c);
-    ~Transaction();
     void commit();
 
 private:
-    db::Connection& c_;
-    bool open_ = false;
+    db::Transaction t_;
 };
 
 std::vector<ShiftRule> loadRules(db::Connection& c);

@@ -1,15 +1,33 @@
 #include "base/staged_file.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
 #include <QFile>
+#include <QRandomGenerator>
 
 namespace app {
 
-StagedFile::StagedFile(QString target) : target_(std::move(target)), staging_(target_ + ".part") {
-    QFile::remove(staging_);  // a leftover of an earlier run
+namespace {
+
+// "<target>.<pid>-<n>-<random>.part": n counts the stagings of this process,
+// so two stagings of one target, on any threads, never share a file.
+QString stagingName(const QString& target) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
+    return QString("%1.%2-%3-%4.part")
+        .arg(target)
+        .arg(::getpid())
+        .arg(n)
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
 }
+
+}  // namespace
+
+StagedFile::StagedFile(QString target) : target_(std::move(target)), staging_(stagingName(target_)) {}
 
 StagedFile::~StagedFile() { discard(); }
 

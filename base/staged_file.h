@@ -10,7 +10,8 @@ namespace app {
 
 class StagedFile {
 public:
-    // target: the file's final path. The staging file is "<target>.part".
+    // target: the file's final path. The staging file is a name of this
+    // staging's own beside it, "<target>.<unique>.part".
     explicit StagedFile(QString target);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;

@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "base/log.h"
+#include "db/transaction.h"
 
 namespace db {
 namespace {
@@ -547,18 +548,15 @@ bool changeColumnType(Connection& c, const QString& table, const ColumnDef& col,
     }
     const QString tmp = table + "__rebuild";
     const QString cols = names.join(", ");
-    if (!c.beginTransaction()) return fail("no transaction: " + c.database().lastError().text());
+    Transaction t(c);
+    if (!t.open()) return fail("no transaction: " + t.error());
     const QStringList statements = QStringList()
                                    << "CREATE TABLE " + tmp + " (\n" + defs.join(",\n") + ")"
                                    << "INSERT INTO " + tmp + " (" + cols + ") SELECT " + cols + " FROM " + table
                                    << "DROP TABLE " + table << "ALTER TABLE " + tmp + " RENAME TO " + table
                                    << indexes;
     for (const QString& s : statements)
-        if (!c.exec(s)) {
-            const QString e = c.lastError();
-            c.rollback();
-            return fail(e + " [" + s.left(200) + "]");
-        }
+        if (!c.exec(s)) return fail(c.lastError() + " [" + s.left(200) + "]");
     if (seq.isValid()) {
         Query q(c);
         q.setSql("DELETE FROM sqlite_sequence WHERE name=:t");
@@ -570,17 +568,9 @@ bool changeColumnType(Connection& c, const QString& table, const ColumnDef& col,
             q.bind("s", seq);
             ok = q.execSql();
         }
-        if (!ok) {
-            const QString e = q.lastError();
-            c.rollback();
-            return fail(e);
-        }
+        if (!ok) return fail(q.lastError());
     }
-    if (!c.commit()) {
-        const QString e = c.database().lastError().text();
-        c.rollback();
-        return fail("commit failed: " + e);
-    }
+    if (!t.commit()) return fail("commit failed: " + t.error());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 #include "devices/TDemoFun_Unit.h"
 #include "devices/device_table.h"
 #include "devices/terminal_table.h"
@@ -146,8 +147,9 @@ AreaResult renameArea(db::Connection& c, const QString& oldName, const QString& 
         return AreaResult::DbError;
     }
     if (!q.eof()) return AreaResult::Exists;
-    if (!c.beginTransaction()) {
-        fail(error, c.lastError());
+    db::Transaction t(c);
+    if (!t.open()) {
+        fail(error, t.error());
         return AreaResult::DbError;
     }
     db::Query up(c);
@@ -160,10 +162,12 @@ AreaResult renameArea(db::Connection& c, const QString& oldName, const QString& 
     dev.bind("old", oldName);
     if (!up.execSql() || !dev.execSql()) {
         fail(error, up.lastError().isEmpty() ? dev.lastError() : up.lastError());
-        c.rollback();
         return AreaResult::DbError;
     }
-    c.commit();
+    if (!t.commit()) {
+        fail(error, t.error());
+        return AreaResult::DbError;
+    }
     return AreaResult::Ok;
 }
 
@@ -205,8 +209,9 @@ AreaResult deleteArea(db::Connection& c, int autoId, QString* error) {
         }
         if (q.fieldInt("Num") > 0) return AreaResult::HasDevices;
     }
-    if (!c.beginTransaction()) {
-        fail(error, c.lastError());
+    db::Transaction t(c);
+    if (!t.open()) {
+        fail(error, t.error());
         return AreaResult::DbError;
     }
     for (const AreaRow& a : areas) {
@@ -216,11 +221,13 @@ AreaResult deleteArea(db::Connection& c, int autoId, QString* error) {
         del.bind("id", a.autoId);
         if (!del.execSql()) {
             fail(error, del.lastError());
-            c.rollback();
             return AreaResult::DbError;
         }
     }
-    c.commit();
+    if (!t.commit()) {
+        fail(error, t.error());
+        return AreaResult::DbError;
+    }
     return AreaResult::Ok;
 }
 
@@ -460,29 +467,27 @@ DeviceResult editDevice(db::Connection& c, const QString& oldIp, const QString& 
     q.bind("dns2", oldDns2);
     q.bind("old", oldIp);
     // The rows that name the terminal by address follow it in the same step.
-    if (!c.beginTransaction()) {
-        fail(error, c.lastError());
+    db::Transaction t(c);
+    if (!t.open()) {
+        fail(error, t.error());
         return DeviceResult::DbError;
     }
     if (!q.execSql()) {
         fail(error, q.lastError());
-        c.rollback();
         return DeviceResult::DbError;
     }
-    if (!carryDeviceAddress(c, oldIp, ip, error)) {
-        c.rollback();
-        return DeviceResult::DbError;
-    }
-    if (!c.commit()) {
-        fail(error, c.lastError());
+    if (!carryDeviceAddress(c, oldIp, ip, error)) return DeviceResult::DbError;
+    if (!t.commit()) {
+        fail(error, t.error());
         return DeviceResult::DbError;
     }
     return DeviceResult::Ok;
 }
 
 bool deleteDevices(db::Connection& c, const QStringList& ips, QString* error) {
-    if (!c.beginTransaction()) {
-        fail(error, c.lastError());
+    db::Transaction t(c);
+    if (!t.open()) {
+        fail(error, t.error());
         return false;
     }
     for (const QString& ip : ips) {
@@ -494,11 +499,14 @@ bool deleteDevices(db::Connection& c, const QStringList& ips, QString* error) {
         dev.bind("ip", ip);
         if (!pow.execSql() || !dev.execSql()) {
             fail(error, pow.lastError().isEmpty() ? dev.lastError() : pow.lastError());
-            c.rollback();
             return false;
         }
     }
-    return c.commit();
+    if (!t.commit()) {
+        fail(error, t.error());
+        return false;
+    }
+    return true;
 }
 
 void refreshTableEntry(const DeviceRow& r) {

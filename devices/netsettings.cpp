@@ -10,6 +10,7 @@
 #include <Devlinka.h>
 
 #include "db/connection.h"
+#include "db/transaction.h"
 #include "devices/TDemoFun_Unit.h"
 #include "devices/device_register.h"
 #include "devices/discovery.h"
@@ -188,12 +189,13 @@ void MyThread37::run() {
                 q.bind("old", currentIp_);
                 // The rows that name the terminal by address follow it in the same step.
                 QString error;
-                const bool stored = c->beginTransaction() && q.execSql() &&
-                                    carryDeviceAddress(*c, currentIp_, to_.ip, &error) && c->commit();
+                db::Transaction t(*c);
+                const bool stored =
+                    t.open() && q.execSql() && carryDeviceAddress(*c, currentIp_, to_.ip, &error) && t.commit();
                 if (!stored) {
-                    if (error.isEmpty()) error = q.lastError().isEmpty() ? c->lastError() : q.lastError();
+                    if (error.isEmpty()) error = !q.lastError().isEmpty() ? q.lastError() : t.error();
+                    t.rollback();
                     line(stamp() + ":exception:" + error);
-                    c->rollback();
                 }
             }
             std::this_thread::sleep_for(500ms);

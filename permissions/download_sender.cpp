@@ -73,6 +73,8 @@ SendResult SendPersonUpdate(const SenderSettings& s, const TDownPerInfo& row, in
         while (rel.startsWith('/')) rel.remove(0, 1);
         photo = s.programFolder + rel;
         photoThere = QFileInfo(photo).isFile();
+        // Taken before the call: a file replaced during it counts as not sent.
+        res.photo = {photo, photoThere ? PhotoDigest(photo) : QByteArray()};
     }
     res.code = s.calls.PersonUpdate(handle, row.personId, row.name.trimmed(), "1", row.cardNumber, row.idCardNumber,
                                     row.startTime, row.expireTime, photo, QString(), row.passPeriod, row.weekMask);
@@ -102,7 +104,7 @@ bool MyThread022::sendOne(db::Connection* conn, const TDownPerInfo& row, int han
         // Nobody to address on the terminal: the row says why and waits for a
         // manual send (its code keeps it out of later passes).
         QString error;
-        if (conn && !WriteSendResult(*conn, row, kStatePending, kStatePending, kNoPersonNumberNote,
+        if (conn && !WriteSendResult(*conn, row, {}, kStatePending, kStatePending, kNoPersonNumberNote,
                                      kNoPersonNumberNote, kNoPersonNumberCode, now, &error))
             app::WriteSDKDataLog("Error10030:" + error);
         if (row.opper != kOpCancel) failures.onSendResult(kNoPersonNumberCode);
@@ -135,7 +137,7 @@ bool MyThread022::sendOne(db::Connection* conn, const TDownPerInfo& row, int han
     failures.onSendResult(r);
     WriteLog(QString("[%1]Person_Update--[%2][%3] personId=%4").arg(ip_).arg(r).arg(personNote, row.personId));
     QString error;
-    if (!conn || !WriteSendResult(*conn, row, personState, faceState, personNote, faceNote, r, now, &error))
+    if (!conn || !WriteSendResult(*conn, row, res.photo, personState, faceState, personNote, faceNote, r, now, &error))
         app::WriteSDKDataLog("Error10030:write-back " + error);   // the row stays as it was: pending
     return true;
 }

@@ -73,6 +73,7 @@ struct SendResult {
     int code = 0;
     int personState = kStatePending, faceState = kStatePending;
     QString personNote, faceNote;
+    SentPhoto photo;  // the file as read just before the call
 };
 SendResult SendPersonUpdate(const SenderSettings& s, const TDownPerInfo& row, int handle);
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/log.h"
+#include "db/transaction.h"
 #include "permissions/download_hold.h"
 #include "permissions/templates.h"
 
@@ -265,8 +266,9 @@ GrantOutcome RunGrant(db::Connection& c, int scene, const std::vector<int>& devI
         DownloadHold::Token hold = PersonDownloadHold().take();
         DownloadHold::Token visitorHold = VisitorDownloadHold().take();
         WaitForSendersIdle(std::chrono::seconds(10));
-        if (!c.beginTransaction()) {
-            failed(devText + "：" + c.lastError());
+        db::Transaction t(c);
+        if (!t.open()) {
+            failed(devText + "：" + t.error());
             continue;
         }
         std::unordered_map<int, bool> existing;
@@ -275,7 +277,6 @@ GrantOutcome RunGrant(db::Connection& c, int scene, const std::vector<int>& devI
         ex.bindValue(":d", dev);
         if (!ex.exec()) {
             failed(devText + "：" + sqlError(ex));
-            c.rollback();
             continue;
         }
         while (ex.next()) existing[ex.value(0).toInt()] = true;
@@ -285,7 +286,6 @@ GrantOutcome RunGrant(db::Connection& c, int scene, const std::vector<int>& devI
         bool prepared = ins.prepare(insertSql) && upd.prepare(updateSql);
         if (!prepared) {
             failed(devText + "：" + sqlError(ins) + sqlError(upd));
-            c.rollback();
             continue;
         }
         int inserted = 0, updated = 0;
@@ -358,9 +358,8 @@ GrantOutcome RunGrant(db::Connection& c, int scene, const std::vector<int>& devI
         multi.finish();
         ins.finish();
         upd.finish();
-        if (!c.commit()) {
-            failed(devText + " 提交：" + c.lastError());
-            c.rollback();
+        if (!t.commit()) {
+            failed(devText + " 提交：" + t.error());
             continue;
         }
         out.rowsInserted += inserted;

@@ -1,6 +1,11 @@
 // Permission row rules and statements.
 #include "permissions/power_rows.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
+#include "db/transaction.h"
+
 namespace perm {
 
 bool excludedFromAutoSend(int code) { return (code >= 26 && code <= 33) || code == 35; }
@@ -53,6 +58,7 @@ static bool loadRows(db::Connection& c, int scene, const QString& where, int dev
              "A.Pow_PassMonday, A.Pow_PassTuesday, A.Pow_PassWednesday, A.Pow_PassThursday, A.Pow_PassFriday, "
              "A.Pow_PassSaturday, A.Pow_PassSunday, " +
              personColumns(scene) +
+             (scene == 1 ? ", B.WI_AutoId AS Per_Key" : ", B.Per_AutoId AS Per_Key") +
              ", C.Dev_IP, C.Dev_Port, C.Dev_Password "
              "FROM (FC_Power A LEFT JOIN " +
              personJoin(scene) +
@@ -87,6 +93,10 @@ static bool loadRows(db::Connection& c, int scene, const QString& where, int dev
             d.days[i] = q.fieldInt(kDays[i]);
         }
         d.weekMask = WeekdayMaskHex(days);
+        d.rowPersonId = q.fieldText("Pow_PersonID");
+        d.registerPersonId = q.fieldText("Per_PersonId");
+        d.personFound = !q.field("Per_Key").isNull();
+        d.scene = scene;
         out.push_back(std::move(d));
     }
     return true;
@@ -105,32 +115,74 @@ bool LoadMarkedRows(db::Connection& c, int scene, std::vector<TDownPerInfo>& out
     return loadRows(c, scene, "WHERE A.Pow_Check <> 0 ORDER BY A.Pow_AutoId", 0, out, error);
 }
 
-QString sentRulesUnchanged() {
+QByteArray PhotoDigest(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return h.result();
+}
+
+QString sentRowUnchanged(const TDownPerInfo& sent) {
     static const char* kDays[] = {"Pow_PassMonday", "Pow_PassTuesday", "Pow_PassWednesday", "Pow_PassThursday",
                                   "Pow_PassFriday", "Pow_PassSaturday", "Pow_PassSunday"};
     QString same = " AND COALESCE(Pow_PassPeriod, '') = :sent_pp AND COALESCE(Pow_Start_time, '') = :sent_st "
-                   "AND COALESCE(Pow_Expire_time, '') = :sent_ex";
+                   "AND COALESCE(Pow_Expire_time, '') = :sent_ex AND COALESCE(Pow_PersonID, '') = :sent_rowpid";
     for (int i = 0; i < 7; ++i) same += QString(" AND COALESCE(%1, 0) = :sent_d%2").arg(kDays[i]).arg(i);
-    return same;
+    const QString person =
+        sent.scene == 1
+            ? "SELECT 1 FROM FC_WorkerInfo B WHERE B.WI_AutoId = FC_Power.Per_AutoId"
+            : "SELECT 1 FROM FC_person B WHERE B.Per_AutoId = FC_Power.Per_AutoId";
+    if (!sent.personFound) return same + " AND NOT EXISTS (" + person + ")";
+    const QString columns =
+        sent.scene == 1
+            ? " AND COALESCE(B.WI_Name, '') = :sent_name AND COALESCE(B.WI_ICNum, '') = :sent_card "
+              "AND COALESCE(B.WI_IDNum, '') = :sent_idc AND COALESCE(B.WI_FacePath, '') = :sent_pic"
+            : " AND COALESCE(B.Per_Name, '') = :sent_name AND COALESCE(B.Per_IdNum, '') = :sent_card "
+              "AND COALESCE(B.Per_ID, '') = :sent_idc AND COALESCE(B.Per_PathPic1, '') = :sent_pic "
+              "AND COALESCE(B.Per_PersonId, '') = :sent_pid";
+    return same + " AND EXISTS (" + person + columns + ")";
 }
 
-void bindSentRules(db::Query& q, const TDownPerInfo& sent) {
+void bindSentRow(db::Query& q, const TDownPerInfo& sent) {
     // A null text would bind NULL, which equals nothing: a column read as null is ''.
     auto text = [](const QString& v) { return v.isNull() ? QString("") : v; };
     q.bind("sent_pp", text(sent.passPeriod));
     q.bind("sent_st", text(sent.startTime));
     q.bind("sent_ex", text(sent.expireTime));
+    q.bind("sent_rowpid", text(sent.rowPersonId));
     for (int i = 0; i < 7; ++i) q.bind(QString("sent_d%1").arg(i), sent.days[i]);
+    if (!sent.personFound) return;
+    q.bind("sent_name", text(sent.name));
+    q.bind("sent_card", text(sent.cardNumber));
+    q.bind("sent_idc", text(sent.idCardNumber));
+    q.bind("sent_pic", text(sent.photoPath));
+    if (sent.scene != 1) q.bind("sent_pid", text(sent.registerPersonId));
 }
 
-bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, int personState, int faceState,
-                     const QString& personNote, const QString& faceNote, int code, const QString& now, QString* error) {
+bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, const SentPhoto& photo, int personState,
+                     int faceState, const QString& personNote, const QString& faceNote, int code, const QString& now,
+                     QString* error, const QVariant& mark) {
+    db::Transaction t(c);
+    if (!t.open()) {
+        if (error) *error = t.error();
+        return false;
+    }
+    db::Query lock(c);
+    lock.setSql("UPDATE FC_Power SET Pow_ServerIsOK = Pow_ServerIsOK WHERE Pow_AutoId = :id");
+    lock.bind("id", sent.powAutoId);
+    if (!lock.execSql()) {
+        setError(error, lock);
+        return false;
+    }
+    // Another photo in the file than the one sent: the row waits for the next send.
+    if (!photo.file.isEmpty() && PhotoDigest(photo.file) != photo.digest) return true;
     db::Query q(c);
     q.setSql("UPDATE FC_Power SET Pow_per_IsOK = :ps, Pow_pic_IsOK = :fs, Pow_per_FailNote = :pn, "
-             "Pow_OpPicTime = :t, Pow_OPPersonTime = :t2, Pow_pic_FailNote = :fn, Pow_ServerIsOK = :r "
-             "WHERE Pow_AutoId = :id AND COALESCE(Pow_Opper, 0) <> 3" + sentRulesUnchanged());
-    bindSentRules(q, sent);
-    const int powAutoId = sent.powAutoId;
+             "Pow_OpPicTime = :t, Pow_OPPersonTime = :t2, Pow_pic_FailNote = :fn, Pow_ServerIsOK = :r" +
+             QString(mark.isValid() ? ", Pow_Check = :m" : "") +
+             " WHERE Pow_AutoId = :id AND COALESCE(Pow_Opper, 0) <> 3" + sentRowUnchanged(sent));
+    bindSentRow(q, sent);
     q.bind("ps", personState);
     q.bind("fs", faceState);
     q.bind("pn", personNote.left(50));
@@ -138,9 +190,14 @@ bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, int personStat
     q.bind("t2", now);
     q.bind("fn", faceNote.left(50));
     q.bind("r", code);
-    q.bind("id", powAutoId);
+    if (mark.isValid()) q.bind("m", mark);
+    q.bind("id", sent.powAutoId);
     if (!q.execSql()) {
         setError(error, q);
+        return false;
+    }
+    if (!t.commit()) {
+        if (error) *error = t.error();
         return false;
     }
     return true;

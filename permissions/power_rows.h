@@ -6,7 +6,9 @@
 // pending or done, whatever moment the program stops at.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <vector>
 
@@ -69,7 +71,23 @@ struct TDownPerInfo {
     QString startTime, expireTime;
     QString weekMask;   // two hex digits
     int days[7] = {};   // Pow_PassMonday ... Pow_PassSunday as loaded (null: 0)
+    // As stored when loaded, for the write-back's comparison: Pow_PersonID,
+    // the person's number, whether the person (worker) row was there, and
+    // the scene whose table it came from.
+    QString rowPersonId, registerPersonId;
+    bool personFound = false;
+    int scene = 0;
 };
+
+// The photo a send carried: the file (absolute; empty when the row names
+// none) and the digest of its bytes read just before the send (empty when
+// there was no file).
+struct SentPhoto {
+    QString file;
+    QByteArray digest;
+};
+// SHA-256 of the file's bytes; empty when it cannot be read.
+QByteArray PhotoDigest(const QString& file);
 
 // Rows with Pow_per_IsOK = 2 or Pow_pic_IsOK = 2 of the terminal (no
 // result-code filter). -1 on a database error.
@@ -83,19 +101,25 @@ bool LoadPendingRows(db::Connection& c, int devAutoId, int scene, std::vector<TD
 // what the download queue page sends or deletes by hand.
 bool LoadMarkedRows(db::Connection& c, int scene, std::vector<TDownPerInfo>& out, QString* error = nullptr);
 
-// " AND ..." condition that the row's rules (validity, pass periods,
-// weekdays) still equal those of `sent`, bound by bindSentRules.
-QString sentRulesUnchanged();
-void bindSentRules(db::Query& q, const TDownPerInfo& sent);
+// " AND ..." condition that everything the download carries of the row is
+// stored now as in `sent`: its rules (validity, pass periods, weekdays), its
+// person number, and the person's (worker's) number, name, card number,
+// ID-card number and photo path. Bound by bindSentRow.
+QString sentRowUnchanged(const TDownPerInfo& sent);
+void bindSentRow(db::Query& q, const TDownPerInfo& sent);
 
-// Write-back of one add/update send of `sent` (the row as loaded): person
-// state, face state, notes and code in one statement; now as "yyyy-mm-dd
-// hh:nn:ss". A row that turned into a cancel meanwhile, or whose rules
-// (validity, pass periods, weekdays) were rewritten since it was loaded, is
-// left alone: it stays pending for the next send.
-bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, int personState, int faceState,
-                     const QString& personNote, const QString& faceNote, int code, const QString& now,
-                     QString* error = nullptr);
+// Write-back of one add/update send of `sent` (the row as loaded, `photo`
+// what the send carried of the photo file): person state, face state, notes
+// and code; now as "yyyy-mm-dd hh:nn:ss". Written only while what was sent
+// is what is stored now (sentRowUnchanged, and the photo file's bytes): a row
+// that turned into a cancel meanwhile, or whose data changed since it was
+// loaded, is left alone and stays pending for the next send. The row is
+// locked before the photo is compared, so an edit that puts a new photo in
+// place and then marks the rows again either comes before the comparison or
+// waits for the write-back. `mark`, when valid, is written to Pow_Check.
+bool WriteSendResult(db::Connection& c, const TDownPerInfo& sent, const SentPhoto& photo, int personState,
+                     int faceState, const QString& personNote, const QString& faceNote, int code, const QString& now,
+                     QString* error = nullptr, const QVariant& mark = {});
 
 // Removes a cancel row after the terminal deleted the person. A row that was
 // granted again meanwhile (no longer a cancel) stays.

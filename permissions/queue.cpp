@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/log.h"
+#include "db/transaction.h"
 #include "permissions/power_rows.h"
 
 namespace perm {
@@ -208,21 +209,10 @@ ManualOutcome ManualSend(db::Connection& c, int scene, const SenderSettings& s, 
             }
             failures.onSendResult(res.code);
             rowLog("Person_Update 手动下发 --[" + QString::number(res.code) + "] personId=" + row.personId);
-            db::Query w(c);
-            w.setSql("UPDATE FC_Power SET Pow_per_IsOK = :ps, Pow_per_FailNote = :pn, Pow_OPPersonTime = :t, "
-                     "Pow_pic_IsOK = :fs, Pow_pic_FailNote = :fn, Pow_OpPicTime = :t2, Pow_Check = :m, "
-                     "Pow_ServerIsOK = :r WHERE Pow_AutoId = :k" + sentRulesUnchanged());
-            bindSentRules(w, row);
-            w.bind("ps", res.personState);
-            w.bind("pn", res.personNote);
-            w.bind("t", now());
-            w.bind("fs", res.faceState);
-            w.bind("fn", res.faceNote);
-            w.bind("t2", now());
-            w.bind("m", db::flagValue(c.engine(), res.code != 0));
-            w.bind("r", res.code);
-            w.bind("k", row.powAutoId);
-            if (!w.execSql()) log("手动下发写回失败 personId=" + row.personId + ": " + w.lastError());
+            QString err;
+            if (!WriteSendResult(c, row, res.photo, res.personState, res.faceState, res.personNote, res.faceNote,
+                                 res.code, now(), &err, db::flagValue(c.engine(), res.code != 0)))
+                log("手动下发写回失败 personId=" + row.personId + ": " + err);
             ++(res.code == 0 ? out.succeeded : out.failed);
         }
         if (progress) progress(k + 1, n, "当前下载人员[" + row.personId + "][" + row.name + "]");
@@ -344,8 +334,9 @@ CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std:
     }
     for (int target : targets) {
         if (target == source) continue;
-        if (!c.beginTransaction()) {
-            fail(c.lastError());
+        db::Transaction t(c);
+        if (!t.open()) {
+            fail(t.error());
             continue;
         }
         std::unordered_map<int, bool> has;
@@ -354,7 +345,6 @@ CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std:
         e.bindValue(":d", target);
         if (!e.exec()) {
             fail(e.lastError().text());
-            c.rollback();
             continue;
         }
         while (e.next()) has[e.value(0).toInt()] = true;
@@ -377,9 +367,8 @@ CopyOutcome CopyPermissions(db::Connection& c, int scene, int source, const std:
         }
         upd.finish();
         ins.finish();
-        if (!c.commit()) {
-            fail(c.lastError());
-            c.rollback();
+        if (!t.commit()) {
+            fail(t.error());
             continue;
         }
         out.updated += u;

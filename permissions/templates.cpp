@@ -2,6 +2,7 @@
 // the permission rows, delete.
 #include "permissions/templates.h"
 
+#include "db/transaction.h"
 #include "permissions/power_rows.h"
 
 namespace perm {
@@ -137,7 +138,6 @@ TemplateResult AddTemplate(db::Connection& c, const TemplateRow& v, QString* err
 EditOutcome EditTemplate(db::Connection& c, const QString& oldName, const TemplateRow& v) {
     EditOutcome out;
     auto fail = [&](const QString& e) {
-        c.rollback();
         out.result = TemplateResult::Failed;
         out.error = e;
         return out;
@@ -161,8 +161,9 @@ EditOutcome EditTemplate(db::Connection& c, const QString& oldName, const Templa
                   old.passPeriod != v.passPeriod;
     for (int d = 0; d < 7; ++d) out.changed = out.changed || old.days[d].trimmed() != v.days[d];
 
-    if (!c.beginTransaction()) {
-        out.error = c.lastError();
+    db::Transaction t(c);
+    if (!t.open()) {
+        out.error = t.error();
         return out;
     }
     db::Query q(c);
@@ -196,7 +197,7 @@ EditOutcome EditTemplate(db::Connection& c, const QString& oldName, const Templa
         if (!r.execSql()) return fail(r.lastError());
         out.rowsMarked = r.rowsAffected();
     }
-    if (!c.commit()) return fail(c.lastError());
+    if (!t.commit()) return fail(t.error());
     out.result = TemplateResult::Done;
     return out;
 }

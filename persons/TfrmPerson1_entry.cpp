@@ -501,7 +501,13 @@ bool TfrmPerson1::insertEntry(persons::SaveAction action, const char* emptyNote)
         messageKey(23);
         return false;
     }
-    if (staged) staged->commit();
+    if (staged && !staged->commit()) {
+        // The row is stored, its photo is not: told as a failure.
+        afterInsertReload();
+        EditFontchange("Edit");
+        messageKey(23);
+        return false;
+    }
     afterInsertReload();
     messageKey(30);
     return true;
@@ -538,7 +544,10 @@ void TfrmPerson1::RzBBtn_EditSaveClick() {
         EditFontchange("Edit");
         return messageKey(23);
     }
-    if (staged) staged->commit();
+    if (staged && !persons::PlacePersonPhoto(conn(), *staged, personId)) {
+        EditFontchange("Edit");
+        return messageKey(23);
+    }
     messageKey(30);
     RzBitBtn21Click();
     RzCbox_PageTNumChange();

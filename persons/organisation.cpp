@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/helpers.h"
+#include "db/transaction.h"
 
 namespace persons {
 
@@ -284,7 +285,8 @@ OrgResult renameDepartment(db::Connection& c, const QString& oldName, const QStr
     bool exists = false;
     if (!departmentExists(c, newName, &exists)) return OrgResult::Failed;
     if (exists) return OrgResult::NameExists;
-    if (!c.beginTransaction()) return OrgResult::Failed;
+    db::Transaction t(c);
+    if (!t.open()) return OrgResult::Failed;
     struct Step {
         const char* sql;
     };
@@ -298,15 +300,9 @@ OrgResult renameDepartment(db::Connection& c, const QString& oldName, const QStr
         q.setSql(s.sql);
         q.bind("new", newName);
         q.bind("old", oldName);
-        if (!q.execSql()) {
-            c.rollback();
-            return OrgResult::Failed;
-        }
+        if (!q.execSql()) return OrgResult::Failed;
     }
-    if (!c.commit()) {
-        c.rollback();
-        return OrgResult::Failed;
-    }
+    if (!t.commit()) return OrgResult::Failed;
     return OrgResult::Done;
 }
 

@@ -185,10 +185,12 @@ bool digitsOnly(const QString& t) {
 }  // namespace
 
 void ImportBatch::line() {
-    if (!open_) open_ = c_.beginTransaction();
+    if (!tx_ || !tx_->open()) tx_.emplace(c_);
 }
 
-void ImportBatch::photo(app::StagedFile f) { photos_.push_back(std::move(f)); }
+void ImportBatch::photo(int lineNo, const QString& code, app::StagedFile f) {
+    photos_.push_back({lineNo, code, std::move(f)});
+}
 
 void ImportBatch::stored(int lineNo, const QString& code) {
     pending_.push_back({lineNo, code});
@@ -196,19 +198,20 @@ void ImportBatch::stored(int lineNo, const QString& code) {
 }
 
 void ImportBatch::close() {
-    const bool ok = !open_ || c_.commit();
+    const bool ok = !tx_ || !tx_->open() || tx_->commit();
     if (!ok) {
-        const QString error = c_.lastError();
-        c_.rollback();
+        const QString error = tx_->error();
         for (const auto& [lineNo, code] : pending_)
             out_.issues.push_back({lineNo, code, QString::fromUtf8("保存失败：") + error, false});
     } else {
         out_.stored += int(pending_.size());
-        for (app::StagedFile& f : photos_) f.commit();
+        for (Photo& p : photos_)
+            if (!PlacePersonPhoto(c_, p.file, p.code))
+                out_.issues.push_back({p.lineNo, p.code, QString::fromUtf8("照片保存失败"), true});
     }
     photos_.clear();   // uncommitted ones are removed
     pending_.clear();
-    open_ = false;
+    tx_.reset();
 }
 
 QString importLineFault(QStringList& f, const ImportOptions& o) {
@@ -486,7 +489,7 @@ ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const I
                 MarkPersonPowerRows(c, code, (*existing)->powerMode, (*existing)->powerMode);
         }
         firstLineOf.emplace(code.toUpper(), lineNo);
-        if (staged && v.photoStored) batch.photo(std::move(*staged));
+        if (staged && v.photoStored) batch.photo(lineNo, code, std::move(*staged));
         batch.stored(lineNo, code);
     }
     batch.close();

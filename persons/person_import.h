@@ -11,11 +11,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/staged_file.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 #include "persons/photo.h"
 
 namespace persons {
@@ -129,7 +131,8 @@ struct ImportHooks {
 // operator is asked anything and when the import ends. A line counts as
 // stored in `out` once its batch is committed; a failed commit lists every
 // line of the batch among the issues. The batch's photos take their places
-// only once it is committed, and are dropped with a failed one.
+// only once it is committed, and are dropped with a failed one; a photo that
+// cannot take its place is listed as an issue of its stored line.
 class ImportBatch {
 public:
     ImportBatch(db::Connection& c, ImportOutcome& out) : c_(c), out_(out) {}
@@ -137,7 +140,7 @@ public:
     ImportBatch(const ImportBatch&) = delete;
     ImportBatch& operator=(const ImportBatch&) = delete;
     void line();                                   // opens the transaction
-    void photo(app::StagedFile f);                 // a stored line's photo; before stored()
+    void photo(int lineNo, const QString& code, app::StagedFile f);  // a stored line's photo
     void stored(int lineNo, const QString& code);  // the line's writes are done
     void close();
 
@@ -145,9 +148,14 @@ private:
     static constexpr int kBatch = 200;
     db::Connection& c_;
     ImportOutcome& out_;
-    bool open_ = false;
+    std::optional<db::Transaction> tx_;  // the open batch's
     std::vector<std::pair<int, QString>> pending_;
-    std::vector<app::StagedFile> photos_;
+    struct Photo {
+        int lineNo;
+        QString code;
+        app::StagedFile file;
+    };
+    std::vector<Photo> photos_;
 };
 
 ImportOutcome runPersonImport(db::Connection& c, const ImportOptions& o, const ImportHooks& h);

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include "db/transaction.h"
 #include "persons/photo.h"
 #include "persons/power_rows.h"
 
@@ -130,29 +131,19 @@ bool updatePerson(db::Connection& c, int perAutoId, const PersonFields& p) {
 
 bool updatePersonAndRows(db::Connection& c, int perAutoId, const PersonFields& p, const QString& personId,
                          const QString& oldTemplate, const QString& newTemplate) {
-    if (!c.beginTransaction()) return false;
+    db::Transaction t(c);
+    if (!t.open()) return false;
     bool dbFailed = !updatePerson(c, perAutoId, p);
     if (!dbFailed) MarkPersonPowerRows(c, personId, oldTemplate, newTemplate, &dbFailed);
-    if (dbFailed || !c.commit()) {
-        c.rollback();
-        return false;
-    }
-    return true;
+    return !dbFailed && t.commit();
 }
 
 bool deleteMarkedPersons(db::Connection& c) {
-    if (!c.beginTransaction()) return false;
+    db::Transaction t(c);
+    if (!t.open()) return false;
     db::Query del(c);
     del.setSql("DELETE FROM FC_person WHERE Per_Check <> 0");
-    if (!markMarkedPersonsPowerDeleted(c) || !del.execSql()) {
-        c.rollback();
-        return false;
-    }
-    if (!c.commit()) {
-        c.rollback();
-        return false;
-    }
-    return true;
+    return markMarkedPersonsPowerDeleted(c) && del.execSql() && t.commit();
 }
 
 }  // namespace persons

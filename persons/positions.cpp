@@ -2,6 +2,7 @@
 #include "persons/positions.h"
 
 #include "base/helpers.h"
+#include "db/transaction.h"
 #include "persons/person_list.h"
 
 namespace persons {
@@ -50,7 +51,9 @@ ListResult renameListValue(db::Connection& c, const QString& oldText, const QStr
     if (countOf(c, "SELECT COUNT(*) AS n FROM FC_OrganizationalStructure WHERE OS_Mark = 2 AND OS_Address2 = :v",
                 newText, &ok) > 0)
         return ListResult::Exists;
-    if (!ok || !c.beginTransaction()) return ListResult::Failed;
+    if (!ok) return ListResult::Failed;
+    db::Transaction t(c);
+    if (!t.open()) return ListResult::Failed;
     db::Query a(c), b(c);
     a.setSql("UPDATE FC_OrganizationalStructure SET OS_Address2 = :n WHERE OS_Mark = 2 AND OS_Address2 = :o");
     a.bind("n", newText);
@@ -58,10 +61,7 @@ ListResult renameListValue(db::Connection& c, const QString& oldText, const QStr
     b.setSql("UPDATE FC_person SET Per_Address2 = :n WHERE Per_Address2 = :o");
     b.bind("n", newText);
     b.bind("o", oldText);
-    if (!a.execSql() || !b.execSql() || !c.commit()) {
-        c.rollback();
-        return ListResult::Failed;
-    }
+    if (!a.execSql() || !b.execSql() || !t.commit()) return ListResult::Failed;
     return ListResult::Done;
 }
 

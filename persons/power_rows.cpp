@@ -222,6 +222,22 @@ bool MarkPersonPowerRows(db::Connection& c, const QString& personId, const QStri
     return false;
 }
 
+bool PlacePersonPhoto(db::Connection& c, app::StagedFile& photo, const QString& personId) {
+    if (!photo.commit()) return false;
+    // The rows' operations stay (a new person's adds stay adds, a delete a delete).
+    if (const auto per = personKey(c, personId)) {
+        db::Query q(c);
+        q.setSql("UPDATE FC_Power SET Pow_per_IsOK = :s, Pow_pic_IsOK = :s2 "
+                 "WHERE Per_AutoId = :per AND (Pow_Opper IS NULL OR Pow_Opper <> :del)");
+        q.bind("s", kPending);
+        q.bind("s2", kPending);
+        q.bind("per", *per);
+        q.bind("del", kOpDelete);
+        q.execSql();
+    }
+    return true;
+}
+
 bool markMarkedPersonsPowerDeleted(db::Connection& c) {
     db::Query q(c);
     q.setSql("UPDATE FC_Power SET Pow_Opper = :op, Pow_per_IsOK = :s, "

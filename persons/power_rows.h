@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/staged_file.h"
 #include "db/connection.h"
 
 namespace persons {
@@ -30,6 +31,13 @@ bool ChangePersonTemplate(db::Connection& c, const QString& personId, const QStr
 // person or the new template is not found.
 bool MarkPersonPowerRows(db::Connection& c, const QString& personId, const QString& oldTemplate,
                          const QString& newTemplate, bool* dbFailed = nullptr);
+
+// Puts a stored person's new photo in place (commits `photo`), then marks
+// their rows (but a delete) pending again, their operations kept: a sender
+// that wrote its result back after the row was stored but before the file was
+// there sent the old file. False, with the rows as they were, when the
+// rename failed.
+bool PlacePersonPhoto(db::Connection& c, app::StagedFile& photo, const QString& personId);
 
 // Marks every row of the marked persons (Per_Check <> 0) for deletion on
 // its terminal, keeping Pow_PersonID so the sender still knows the person.

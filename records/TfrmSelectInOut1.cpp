@@ -893,8 +893,10 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
     r.programFolder = app::ProgramFolder();
     qint64 next = 0;
     QString error;
-    switch (records::registerStranger(DM->ADOConn1, r, &next, &error)) {
+    const records::StrangerResult result = records::registerStranger(DM->ADOConn1, r, &next, &error);
+    switch (result) {
     case records::StrangerResult::Saved:
+    case records::StrangerResult::PhotoFailed:
         if (row >= 0) {
             gridModel->item(row, 1)->setText(p.code);
             gridModel->item(row, 2)->setText(p.name);
@@ -902,7 +904,9 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
             gridModel->item(row, 5)->setText(p.department);
             gridModel->item(row, 6)->setText(p.position);
         }
-        message("保存数据成功！");
+        // The rows are stored either way; a photo that did not take its
+        // place is told as a failure, with the file.
+        message(result == records::StrangerResult::Saved ? QString("保存数据成功！") : "保存数据失败：\r" + error);
         RzBitBtn21Click();
         return;
     case records::StrangerResult::CodeUnsafe: message("人员编号只能由数字和字母组成"); return;

@@ -8,6 +8,7 @@
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "db/transaction.h"
 #include "devices/terminal_table.h"
 #include "devices/upkeep.h"
 #include "foundation/data/basic_settings.h"
@@ -357,7 +358,7 @@ void PassIntake::handleRecords(std::vector<app::TDevImageCB>& batch, bool realti
     for (const app::TDevImageCB& s : batch) passes.push_back(passFromSlot(s, realtime));
     // One transaction per drained batch: the pace does not hang on one
     // commit per pass.
-    const bool tx = c->beginTransaction();
+    db::Transaction tx(*c);
     std::vector<PassOutcome> outcomes;
     outcomes.reserve(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -368,9 +369,8 @@ void PassIntake::handleRecords(std::vector<app::TDevImageCB>& batch, bool realti
             outcomes.emplace_back();
         }
     }
-    if (tx && !c->commit()) {
-        const QString error = c->lastError();
-        c->rollback();
+    if (tx.open() && !tx.commit()) {
+        const QString error = tx.error();
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (outcomes[i].state == PassOutcome::State::Stored)
                 errorSdk("Error10024:" + error + "," + batch[i].ip + "," + passes[i].personId + "," + passes[i].passTime);

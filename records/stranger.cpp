@@ -5,6 +5,7 @@
 #include <QSqlError>
 
 #include "base/staged_file.h"
+#include "db/transaction.h"
 #include "persons/person_list.h"
 #include "persons/photo.h"
 
@@ -35,7 +36,7 @@ StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint6
         return StrangerResult::CodeTaken;
     }
     r.person.photoPath.clear();
-    // The photo takes its place only once the person row naming it is stored.
+    // The photo takes its place only once the rows naming it are stored.
     const QString rel = persons::photoRelativePath(code);
     app::StagedFile photo(r.programFolder + rel);
     if (!r.photo.isNull()) {
@@ -43,11 +44,13 @@ StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint6
         if (persons::SaveAsJPG(r.photo, photo.stagingPath(), kStrangerPhotoQuality)) r.person.photoPath = rel;
     }
     if (r.person.note.isEmpty()) r.person.note = "软件注册";
-    if (!persons::insertPerson(c, r.person)) {
-        if (error) *error = c.database().lastError().text();
+    db::Transaction t(c);
+    if (!t.open()) {
+        if (error) *error = t.error();
         return StrangerResult::Failed;
     }
-    if (!r.person.photoPath.isEmpty()) photo.commit();
+    // The pass is rewritten first, and only while it is a stranger's: a pass
+    // that changed meanwhile gets no person.
     db::Query u(c);
     u.setSql("UPDATE FC_InOut SET IO_PersonCode = :code, IO_Name = :name, IO_Address1 = :a1, IO_Address2 = :a2, "
              "IO_type = :type WHERE IO_AutoId = :key AND IO_type = :stranger");
@@ -61,6 +64,28 @@ StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint6
     if (!u.execSql()) {
         if (error) *error = u.lastError();
         return StrangerResult::Failed;
+    }
+    if (u.rowsAffected() != 1) {
+        if (error) *error = "该通行记录已不是陌生人记录";
+        return StrangerResult::Failed;
+    }
+    if (!persons::insertPerson(c, r.person)) {
+        if (error) *error = c.database().lastError().text();
+        return StrangerResult::Failed;
+    }
+    if (!t.commit()) {
+        if (error) *error = t.error();
+        return StrangerResult::Failed;
+    }
+    if (!r.person.photoPath.isEmpty() && !photo.commit()) {
+        // The rows stay; the person names no photo rather than a missing one.
+        db::Query clear(c);
+        clear.setSql("UPDATE FC_person SET Per_PathPic1 = '' WHERE Per_PersonId = :code AND Per_PathPic1 = :rel");
+        clear.bind("code", code);
+        clear.bind("rel", rel);
+        clear.execSql();
+        if (error) *error = "照片保存失败：" + photo.target();
+        return StrangerResult::PhotoFailed;
     }
     return StrangerResult::Saved;
 }

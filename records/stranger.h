@@ -37,11 +37,14 @@ enum class StrangerResult {
     Saved,
     CodeUnsafe,  // the code would not make a file name of the persons' rule
     CodeTaken,   // *newCode holds the next free code
-    Failed,      // *error holds the database's text; a person inserted stays
+    Failed,      // *error holds why; nothing is stored
+    PhotoFailed, // person and pass stored, the photo could not take its place
+                 // (the person names none); *error names the file
 };
 
-// Steps of the save after the panel's checks: code look-up, photo, person
-// row, pass row.
+// Steps of the save after the panel's checks: code look-up, then the person
+// row and the pass row's rewrite in one transaction, which stores nothing
+// unless the pass is still a stranger's; the photo takes its place after.
 StrangerResult registerStranger(db::Connection& c, StrangerRegistration r, qint64* newCode, QString* error);
 
 }  // namespace records

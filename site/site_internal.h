@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/connection.h"
+#include "db/transaction.h"
 
 namespace site {
 
@@ -31,17 +32,14 @@ inline QString firstRowSql(db::Engine e, const QString& what, const QString& res
 // back (and `error` kept) when it returns false.
 template <typename Body>
 bool inTransaction(db::Connection& c, QString* error, Body body) {
-    if (!c.beginTransaction()) {
-        if (error) *error = c.lastError();
+    db::Transaction t(c);
+    if (!t.open()) {
+        if (error) *error = t.error();
         return false;
     }
-    if (!body()) {
-        c.rollback();
-        return false;
-    }
-    if (!c.commit()) {
-        if (error) *error = c.lastError();
-        c.rollback();
+    if (!body()) return false;
+    if (!t.commit()) {
+        if (error) *error = t.error();
         return false;
     }
     return true;

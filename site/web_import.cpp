@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/helpers.h"
 #include "base/inifile.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 #include "devices/device_table.h"
 #include "persons/photo.h"
 
@@ -44,21 +46,21 @@ public:
     explicit RowWriter(db::Connection& c) : c_(c) {}
     ~RowWriter() { flush(); }
     bool row(const std::function<bool(QString* error)>& body, QString* error) {
-        if (!open_) open_ = c_.beginTransaction();
-        const bool sp = open_ && c_.exec("SAVEPOINT webrow");
+        if (!tx_ || !tx_->open()) tx_.emplace(c_);
+        const bool sp = tx_->open() && c_.exec("SAVEPOINT webrow");
         const bool ok = body(error);
         if (sp) c_.exec(ok ? "RELEASE SAVEPOINT webrow" : "ROLLBACK TO SAVEPOINT webrow");
-        if (open_ && ++rows_ % 500 == 0) flush();
+        if (tx_->open() && ++rows_ % 500 == 0) flush();
         return ok;
     }
     void flush() {
-        if (open_ && !c_.commit()) c_.rollback();
-        open_ = false;
+        if (tx_) tx_->commit();
+        tx_.reset();
     }
 
 private:
     db::Connection& c_;
-    bool open_ = false;
+    std::optional<db::Transaction> tx_;  // the open batch's
     int rows_ = 0;
 };
 

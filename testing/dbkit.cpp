@@ -45,4 +45,23 @@ db::ConnectionSpec freshEmbeddedSpec(const QString& programFolder) {
     return s;
 }
 
+bool refuseCommitsAfterWrites(db::Connection& c, const QString& table) {
+    bool ok = c.exec("PRAGMA foreign_keys = ON") &&
+              c.exec("CREATE TABLE IF NOT EXISTS vq_refusal_key (id INTEGER PRIMARY KEY)") &&
+              c.exec("CREATE TABLE IF NOT EXISTS vq_refusal (key_id INTEGER REFERENCES vq_refusal_key (id) "
+                     "DEFERRABLE INITIALLY DEFERRED)");
+    for (const char* when : {"INSERT", "UPDATE", "DELETE"})
+        ok = ok && c.exec(QString("CREATE TRIGGER vq_refuse_%1_%2 AFTER %2 ON %1 BEGIN "
+                                  "INSERT INTO vq_refusal (key_id) VALUES (-1); END")
+                              .arg(table, when));
+    return ok;
+}
+
+bool allowCommits(db::Connection& c, const QString& table) {
+    bool ok = true;
+    for (const char* when : {"INSERT", "UPDATE", "DELETE"})
+        ok = c.exec(QString("DROP TRIGGER IF EXISTS vq_refuse_%1_%2").arg(table, when)) && ok;
+    return ok;
+}
+
 }  // namespace testkit

@@ -23,4 +23,11 @@ void dropMariaDatabase(const QString& name);
 // name on failure.
 db::ConnectionSpec freshEmbeddedSpec(const QString& programFolder);
 
+// Embedded engine only: from now on every COMMIT on `c` of a transaction that
+// wrote `table` fails (a trigger adds a row whose deferred foreign key names
+// nothing), while each statement itself succeeds. Turns foreign keys on for
+// `c`; call outside a transaction. allowCommits() drops the triggers again.
+bool refuseCommitsAfterWrites(db::Connection& c, const QString& table);
+bool allowCommits(db::Connection& c, const QString& table);
+
 }  // namespace testkit

@@ -207,8 +207,13 @@ void ThreadVisitorServer::handle(const TDataStr& entry, const QDateTime& now) {
         QString error = "数据库未连接";
         const bool stored = c && SaveVisitorRecord(*c, data, snapPath, comparePath, now, &error);
         if (stored) {
-            if (stagedCompare && !comparePath.isEmpty()) stagedCompare->commit();
-            if (stagedSnap && !snapPath.isEmpty()) stagedSnap->commit();
+            // A picture that cannot take its place is told in the log.
+            auto place = [](std::optional<StagedFile>& staged, const QString& path) {
+                if (staged && !path.isEmpty() && !staged->commit())
+                    VisitorLogWrite("访客照片未能保存:" + staged->target(), "VisitorDevlog.txt");
+            };
+            place(stagedCompare, comparePath);
+            place(stagedSnap, snapPath);
         }
         if (!stored) {
             ++g_notStored;

@@ -4,6 +4,7 @@
 #include "base/helpers.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/transaction.h"
 #include "devices/device_table.h"
 
 namespace app {
@@ -255,8 +256,9 @@ int countVisitorsAwaitingAudit(db::Connection& c) {
 
 int replaceVisitorSetRows(db::Connection& c, const std::vector<VisitorSetRow>& rows, const QDateTime& now,
                           QString* error) {
-    if (!c.beginTransaction()) {
-        if (error) *error = c.lastError();
+    db::Transaction t(c);
+    if (!t.open()) {
+        if (error) *error = t.error();
         return 0;
     }
     db::Query q(c);
@@ -280,12 +282,10 @@ int replaceVisitorSetRows(db::Connection& c, const std::vector<VisitorSetRow>& r
     }
     if (!ok) {
         if (error) *error = q.lastError();
-        c.rollback();
         return 0;
     }
-    if (!c.commit()) {
-        if (error) *error = c.lastError();
-        c.rollback();
+    if (!t.commit()) {
+        if (error) *error = t.error();
         return 0;
     }
     return written;

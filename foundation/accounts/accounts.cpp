@@ -9,6 +9,7 @@
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 
 namespace accounts {
 
@@ -39,13 +40,13 @@ bool exec(db::Connection& c, const QString& sql, std::initializer_list<std::pair
 
 // Runs the statements of one change as one transaction: all or none.
 bool inOneTransaction(db::Connection& c, QString* error, const std::function<bool()>& steps) {
-    if (!c.beginTransaction()) {
-        if (error) *error = c.lastError();
+    db::Transaction t(c);
+    if (!t.open()) {
+        if (error) *error = t.error();
         return false;
     }
-    if (steps() && c.commit()) return true;
-    if (error && error->isEmpty()) *error = c.lastError();
-    c.rollback();
+    if (steps() && t.commit()) return true;
+    if (error && error->isEmpty()) *error = t.error();
     return false;
 }
 

@@ -162,18 +162,18 @@ TEST_P(Rows, WriteBackIsOneStatementAndLeavesALaterCancelAlone) {
     ASSERT_TRUE(perm::LoadPendingRows(tdb.conn, dev, 0, loaded));
     ASSERT_EQ(loaded.size(), 1u);
     const perm::TDownPerInfo& sent = loaded[0];
-    ASSERT_TRUE(perm::WriteSendResult(tdb.conn, sent, 2, 2, "连接失败", "连接失败", 2, "2026-12-31 10:00:00"));
+    ASSERT_TRUE(perm::WriteSendResult(tdb.conn, sent, {}, 2, 2, "连接失败", "连接失败", 2, "2026-12-31 10:00:00"));
     EXPECT_EQ(tdb.value(id, "Pow_ServerIsOK"), "2");
     EXPECT_EQ(tdb.value(id, "Pow_per_FailNote"), "连接失败");
     EXPECT_TRUE(tdb.value(id, "Pow_OPPersonTime").startsWith("2026-12-31"));
-    ASSERT_TRUE(perm::WriteSendResult(tdb.conn, sent, 1, 0, "", perm::kPhotoMissingNote, 0, "2026-12-31 10:00:01"));
+    ASSERT_TRUE(perm::WriteSendResult(tdb.conn, sent, {}, 1, 0, "", perm::kPhotoMissingNote, 0, "2026-12-31 10:00:01"));
     EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "1");
     EXPECT_EQ(tdb.value(id, "Pow_pic_IsOK"), "0");
     EXPECT_EQ(tdb.value(id, "Pow_pic_FailNote"), perm::kPhotoMissingNote);
     EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND (Pow_per_IsOK = 2 OR Pow_pic_IsOK = 2)").arg(id)), 0);
     // A cancel written while the send was under way must still go out.
     tdb.exec(QString("UPDATE FC_Power SET Pow_Opper = 3, Pow_per_IsOK = 2 WHERE Pow_AutoId = %1").arg(id));
-    ASSERT_TRUE(perm::WriteSendResult(tdb.conn, sent, 1, 1, "", "", 0, "2026-12-31 10:00:02"));
+    ASSERT_TRUE(perm::WriteSendResult(tdb.conn, sent, {}, 1, 1, "", "", 0, "2026-12-31 10:00:02"));
     EXPECT_EQ(tdb.value(id, "Pow_per_IsOK"), "2");
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "devices/device_register.h"
@@ -13,6 +16,10 @@
 #include "permissions/grant.h"
 #include "permissions/queue.h"
 #include "permissions/templates.h"
+#include "base/staged_file.h"
+#include "persons/person_csv.h"
+#include "persons/person_import.h"
+#include "persons/power_rows.h"
 #include "perm_db.h"
 #include "sender_env.h"
 
@@ -396,6 +403,186 @@ TEST_P(Sender, RulesRewrittenDuringASendStayPendingForTheNextPass) {
         EXPECT_EQ(p.passPeriod, "14:00~18:00");
         EXPECT_EQ(tdb.count(row + " AND Pow_per_IsOK = 1"), 1);
     }
+}
+
+// A person edit stored while the terminal gets the row: the row is not
+// marked sent with the old data; it stays pending and the next pass sends the
+// new name or photo.
+TEST_P(Sender, PersonEditedDuringASendStaysPendingForTheNextPass) {
+    // What runs on the sender's thread once the terminal has taken the row.
+    std::function<void(db::Connection&)> after;
+    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
+    auto real = s.calls.PersonUpdate;
+    s.calls.PersonUpdate = [&after, real](auto&&... a) {
+        const int r = real(a...);
+        if (after) {
+            if (db::Connection* c = db::threadConnection("MyThread022")) after(*c);
+            after = {};
+        }
+        return r;
+    };
+    perm::downloader().configure(s);
+    const QString rel = permtest::writeFace(pf.str(), "PerPic/E1.jpg", 20 * 1024);
+    const int per = tdb.addPerson("E1", "张三", rel);
+    const int row = grant(per);
+    const QString photoFile = QString::fromStdString(pf.str()) + rel;
+    auto fileBytes = [&] {
+        const std::string b = testkit::readFile(photoFile.toStdString());
+        return std::vector<std::uint8_t>(b.begin(), b.end());
+    };
+    // The edit as the person page stores it: the row, its rows marked, then
+    // the new photo in place.
+    auto edit = [&](db::Connection& c, const QString& name, const QImage& photo) {
+        db::Query q(c);
+        q.setSql("UPDATE FC_person SET Per_Name = :n WHERE Per_AutoId = :k");
+        q.bind("n", name);
+        q.bind("k", per);
+        EXPECT_TRUE(q.execSql()) << q.lastError().toStdString();
+        EXPECT_TRUE(persons::MarkPersonPowerRows(c, "E1", {}, {}));
+        if (!photo.isNull()) {
+            app::StagedFile f(photoFile);
+            EXPECT_TRUE(photo.save(f.stagingPath(), "JPG", 90));
+            EXPECT_TRUE(f.commit());
+        }
+    };
+    QImage blue(80, 90, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    struct Case {
+        const char* name;
+        const char* newName;
+        QImage photo;
+    };
+    const Case cases[] = {{"name", "张三丰", {}}, {"photo", "张三丰", blue}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tdb.exec(QString("UPDATE FC_Power SET Pow_per_IsOK = 2, Pow_pic_IsOK = 2 WHERE Pow_AutoId = %1").arg(row));
+        after = [&](db::Connection& c) { edit(c, QString::fromUtf8(k.newName), k.photo); };
+        const std::vector<std::uint8_t> before = fileBytes();
+        pass();
+        EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_per_IsOK = 2").arg(row)), 1);
+        pass();
+        devfixture::Person p;
+        ASSERT_TRUE(term.person("E1", p));
+        EXPECT_EQ(p.name, k.newName);
+        ASSERT_FALSE(p.faces.empty());
+        EXPECT_EQ(p.faces.back().second, fileBytes());
+        if (!k.photo.isNull()) {
+            EXPECT_NE(fileBytes(), before);
+        }
+        EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_per_IsOK = 1 AND Pow_pic_IsOK = 1").arg(row)), 1);
+    }
+}
+
+// The edit's rows are stored during one send and its photo takes its place
+// only after that send wrote its result back: the row goes again.
+TEST_P(Sender, PhotoPlacedAfterTheWriteBackSendsTheRowAgain) {
+    std::function<void(db::Connection&)> after;
+    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
+    auto real = s.calls.PersonUpdate;
+    s.calls.PersonUpdate = [&after, real](auto&&... a) {
+        const int r = real(a...);
+        if (after) {
+            auto step = std::move(after);
+            after = {};
+            if (db::Connection* c = db::threadConnection("MyThread022")) step(*c);
+        }
+        return r;
+    };
+    perm::downloader().configure(s);
+    const QString rel = permtest::writeFace(pf.str(), "PerPic/F1.jpg", 20 * 1024);
+    const int first = tdb.addPerson("F1", "赵一", rel);
+    const int second = tdb.addPerson("F2", "赵二");
+    const int row = grant(first);
+    grant(second);
+    const QString photoFile = QString::fromStdString(pf.str()) + rel;
+    std::optional<app::StagedFile> staged;
+    // During F1's send: F1's edit is stored and its photo written beside the
+    // old one; during F2's send (after F1's write-back) the photo takes its place.
+    after = [&](db::Connection& c) {
+        EXPECT_TRUE(persons::MarkPersonPowerRows(c, "F1", {}, {}));
+        staged.emplace(photoFile);
+        QImage blue(80, 90, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        EXPECT_TRUE(blue.save(staged->stagingPath(), "JPG", 90));
+        after = [&](db::Connection& c2) { EXPECT_TRUE(persons::PlacePersonPhoto(c2, *staged, "F1")); };
+    };
+    pass();
+    EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_pic_IsOK = 2").arg(row)), 1);
+    pass();
+    devfixture::Person p;
+    ASSERT_TRUE(term.person("F1", p));
+    ASSERT_FALSE(p.faces.empty());
+    const std::string now = testkit::readFile(photoFile.toStdString());
+    EXPECT_EQ(p.faces.back().second, std::vector<std::uint8_t>(now.begin(), now.end()));
+    EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_pic_IsOK = 1").arg(row)), 1);
+}
+
+// A re-import that changes a person while the terminal takes their row: the
+// row stays pending and the next pass sends the imported name and photo.
+TEST_P(Sender, ReimportDuringASendStaysPendingForTheNextPass) {
+    const QString program = QString::fromStdString(pf.str());
+    auto csv = [&](const QString& file, const QString& name, const QString& photo) {
+        QStringList cells;
+        const QStringList values{"G1", name, "440118199010231234", "1234", "软件部", "工程师", "无", "人脸模式", "1",
+                                 "2099-12-31 23:59:59", "男", "1990-10-23", "15099912345", "汉", "广东省深圳市",
+                                 "南头关", photo, "备注"};
+        for (int i = 0; i < 18; ++i) cells << persons::csvCell(persons::csvFields()[i], values.value(i));
+        const QStringList titles{"编号", "姓名", "身份证", "卡号", "部门", "职位", "模板", "通行", "有效", "有效期",
+                                 "性别", "生日", "电话", "民族", "地址", "联系", "照片", "备注"};
+        QStringList head;
+        for (int i = 0; i < 18; ++i) head << persons::csvCell(persons::csvFields()[i], titles[i]);
+        testkit::writeFile(pf.path() / file.toStdString(),
+                           "\xEF\xBB\xBF" + (head.join(",") + "\r\n" + cells.join(",") + "\r\n").toStdString());
+        return program + file;
+    };
+    auto picture = [&](const QString& rel, QColor colour) {
+        QImage img(60, 70, QImage::Format_RGB32);
+        img.fill(colour);
+        QDir().mkpath(QFileInfo(program + "photos/" + rel).absolutePath());
+        EXPECT_TRUE(img.save(program + "photos/" + rel));
+    };
+    auto import = [&](db::Connection& c, const QString& file) {
+        persons::ImportOptions o;
+        o.csvPath = file;
+        o.photoFolder = program + "photos/";
+        o.programFolder = program;
+        o.nowText = "2026-12-31 12:00:00";
+        return persons::runPersonImport(c, o, {});
+    };
+    picture("Pic/G1.jpg", Qt::red);
+    picture("Pic/G1b.jpg", Qt::blue);
+    ASSERT_EQ(import(tdb.conn, csv("a.csv", "钱一", "Pic/G1.jpg")).stored, 1);
+    db::Query k(tdb.conn);
+    k.setSql("SELECT Per_AutoId FROM FC_person WHERE Per_PersonCode = 'G1'");
+    ASSERT_TRUE(k.open() && !k.eof());
+    const int row = grant(k.value(0).toInt());
+    k.close();
+
+    std::function<void(db::Connection&)> after = [&](db::Connection& c) {
+        EXPECT_EQ(import(c, csv("b.csv", "钱一丰", "Pic/G1b.jpg")).stored, 1);
+    };
+    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
+    auto real = s.calls.PersonUpdate;
+    s.calls.PersonUpdate = [&after, real](auto&&... a) {
+        const int r = real(a...);
+        if (after) {
+            auto step = std::move(after);
+            after = {};
+            if (db::Connection* c = db::threadConnection("MyThread022")) step(*c);
+        }
+        return r;
+    };
+    perm::downloader().configure(s);
+    pass();
+    EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_per_IsOK = 2").arg(row)), 1);
+    pass();
+    devfixture::Person p;
+    ASSERT_TRUE(term.person("G1", p));
+    EXPECT_EQ(p.name, "钱一丰");
+    ASSERT_FALSE(p.faces.empty());
+    const std::string now = testkit::readFile(pf.path() / "PerPic" / "G1.jpg");
+    EXPECT_EQ(p.faces.back().second, std::vector<std::uint8_t>(now.begin(), now.end()));
+    EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_per_IsOK = 1 AND Pow_pic_IsOK = 1").arg(row)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Sender, ::testing::Values(Engine::Sqlite, Engine::MariaDb), permtest::engineName);

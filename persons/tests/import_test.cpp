@@ -335,10 +335,27 @@ TEST_P(Import, AFailedRowWriteLeavesTheStoredPhotoWhole) {
     EXPECT_EQ(out.stored, 0);
     EXPECT_EQ(field("6", "Per_Name"), "己");
     EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "6.jpg"), before);
-    EXPECT_FALSE(QFile::exists(program + "PerPic/6.jpg.part"));
+    EXPECT_TRUE(QDir(program + "PerPic").entryList({"*.part"}).isEmpty());
     ASSERT_TRUE(pdb.exec("DROP TRIGGER no_update"));
     ASSERT_EQ(run(writeCsv(line(kTitles) + line(row("6", "己二", "部", "Pic/6b.jpg")), false, "c.csv")).stored, 1);
     EXPECT_EQ(QImage(program + "PerPic/6.jpg").size(), QSize(60, 70));
+}
+
+// A photo whose rename the system refuses (its name is held by a folder) is
+// listed among the issues of a stored line, never passed over in silence.
+TEST_P(Import, ARefusedPhotoRenameIsListed) {
+    photo("Pic/9.jpg", 40, 50, Qt::red);
+    ASSERT_TRUE(QDir().mkpath(program + "PerPic/9.jpg"));
+    testkit::writeFile(pf.path() / "PerPic" / "9.jpg" / "kept", "kept");
+    const ImportOutcome out = run(writeCsv(line(kTitles) + line(row("9", "庚", "部", "Pic/9.jpg")), false, "a.csv"));
+    EXPECT_EQ(out.stored, 1);
+    EXPECT_EQ(field("9", "Per_Name"), "庚");
+    ASSERT_EQ(out.issues.size(), 1u);
+    EXPECT_EQ(out.issues[0].code, "9");
+    EXPECT_EQ(out.issues[0].line, 2);
+    EXPECT_TRUE(out.issues[0].stored);
+    EXPECT_EQ(out.issues[0].reason, QString::fromUtf8("照片保存失败"));
+    EXPECT_TRUE(QDir(program + "PerPic").entryList({"*.part"}).isEmpty());
 }
 
 TEST_P(Import, GbkAndUtf8FilesReadTheSame) {

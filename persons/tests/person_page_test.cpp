@@ -328,7 +328,27 @@ TEST_P(PersonPage, AFailedAddLeavesTheFileUnderItsCodeWhole) {
     page->RzBBtn_SaveClick();
     EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
     EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "a file of before");
-    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+    EXPECT_TRUE(QDir(folder + "PerPic").entryList({"*.part"}).isEmpty());
+}
+
+// An add whose photo cannot take its place (its name is held by a folder)
+// is told as a failure, not as a success.
+TEST_P(PersonPage, ARefusedPhotoRenameIsToldAsAFailure) {
+    addDepartment("研发部");
+    addPosition("工程师");
+    page->CoountDevArea1();
+    page->RzComboBox2Show();
+    ASSERT_TRUE(QDir().mkpath(folder + "PerPic/100000.jpg"));
+    testkit::writeFile(pf.path() / "PerPic" / "100000.jpg" / "kept", "kept");
+    page->RzBitBtn1Click();
+    ASSERT_EQ(page->Edit_PersonId->text(), "100000");
+    fillEntry("周九");
+    answer = 1;
+    page->loadPhoto(facePhoto("one.png", 1));
+    page->RzBBtn_SaveClick();
+    EXPECT_EQ(shown.last(), "操作失败，请重新操作。");
+    EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg" / "kept"), "kept");
+    EXPECT_TRUE(QDir(folder + "PerPic").entryList({"*.part"}).isEmpty());
 }
 
 TEST_P(PersonPage, FaceCheckAcceptsOneFaceOnly) {
@@ -506,7 +526,7 @@ TEST_P(PersonPage, EditRefusedByThePowerRowsChangesNothingAndKeepsThePhoto) {
     EXPECT_EQ(pdb.count("FC_person", "Per_Address3 = '深圳'"), 0);
     EXPECT_EQ(pdb.count("FC_Power", "Pow_Opper = 0 AND Pow_per_IsOK = 1"), 2);
     EXPECT_EQ(testkit::readFile(pf.path() / "PerPic" / "100000.jpg"), "the stored face");
-    EXPECT_FALSE(QFile::exists(folder + "PerPic/100000.jpg.part"));
+    EXPECT_TRUE(QDir(folder + "PerPic").entryList({"*.part"}).isEmpty());
 
     ASSERT_TRUE(pdb.exec("DROP TRIGGER no_marks"));
     page->RzBBtn_EditSaveClick();

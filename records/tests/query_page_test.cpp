@@ -4,6 +4,8 @@
 // registration (rights, photo, rewritten row); and a screenshot.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -655,6 +657,7 @@ TEST_P(StrangerCodes, ACodeAnotherPersonHoldsIsTakenAndItsPhotoStays) {
     EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "face of 200");
     EXPECT_EQ(testkit::readFile(file("PerPic/100001.jpg")), "face of 300");
     EXPECT_EQ(persons("Per_PersonId = '100000'"), 1);
+    ASSERT_TRUE(env->site.exec("UPDATE FC_InOut SET IO_type = '陌生人', IO_Name = '' WHERE IO_AutoId = 1"));
     qint64 next = 0;
     QString error;
     ASSERT_EQ(records::registerStranger(c, registration("100002"), &next, &error), records::StrangerResult::Saved)
@@ -673,8 +676,57 @@ TEST_P(StrangerCodes, AFailedPersonRowLeavesTheFileOnDiskWhole) {
     QString error;
     EXPECT_EQ(records::registerStranger(c, registration("100000"), &next, &error), records::StrangerResult::Failed);
     EXPECT_EQ(testkit::readFile(file("PerPic/100000.jpg")), "an earlier face");
-    EXPECT_FALSE(std::filesystem::exists(file("PerPic/100000.jpg.part")));
+    EXPECT_TRUE(QDir(QString::fromStdString(file("PerPic").string())).entryList({"*.part"}).isEmpty());
     EXPECT_EQ(persons("1 = 1"), 0);
+}
+
+// The person row and the pass row's rewrite are one step: a refused rewrite
+// stores nothing (so a retry is no taken code), and a pass that is no longer
+// a stranger's gets no new person; the photo comes only with the rows.
+TEST_P(StrangerCodes, TheRowsAreOneStepAndThePassMustStillBeAStrangers) {
+    db::Connection& c = DM->ADOConn1;
+    ASSERT_TRUE(env->site.exec("UPDATE FC_InOut SET IO_type = '陌生人', IO_Name = '' WHERE IO_AutoId = 1"));
+    ASSERT_TRUE(env->site.exec(GetParam()
+        ? "CREATE TRIGGER refuse BEFORE UPDATE ON FC_InOut FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"
+        : "CREATE TRIGGER refuse BEFORE UPDATE ON FC_InOut BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    qint64 next = 0;
+    QString error;
+    EXPECT_EQ(records::registerStranger(c, registration("100000"), &next, &error), records::StrangerResult::Failed);
+    EXPECT_EQ(persons("1 = 1"), 0);
+    EXPECT_FALSE(std::filesystem::exists(file("PerPic/100000.jpg")));
+    EXPECT_EQ(io(1, "IO_type"), "陌生人");
+    ASSERT_TRUE(env->site.exec("DROP TRIGGER refuse"));
+    // The connection is out of the refused step: the retry saves.
+    ASSERT_EQ(records::registerStranger(c, registration("100000"), &next, &error), records::StrangerResult::Saved)
+        << error.toStdString();
+    EXPECT_EQ(persons("Per_PersonId = '100000' AND Per_PathPic1 = 'PerPic/100000.jpg'"), 1);
+    EXPECT_TRUE(std::filesystem::exists(file("PerPic/100000.jpg")));
+    EXPECT_EQ(io(1, "IO_PersonCode"), "100000");
+    EXPECT_EQ(io(1, "IO_type"), "职员");
+
+    // The same pass again: it is a staff member's now.
+    EXPECT_EQ(records::registerStranger(c, registration("100001"), &next, &error), records::StrangerResult::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(persons("Per_PersonId = '100001'"), 0);
+    EXPECT_FALSE(std::filesystem::exists(file("PerPic/100001.jpg")));
+    EXPECT_EQ(io(1, "IO_PersonCode"), "100000");
+}
+
+// A photo that cannot take its place (its name is held by a folder) is told,
+// and the stored person names no photo.
+TEST_P(StrangerCodes, ARefusedPhotoIsToldAndTheRowNamesNoPhoto) {
+    db::Connection& c = DM->ADOConn1;
+    ASSERT_TRUE(env->site.exec("UPDATE FC_InOut SET IO_type = '陌生人', IO_Name = '' WHERE IO_AutoId = 1"));
+    std::filesystem::create_directories(file("PerPic/100000.jpg"));
+    testkit::writeFile(file("PerPic/100000.jpg") / "kept", "kept");
+    qint64 next = 0;
+    QString error;
+    EXPECT_EQ(records::registerStranger(c, registration("100000"), &next, &error),
+              records::StrangerResult::PhotoFailed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(persons("Per_PersonId = '100000' AND COALESCE(Per_PathPic1, '') = ''"), 1);
+    EXPECT_EQ(io(1, "IO_PersonCode"), "100000");
+    EXPECT_TRUE(QDir(QString::fromStdString(file("PerPic").string())).entryList({"*.part"}).isEmpty());
 }
 
 // The preview and the register button follow the current row, by click or
@@ -728,12 +780,14 @@ TEST_P(StrangerCodes, RegistrationAfterTheArrowKeysRewritesThePreviewedStrangerO
     EXPECT_EQ(page.gridModel->item(0, 2)->text(), "新人");
     EXPECT_EQ(page.gridModel->item(1, 2)->text(), "来访者");
 
-    // Handed another type's row, the registration leaves that row alone.
+    // Handed another type's row, the registration leaves that row alone and
+    // stores no person.
     records::StrangerRegistration r = registration("100500");
     r.ioAutoId = visitor;
     qint64 next = 0;
     QString error;
-    ASSERT_EQ(records::registerStranger(c, r, &next, &error), records::StrangerResult::Saved) << error.toStdString();
+    EXPECT_EQ(records::registerStranger(c, r, &next, &error), records::StrangerResult::Failed);
+    EXPECT_EQ(persons("Per_PersonId = '100500'"), 0);
     EXPECT_EQ(io(visitor, "IO_PersonCode"), env->data[size_t(visitor - 1)].code);
     EXPECT_EQ(io(visitor, "IO_type"), "访客");
 }

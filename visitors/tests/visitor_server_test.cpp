@@ -3,6 +3,8 @@
 // fixture visitor terminal on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QDate>
 #include <QFile>
 #include <filesystem>
@@ -155,8 +157,7 @@ TEST_F(VisitorServer, OnlyAStoredVerifiedSnapshotReplacesTheVisitorsPhoto) {
     ASSERT_TRUE(dm->ADOConn1.exec("DROP TABLE FC_Visitor_Record"));
     exchange(4, 4, identity("1", lost));
     EXPECT_EQ(QByteArray::fromStdString(testkit::readFile(folder / "P5snapPic.jpg")), registered);
-    EXPECT_FALSE(std::filesystem::exists(folder / "P5snapPic.jpg.part"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "P5comparePic.jpg.part"));
+    EXPECT_TRUE(QDir(QString::fromStdString(folder.string())).entryList({"*.part"}).isEmpty());
 }
 
 TEST_F(VisitorServer, UnsafePersonIdsAndUnreadableTimes) {
