@@ -1,5 +1,5 @@
 // Test kit: temporary program folders, the private MariaDB server's address,
-// free ports and small file helpers shared by every test binary.
+// held ports and small file helpers shared by every test binary.
 #pragma once
 
 #include <cstdint>
@@ -57,11 +57,6 @@ std::string uniqueDatabaseName();
 // message.
 int heldPort();
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
-int freeTcpPort();
-// A UDP port on 127.0.0.1 that was free a moment ago (0 when none).
-int freeUdpPort();
-
 // A TCP port of 127.0.0.1 held bound and never listened on: connections to
 // it are refused for as long as the object lives, and no other process of
 // the run can take it (a port merely found free can be).
@@ -80,8 +75,9 @@ private:
 
 // Points the device library's picture ports (DEVLINKA_PICTURE_PORT) at a
 // block of 2000 ports that no other test process uses while this one runs
-// (a lock file per block, below the kernel's ephemeral range); falls back to
-// freeTcpPort() when every block is taken. The library walks its ports one
+// (a lock file per block, below the kernel's ephemeral range); waits for a
+// block when every one is taken, and stops the process with a message when
+// none comes free within five minutes. The library walks its ports one
 // after the other and gives a connection up after three taken ones in a row,
 // so two processes walking the same ports side by side fail each other.
 void usePrivatePicturePorts();

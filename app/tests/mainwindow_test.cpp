@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, BackgroundTickPurgesOnceANightAndCompletesAfterThree) {
 }
 
 TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
     ini::writeStrings(pf.ini().string(), "Basic", {{"Language", "2"}, {"Scene", "1"}});
     TDM dm;
@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
 // The watchdog's listener keeps a few connections at most, each for the idle
 // time-out, and reads nothing into memory.
 TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}, {"ServerIdleTimeout", "1"}});
     TDM dm;
     TfrmFirstMain w;
@@ -324,7 +324,7 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
 // nothing is accepted) must leave room in the kernel's queue for the
 // watchdog's probe.
 TEST_F(MainWindowTest, LivenessListenerTakesAConnectStormWhileBusy) {
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
     TDM dm;
     TfrmFirstMain w;

@@ -26,8 +26,8 @@ class ShellFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
-        setKey("Basic", "VisitorServerPort", QString::number(testkit::freeTcpPort()));
-        setKey("Con", "ServerPort", QString::number(testkit::freeTcpPort()));
+        setKey("Basic", "VisitorServerPort", QString::number(testkit::heldPort()));
+        setKey("Con", "ServerPort", QString::number(testkit::heldPort()));
         texts::CurrentLanguage = 0;
         texts::CurrentScene = 2;
         texts::LoadPublicTexts();

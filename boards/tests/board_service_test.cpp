@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "base/helpers.h"
@@ -565,6 +566,19 @@ TEST_P(BoardService, AListenerWhosePortIsHeldListensOnceItIsFree) {
             EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.151") == "1"; }, 15000)) << "the sweep's answer";
         }
     }
+}
+
+// A fixture board that cannot bind the boards' port stops the test with a
+// message instead of letting it wait for a board that never answers.
+TEST_P(BoardService, ABoardThatCannotStartStopsTheTestAtOnce) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(site->boardPort()));
+    ::inet_pton(AF_INET, "127.0.0.152", &a.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_THROW(site->board("127.0.0.152", "X1"), std::runtime_error);
+    ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardService, ::testing::Values(Engine::Embedded, Engine::MariaDb),

@@ -36,8 +36,8 @@ protected:
         testkit::usePrivatePicturePorts();
         bool started = false;
         for (int i = 0; i < 10 && !started; ++i)
-            started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                 static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            started = term.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                 static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(started);
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(term.port()));
         dm = std::make_unique<TDM>();
@@ -158,7 +158,7 @@ TEST_F(Intake, UnreachableTerminalGivesMinusEleven) {
 TEST_F(Intake, SnapshotAndIdCardPhotoAreSavedAsPictures) {
     devfixture::FtpServer ftp;
     bool up = false;
-    for (int i = 0; i < 10 && !up; ++i) up = ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort()));
+    for (int i = 0; i < 10 && !up; ++i) up = ftp.start(static_cast<std::uint16_t>(testkit::heldPort()));
     ASSERT_TRUE(up);
     const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
     QImage photo(24, 30, QImage::Format_RGB888);
