@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,15 @@ int heldPort() {
         next = kHeldFirst + lockBlock("vq-held-ports", kHeldBlocks) * kHeldBlock;
         end = next + kHeldBlock;
     }
+}
+
+std::vector<PortSetting> programPorts() {
+    std::vector<PortSetting> out;
+    for (auto [section, key] : {std::pair{"Con", "ServerPort"}, std::pair{"Basic", "VisitorServerPort"},
+                                std::pair{"TvBoard", "UdpPort"}, std::pair{"TvBoard", "TcpPort"},
+                                std::pair{"TvBoard", "BoardPort"}, std::pair{"Device", "CtrlPort"}})
+        out.push_back({section, key, heldPort()});
+    return out;
 }
 
 RefusingPort::RefusingPort() {

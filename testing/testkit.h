@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -56,6 +57,18 @@ std::string uniqueDatabaseName();
 // when none is free within a generous bound the process stops with a
 // message.
 int heldPort();
+
+// A setting the program reads a port from, with a held port for it.
+struct PortSetting {
+    const char* section;
+    const char* key;
+    int port;
+};
+// Every port setting of the program (the ports it listens, sends or
+// connects on), each with a port of heldPort(): written into the settings
+// before the program or its services start, no test meets the program's
+// default ports.
+std::vector<PortSetting> programPorts();
 
 // A TCP port of 127.0.0.1 held bound and never listened on: connections to
 // it are refused for as long as the object lives, and no other process of

@@ -44,6 +44,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
+        for (const auto& p : testkit::programPorts()) ini::writeString(pf.ini().string(), p.section, p.key, std::to_string(p.port));
         app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
             boxes << text;
             return 1;
@@ -595,6 +596,8 @@ TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
         SCOPED_TRACE(r.line);
         testkit::TempProgramFolder folder;
         app::setProgramFolder(QString::fromStdString(folder.str()));
+        for (const auto& p : testkit::programPorts())
+            ini::writeString(folder.ini().string(), p.section, p.key, std::to_string(p.port));
         if (r.models) facemodel::writeFaceDetModels(folder.path() / "faceDet");
         TDM dm;
         TfrmFirstMain w;

@@ -26,8 +26,7 @@ class ShellFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
-        setKey("Basic", "VisitorServerPort", QString::number(testkit::heldPort()));
-        setKey("Con", "ServerPort", QString::number(testkit::heldPort()));
+        for (const auto& p : testkit::programPorts()) setKey(p.section, p.key, QString::number(p.port));
         texts::CurrentLanguage = 0;
         texts::CurrentScene = 2;
         texts::LoadPublicTexts();

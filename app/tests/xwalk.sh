@@ -11,6 +11,9 @@
 # locale's coding: every walk runs in a UTF-8 locale, whatever the caller's.
 export LC_ALL=C.UTF-8
 
+# Ports of a block this walk holds while it runs (held_port, program_ports).
+source "$(dirname "${BASH_SOURCE[0]}")/../../testing/heldports.sh"
+
 # Copies the program folder and starts Xvfb on a free display.
 xwalk_start() {
   work=$(mktemp -d)
@@ -84,9 +87,11 @@ log_in() {
   xdotool key Return
   sleep 0.5
 }
-# Starts the program from its folder; `name` names its output file.
+# Starts the program from its folder, with held ports in every port
+# setting the walk has not set; `name` names its output file.
 run_program() {
   local name=$1
+  program_ports "$ini" || { echo "no ports for the program"; exit 1; }
   (cd "$folder" && exec ./Vardeliq) >"$work/run-$name.log" 2>&1 &
   vq=$!
 }

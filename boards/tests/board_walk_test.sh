@@ -26,15 +26,12 @@ fail() {
 }
 cleanup_board() { [ -n "$board" ] && kill "$board" 2>/dev/null || true; }
 trap 'cleanup_board; xwalk_cleanup' EXIT
-free_port() {  # tcp or udp
-  python3 -c "import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_STREAM if sys.argv[1]=='tcp' else socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])" "$1"
-}
 
 # Scene 1 (construction site); the service and the board on ports of their own.
-board_port=$(free_port udp)
+board_port=$(held_port)
 mkdir -p "$folder/iniconfig"
 printf '[Basic]\nScene=1\nLanguage=0\n[Con]\nServerPort=%s\n[TvBoard]\nLocalIp=127.0.0.1\nBoardPort=%s\nUdpPort=%s\nTcpPort=%s\n' \
-  "$(free_port tcp)" "$board_port" "$(free_port udp)" "$(free_port tcp)" >"$ini"
+  "$(held_port)" "$board_port" "$(held_port)" "$(held_port)" >"$ini"
 
 # The board: commands through a pipe, its report in board.out.
 mkfifo "$work/board.in"
