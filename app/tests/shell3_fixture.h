@@ -65,7 +65,7 @@ protected:
     void exec(const QString& sql) { ASSERT_TRUE(dm->ADOConn1.exec(sql)) << dm->ADOConn1.lastError().toStdString() << " " << sql.toStdString(); }
     // Runs the event loop until `done` or the time is up.
     template <typename F>
-    static bool waitFor(F done, int ms = 3000) {
+    static bool waitFor(F done, int ms = 20000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -62,8 +62,7 @@ sleep 2
 # A sweep from the page: the button counts the hosts and comes back.
 at 279 130
 wait_for '[ "$(grep -c "udp 搜索完成" "$log")" -ge 2 ]' 300 || fail "the page's sweep did not end"
-sleep 1
-[ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo")" = 1 ] || fail "the board is not on line after the sweep"
+wait_for '[ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo")" = 1 ]' 100 || fail "the board is not on line after the sweep"
 shot "$shots/board_walk_list.png"
 
 # The board: 修改, 出勤模板, a text notice, the terminal, 保存.

@@ -106,11 +106,14 @@ TEST_F(Intake, RepeatedPushesGoOnToTheIntakeWithTheirAcknowledgement) {
     term.pushRecord(record("p1", "2026-12-31 10:00:01"));
     std::vector<QString> times;
     std::vector<std::string> acks;
-    while (auto s = app::pushedRecordRing().popWait(std::chrono::milliseconds(1500))) {
+    while (times.size() < 4) {
+        auto s = app::pushedRecordRing().popWait(std::chrono::seconds(20));
+        if (!s) break;
         times.push_back(s->record.snapTime);
         EXPECT_TRUE(s->ackWanted);
         acks.push_back(std::string(s->ack.personId) + "|" + std::string(s->ack.time));
     }
+    EXPECT_FALSE(app::pushedRecordRing().popWait(std::chrono::milliseconds(500)).has_value());  // and no more
     EXPECT_EQ(times, (std::vector<QString>{"2026-12-31 10:00:00", "2026-12-31 10:00:00", "2026-12-31 10:00:00",
                                            "2026-12-31 10:00:01"}));
     EXPECT_EQ(acks.back(), "p1|2026-12-31 10:00:01");

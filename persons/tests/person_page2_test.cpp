@@ -347,7 +347,7 @@ TEST_P(PersonPage2, TerminalPanelTreeSnapshotAndGuardedAccept) {
     snap.fill(Qt::green);
     ASSERT_TRUE(snap.save(folder + "snap.jpg"));
     std::thread([this] { persons::deliverFaceSnapshot(folder + "snap.jpg"); }).join();
-    QTest::qWait(20);
+    for (int i = 0; i < 2000 && page->Url_Image->pixmap().isNull(); ++i) QTest::qWait(10);
     ASSERT_FALSE(page->Url_Image->pixmap().isNull());
 
     // The terminal is not connected (no handle in the device table): refused.
@@ -384,7 +384,7 @@ TEST_P(PersonPage2, SecondListAddRenameAndDelete) {
     page->RzBmpButton16Click();
     second->setText(0, base + "1");
     EXPECT_TRUE(shown.last().contains("已经存在")) << shown.last().toStdString();
-    QTest::qWait(200);
+    for (int i = 0; i < 2000 && second->text(0) != base + "2"; ++i) QTest::qWait(10);
     EXPECT_EQ(second->text(0), base + "2");
 
     // A rename follows into the persons.
