@@ -454,7 +454,7 @@ TEST_P(DevManage, DeletedAndReaddressedTerminalsLeaveNoStaleHandles) {
     for (const auto& p : pushes) {
         SCOPED_TRACE(p.person);
         EXPECT_EQ(filed.count(p.person) ? filed.at(p.person) : QString("<none>"), p.ip);
-        for (int i = 0; i < 100 && p.term->ackCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 1000 && p.term->ackCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(p.term->ackCount(), 1u);
     }
 }

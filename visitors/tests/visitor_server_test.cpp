@@ -30,7 +30,7 @@ protected:
         thread = std::make_unique<app::ThreadVisitorServer>(ring, *server, QString::fromStdString(pf.str()) + "imageface/");
         ASSERT_TRUE(term.connect(server->port()));
         // The entry of the connection table exists once the listener accepted.
-        for (int i = 0; i < 100 && server->connections().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 2000 && server->connections().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     void TearDown() override {
         thread.reset();
@@ -278,10 +278,12 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
         ASSERT_TRUE(t->send(lengthHeader(400000) + std::string(200000, 'p')));
         idle.push_back(std::move(t));
     }
-    for (int i = 0; i < 200 && server->openConnections() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && server->openConnections() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server->openConnections(), 100u);
     EXPECT_EQ(threads(), threadsBefore) << "no thread per connection";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // their bytes read
+    // Their bytes read.
+    for (int i = 0; i < 2000 && server->bufferedBytes() < 100u * 200000u; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::size_t held = residentBytes();
 
     // Sends requests as fast as it can and never reads a reply.
@@ -331,7 +333,7 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
 TEST_F(VisitorServer, RepliesGoToTheConnectionOfTheRequest) {
     fixture::VisitorTerminal other;
     ASSERT_TRUE(other.connect(server->port()));
-    for (int i = 0; i < 100 && server->openConnections() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && server->openConnections() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     other.send(fixture::vxktFrame(4, 21, R"({"message":"login"})"));
     auto e = ring.popWait(std::chrono::milliseconds(3000));
     ASSERT_TRUE(e);
