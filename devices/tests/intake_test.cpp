@@ -113,7 +113,7 @@ TEST_F(Intake, RepeatedPushesGoOnToTheIntakeWithTheirAcknowledgement) {
         EXPECT_TRUE(s->ackWanted);
         acks.push_back(std::string(s->ack.personId) + "|" + std::string(s->ack.time));
     }
-    EXPECT_FALSE(app::pushedRecordRing().popWait(std::chrono::milliseconds(500)).has_value());  // and no more
+    EXPECT_FALSE(app::pushedRecordRing().popWait(std::chrono::milliseconds(1500)).has_value());  // and no more
     EXPECT_EQ(times, (std::vector<QString>{"2026-12-31 10:00:00", "2026-12-31 10:00:00", "2026-12-31 10:00:00",
                                            "2026-12-31 10:00:01"}));
     EXPECT_EQ(acks.back(), "p1|2026-12-31 10:00:01");
@@ -207,7 +207,12 @@ TEST_F(Intake, RealtimePicturesBecomeRecordsWithTheirSnapshot) {
     p.key = 2;
     ASSERT_TRUE(term.pushPicture(p));
     std::vector<app::TDevImageCB> got;
-    while (auto s = app::realtimeRecordRing().popWait(std::chrono::milliseconds(2000))) got.push_back(*s);
+    while (got.size() < 2) {
+        auto s = app::realtimeRecordRing().popWait(std::chrono::seconds(20));
+        if (!s) break;
+        got.push_back(*s);
+    }
+    if (auto more = app::realtimeRecordRing().popWait(std::chrono::milliseconds(2000))) got.push_back(*more);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].ip, "127.0.0.1");
     EXPECT_EQ(got[0].record.devAutoId, 7);

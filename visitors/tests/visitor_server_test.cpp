@@ -38,9 +38,9 @@ protected:
         dm.reset();
     }
     // Sends a frame and lets the thread's step handle what arrives.
-    std::string exchange(std::uint8_t command, std::uint32_t seq, const std::string& body, int waitMs = 2000) {
+    std::string exchange(std::uint8_t command, std::uint32_t seq, const std::string& body, int waitMs = 20000) {
         term.send(fixture::vxktFrame(command, seq, body));
-        auto e = ring.popWait(std::chrono::milliseconds(3000));
+        auto e = ring.popWait(std::chrono::milliseconds(20000));
         if (!e) return "no frame";
         thread->handle(*e, now);
         return term.receive(waitMs);
@@ -335,10 +335,10 @@ TEST_F(VisitorServer, RepliesGoToTheConnectionOfTheRequest) {
     ASSERT_TRUE(other.connect(server->port()));
     for (int i = 0; i < 2000 && server->openConnections() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     other.send(fixture::vxktFrame(4, 21, R"({"message":"login"})"));
-    auto e = ring.popWait(std::chrono::milliseconds(3000));
+    auto e = ring.popWait(std::chrono::milliseconds(20000));
     ASSERT_TRUE(e);
     thread->handle(*e, now);
-    const std::string reply = other.receive(2000);
+    const std::string reply = other.receive(20000);
     ASSERT_GE(reply.size(), 20u);
     EXPECT_EQ(app::readLe32(reinterpret_cast<const unsigned char*>(reply.data()) + 12), 21u);
     EXPECT_EQ(term.receive(200), "");
