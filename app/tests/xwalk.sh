@@ -1,7 +1,7 @@
 # Helpers of the walks through the real Vardeliq under a private X server,
 # sourced by the walk scripts. The caller sets `program` (the program folder
 # as the build lays it out) and then calls xwalk_start; afterwards:
-#   $work    a private temporary folder, removed at exit
+#   $work    a private temporary folder, removed at exit (kept with VQ_KEEP_TMP=1)
 #   $folder  the copy of the program folder (no iniconfig/, Data/ or LOG/)
 #   $ini     its settings file, $day today's log folder name
 #   $vq      the pid of the running program ("" when none)
@@ -40,7 +40,8 @@ xwalk_cleanup() {
   [ -n "$vq" ] && kill "$vq" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$work"
+  # VQ_KEEP_TMP=1 keeps the folder for a post-mortem, as the test kit does.
+  if [ "${VQ_KEEP_TMP:-}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 
 # Number of program starts that reached the main window.

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <map>
 #include <optional>
@@ -111,7 +112,8 @@ protected:
         EXPECT_EQ(locks[1][0].toBool(), true);
         EXPECT_TRUE(page->GroupBox5->isEnabled());
         EXPECT_TRUE(page->RzButtonEdit2->text().isEmpty());
-        QTest::qWait(50);  // the display timer shows the result
+        // The display timer shows the result.
+        for (int i = 0; i < 2000 && page->tmrShowInfo->isActive(); ++i) QTest::qWait(10);
     }
 
     testkit::TempProgramFolder pf;
