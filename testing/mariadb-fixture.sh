@@ -61,10 +61,12 @@ start)
     show_log "mariadb-install-db failed" "$dir/install.log"
     exit 1
   fi
-  # A port found free can be taken before the server binds it: try a few.
+  # A held port: the server inherits the block's lock and keeps it while it
+  # runs. Tried a few times, should the server not start on one.
+  source "$(dirname "${BASH_SOURCE[0]}")/heldports.sh"
   ready=0
   for attempt in 1 2 3; do
-    port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+    port=$(held_port)
     rm -f "$pidfile"
     setsid "$mariadbd" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$sock" \
         --pid-file="$pidfile" --bind-address=127.0.0.1 --port="$port" --skip-name-resolve \

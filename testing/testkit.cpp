@@ -1,4 +1,4 @@
-// Test kit: temporary program folders, fixture server address, free ports.
+// Test kit: temporary program folders, fixture server address, held ports.
 #include "testing/testkit.h"
 
 #include <arpa/inet.h>
@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,33 @@ bool unbound(int port) {
     return true;
 }
 
+// Locks one of `count` block files in <tmp>/<folder> (block0, block1, ...),
+// starting from one picked by the process id, and returns its number. The
+// file stays open and locked until the process ends. Waits up to five minutes
+// for a block when every one is taken, then stops the process with a message.
+int lockBlock(const char* folder, int count) {
+    std::error_code ec;
+    const auto dir = fs::temp_directory_path(ec) / folder;
+    fs::create_directories(dir, ec);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    const int start = static_cast<int>(getpid() % count);
+    for (;;) {
+        for (int i = 0; i < count; ++i) {
+            const int k = (start + i) % count;
+            const auto file = dir / ("block" + std::to_string(k));
+            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return k;  // fd kept open: the lock holds
+            ::close(fd);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "testkit: no block of %d free in %s for 5 minutes\n", count, dir.c_str());
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 }  // namespace
 
 int heldPort() {
@@ -96,57 +124,18 @@ int heldPort() {
             const int port = next++;
             if (!isDefaultPort(port) && unbound(port)) return port;
         }
-        std::error_code ec;
-        const auto dir = fs::temp_directory_path(ec) / "vq-held-ports";
-        fs::create_directories(dir, ec);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        bool got = false;
-        while (!got) {
-            const int start = static_cast<int>(getpid() % kHeldBlocks);
-            for (int i = 0; i < kHeldBlocks && !got; ++i) {
-                const int k = (start + i) % kHeldBlocks;
-                const auto file = dir / ("block" + std::to_string(k));
-                const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-                if (fd < 0) continue;
-                if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                    ::close(fd);
-                    continue;
-                }
-                // Kept open (and locked) until the process ends.
-                next = kHeldFirst + k * kHeldBlock;
-                end = next + kHeldBlock;
-                got = true;
-            }
-            if (got) break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                std::fprintf(stderr, "testkit: no port block free in %s for 5 minutes\n", dir.c_str());
-                std::abort();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        next = kHeldFirst + lockBlock("vq-held-ports", kHeldBlocks) * kHeldBlock;
+        end = next + kHeldBlock;
     }
 }
 
-int freeTcpPort() {
-    try {
-        return RefusingPort().port();  // bound a moment, then let go
-    } catch (const std::runtime_error&) {
-        return 0;
-    }
-}
-
-int freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
+std::vector<PortSetting> programPorts() {
+    std::vector<PortSetting> out;
+    for (auto [section, key] : {std::pair{"Con", "ServerPort"}, std::pair{"Basic", "VisitorServerPort"},
+                                std::pair{"TvBoard", "UdpPort"}, std::pair{"TvBoard", "TcpPort"},
+                                std::pair{"TvBoard", "BoardPort"}, std::pair{"Device", "CtrlPort"}})
+        out.push_back({section, key, heldPort()});
+    return out;
 }
 
 RefusingPort::RefusingPort() {
@@ -170,28 +159,8 @@ RefusingPort::~RefusingPort() {
 
 void usePrivatePicturePorts() {
     constexpr int kFirst = 10000, kBlock = 2000, kBlocks = 11;  // 10000..31999
-    static int held = -1;                                       // kept open while the process runs
-    static int base = 0;
-    if (held < 0) {
-        std::error_code ec;
-        const auto dir = std::filesystem::temp_directory_path(ec) / "vq-picture-ports";
-        std::filesystem::create_directories(dir, ec);
-        const int start = static_cast<int>(getpid() % kBlocks);
-        for (int i = 0; i < kBlocks && held < 0; ++i) {
-            const int k = (start + i) % kBlocks;
-            const auto file = dir / ("block" + std::to_string(k));
-            const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0) continue;
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                held = fd;
-                base = kFirst + k * kBlock;
-            } else {
-                close(fd);
-            }
-        }
-    }
-    const int port = held >= 0 ? base : freeTcpPort();
-    setenv("DEVLINKA_PICTURE_PORT", std::to_string(port).c_str(), 1);
+    static const int base = kFirst + lockBlock("vq-picture-ports", kBlocks) * kBlock;
+    setenv("DEVLINKA_PICTURE_PORT", std::to_string(base).c_str(), 1);
 }
 
 std::string readFile(const fs::path& p) {

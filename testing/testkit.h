@@ -1,11 +1,12 @@
 // Test kit: temporary program folders, the private MariaDB server's address,
-// free ports and small file helpers shared by every test binary.
+// held ports and small file helpers shared by every test binary.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -57,10 +58,17 @@ std::string uniqueDatabaseName();
 // message.
 int heldPort();
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
-int freeTcpPort();
-// A UDP port on 127.0.0.1 that was free a moment ago (0 when none).
-int freeUdpPort();
+// A setting the program reads a port from, with a held port for it.
+struct PortSetting {
+    const char* section;
+    const char* key;
+    int port;
+};
+// Every port setting of the program (the ports it listens, sends or
+// connects on), each with a port of heldPort(): written into the settings
+// before the program or its services start, no test meets the program's
+// default ports.
+std::vector<PortSetting> programPorts();
 
 // A TCP port of 127.0.0.1 held bound and never listened on: connections to
 // it are refused for as long as the object lives, and no other process of
@@ -80,8 +88,9 @@ private:
 
 // Points the device library's picture ports (DEVLINKA_PICTURE_PORT) at a
 // block of 2000 ports that no other test process uses while this one runs
-// (a lock file per block, below the kernel's ephemeral range); falls back to
-// freeTcpPort() when every block is taken. The library walks its ports one
+// (a lock file per block, below the kernel's ephemeral range); waits for a
+// block when every one is taken, and stops the process with a message when
+// none comes free within five minutes. The library walks its ports one
 // after the other and gives a connection up after three taken ones in a row,
 // so two processes walking the same ports side by side fail each other.
 void usePrivatePicturePorts();

@@ -40,10 +40,10 @@ class DeviceStartup : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
-        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        for (const auto& p : testkit::programPorts()) ini::writeString(pf.ini().string(), p.section, p.key, std::to_string(p.port));
+        ctlPort = static_cast<std::uint16_t>(testkit::heldPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         ini::writeString(pf.ini().string(), "Device", "RetryPauseMs", "100");
-        ini::writeString(pf.ini().string(), "Con", "ServerPort", std::to_string(testkit::freeTcpPort()));
         testkit::usePrivatePicturePorts();
         app::terminalTable().clear();
         app::setMessageBoxResponder([](const QString&, const QString&, const QStringList&) { return 1; });
@@ -57,7 +57,7 @@ protected:
         terms.push_back(std::make_unique<devfixture::Terminal>());
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::heldPort()), ip);
         EXPECT_TRUE(up);
         return *terms.back();
     }

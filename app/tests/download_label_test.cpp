@@ -20,7 +20,7 @@ namespace {
 TEST(MainWindowDownload, ProgressFromASenderThreadReachesLabShowDown) {
     testkit::TempProgramFolder pf;
     app::setProgramFolder(QString::fromStdString(pf.str()));
-    ini::writeString(pf.ini().string(), "Basic", "VisitorServerPort", std::to_string(testkit::freeTcpPort()));
+    for (const auto& p : testkit::programPorts()) ini::writeString(pf.ini().string(), p.section, p.key, std::to_string(p.port));
     perm::downloadNotifier();   // made on this (the UI) thread
     app::ShellServices services;
     TfrmFirstMain w;

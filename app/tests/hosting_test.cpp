@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <QPushButton>
+#include <cstring>
 
 #include "app/TfrmFirstMain.h"
 #include "attendance/TfrmCwControl1.h"
@@ -51,7 +52,8 @@ TEST_F(Hosting, AttendanceSubTilesOpenTheirPageInTheHub) {
         w.findChild<QPushButton*>(r.button)->click();
         auto* hub = qobject_cast<TfrmCwControl1*>(w.openPage(PageKind::CwControl));
         ASSERT_NE(hub, nullptr);
-        waitFor([] { return false; }, 450);
+        waitFor([&] { return hub->embeddedPage() && !std::strcmp(hub->embeddedPage()->metaObject()->className(), r.page); },
+                20000);
         ASSERT_NE(hub->embeddedPage(), nullptr);
         EXPECT_STREQ(hub->embeddedPage()->metaObject()->className(), r.page);
         EXPECT_EQ(hub->currentGroup(), r.group);

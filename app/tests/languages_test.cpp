@@ -617,6 +617,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
             for (int group = 1; group <= 6; ++group) {
                 hub->Show_CW(group);
                 waitFor([] { return false; }, 300);
+                waitFor([&] { return hub->embeddedPage() != nullptr; }, 20000);
                 ASSERT_NE(hub->embeddedPage(), nullptr) << group;
                 SCOPED_TRACE("group " + std::to_string(group));
                 EXPECT_TRUE(none(wrongLanguage(&w, language)));
@@ -666,6 +667,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                     if (!reports->Images[static_cast<std::size_t>(tile - 1)]->isEnabled()) continue;
                     reports->ImageClick(tile);
                     waitFor([] { return false; }, 300);
+                    waitFor([&] { return reports->embedded() != nullptr; }, 20000);
                     ASSERT_NE(reports->embedded(), nullptr) << tile;
                     SCOPED_TRACE("report tile " + std::to_string(tile));
                     EXPECT_TRUE(none(wrongLanguage(&w, language)));
@@ -746,6 +748,7 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
                               TfrmAccessControl1::kDownload, TfrmAccessControl1::kTemperature}) {
                 menu->chooseEntry(entry);
                 waitFor([] { return false; }, 300);
+                waitFor([&] { return menu->openPage() != nullptr; }, 20000);
                 ASSERT_NE(menu->openPage(), nullptr) << entry;
                 SCOPED_TRACE(menu->openPage()->className().toStdString());
                 readDataNames();

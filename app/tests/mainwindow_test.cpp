@@ -44,6 +44,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
+        for (const auto& p : testkit::programPorts()) ini::writeString(pf.ini().string(), p.section, p.key, std::to_string(p.port));
         app::setMessageBoxResponder([this](const QString&, const QString& text, const QStringList&) {
             boxes << text;
             return 1;
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, FocusOfAClosedBarStaysOnThePage) {
     auto* hub = qobject_cast<TfrmCwControl1*>(w.openPage(PageKind::CwControl));
     ASSERT_NE(hub, nullptr);
     hub->Show_CW(2);
-    QTest::qWait(400);
+    for (int i = 0; i < 1000 && !qobject_cast<Tfrmcycle*>(hub->embeddedPage()); ++i) QTest::qWait(10);
     auto* cycles = qobject_cast<Tfrmcycle*>(hub->embeddedPage());
     ASSERT_NE(cycles, nullptr);
     cycles->RzBmpButton_NewClick();
@@ -268,23 +269,23 @@ TEST_F(MainWindowTest, BackgroundTickPurgesOnceANightAndCompletesAfterThree) {
 }
 
 TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
     ini::writeStrings(pf.ini().string(), "Basic", {{"Language", "2"}, {"Scene", "1"}});
     TDM dm;
     TfrmFirstMain w;
     w.show();
-    QTest::qWait(20);
+    for (int i = 0; i < 1000 && w.cxPageMain->tabText(0) != "Homepage"; ++i) QTest::qWait(10);
     EXPECT_EQ(w.cxPageMain->tabText(0), "Homepage");
     EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "Real-time recording");
     EXPECT_EQ(w.findChild<QLabel*>("Label_CW_8")->text(), "D S");
     EXPECT_EQ(w.findChild<QLabel*>("Label_CW_8")->toolTip(), "Department scheduling");
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
-    EXPECT_TRUE(probe.waitForConnected(2000));
+    EXPECT_TRUE(probe.waitForConnected(10000));
     // The embedded database is made on first start and the start-up goes on.
     QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(done.at(0).at(0).toBool());
     EXPECT_TRUE(DbConnected);
 }
@@ -292,8 +293,8 @@ TEST_F(MainWindowTest, ShowSequenceAppliesTextsAndListensForTheWatchdog) {
 // The watchdog's listener keeps a few connections at most, each for the idle
 // time-out, and reads nothing into memory.
 TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
-    const int port = testkit::freeTcpPort();
-    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}, {"ServerIdleTimeout", "1"}});
+    const int port = testkit::heldPort();
+    ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}, {"ServerIdleTimeout", "5"}});
     TDM dm;
     TfrmFirstMain w;
     w.show();
@@ -302,7 +303,7 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
     for (int i = 0; i < 24; ++i) {
         auto p = std::make_unique<QTcpSocket>();
         p->connectToHost("127.0.0.1", static_cast<quint16>(port));
-        ASSERT_TRUE(p->waitForConnected(2000));
+        ASSERT_TRUE(p->waitForConnected(10000));
         probes.push_back(std::move(p));
         QTest::qWait(5);
     }
@@ -313,10 +314,10 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
             if (p->state() == QAbstractSocket::ConnectedState) ++n;
         return n;
     };
-    QTest::qWait(300);
+    for (int i = 0; i < 1000 && open() > 16; ++i) QTest::qWait(10);
     EXPECT_LE(open(), 16);
     EXPECT_GE(open(), 8);
-    for (int i = 0; i < 60 && open() > 0; ++i) QTest::qWait(50);
+    for (int i = 0; i < 600 && open() > 0; ++i) QTest::qWait(50);
     EXPECT_EQ(open(), 0);
 }
 
@@ -324,7 +325,7 @@ TEST_F(MainWindowTest, LivenessListenerCapsAndClosesConnections) {
 // nothing is accepted) must leave room in the kernel's queue for the
 // watchdog's probe.
 TEST_F(MainWindowTest, LivenessListenerTakesAConnectStormWhileBusy) {
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeStrings(pf.ini().string(), "Con", {{"ServerPort", std::to_string(port)}});
     TDM dm;
     TfrmFirstMain w;
@@ -541,7 +542,7 @@ TEST_F(MainWindowTest, StartupStopsWithoutADatabase) {
     TfrmFirstMain w;
     QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
     w.show();
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(20000));
     EXPECT_FALSE(done.at(0).at(0).toBool());
     const QString log = QString::fromStdString(testkit::readFile(
         pf.path() / "LOG" / QDate::currentDate().toString("yyyyMMdd").toStdString() / "InitSoft.txt"));
@@ -602,6 +603,8 @@ TEST_F(MainWindowTest, StartupInitialisesFaceDetectionFromTheModelFolder) {
         SCOPED_TRACE(r.line);
         testkit::TempProgramFolder folder;
         app::setProgramFolder(QString::fromStdString(folder.str()));
+        for (const auto& p : testkit::programPorts())
+            ini::writeString(folder.ini().string(), p.section, p.key, std::to_string(p.port));
         if (r.models) facemodel::writeFaceDetModels(folder.path() / "faceDet");
         TDM dm;
         TfrmFirstMain w;

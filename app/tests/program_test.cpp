@@ -10,6 +10,7 @@
 #include "app/TfrmFirstMain.h"
 #include "app/TfrmLogin.h"
 #include "foundation/accounts/accounts.h"
+#include "base/inifile.h"
 #include "base/paths.h"
 #include "foundation/data/TDM.h"
 #include "app/program.h"
@@ -34,6 +35,7 @@ TEST(Program, LoginLeadsToTheMainWindowAndClosingItEnds) {
     testkit::TempProgramFolder pf;
     app::setProgramFolder(QString::fromStdString(pf.str()));
     testkit::writeFile(pf.ini(), "[Basic]\nScene=2\n");  // no scene panel on this login
+    for (const auto& p : testkit::programPorts()) ini::writeString(pf.ini().string(), p.section, p.key, std::to_string(p.port));
     bool loggedIn = false, mainShown = false, tilesEnabled = false;
     QStringList boxes;
     app::setMessageBoxResponder([&](const QString&, const QString& text, const QStringList&) {

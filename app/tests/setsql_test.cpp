@@ -402,7 +402,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(script)) << script;
         std::filesystem::create_directories(pf.path() / "MySql");
         std::filesystem::copy_file(script, pf.path() / "MySql" / "local-mysql.sh");
-        port = testkit::freeTcpPort();
+        port = testkit::heldPort();
         setKey("SC_SQLConfig", "DBPort", QString::number(port));
     }
     void TearDown() override {

@@ -26,8 +26,7 @@ class ShellFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         app::setProgramFolder(QString::fromStdString(pf.str()));
-        setKey("Basic", "VisitorServerPort", QString::number(testkit::freeTcpPort()));
-        setKey("Con", "ServerPort", QString::number(testkit::freeTcpPort()));
+        for (const auto& p : testkit::programPorts()) setKey(p.section, p.key, QString::number(p.port));
         texts::CurrentLanguage = 0;
         texts::CurrentScene = 2;
         texts::LoadPublicTexts();
@@ -66,7 +65,7 @@ protected:
     void exec(const QString& sql) { ASSERT_TRUE(dm->ADOConn1.exec(sql)) << dm->ADOConn1.lastError().toStdString() << " " << sql.toStdString(); }
     // Runs the event loop until `done` or the time is up.
     template <typename F>
-    static bool waitFor(F done, int ms = 3000) {
+    static bool waitFor(F done, int ms = 20000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -82,9 +82,10 @@ TEST_F(ShellFaults, WhileLockedOnlyTheLockBarAnswers) {
 TEST_F(ShellFaults, AdministratorReachesTheDatabasePagesWithTheDatabaseDown) {
     dm.reset();
     // MySQL on a port where nothing listens.
+    const testkit::RefusingPort closed;
     ini::writeStrings(pf.ini().string(), "SC_SQLConfig",
                       {{"SQLMode", "3"}, {"servername", "127.0.0.1"}, {"username", "u"}, {"databasename", "d"},
-                       {"DBPort", std::to_string(testkit::freeTcpPort())}, {"success_full", "yes"}});
+                       {"DBPort", std::to_string(closed.port())}, {"success_full", "yes"}});
     dm = std::make_unique<TDM>();
     for (const char* user : {"admin", "op1"}) {
         SCOPED_TRACE(user);

@@ -170,10 +170,10 @@ TEST_F(SysManager, SystemSettingsLoadCheckAndSave) {
 // The board service runs in the construction-site scene only, and each save
 // of the system settings stops and starts it.
 TEST_F(SysManager, SettingsSavesRestartTheBoardServiceInTheSiteSceneOnly) {
-    setKey("TvBoard", "UdpPort", QString::number(testkit::freeUdpPort()));
-    setKey("TvBoard", "TcpPort", QString::number(testkit::freeTcpPort()));
+    setKey("TvBoard", "UdpPort", QString::number(testkit::heldPort()));
+    setKey("TvBoard", "TcpPort", QString::number(testkit::heldPort()));
     setKey("TvBoard", "LocalIp", "127.0.0.1");
-    setKey("TvBoard", "BoardPort", QString::number(testkit::freeTcpPort()));
+    setKey("TvBoard", "BoardPort", QString::number(testkit::heldPort()));
     app::ReadBasicSettings();
     app::ShellServices services;
     services.startBoardService();
@@ -188,7 +188,7 @@ TEST_F(SysManager, SettingsSavesRestartTheBoardServiceInTheSiteSceneOnly) {
     EXPECT_GT(services.boardService->tcpPort(), 0);
     const int firstPort = services.boardService->tcpPort();
     // The language save stops and starts it too, with the settings read again.
-    setKey("TvBoard", "TcpPort", QString::number(testkit::freeTcpPort()));
+    setKey("TvBoard", "TcpPort", QString::number(testkit::heldPort()));
     s.RzBmpBtnSave3Click();
     ASSERT_NE(services.boardService, nullptr);
     EXPECT_TRUE(services.boardService->running());

@@ -334,7 +334,7 @@ TEST_F(VisitorData, SwitchingAuditOffWithWaitingVisitorsAsksFirst) {
 namespace {
 
 TEST_F(VisitorData, ShellListensForListedVisitorTerminalsOnly) {
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeString(pf.ini().string(), "Basic", "VisitorServerPort", std::to_string(port));
     exec("INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_State) VALUES ('127.0.0.1', '访客机', '在线')");
     exec("INSERT INTO FC_Visitor_Set (VisS_DevIP, VisS_NeedSetFlag) VALUES ('127.0.0.1', 0)");

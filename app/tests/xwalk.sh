@@ -1,7 +1,7 @@
 # Helpers of the walks through the real Vardeliq under a private X server,
 # sourced by the walk scripts. The caller sets `program` (the program folder
 # as the build lays it out) and then calls xwalk_start; afterwards:
-#   $work    a private temporary folder, removed at exit
+#   $work    a private temporary folder, removed at exit (kept with VQ_KEEP_TMP=1)
 #   $folder  the copy of the program folder (no iniconfig/, Data/ or LOG/)
 #   $ini     its settings file, $day today's log folder name
 #   $vq      the pid of the running program ("" when none)
@@ -10,6 +10,9 @@
 # grep, sqlite3), and find windows by titles that Qt gives X in the
 # locale's coding: every walk runs in a UTF-8 locale, whatever the caller's.
 export LC_ALL=C.UTF-8
+
+# Ports of a block this walk holds while it runs (held_port, program_ports).
+source "$(dirname "${BASH_SOURCE[0]}")/../../testing/heldports.sh"
 
 # Copies the program folder and starts Xvfb on a free display.
 xwalk_start() {
@@ -37,7 +40,8 @@ xwalk_cleanup() {
   [ -n "$vq" ] && kill "$vq" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$work"
+  # VQ_KEEP_TMP=1 keeps the folder for a post-mortem, as the test kit does.
+  if [ "${VQ_KEEP_TMP:-}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 
 # Number of program starts that reached the main window.
@@ -84,9 +88,11 @@ log_in() {
   xdotool key Return
   sleep 0.5
 }
-# Starts the program from its folder; `name` names its output file.
+# Starts the program from its folder, with held ports in every port
+# setting the walk has not set; `name` names its output file.
 run_program() {
   local name=$1
+  program_ports "$ini" || { echo "no ports for the program"; exit 1; }
   (cd "$folder" && exec ./Vardeliq) >"$work/run-$name.log" 2>&1 &
   vq=$!
 }

@@ -25,7 +25,7 @@ fail() {
 # The office-building scene (departments), Simplified Chinese; the watchdog
 # probe listens on a free port.
 mkdir -p "$folder/iniconfig"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\nScene=2\nLanguage=0\n[Con]\nServerPort=%s\n' "$port" >"$ini"
 set_language() {
   sed -i "s/^Language=.*/Language=$1/" "$ini"

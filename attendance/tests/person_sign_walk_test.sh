@@ -68,7 +68,7 @@ sql ".read $work/seed.sql"
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 2
 [ "$(sql "SELECT WR_DelayNum || ';' || WR_UOK1 FROM FC_WorkRecord WHERE WR_PersonID = 'p1'")" = "1;2" ] ||
   fail "replay: p1's day $(sql "SELECT WR_DelayNum, WR_UOK1 FROM FC_WorkRecord WHERE WR_PersonID = 'p1'")"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\r\nScene=2\r\nLanguage=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 

@@ -72,7 +72,7 @@ p1day() {
        FROM FC_WorkRecord WHERE WR_PersonID = 'p1'"
 }
 [ "$(p1day)" = "1;7.67;20;1" ] || fail "replay: p1's day $(p1day)"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\r\nScene=2\r\nLanguage=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 

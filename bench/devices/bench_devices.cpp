@@ -73,7 +73,7 @@ struct Program {
 void BM_IdleCpu32Terminals(benchmark::State& state) {
     constexpr int kTerminals = 32;
     Program program;
-    const int port = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
     ini::writeString(program.pf.ini().string(), "Device", "CtrlPort", std::to_string(port));
     testkit::usePrivatePicturePorts();
     std::vector<pid_t> children;
@@ -82,7 +82,7 @@ void BM_IdleCpu32Terminals(benchmark::State& state) {
         const std::string ip = "127.0.1." + std::to_string(i + 1);
         int toChild[2];
         if (pipe(toChild) != 0) break;
-        const std::string pic = std::to_string(testkit::freeTcpPort());
+        const std::string pic = std::to_string(testkit::heldPort());
         pid_t pid = fork();
         if (pid == 0) {
             dup2(toChild[0], 0);

@@ -40,8 +40,8 @@ struct Lab {
         ensureInit();
         for (int i = 0; i < 32; ++i) {
             auto t = std::make_unique<devfixture::Terminal>();
-            while (!t->start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                             static_cast<std::uint16_t>(testkit::freeTcpPort()))) {
+            while (!t->start(static_cast<std::uint16_t>(testkit::heldPort()),
+                             static_cast<std::uint16_t>(testkit::heldPort()))) {
             }
             int h = Dvk_AddCamera("127.0.0.1");
             if (Dvk_ConnCamera(h, t->port(), 3) != 0) std::fprintf(stderr, "connect %d failed\n", i);
@@ -96,8 +96,8 @@ void BM_IdleCpuPerTerminal(benchmark::State& state) {
     constexpr int kSyncPeriod = 5;
     constexpr double kWindow = 20.0;
     ensureInit();
-    const int port = testkit::freeTcpPort();
-    const int pic = testkit::freeTcpPort();
+    const int port = testkit::heldPort();
+    const int pic = testkit::heldPort();
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
         state.SkipWithError("pipe");

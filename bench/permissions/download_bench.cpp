@@ -47,8 +47,8 @@ FixtureProgram startFixture() {
     FixtureProgram f;
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) return f;   // later fixtures must not inherit this input
-    f.port = testkit::freeTcpPort();
-    const std::string port = std::to_string(f.port), pic = std::to_string(testkit::freeTcpPort());
+    f.port = testkit::heldPort();
+    const std::string port = std::to_string(f.port), pic = std::to_string(testkit::heldPort());
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, p[0], 0);

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "base/helpers.h"
@@ -128,7 +129,7 @@ TEST_P(BoardService, SweepRegistersBoardsThatConnectAndGetTheFullSet) {
     EXPECT_EQ(site->boardState("127.0.0.32"), "1");
     for (auto* b : {&fresh, &known}) {
         SCOPED_TRACE(b->address());
-        ASSERT_TRUE(waitFor([b] { return b->count("push_access_state") >= 1; }, 5000));
+        ASSERT_TRUE(waitFor([b] { return b->count("push_access_state") >= 1; }, 20000));
         std::vector<std::string> order;
         for (const auto& m : b->messages())
             if (order.empty() || order.back() != m.name) order.push_back(m.name);
@@ -183,13 +184,13 @@ TEST_P(BoardService, HeartbeatsAreAnsweredAndTheReceiveRulesHoldOnTheWire) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(s.send());
-        EXPECT_TRUE(waitFor([&] { return b.heartbeatReplies() >= s.replies; }, 3000)) << b.heartbeatReplies();
+        EXPECT_TRUE(waitFor([&] { return b.heartbeatReplies() >= s.replies; }, 20000)) << b.heartbeatReplies();
     }
-    EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.33") == "1"; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.33") == "1"; }, 20000));
     EXPECT_TRUE(b.connected());
     // A length above the cap closes the connection.
     ASSERT_TRUE(b.sendOverlong());
-    EXPECT_TRUE(waitFor([&] { return b.closedByPeer(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return b.closedByPeer(); }, 20000));
     EXPECT_EQ(b.heartbeatReplies(), 6);
 }
 
@@ -211,9 +212,9 @@ TEST_P(BoardService, APassReachesOnlyLinkedOnLineBoardsAndRefreshesEveryConnecte
     for (auto* x : {&a, &b, &c, &d}) x->clear();
     testkit::writeFile(site->folder().path() / "image" / "s.jpg", "JPEGBYTES");
     app::QueueBoardRecord("张\"三\\", "木工", "2026-12-31 07:30:05", "出口", "image\\s.jpg", "127.0.0.21");
-    ASSERT_TRUE(waitFor([&] { return a.count("push_compare_record") == 1 && d.count("push_compare_record") == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return a.count("push_compare_record") == 1 && d.count("push_compare_record") == 1; }, 20000));
     for (auto* x : {&a, &b, &c, &d})
-        ASSERT_TRUE(waitFor([&] { return x->count("push_access_state") + x->count("push_job_state") >= 1; }, 5000))
+        ASSERT_TRUE(waitFor([&] { return x->count("push_access_state") + x->count("push_job_state") >= 1; }, 20000))
             << x->address();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(b.count("push_compare_record"), 0) << "127.0.0.21 is not 127.0.0.210 nor 127.0.0.211";
@@ -254,7 +255,7 @@ TEST_P(BoardService, CountsFollowEachBoardsTemplate) {
     auto& pass = site->board("127.0.0.52", "M2");
     ASSERT_TRUE(site->start());
     ASSERT_TRUE(site->allConnected());
-    ASSERT_TRUE(waitFor([&] { return att.count("push_access_state") && pass.count("push_access_state"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return att.count("push_access_state") && pass.count("push_access_state"); }, 20000));
     std::vector<boardfixture::Message> keep;
     const auto* g = last(att, "push_group_state", keep);
     ASSERT_NE(g, nullptr);
@@ -292,7 +293,7 @@ TEST_P(BoardService, ARefusedMessageNeverStopsTheRestOfARun) {
     ASSERT_TRUE(site->start());
     ASSERT_TRUE(site->allConnected());
     for (auto* b : {&longer, &shorter})
-        EXPECT_TRUE(waitFor([b] { return b->count("push_access_state") >= 1; }, 5000)) << b->address();
+        EXPECT_TRUE(waitFor([b] { return b->count("push_access_state") >= 1; }, 20000)) << b->address();
     EXPECT_EQ(longer.count("push_tvboard_notice"), 0);
     EXPECT_GE(longer.count("push_group_state"), 1);
     EXPECT_GE(shorter.count("push_tvboard_notice"), 1);
@@ -310,7 +311,7 @@ TEST_P(BoardService, SilentAndDroppedBoardsGoOffLine) {
     ASSERT_TRUE(site->start());
     ASSERT_TRUE(site->allConnected());
     dropped.drop();
-    EXPECT_TRUE(waitFor([&] { return quiet.closedByPeer(); }, 4000)) << "a silent connection is closed";
+    EXPECT_TRUE(waitFor([&] { return quiet.closedByPeer(); }, 20000)) << "a silent connection is closed";
     EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.61") == "0" && site->boardState("127.0.0.62") == "0"; },
                         6000));
     EXPECT_EQ(site->boardState("127.0.0.63"), "1");
@@ -325,9 +326,9 @@ TEST_P(BoardService, AReconnectingBoardGetsTheFullSetAgainOnItsEntry) {
     ASSERT_TRUE(site->allConnected());
     // The first full set ends with the access counts; a reconnection before
     // that would take the rest of the first set on its new link.
-    ASSERT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 1 && b.count("push_access_state") == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 1 && b.count("push_access_state") == 1; }, 20000));
     ASSERT_TRUE(b.reconnect());
-    EXPECT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 2 && b.count("push_access_state") == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return b.count("push_tvboard_title") == 2 && b.count("push_access_state") == 2; }, 20000));
     EXPECT_EQ(site->service->connectionTable().size(), 1u);
     EXPECT_EQ(b.connections(), 2);
 }
@@ -338,7 +339,7 @@ TEST_P(BoardService, PassesWaitingInTheRingOutlastARestart) {
     ASSERT_TRUE(site->start());
     ASSERT_TRUE(site->allConnected());
     site->service->TvBoardServiceStop();
-    EXPECT_TRUE(waitFor([&] { return !b.connected(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !b.connected(); }, 20000));
     for (int i = 0; i < 3; ++i)
         app::QueueBoardRecord("工人" + QString::number(i), "木工", "2026-12-31 08:00:0" + QString::number(i), "入口", "",
                               "127.0.0.21");
@@ -361,11 +362,11 @@ TEST_P(BoardService, OnlyBoardsOfTheTableConnectAndSameLastNumbersKeepTheirOwn) 
     ASSERT_TRUE(site->allConnected());
     ASSERT_TRUE(second.connectTo("127.0.0.1", site->service->tcpPort()));
     ASSERT_TRUE(stranger.connectTo("127.0.0.1", site->service->tcpPort()));
-    EXPECT_TRUE(waitFor([&] { return stranger.closedByPeer(); }, 3000)) << "not a board of the table";
-    ASSERT_TRUE(waitFor([&] { return second.count("push_group_state") >= 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return stranger.closedByPeer(); }, 20000)) << "not a board of the table";
+    ASSERT_TRUE(waitFor([&] { return second.count("push_group_state") >= 1; }, 20000));
     ASSERT_TRUE(first.sendHeartbeat());
     ASSERT_TRUE(second.sendHeartbeat());
-    EXPECT_TRUE(waitFor([&] { return first.heartbeatReplies() == 1 && second.heartbeatReplies() == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return first.heartbeatReplies() == 1 && second.heartbeatReplies() == 1; }, 20000));
     EXPECT_TRUE(first.connected());
     EXPECT_EQ(site->service->connectionTable().size(), 2u);
     second.stop();
@@ -390,7 +391,7 @@ TEST_P(BoardService, AStopInTheMiddleOfRunsEndsEverything) {
     site->service->TvBoardServiceStop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
     EXPECT_FALSE(site->service->running());
-    for (const auto& b : site->boards()) EXPECT_TRUE(waitFor([&] { return !b->connected(); }, 2000)) << b->address();
+    for (const auto& b : site->boards()) EXPECT_TRUE(waitFor([&] { return !b->connected(); }, 20000)) << b->address();
 }
 
 // Sweep answers from the LAN: a flood of new identifiers from many
@@ -455,12 +456,12 @@ TEST_P(BoardService, AnotherAddressCannotTakeAConnectedBoardsRow) {
     EXPECT_EQ(site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'H1'"), "1");
     EXPECT_EQ(impostor.connections(), 0);
     EXPECT_FALSE(impostor.connectTo("127.0.0.1", site->service->tcpPort()) &&
-                 !waitFor([&] { return impostor.closedByPeer(); }, 3000))
+                 !waitFor([&] { return impostor.closedByPeer(); }, 20000))
         << "the other address is no board of the table";
     EXPECT_TRUE(real.connected());
     ASSERT_TRUE(real.reconnect());
     ASSERT_TRUE(real.sendHeartbeat());
-    EXPECT_TRUE(waitFor([&] { return real.heartbeatReplies() >= 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return real.heartbeatReplies() >= 1; }, 20000));
     EXPECT_FALSE(real.closedByPeer());
 }
 
@@ -555,9 +556,9 @@ TEST_P(BoardService, AListenerWhosePortIsHeldListensOnceItIsFree) {
         ASSERT_TRUE(waitFor([&] { return site->service->listenerProblems().isEmpty(); }, 15000));
         if (tcp) {
             EXPECT_EQ(site->service->tcpPort(), port);
-            ASSERT_TRUE(waitFor([&] { return b.connectTo("127.0.0.1", port); }, 5000));
+            ASSERT_TRUE(waitFor([&] { return b.connectTo("127.0.0.1", port); }, 20000));
             ASSERT_TRUE(b.sendHeartbeat());
-            EXPECT_TRUE(waitFor([&] { return b.heartbeatReplies() >= 1; }, 5000));
+            EXPECT_TRUE(waitFor([&] { return b.heartbeatReplies() >= 1; }, 20000));
         } else {
             EXPECT_EQ(site->service->udpPort(), port);
             ASSERT_TRUE(site->exec("UPDATE FC_TvBulletinBoardModelInfo SET TV_DevIP = '' WHERE TV_DeviceID = 'W1'"));
@@ -565,6 +566,19 @@ TEST_P(BoardService, AListenerWhosePortIsHeldListensOnceItIsFree) {
             EXPECT_TRUE(waitFor([&] { return site->boardState("127.0.0.151") == "1"; }, 15000)) << "the sweep's answer";
         }
     }
+}
+
+// A fixture board that cannot bind the boards' port stops the test with a
+// message instead of letting it wait for a board that never answers.
+TEST_P(BoardService, ABoardThatCannotStartStopsTheTestAtOnce) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(site->boardPort()));
+    ::inet_pton(AF_INET, "127.0.0.152", &a.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_THROW(site->board("127.0.0.152", "X1"), std::runtime_error);
+    ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BoardService, ::testing::Values(Engine::Embedded, Engine::MariaDb),

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "base/paths.h"
@@ -51,7 +53,7 @@ Site::Site(Engine e) {
     db::setCurrentEngine(spec.engine);
     while (app::boardRecordRing().pop()) {
     }
-    boardPort_ = testkit::freeUdpPort();
+    boardPort_ = testkit::heldPort();
     config.localIp = "127.0.0.1";
     config.bindIp = "127.0.0.1";
     config.udpPort = 0;
@@ -113,7 +115,9 @@ bool Site::start() {
 
 boardfixture::Board& Site::board(const std::string& address, const std::string& mac) {
     boards_.push_back(std::make_unique<boardfixture::Board>(address, mac));
-    boards_.back()->start(boardPort_);
+    if (!boards_.back()->start(boardPort_))
+        throw std::runtime_error("the fixture board on " + address + " could not bind port " +
+                                 std::to_string(boardPort_));
     return *boards_.back();
 }
 

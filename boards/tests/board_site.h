@@ -46,7 +46,8 @@ public:
     boards::BoardServiceConfig config;  // set before start()
     std::unique_ptr<boards::TvBoardService> service;
     bool start();
-    // A fixture board on `address`, started on the boards' port.
+    // A fixture board on `address`, started on the boards' port; throws
+    // (failing the test at once) when it cannot bind it.
     boardfixture::Board& board(const std::string& address, const std::string& mac);
     // Waits until every board has its connection and the full set (title,
     // counts) that follows it.

@@ -81,7 +81,7 @@ TEST(BoardTcp, FramesQueuedForABoardGoOutOnItsNextConnection) {
     ASSERT_TRUE(server.start("127.0.0.1", 0));
     const int stuck = connectFrom("127.0.0.91", server.port(), 4096);
     ASSERT_GE(stuck, 0);
-    for (int i = 0; i < 200 && !server.connected("127.0.0.91"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 4000 && !server.connected("127.0.0.91"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(server.connected("127.0.0.91"));
     // The board reads nothing: frames pile up on its entry.
     constexpr int kFrames = 300;

@@ -26,15 +26,12 @@ fail() {
 }
 cleanup_board() { [ -n "$board" ] && kill "$board" 2>/dev/null || true; }
 trap 'cleanup_board; xwalk_cleanup' EXIT
-free_port() {  # tcp or udp
-  python3 -c "import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_STREAM if sys.argv[1]=='tcp' else socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])" "$1"
-}
 
 # Scene 1 (construction site); the service and the board on ports of their own.
-board_port=$(free_port udp)
+board_port=$(held_port)
 mkdir -p "$folder/iniconfig"
 printf '[Basic]\nScene=1\nLanguage=0\n[Con]\nServerPort=%s\n[TvBoard]\nLocalIp=127.0.0.1\nBoardPort=%s\nUdpPort=%s\nTcpPort=%s\n' \
-  "$(free_port tcp)" "$board_port" "$(free_port udp)" "$(free_port tcp)" >"$ini"
+  "$(held_port)" "$board_port" "$(held_port)" "$(held_port)" >"$ini"
 
 # The board: commands through a pipe, its report in board.out.
 mkfifo "$work/board.in"
@@ -46,7 +43,11 @@ wait_for 'grep -q listening "$work/board.out"' 50 || fail "the fixture board did
 board_report() { : >"$work/board.out"; echo counts >&7; sleep 0.5; cat "$work/board.out"; }
 
 open_main_window walk
-at 829 557  # the release notes' button
+# The release notes (white text over the grey tiles), then their button.
+wait_pixel 640 400 255,255,255 300 || fail "the release notes did not show"
+at 829 557
+wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 100 ||
+  fail "the release notes did not close"
 # A terminal to link, before the page is opened.
 sql "INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES ('一号区', '1', '-1');
      INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('192.168.1.20', '东门闸机', '一号区', '离线');"
@@ -65,8 +66,7 @@ sleep 2
 # A sweep from the page: the button counts the hosts and comes back.
 at 279 130
 wait_for '[ "$(grep -c "udp 搜索完成" "$log")" -ge 2 ]' 300 || fail "the page's sweep did not end"
-sleep 1
-[ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo")" = 1 ] || fail "the board is not on line after the sweep"
+wait_for '[ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo")" = 1 ]' 100 || fail "the board is not on line after the sweep"
 shot "$shots/board_walk_list.png"
 
 # The board: 修改, 出勤模板, a text notice, the terminal, 保存.

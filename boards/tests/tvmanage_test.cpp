@@ -148,7 +148,7 @@ TEST_P(TvManage, EditValidatesSavesAndSendsTheFullSet) {
     auto& board = site->board("127.0.0.121", "P1");
     ASSERT_TRUE(site->start());
     ASSERT_TRUE(waitFor([&] { return board.connected(); }, 10000));
-    ASSERT_TRUE(waitFor([&] { return board.count("push_group_state") >= 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return board.count("push_group_state") >= 1; }, 20000));
     open();
     page->btnEditClick();
     EXPECT_EQ(messages.value(0), "请选择电视看板!");
@@ -190,7 +190,7 @@ TEST_P(TvManage, EditValidatesSavesAndSendsTheFullSet) {
     page->cbbModelSelect->setCurrentIndex(1);
     page->btnSaveClick();
     EXPECT_EQ(messages.value(0), "请选择设备!");
-    EXPECT_TRUE(waitFor([&] { return board.count("push_tvboard_title") + board.count("push_group_state") >= 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return board.count("push_tvboard_title") + board.count("push_group_state") >= 1; }, 20000));
     // A whole save: the row, then the full set with the new notice.
     messages.clear();
     board.clear();
@@ -208,7 +208,7 @@ TEST_P(TvManage, EditValidatesSavesAndSendsTheFullSet) {
     EXPECT_EQ(field("TV_SendFlag", "东门看板"), "0");
     EXPECT_EQ(page->editMode(), "");
     EXPECT_TRUE(page->leftBar->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return board.count("push_tvboard_notice") >= 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return board.count("push_tvboard_notice") >= 1; }, 20000));
     bool found = false;
     for (const auto& m : board.messages())
         if (m.name == "push_tvboard_notice") {

@@ -180,7 +180,8 @@ TEST(SqlServer, NothingListeningFailsCleanlyAndQuickly) {
     db::ConnectionSpec s;
     s.engine = db::Engine::SqlServer;
     s.host = "127.0.0.1";
-    s.port = testkit::freeTcpPort();
+    const testkit::RefusingPort closed;
+    s.port = closed.port();
     s.database = "DravikData";
     s.user = "sa";
     s.password = "x";

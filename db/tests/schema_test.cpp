@@ -599,7 +599,8 @@ TEST(SchemaSqlServer, CreationWhereNothingListensFailsQuickly) {
     db::Connection c("mssql-create");
     db::CreateDatabaseArgs a;
     a.kind = "MsSql";
-    a.server = "127.0.0.1," + QString::number(testkit::freeTcpPort());
+    const testkit::RefusingPort closed;
+    a.server = "127.0.0.1," + QString::number(closed.port());
     a.user = "sa";
     a.password = "x";
     QElapsedTimer t;

@@ -52,8 +52,8 @@ protected:
         ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(dm->ADOConn1.open(s)) << dm->ADOConn1.lastError().toStdString();
         db::setSharedSpec(s);
-        for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                                static_cast<std::uint16_t>(testkit::freeTcpPort()));
+        for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                                static_cast<std::uint16_t>(testkit::heldPort()));
              ++i) {
         }
         setenv("DEVLINKA_UPLOAD_PORT", std::to_string(ports.uploadPort()).c_str(), 1);
@@ -65,7 +65,7 @@ protected:
         devices::setLibraryTextCoding(devices::TextCoding::Utf8);
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            up = term.start(static_cast<std::uint16_t>(testkit::heldPort()), static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(up);
         h = Dvk_AddCamera("127.0.0.1");
         ASSERT_EQ(Dvk_ConnCamera(h, term.port(), 3), 0);

@@ -86,7 +86,7 @@ protected:
             const db::UpgradeOutcome up = db::UpgradeSchemaMySql(dm->ADOConn1);
             ASSERT_TRUE(up.ok) << up.error.toStdString();
         }
-        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ctlPort = static_cast<std::uint16_t>(testkit::heldPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
@@ -161,7 +161,7 @@ protected:
         terms.push_back(std::make_unique<devfixture::Terminal>());
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::heldPort()), ip);
         EXPECT_TRUE(up);
         return *terms.back();
     }
@@ -454,7 +454,7 @@ TEST_P(DevManage, DeletedAndReaddressedTerminalsLeaveNoStaleHandles) {
     for (const auto& p : pushes) {
         SCOPED_TRACE(p.person);
         EXPECT_EQ(filed.count(p.person) ? filed.at(p.person) : QString("<none>"), p.ip);
-        for (int i = 0; i < 100 && p.term->ackCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 1000 && p.term->ackCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(p.term->ackCount(), 1u);
     }
 }

@@ -47,7 +47,7 @@ protected:
         ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(dm->ADOConn1.open(s)) << dm->ADOConn1.lastError().toStdString();
         db::setSharedSpec(s);
-        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ctlPort = static_cast<std::uint16_t>(testkit::heldPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         testkit::usePrivatePicturePorts();
         ASSERT_EQ(Dvk_Init(), 0);
@@ -86,7 +86,7 @@ protected:
         terms.push_back(std::make_unique<devfixture::Terminal>());
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::heldPort()), ip);
         EXPECT_TRUE(up) << ip;
         return *terms.back();
     }
@@ -132,7 +132,7 @@ TEST_F(DevPanel, SearchListsTheAnswersAndTakesFoundTerminalsIntoTheRegister) {
         responders.push_back(std::make_unique<devfixture::SearchResponder>());
         auto& s = *responders.back();
         bool up = false;
-        for (int i = 0; i < 10 && !up; ++i) up = s.start(static_cast<std::uint16_t>(testkit::freeTcpPort()));
+        for (int i = 0; i < 10 && !up; ++i) up = s.start(static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(up);
         const auto n = static_cast<std::uint8_t>(responders.size());
         s.setIdentity(r.ip, {0x02, 0, 0, 0, 0, n}, "门" + std::to_string(n), 30000);

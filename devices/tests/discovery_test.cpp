@@ -111,7 +111,7 @@ protected:
         ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
         db::setSharedSpec(s);
-        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ctlPort = static_cast<std::uint16_t>(testkit::heldPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         testkit::usePrivatePicturePorts();
         dm = std::make_unique<TDM>();
@@ -133,7 +133,7 @@ protected:
         responders.push_back(std::make_unique<devfixture::SearchResponder>());
         auto& r = *responders.back();
         bool up = false;
-        for (int i = 0; i < 10 && !up; ++i) up = r.start(static_cast<std::uint16_t>(testkit::freeTcpPort()));
+        for (int i = 0; i < 10 && !up; ++i) up = r.start(static_cast<std::uint16_t>(testkit::heldPort()));
         EXPECT_TRUE(up);
         const auto n = static_cast<std::uint8_t>(responders.size());
         r.setIdentity(ip, {0x02, 0, 0, 0, 0, n}, "门" + std::to_string(n), 30000);
@@ -150,7 +150,7 @@ protected:
         terms.push_back(std::make_unique<devfixture::Terminal>());
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::heldPort()), ip);
         EXPECT_TRUE(up) << ip;
         return *terms.back();
     }

@@ -133,8 +133,8 @@ class Upgrade : public Firmware {
 protected:
     void SetUp() override {
         Firmware::SetUp();
-        for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                                static_cast<std::uint16_t>(testkit::freeTcpPort()));
+        for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                                static_cast<std::uint16_t>(testkit::heldPort()));
              ++i) {
         }
         ASSERT_NE(ports.uploadPort(), 0);
@@ -144,7 +144,7 @@ protected:
         ASSERT_EQ(Dvk_Init(), 0);
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            up = term.start(static_cast<std::uint16_t>(testkit::heldPort()), static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(up);
         h = Dvk_AddCamera("127.0.0.1");
         ASSERT_EQ(Dvk_ConnCamera(h, term.port(), 3), 0);

@@ -36,8 +36,8 @@ protected:
         testkit::usePrivatePicturePorts();
         bool started = false;
         for (int i = 0; i < 10 && !started; ++i)
-            started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                 static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            started = term.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                 static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(started);
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(term.port()));
         dm = std::make_unique<TDM>();
@@ -106,11 +106,14 @@ TEST_F(Intake, RepeatedPushesGoOnToTheIntakeWithTheirAcknowledgement) {
     term.pushRecord(record("p1", "2026-12-31 10:00:01"));
     std::vector<QString> times;
     std::vector<std::string> acks;
-    while (auto s = app::pushedRecordRing().popWait(std::chrono::milliseconds(1500))) {
+    while (times.size() < 4) {
+        auto s = app::pushedRecordRing().popWait(std::chrono::seconds(20));
+        if (!s) break;
         times.push_back(s->record.snapTime);
         EXPECT_TRUE(s->ackWanted);
         acks.push_back(std::string(s->ack.personId) + "|" + std::string(s->ack.time));
     }
+    EXPECT_FALSE(app::pushedRecordRing().popWait(std::chrono::milliseconds(1500)).has_value());  // and no more
     EXPECT_EQ(times, (std::vector<QString>{"2026-12-31 10:00:00", "2026-12-31 10:00:00", "2026-12-31 10:00:00",
                                            "2026-12-31 10:00:01"}));
     EXPECT_EQ(acks.back(), "p1|2026-12-31 10:00:01");
@@ -158,7 +161,7 @@ TEST_F(Intake, UnreachableTerminalGivesMinusEleven) {
 TEST_F(Intake, SnapshotAndIdCardPhotoAreSavedAsPictures) {
     devfixture::FtpServer ftp;
     bool up = false;
-    for (int i = 0; i < 10 && !up; ++i) up = ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort()));
+    for (int i = 0; i < 10 && !up; ++i) up = ftp.start(static_cast<std::uint16_t>(testkit::heldPort()));
     ASSERT_TRUE(up);
     const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
     QImage photo(24, 30, QImage::Format_RGB888);
@@ -204,7 +207,12 @@ TEST_F(Intake, RealtimePicturesBecomeRecordsWithTheirSnapshot) {
     p.key = 2;
     ASSERT_TRUE(term.pushPicture(p));
     std::vector<app::TDevImageCB> got;
-    while (auto s = app::realtimeRecordRing().popWait(std::chrono::milliseconds(2000))) got.push_back(*s);
+    while (got.size() < 2) {
+        auto s = app::realtimeRecordRing().popWait(std::chrono::seconds(20));
+        if (!s) break;
+        got.push_back(*s);
+    }
+    if (auto more = app::realtimeRecordRing().popWait(std::chrono::milliseconds(2000))) got.push_back(*more);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].ip, "127.0.0.1");
     EXPECT_EQ(got[0].record.devAutoId, 7);

@@ -26,7 +26,7 @@ TEST(Maintenance, ClockAndRebootRecordsRoundTrip) {
     devfixture::Terminal term;
     bool up = false;
     for (int i = 0; i < 10 && !up; ++i)
-        up = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), static_cast<std::uint16_t>(testkit::freeTcpPort()));
+        up = term.start(static_cast<std::uint16_t>(testkit::heldPort()), static_cast<std::uint16_t>(testkit::heldPort()));
     ASSERT_TRUE(up);
     const int h = Dvk_AddCamera("127.0.0.1");
     ASSERT_EQ(Dvk_ConnCamera(h, term.port(), 3), 0);
@@ -110,7 +110,7 @@ TEST(Maintenance, LogExportCopiesTheTreeAndRefusesEscapingNames) {
     ini::writeString(app::settingsPath().toStdString(), "Device", "LogFtpPassword", "s3cret");
     devfixture::FtpServer ftp;
     bool up = false;
-    for (int i = 0; i < 10 && !up; ++i) up = ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort()));
+    for (int i = 0; i < 10 && !up; ++i) up = ftp.start(static_cast<std::uint16_t>(testkit::heldPort()));
     ASSERT_TRUE(up);
     ini::writeString(app::settingsPath().toStdString(), "Device", "LogFtpPort", std::to_string(ftp.port()));
     ftp.put("/log/subLog/main.log", {'m', 'a', 'i', 'n'});

@@ -31,7 +31,7 @@ protected:
         setLibraryTextCoding(TextCoding::Utf8);
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            up = term.start(static_cast<std::uint16_t>(testkit::heldPort()), static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(up);
         h = Dvk_AddCamera("127.0.0.1");
         ASSERT_GE(h, 0);

@@ -28,12 +28,12 @@ fail() {
   echo "terminal:"; cat "$work/fixture.log" 2>/dev/null || true
   exit 1
 }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # The terminal: control, picture and FTP ports of its own on 127.0.0.61; it
 # keeps what it pushed until acknowledged. Commands go through a FIFO.
 ip=127.0.0.61
-ctl=$(free_port) pic=$(free_port) ftp=$(free_port)
+ctl=$(held_port) pic=$(held_port) ftp=$(held_port)
+held_picture_ports  # the program's picture ports
 mkfifo "$work/fixture.in"
 "$folder/devfixture" --address "$ip" --port "$ctl" --pic-port "$pic" --ftp-port "$ftp" --keep-unacked \
   <"$work/fixture.in" >"$work/fixture.log" 2>&1 &
@@ -48,7 +48,7 @@ answer() { terminal "$1"; grep "^$2 " "$work/fixture.log" | tail -1; }
 # heartbeat tick at 200 ms; the watchdog probe on a free port.
 mkdir -p "$folder/iniconfig"
 printf '[Basic]\nScene=2\nLanguage=0\n[Con]\nServerPort=%s\n[Device]\nCtrlPort=%s\nHeartbeatMs=200\n' \
-  "$(free_port)" "$ctl" >"$ini"
+  "$(held_port)" "$ctl" >"$ini"
 
 open_main_window walk
 # The release notes show once (their text is white over the grey tiles);

@@ -73,7 +73,7 @@ protected:
         ASSERT_FALSE(s.file.isEmpty());
         ASSERT_TRUE(c.open(s)) << c.lastError().toStdString();
         db::setSharedSpec(s);
-        ctlPort = static_cast<std::uint16_t>(testkit::freeTcpPort());
+        ctlPort = static_cast<std::uint16_t>(testkit::heldPort());
         ini::writeString(pf.ini().string(), "Device", "CtrlPort", std::to_string(ctlPort));
         testkit::usePrivatePicturePorts();
         dm = std::make_unique<TDM>();
@@ -103,7 +103,7 @@ protected:
         terms.push_back(std::make_unique<devfixture::Terminal>());
         bool up = false;
         for (int i = 0; i < 10 && !up; ++i)
-            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+            up = terms.back()->start(ctlPort, static_cast<std::uint16_t>(testkit::heldPort()), ip);
         EXPECT_TRUE(up) << ip;
         return *terms.back();
     }

@@ -313,8 +313,8 @@ protected:
         testkit::usePrivatePicturePorts();
         bool started = false;
         for (int i = 0; i < 10 && !started; ++i)
-            started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                 static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            started = term.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                 static_cast<std::uint16_t>(testkit::heldPort()));
         ASSERT_TRUE(started);
         ASSERT_EQ(Dvk_Init(), 0);
         std::uint8_t param[128] = {1};

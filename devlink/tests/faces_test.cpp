@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         TerminalTest::SetUp();
         ASSERT_EQ(connect(), 0);
-        for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort())); ++i) {
+        for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::heldPort())); ++i) {
         }
         term.attachFtp(&ftp);
         T_PersonInfo p{};

@@ -73,8 +73,8 @@ struct Progress {
 class FileTransferTest : public TerminalTest {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                                static_cast<std::uint16_t>(testkit::freeTcpPort()));
+        for (int i = 0; i < 10 && !ports.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                                static_cast<std::uint16_t>(testkit::heldPort()));
              ++i) {
         }
         ASSERT_NE(ports.uploadPort(), 0);
@@ -261,7 +261,7 @@ TEST_F(FileTransferTest, BadDownloadRepliesAreRefused) {
 
 TEST_F(FileTransferTest, PictureByFtpOnlyFromTheTerminal) {
     devfixture::FtpServer ftp;
-    for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort())); ++i) {
+    for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::heldPort())); ++i) {
     }
     ASSERT_NE(ftp.port(), 0);
     const Bytes pic = randomBytes(40000, 9);

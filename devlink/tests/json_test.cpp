@@ -233,7 +233,7 @@ TEST(DevlinkPushReader, NamesAndCuts) {
 TEST(DevlinkFtpFetch, OnlyTheTerminalsOwnFtp) {
     using namespace devlink;
     devfixture::FtpServer ftp;
-    for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort())); ++i) {
+    for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::heldPort())); ++i) {
     }
     ftp.put("/x.jpg", std::vector<std::uint8_t>(100, 1));
     ftp.put("/big.jpg", std::vector<std::uint8_t>(512001, 2));

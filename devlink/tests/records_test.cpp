@@ -107,7 +107,7 @@ protected:
         ASSERT_EQ(connect(), 0);
         std::uint8_t param[128] = {1};
         Dvk_SetSdkParam(param);
-        for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort())); ++i) {
+        for (int i = 0; i < 10 && !ftp.start(static_cast<std::uint16_t>(testkit::heldPort())); ++i) {
         }
         ASSERT_NE(ftp.port(), 0);
     }

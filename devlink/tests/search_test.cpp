@@ -22,7 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 bool startResponder(devfixture::SearchResponder& r) {
     for (int i = 0; i < 10; ++i) {
-        if (r.start(static_cast<std::uint16_t>(testkit::freeTcpPort()))) return true;
+        if (r.start(static_cast<std::uint16_t>(testkit::heldPort()))) return true;
     }
     return false;
 }

@@ -13,7 +13,7 @@
 
 inline bool startTerminal(devfixture::Terminal& t) {
     for (int i = 0; i < 10; ++i) {
-        if (t.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), static_cast<std::uint16_t>(testkit::freeTcpPort())))
+        if (t.start(static_cast<std::uint16_t>(testkit::heldPort()), static_cast<std::uint16_t>(testkit::heldPort())))
             return true;
     }
     return false;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -134,10 +135,16 @@ TEST_F(FaceDetRoad, BadBitmapsAreRefusedWithoutTouchingTheRecord) {
         FaceDetResult r;
         std::memset(&r, 0x77, sizeof r);
         const auto b = row.make();
-        const auto t0 = std::chrono::steady_clock::now();
+        // This thread's processor time, which a busy machine does not stretch.
+        const auto cpu = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
+        const auto t0 = cpu();
         EXPECT_EQ(VexaFaceDetProc(handle_, b.data(), int32_t(b.size()), &r), 5);
         // Refused at once: far below one pass over a 2^31-row header.
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+        EXPECT_LT(cpu() - t0, std::chrono::milliseconds(100));
         EXPECT_EQ(r.count, 0x77777777);
     }
     FaceDetResult r{};

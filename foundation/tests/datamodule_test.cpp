@@ -151,7 +151,8 @@ TEST_F(DataModuleTest, WrongPasswordClosesTheOldConnectionAndLogs) {
 TEST_F(DataModuleTest, SqlServerWhereNothingListensFailsWithinTheTimeOut) {
     set("SQLMode", "1");
     set("servername", "127.0.0.1");
-    set("DBPort", QString::number(testkit::freeTcpPort()));
+    const testkit::RefusingPort closed;
+    set("DBPort", QString::number(closed.port()));
     set("username", "sa");
     set("serverpass", db::ScrambleDbPassword("x"));
     set("databasename", "DravikData");
@@ -178,7 +179,8 @@ TEST_F(DataModuleTest, ConnectionTestKindsAndTheRunningConnection) {
     EXPECT_TRUE(dm->TestDbConnection(pass, user, "127.0.0.1", "MySql", port, "NoSuchDatabase"));
     EXPECT_FALSE(dm->TestDbConnection(pass, user, "127.0.0.1", "MySql1", port, "NoSuchDatabase"));
     EXPECT_FALSE(dm->TestDbConnection(pass + "x", user, "127.0.0.1", "MySql", port, ""));
-    EXPECT_FALSE(dm->TestDbConnection("x", "sa", "127.0.0.1," + QString::number(testkit::freeTcpPort()), "SQL2000", "", "D"));
+    const testkit::RefusingPort closed;
+    EXPECT_FALSE(dm->TestDbConnection("x", "sa", "127.0.0.1," + QString::number(closed.port()), "SQL2000", "", "D"));
     // Access ignores server, user, port and database; the file was copied above.
     EXPECT_TRUE(dm->TestDbConnection("KT907315", "nobody", "nowhere", "Access", "1", "x"));
     // No test touched the running connection.

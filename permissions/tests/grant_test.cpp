@@ -49,7 +49,7 @@ protected:
         auto t = std::make_unique<devfixture::Terminal>();
         bool started = false;
         for (int i = 0; i < 10 && !started; ++i)
-            started = t->start(std::uint16_t(testkit::freeTcpPort()), std::uint16_t(testkit::freeTcpPort()), ip.toStdString());
+            started = t->start(std::uint16_t(testkit::heldPort()), std::uint16_t(testkit::heldPort()), ip.toStdString());
         EXPECT_TRUE(started);
         const int dev = tdb.addDevice(ip);
         const int h = wrapper->AddCamera(ip);

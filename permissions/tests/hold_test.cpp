@@ -1,6 +1,7 @@
 // Counted download holds and the running-sender count, across threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -63,16 +64,24 @@ TEST(SenderBusy, FallsWhenTheLastSenderLeavesAndWaitSeesIt) {
     EXPECT_FALSE(perm::PersonDownloadBusy());
     EXPECT_TRUE(perm::WaitForSendersIdle(std::chrono::milliseconds(0)));
     auto first = std::make_unique<perm::SenderBusy>();
-    std::thread second([] {
+    std::atomic<bool> holding{false}, leave{false};
+    std::thread second([&] {
         perm::SenderBusy b;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        holding = true;
+        while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 10000 && !holding; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(holding);
     EXPECT_EQ(perm::RunningSenders(), 2);
     first.reset();
     EXPECT_TRUE(perm::PersonDownloadBusy());   // the second still runs
     EXPECT_FALSE(perm::WaitForSendersIdle(std::chrono::milliseconds(50)));
-    EXPECT_TRUE(perm::WaitForSendersIdle(std::chrono::seconds(5)));
+    std::thread leaver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        leave = true;
+    });
+    EXPECT_TRUE(perm::WaitForSendersIdle(std::chrono::seconds(30)));
+    leaver.join();
     second.join();
     EXPECT_FALSE(perm::PersonDownloadBusy());
 }

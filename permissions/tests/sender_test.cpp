@@ -27,6 +27,14 @@ namespace {
 
 using permtest::Engine;
 
+// Waits up to 30 s for the terminal to hold `n` persons.
+bool personsReach(const devfixture::Terminal& term, int n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (term.personCount() < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return term.personCount() >= n;
+}
+
 class Sender : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
@@ -226,7 +234,7 @@ TEST_P(Sender, HoldTakenDuringARunStopsBeforeTheNextRow) {
     for (int i = 0; i < 40; ++i) grant(tdb.addPerson(QString("S%1").arg(i, 2, 10, QChar('0')), "中途"));
     term.setJsonReplyDelayMs(20);
     perm::downloader().RunSchedulerPass();
-    while (term.personCount() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(personsReach(term, 5)) << term.personCount();
     {
         auto hold = perm::PersonDownloadHold().take();
         EXPECT_TRUE(perm::WaitForSendersIdle(std::chrono::seconds(10)));
@@ -245,7 +253,7 @@ TEST_P(Sender, ReconnectDuringARunDoesNotStallIt) {
     term.setJsonReplyDelayMs(20);
     QSignalSpy finished(&perm::downloadNotifier(), &perm::DownloadNotifier::terminalFinished);
     perm::downloader().RunSchedulerPass();
-    while (term.personCount() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(personsReach(term, 8)) << term.personCount();
     // Device management reconnects: a new handle, the old one is freed.
     second = permtest::connectHandle(*wrapper, term.port());
     ASSERT_GE(second, 0);
@@ -269,7 +277,7 @@ TEST_P(Sender, TerminalEditedDuringARunIsSentToByTheNextPass) {
     for (int i = 0; i < 30; ++i) grant(tdb.addPerson(QString("E%1").arg(i, 2, 10, QChar('0')), "改址"));
     term.setJsonReplyDelayMs(20);
     perm::downloader().RunSchedulerPass();
-    while (term.personCount() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(personsReach(term, 5)) << term.personCount();
     devices::moveTableEntry(*wrapper, "127.0.0.1", "127.0.0.9");
     handle = -1;
     second = permtest::connectHandle(*wrapper, term.port());

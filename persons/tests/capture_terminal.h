@@ -35,8 +35,8 @@ struct CaptureTerminal {
         testkit::usePrivatePicturePorts();
         bool started = false;
         for (int i = 0; i < 10 && !started; ++i)
-            started = term.start(static_cast<std::uint16_t>(testkit::freeTcpPort()),
-                                 static_cast<std::uint16_t>(testkit::freeTcpPort()));
+            started = term.start(static_cast<std::uint16_t>(testkit::heldPort()),
+                                 static_cast<std::uint16_t>(testkit::heldPort()));
         if (!started) {
             ADD_FAILURE() << "the fixture terminal did not start";
             return false;

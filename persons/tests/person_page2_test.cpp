@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <map>
 #include <optional>
@@ -111,7 +112,8 @@ protected:
         EXPECT_EQ(locks[1][0].toBool(), true);
         EXPECT_TRUE(page->GroupBox5->isEnabled());
         EXPECT_TRUE(page->RzButtonEdit2->text().isEmpty());
-        QTest::qWait(50);  // the display timer shows the result
+        // The display timer shows the result.
+        for (int i = 0; i < 2000 && page->tmrShowInfo->isActive(); ++i) QTest::qWait(10);
     }
 
     testkit::TempProgramFolder pf;
@@ -347,7 +349,7 @@ TEST_P(PersonPage2, TerminalPanelTreeSnapshotAndGuardedAccept) {
     snap.fill(Qt::green);
     ASSERT_TRUE(snap.save(folder + "snap.jpg"));
     std::thread([this] { persons::deliverFaceSnapshot(folder + "snap.jpg"); }).join();
-    QTest::qWait(20);
+    for (int i = 0; i < 2000 && page->Url_Image->pixmap().isNull(); ++i) QTest::qWait(10);
     ASSERT_FALSE(page->Url_Image->pixmap().isNull());
 
     // The terminal is not connected (no handle in the device table): refused.
@@ -384,7 +386,7 @@ TEST_P(PersonPage2, SecondListAddRenameAndDelete) {
     page->RzBmpButton16Click();
     second->setText(0, base + "1");
     EXPECT_TRUE(shown.last().contains("已经存在")) << shown.last().toStdString();
-    QTest::qWait(200);
+    for (int i = 0; i < 2000 && second->text(0) != base + "2"; ++i) QTest::qWait(10);
     EXPECT_EQ(second->text(0), base + "2");
 
     // A rename follows into the persons.

@@ -33,7 +33,7 @@ answer_box() {
   xdotool key Return
   sleep 0.7
 }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 
 # Departments 研发部 and 财务部, a position, a terminal, 研发甲 with a row
 # sent to it; a stranger's pass at 10:00 and a visitor's at 09:00 today.

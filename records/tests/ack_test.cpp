@@ -155,13 +155,13 @@ TEST(KillDuringIntake, EveryPushedRecordIsStoredExactlyOnce) {
     devfixture::FtpServer ftp;
     int ctlPort = 0;
     for (int i = 0; i < 10 && ctlPort == 0; ++i) {
-        const int port = testkit::freeTcpPort();
-        if (term.start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(testkit::freeTcpPort()), ip))
+        const int port = testkit::heldPort();
+        if (term.start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(testkit::heldPort()), ip))
             ctlPort = port;
     }
     ASSERT_NE(ctlPort, 0);
     bool ftpUp = false;
-    for (int i = 0; i < 10 && !ftpUp; ++i) ftpUp = ftp.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), ip);
+    for (int i = 0; i < 10 && !ftpUp; ++i) ftpUp = ftp.start(static_cast<std::uint16_t>(testkit::heldPort()), ip);
     ASSERT_TRUE(ftpUp);
     term.attachFtp(&ftp);
     term.setResendUnacknowledged(true);

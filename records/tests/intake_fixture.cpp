@@ -101,12 +101,12 @@ bool Site::addTerminals(int n, int isCW) {
     // One control port for all, each terminal on its own address.
     int port = 0;
     for (int attempt = 0; attempt < 10 && terms_.empty(); ++attempt) {
-        port = testkit::freeTcpPort();
+        port = testkit::heldPort();
         std::vector<std::unique_ptr<devfixture::Terminal>> ts;
         bool all = true;
         for (int i = 0; i < n && all; ++i) {
             auto t = std::make_unique<devfixture::Terminal>();
-            all = t->start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(testkit::freeTcpPort()), ip(i));
+            all = t->start(static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(testkit::heldPort()), ip(i));
             ts.push_back(std::move(t));
         }
         if (all) terms_ = std::move(ts);
@@ -115,7 +115,7 @@ bool Site::addTerminals(int n, int isCW) {
     for (int i = 0; i < n; ++i) {
         auto f = std::make_unique<devfixture::FtpServer>();
         bool up = false;
-        for (int a = 0; a < 10 && !up; ++a) up = f->start(static_cast<std::uint16_t>(testkit::freeTcpPort()), ip(i));
+        for (int a = 0; a < 10 && !up; ++a) up = f->start(static_cast<std::uint16_t>(testkit::heldPort()), ip(i));
         if (!up) return false;
         ftps_.push_back(std::move(f));
     }

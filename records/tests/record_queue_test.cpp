@@ -106,7 +106,7 @@ TEST_F(RecordQueue, FeatureIsStoredAndNeverLogged) {
 TEST_F(RecordQueue, TerminalPhotoComesOnlyFromARegisteredTerminalsOwnAddress) {
     devfixture::FtpServer own, stranger;
     bool up = false;
-    for (int i = 0; i < 10 && !up; ++i) up = own.start(static_cast<std::uint16_t>(testkit::freeTcpPort()), "127.0.0.30");
+    for (int i = 0; i < 10 && !up; ++i) up = own.start(static_cast<std::uint16_t>(testkit::heldPort()), "127.0.0.30");
     ASSERT_TRUE(up);
     ASSERT_TRUE(stranger.start(own.port(), "127.0.0.31"));
     const auto jpeg = rectest::jpegBytes(30, 40, 0x00FF00);

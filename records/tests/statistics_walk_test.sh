@@ -47,7 +47,7 @@ done
 "$folder/attendance_replay" "$data" "$work/passes.csv" --scene 0
 stored=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_InOut")
 [ "$stored" = "$passes" ] || fail "replay stored $stored of $passes passes"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 
 walk() {  # language tag
   local language=$1 tag=$2

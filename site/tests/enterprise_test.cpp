@@ -271,7 +271,11 @@ TEST_P(Enterprises, AnEmptiedGroupIsRefused) {
         p.RzBmpButton9Click();
         ASSERT_TRUE(retypeOpenEditor(p.TreeView1, typed));
         EXPECT_EQ(boxes.last(), "组织名称不能为空，请重新确定组织名称！");
-        QTest::qWait(150);
+        for (int i = 0; i < 2000; ++i) {  // the old name comes back
+            QTreeWidgetItem* shown = p.nodeItem(p.groupTree().find("一组"));
+            if (shown && shown->text(0) == "一组") break;
+            QTest::qWait(10);
+        }
         QTreeWidgetItem* item = p.nodeItem(p.groupTree().find("一组"));
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(0), "一组");

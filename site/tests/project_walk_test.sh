@@ -27,7 +27,7 @@ fail() {
 bars() { convert "$1" -fuzz 3% -fill black +opaque '#3398DB' -fill white -opaque '#3398DB' -format '%[fx:int(mean*w*h)]' info:; }
 
 mkdir -p "$folder/iniconfig"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\nScene=1\nLanguage=0\n[Con]\nServerPort=%s\n' "$port" >"$ini"
 set_key() {  # key value
   sed -i "s/^$1=.*/$1=$2/" "$ini"
@@ -48,9 +48,8 @@ for d in 03 04 10 11 12; do
   sql "INSERT INTO FC_InOut (IO_PersonId, IO_InOutTime, IO_snaptime) VALUES ('1', $t, '$last-$d 08:00:00')"
 done
 at 740 550
-sleep 4
-[ -f "$folder/js/echarts.js" ] || fail "js/echarts.js was not written"
-[ "$(stat -c %s "$folder/js/echarts.js")" = 2982349 ] || fail "js/echarts.js is not the embedded file"
+wait_for '[ -f "$folder/js/echarts.js" ]' 300 || fail "js/echarts.js was not written"
+wait_for '[ "$(stat -c %s "$folder/js/echarts.js")" = 2982349 ]' 300 || fail "js/echarts.js is not the embedded file"
 [ "$(grep -c '' "$folder/iniconfig/AreaCode.ini")" = 523 ] || fail "the area-code file has not 523 lines"
 shot "$shots/project_walk_info_zh.png"
 # 编辑: name and general contractor, 保存.

@@ -27,7 +27,7 @@ fail() {
 }
 
 mkdir -p "$folder/iniconfig"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\nScene=1\nLanguage=0\n[Con]\nServerPort=%s\n' "$port" >"$ini"
 set_key() {  # key value
   sed -i "s/^$1=.*/$1=$2/" "$ini"

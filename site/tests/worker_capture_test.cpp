@@ -50,7 +50,7 @@ TEST_P(WorkerCard, TheCardFillsTheEditorOncePerCard) {
     EXPECT_TRUE(p.tmr_autoReadIDC->isActive());
     EXPECT_EQ(p.btnReadIDC->text(), "正在读取...");
     auto poll = [&](const QString& id) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 1000; ++i) {  // 20 s at most
             p.tmr_autoReadIDCTimer();
             if (p.Edit_ID->text() == id) return true;
             QTest::qWait(20);
@@ -75,7 +75,7 @@ TEST_P(WorkerCard, TheCardFillsTheEditorOncePerCard) {
     EXPECT_EQ(p.Edit_Address->text(), "改过的地址");
     // ... until the operator changes the name.
     p.Edit_Name->setText("别人");
-    for (int i = 0; i < 100 && p.Edit_Name->text() != "李四"; ++i) {
+    for (int i = 0; i < 1000 && p.Edit_Name->text() != "李四"; ++i) {
         p.tmr_autoReadIDCTimer();
         QTest::qWait(20);
     }
@@ -143,12 +143,12 @@ TEST_F(WorkerTerminal, TheSnapshotLandsInTheWorkerPageAndIsTaken) {
     c.RzBBtnUrl_1Click();
     EXPECT_EQ(boxes.last(), "设备连接成功，可以进行人员拍照！");
     c.RzBBtnUrl_3Click();
-    EXPECT_TRUE(term.waitReceived(0x0001D012, 1, 3000));
+    EXPECT_TRUE(term.waitReceived(0x0001D012, 1, 20000));
 
     const QString snapshot = rig.pushSnapshot();
     ASSERT_FALSE(snapshot.isEmpty());
     ASSERT_TRUE(persons::deliverFaceSnapshot(snapshot));
-    QTest::qWait(50);
+    for (int i = 0; i < 2000 && c.Url_Image->pixmap().isNull(); ++i) QTest::qWait(10);
     EXPECT_FALSE(c.Url_Image->pixmap().isNull());
     EXPECT_TRUE(person.Url_Image->pixmap().isNull());
 

@@ -350,7 +350,7 @@ TEST_P(WorkerPage, WorkTypePanel) {
     p.RzBmpButton16Click();
     item->setText(0, "新建工种1");
     EXPECT_EQ(boxes.last(), "您要修改组织名称已经存在，请重新确定组织名称！");
-    QTest::qWait(150);
+    for (int i = 0; i < 2000 && item->text(0) != "新建工种2"; ++i) QTest::qWait(10);
     EXPECT_EQ(item->text(0), "新建工种2");
     // Ticked: the default type on top stops the delete before anything goes.
     p.RzCheckTree1->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -494,7 +494,7 @@ TEST_P(WorkerPage, AnEmptiedWorkTypeIsRefused) {
         p.RzBmpButton16Click();
         ASSERT_TRUE(retypeOpenEditor(p.RzCheckTree1, typed));
         EXPECT_EQ(boxes.last(), "组织名称不能为空，请重新确定组织名称！");
-        QTest::qWait(150);
+        for (int i = 0; i < 2000 && item->text(0) != "电工"; ++i) QTest::qWait(10);
         EXPECT_EQ(item->text(0), "电工");
         EXPECT_EQ(d.texts("SELECT WM_Name FROM FC_WordMode"), (std::vector<QString>{"电工"}));
         EXPECT_EQ(d.texts("SELECT WI_WorkType FROM FC_WorkerInfo ORDER BY WI_Name"),
@@ -637,7 +637,8 @@ TEST_P(WorkerPage, ImportAndExportThroughThePanels) {
     ASSERT_TRUE(ended.wait(20000));
     EXPECT_TRUE(p.RzPanel2->isEnabled());
     EXPECT_EQ(p.lastImport().stored, 1);
-    QTest::qWait(1100);
+    for (int i = 0; i < 2000 && (boxes.texts.isEmpty() || boxes.last() != "人员信息导入完成,本次导入人数【1】"); ++i)
+        QTest::qWait(10);
     EXPECT_EQ(boxes.last(), "人员信息导入完成,本次导入人数【1】");
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_WorkerInfo WHERE WI_Name = '张三'"), 1);
     EXPECT_GE(p.RzCBox_PName1->findData("某某建设工程有限公司"), 0);  // the new unit reaches the lists

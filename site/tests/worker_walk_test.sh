@@ -58,7 +58,7 @@ photo_from_file() {  # file language-tag
 }
 
 mkdir -p "$folder/iniconfig"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\nScene=1\nLanguage=0\n[Con]\nServerPort=%s\n' "$port" >"$ini"
 set_key() {  # key value
   sed -i "s/^$1=.*/$1=$2/" "$ini"
@@ -117,7 +117,11 @@ at 888 307
 in_dialog "$in/workers.csv"
 at 888 337
 in_dialog "$in/"
-at 816 622
+# 导 入 again should the click come while the file dialog still closes.
+for _ in 1 2 3; do
+  at 816 622
+  wait_pixel 450 360 "$box" 100 && break
+done
 answer_box 708 510 import-asked
 answer_box 649 510 import-done
 [ "$(sql "SELECT COUNT(*) FROM FC_WorkerInfo")" = 3 ] || fail "the import stored $(sql 'SELECT COUNT(*) FROM FC_WorkerInfo') workers"

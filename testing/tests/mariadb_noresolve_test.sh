@@ -40,7 +40,7 @@ if getent hosts "$(uname -n)" >/dev/null || getent hosts localhost >/dev/null; t
   fail "host names still resolve"
 fi
 client=$(command -v mariadb)
-free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
+source "$top/testing/heldports.sh"
 
 echo "== test fixture"
 bash "$fixture" start "$work/fixture" || fail "fixture did not start"
@@ -54,7 +54,7 @@ bash "$fixture" stop "$work/fixture" >/dev/null
 kill -0 "$VQ_SLEEPER" 2>/dev/null || fail "fixture stop ended the process of a stale pid file"
 
 echo "== server beside the program"
-port=$(free_port)
+port=$(held_port)
 LOCAL_MYSQL_ROOT_PASSWORD='s3cret pass' bash "$local_mysql" start "$work/mysql" "$port" || fail "local server did not start"
 "$client" --no-defaults -h127.0.0.1 -P"$port" -uroot -p's3cret pass' -e 'select 1' >/dev/null ||
   fail "root cannot log in over TCP"
@@ -80,7 +80,7 @@ exit 1
 EOF
 chmod +x "$work/fake/mariadb-install-db"
 for script in "$fixture" "$local_mysql"; do
-  if out=$(PATH="$work/fake:$PATH" LOCAL_MYSQL_ROOT_PASSWORD=x bash "$script" start "$work/failing" "$(free_port)" 2>&1); then
+  if out=$(PATH="$work/fake:$PATH" LOCAL_MYSQL_ROOT_PASSWORD=x bash "$script" start "$work/failing" "$(held_port)" 2>&1); then
     fail "$script: start succeeded with a failing mariadb-install-db"
   fi
   grep -q "first lines of $work/failing/.*install.log" <<<"$out" || fail "$script: no log named: $out"

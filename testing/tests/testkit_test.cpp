@@ -7,7 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "testing/testkit.h"
 
@@ -24,10 +29,60 @@ TEST(TempProgramFolder, HasProgramSubfoldersAndIsRemoved) {
     EXPECT_FALSE(std::filesystem::exists(p));
 }
 
-TEST(FreeTcpPort, GivesUsablePort) {
-    int port = testkit::freeTcpPort();
-    EXPECT_GT(port, 1024);
-    EXPECT_LT(port, 65536);
+TEST(RefusingPort, RefusesConnectionsWhileItLives) {
+    const testkit::RefusingPort closed;
+    EXPECT_GT(closed.port(), 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(closed.port()));
+    EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    ::close(fd);
+    // Nobody else can bind it meanwhile.
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(other);
+}
+
+// With every picture block taken by others, the picture ports wait for one
+// to come free instead of taking a port of no block.
+TEST(PicturePorts, WaitForABlockWhenEveryOneIsTaken) {
+    constexpr int kFirst = 10000, kBlock = 2000, kBlocks = 11;
+    const auto dir = std::filesystem::temp_directory_path() / "vq-picture-ports";
+    std::filesystem::create_directories(dir);
+    std::vector<int> held;
+    for (int k = 0; k < kBlocks; ++k) {
+        const int fd = ::open((dir / ("block" + std::to_string(k))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        // Other test processes let theirs go when they end.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "block " << k << " stays taken";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        held.push_back(fd);
+    }
+    ::unsetenv("DEVLINKA_PICTURE_PORT");
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        testkit::usePrivatePicturePorts();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool early = done;
+    const int freed = 4;
+    ::close(held[freed]);
+    t.join();
+    for (int k = 0; k < kBlocks; ++k)
+        if (k != freed) ::close(held[k]);
+    EXPECT_FALSE(early) << "did not wait for a block";
+    const char* port = std::getenv("DEVLINKA_PICTURE_PORT");
+    ASSERT_NE(port, nullptr);
+    // The freed block, or one another process let go meanwhile.
+    const int p = std::atoi(port);
+    EXPECT_TRUE(p >= kFirst && p < kFirst + kBlocks * kBlock && (p - kFirst) % kBlock == 0) << p;
 }
 
 // Ports handed out across several blocks: distinct, never a default port,

@@ -13,13 +13,17 @@
 
 int main(int argc, char** argv) {
     std::string address = "127.0.0.2", mac = "A1:B2:C3:D4:E5:F6";
-    int port = 9888, beat = 10000;
+    int port = 0, beat = 10000;  // --port is required
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--address") address = argv[i + 1];
         else if (a == "--port") port = std::atoi(argv[i + 1]);
         else if (a == "--mac") mac = argv[i + 1];
         else if (a == "--heartbeat") beat = std::atoi(argv[i + 1]);
+    }
+    if (port <= 0) {
+        std::fprintf(stderr, "boardfixture: --port PORT is required\n");
+        return 2;
     }
     boardfixture::Board b(address, mac);
     if (!b.start(port)) {

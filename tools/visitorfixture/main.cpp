@@ -48,7 +48,7 @@ std::string body(const std::string& frame) { return frame.size() > 20 ? frame.su
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int port = 9000, stay = 0;
+    int port = 0, stay = 0;  // --port is required to connect
     std::string source = "127.0.0.1", photo;
     QString id = "V0001", name = "访客", idnum = "110101199001011234";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     }
     if (!photo.empty()) return facePicture().save(QString::fromLocal8Bit(photo.c_str()), "JPEG") ? 0 : 1;
 
+    if (port <= 0) {
+        std::fprintf(stderr, "visitorfixture: --port PORT is required\n");
+        return 2;
+    }
     fixture::VisitorTerminal t;
     if (!t.connect(port, source)) {
         std::fprintf(stderr, "visitorfixture: cannot connect to %d from %s\n", port, source.c_str());

@@ -454,7 +454,7 @@ TEST(UninstallProcesses, StopsTheDatabaseServerBesideTheProgram) {
     env.insert("LOCAL_MYSQL_ROOT_PASSWORD", "fixture-only");
     start.setProcessEnvironment(env);
     start.setProcessChannelMode(QProcess::MergedChannels);
-    start.start("bash", {q(mysql / "local-mysql.sh"), "start", q(mysql), QString::number(testkit::freeTcpPort())});
+    start.start("bash", {q(mysql / "local-mysql.sh"), "start", q(mysql), QString::number(testkit::heldPort())});
     ASSERT_TRUE(start.waitForFinished(120000));
     ASSERT_EQ(start.exitCode(), 0) << start.readAll().toStdString();
     const qint64 pid = QString::fromStdString(readFile(mysql / "mysqld.pid")).trimmed().toLongLong();

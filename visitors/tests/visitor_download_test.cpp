@@ -425,7 +425,7 @@ TEST_P(VisitorThreads, ASignOutDuringACycleIsNotUndoneBySenders) {
     app::VisitorDownload d(demoFun, {});
     ASSERT_TRUE(d.startCycle());
     // The sender is inside its list when the sign-out starts.
-    for (int i = 0; i < 200 && terms[0]->personCount() < 1; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 2000 && terms[0]->personCount() < 1; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_GE(terms[0]->personCount(), 1);
     app::ThreadDeleteVisitor t(demoFun, 1, "admin", {});
     t.start();

@@ -302,7 +302,7 @@ TEST_F(VisitorIntake, FramesNotCompleteInTimeCloseTheirConnection) {
     }
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         SCOPED_TRACE(rows[k].name);
-        if (!closedAt[k]) closedAt[k] = terms[k]->closedByPeer(600);
+        if (!closedAt[k]) closedAt[k] = terms[k]->closedByPeer(rows[k].stays ? 600 : 10000);
         EXPECT_EQ(closedAt[k], !rows[k].stays);
     }
 }

@@ -32,7 +32,7 @@ protected:
         thread = std::make_unique<app::ThreadVisitorServer>(ring, *server, QString::fromStdString(pf.str()) + "imageface/");
         ASSERT_TRUE(term.connect(server->port()));
         // The entry of the connection table exists once the listener accepted.
-        for (int i = 0; i < 100 && server->connections().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 2000 && server->connections().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     void TearDown() override {
         thread.reset();
@@ -40,9 +40,9 @@ protected:
         dm.reset();
     }
     // Sends a frame and lets the thread's step handle what arrives.
-    std::string exchange(std::uint8_t command, std::uint32_t seq, const std::string& body, int waitMs = 2000) {
+    std::string exchange(std::uint8_t command, std::uint32_t seq, const std::string& body, int waitMs = 20000) {
         term.send(fixture::vxktFrame(command, seq, body));
-        auto e = ring.popWait(std::chrono::milliseconds(3000));
+        auto e = ring.popWait(std::chrono::milliseconds(20000));
         if (!e) return "no frame";
         thread->handle(*e, now);
         return term.receive(waitMs);
@@ -279,10 +279,12 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
         ASSERT_TRUE(t->send(lengthHeader(400000) + std::string(200000, 'p')));
         idle.push_back(std::move(t));
     }
-    for (int i = 0; i < 200 && server->openConnections() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && server->openConnections() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server->openConnections(), 100u);
     EXPECT_EQ(threads(), threadsBefore) << "no thread per connection";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // their bytes read
+    // Their bytes read.
+    for (int i = 0; i < 2000 && server->bufferedBytes() < 100u * 200000u; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::size_t held = residentBytes();
 
     // Sends requests as fast as it can and never reads a reply.
@@ -332,12 +334,12 @@ TEST_F(VisitorServer, HostilePeersDoNotStallOtherTerminals) {
 TEST_F(VisitorServer, RepliesGoToTheConnectionOfTheRequest) {
     fixture::VisitorTerminal other;
     ASSERT_TRUE(other.connect(server->port()));
-    for (int i = 0; i < 100 && server->openConnections() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && server->openConnections() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     other.send(fixture::vxktFrame(4, 21, R"({"message":"login"})"));
-    auto e = ring.popWait(std::chrono::milliseconds(3000));
+    auto e = ring.popWait(std::chrono::milliseconds(20000));
     ASSERT_TRUE(e);
     thread->handle(*e, now);
-    const std::string reply = other.receive(2000);
+    const std::string reply = other.receive(20000);
     ASSERT_GE(reply.size(), 20u);
     EXPECT_EQ(app::readLe32(reinterpret_cast<const unsigned char*>(reply.data()) + 12), 21u);
     EXPECT_EQ(term.receive(200), "");

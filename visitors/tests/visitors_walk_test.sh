@@ -30,10 +30,10 @@ fail() {
   [ -f "$work/terminal.log" ] && { echo "terminal:"; cat "$work/terminal.log"; }
   exit 1
 }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 mkdir -p "$folder/iniconfig"
-port=$(free_port) ctl=$(free_port) pic=$(free_port) visitor_port=$(free_port)
+port=$(held_port) ctl=$(held_port) pic=$(held_port) visitor_port=$(held_port)
+held_picture_ports  # the program's picture ports
 printf '[Basic]\nScene=2\nLanguage=0\nVisitorServerPort=%s\n[Con]\nServerPort=%s\n[Device]\nCtrlPort=%s\nRetryPauseMs=300\n' \
   "$visitor_port" "$port" "$ctl" >"$ini"
 set_key() {  # key value

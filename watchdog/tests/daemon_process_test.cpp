@@ -81,7 +81,8 @@ struct Ended {
 }  // namespace
 
 TEST(DaemonProcess, OneCopyAndTheStopCommand) {
-    DaemonFolder f(testkit::freeTcpPort(), 3600000);  // no probe during the test
+    const testkit::RefusingPort closed;
+    DaemonFolder f(closed.port(), 3600000);  // no probe during the test
     QProcess first;
     const Ended endFirst{first};
     f.start(first);

@@ -227,7 +227,7 @@ TEST(WatchdogRestart, ASingleFailureBetweenSuccessesRestartsNothing) {
     testkit::TempProgramFolder pf;
     StandIn standIn(pf);
     const qint64 pid = standIn.start();
-    auto listener = std::make_unique<Listener>();
+    auto listener = std::make_unique<Listener>(testkit::heldPort());  // bound again below
     watchdog::Settings s;
     s.serverPort = listener->port();
     s.intervalMs = 800;

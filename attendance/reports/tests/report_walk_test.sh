@@ -94,7 +94,7 @@ rows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Pername <> '
 drows=$(sqlite3 "$data" "SELECT COUNT(*) FROM FC_DepartmentWorkRecord")
 [ "$rows" -ge "$days" ] && [ "$drows" -ge 2 ] || fail "replay made $rows day rows and $drows department rows"
 # Scene 0 skips the scene panel; the watchdog probe listens on a free port.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(held_port)
 printf '[Basic]\r\nScene=0\r\n[Con]\r\nServerPort=%s\r\n' "$port" >"$ini"
 rm -rf "$folder/LOG"
 
