@@ -24,7 +24,8 @@ for _ in 1 2 3 4 5; do
   if wait_for '[ "$(starts)" = 1 ]' 100; then started=yes; break; fi
 done
 [ "$started" = yes ] || { report "the main window did not start after the scene choice"; exit 1; }
-[ -d "$folder/iniconfig" ] || { echo "no iniconfig/ made"; exit 1; }
+# The walk wrote only the ports into the settings; the program made the rest.
+[ -f "$folder/Data/DravikData.db" ] || { echo "no Data/DravikData.db made"; exit 1; }
 grep -q '^Scene=1' "$ini" || { echo "scene not kept:"; cat "$ini"; exit 1; }
 stop_program
 
