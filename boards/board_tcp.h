@@ -42,6 +42,7 @@ struct BoardTcpLimits {
     std::chrono::milliseconds idleTimeout{120000};
     std::chrono::milliseconds sendTimeout{10000};
     std::size_t maxQueuedBytes = std::size_t(32) << 20;  // per board
+    std::size_t maxQueuedTotal = std::size_t(128) << 20; // all boards together
 };
 
 class BoardTcpServer {

@@ -142,6 +142,7 @@ bool Board::connectTo(const std::string& ip, int port) {
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    if (const int rb = receiveBuffer_; fd >= 0 && rb > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rb, sizeof rb);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (fd >= 0) ::close(fd);
@@ -170,6 +171,10 @@ bool Board::reconnect() {
 }
 
 void Board::setSilent(bool on) { silent_ = on; }
+
+void Board::setReading(bool on) { reading_ = on; }
+
+void Board::setReceiveBuffer(int bytes) { receiveBuffer_ = bytes; }
 
 bool Board::sendRaw(std::string_view bytes) {
     std::lock_guard lock(sendLock_);
@@ -226,6 +231,13 @@ void Board::tcpLoop(int fd) {
     std::string buf;
     char chunk[65536];
     for (;;) {
+        if (!reading_) {
+            // Not reading: only a close by either side ends the wait.
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) break;
+            if (fd_.load() != fd) break;
+            continue;
+        }
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) break;
         buf.append(chunk, static_cast<std::size_t>(n));
