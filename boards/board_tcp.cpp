@@ -332,17 +332,25 @@ void BoardTcpServer::acceptAll() {
 }
 
 void BoardTcpServer::drainInTurns(const std::vector<Conn*>& conns) {
-    // One frame of each connection in turn, the first turn moving round, so
-    // that one board's backlog never holds another's frame.
+    // One frame of each connection in turn; the one that found no room is
+    // first the next time, so that one board's backlog never holds
+    // another's frame.
+    // A round takes no more than the ring holds, then the sockets are read
+    // again, however fast the receive thread takes the entries.
     if (conns.empty()) return;
-    turn_ = (turn_ + 1) % conns.size();
+    std::size_t budget = BoardReceiveRing::capacity();
     for (bool more = true; more;) {
         more = false;
         for (std::size_t k = 0; k < conns.size(); ++k) {
-            Conn& c = *conns[(turn_ + k) % conns.size()];
+            const std::size_t at = (turn_ + k) % conns.size();
+            Conn& c = *conns[at];
             if (c.held.empty()) continue;
-            if (!ring_.push(BoardFrameEntry{app::toHexText(c.held.front()), c.ip}, std::chrono::milliseconds(0)))
+            if (budget == 0 ||
+                !ring_.push(BoardFrameEntry{app::toHexText(c.held.front()), c.ip}, std::chrono::milliseconds(0))) {
+                turn_ = at;
                 return;
+            }
+            --budget;
             c.held.pop_front();
             more = more || !c.held.empty();
         }
@@ -417,7 +425,9 @@ void BoardTcpServer::ioLoop() {
                 polled.push_back(c.get());
             }
         }
-        const int r = ::poll(fds.data(), fds.size(), anyHeld ? 10 : 100);
+        // Frames held: at once while the ring has room, else soon.
+        const int r = ::poll(fds.data(), fds.size(),
+                             !anyHeld ? 100 : ring_.size() < BoardReceiveRing::capacity() ? 0 : 10);
         if (r < 0 && errno != EINTR) break;
         if (fds[1].revents & POLLIN) {
             std::uint64_t v;
