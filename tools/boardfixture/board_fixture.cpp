@@ -294,6 +294,11 @@ int Board::heartbeatReplies() const {
     return heartbeatReplies_;
 }
 
+bool Board::waitHeartbeatReplies(int n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, timeout, [&] { return heartbeatReplies_ >= n; });
+}
+
 int Board::badFrames() const {
     std::lock_guard lock(m_);
     return bad_;

@@ -75,6 +75,8 @@ public:
     int connections() const { return connections_; }
     int sweepsAnswered() const { return sweeps_; }
     int heartbeatReplies() const;
+    // Waits until at least `n` heartbeat replies came, `timeout` at most.
+    bool waitHeartbeatReplies(int n, std::chrono::milliseconds timeout) const;
     int badFrames() const;         // frames whose body cJSON could not read
     std::vector<Message> messages() const;
     int count(const std::string& name) const;
