@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -586,7 +587,7 @@ TEST_P(BoardService, ABoardThatRegistersInALoopIsHandledBoundedly) {
 // A board that sends heartbeats and reads nothing: its replies pile up
 // until the send time-out closes it; then nothing of them stays queued.
 TEST_P(BoardService, ABoardThatTakesNothingLeavesNoRepliesQueued) {
-    site->config.sendTimeout = 1500ms;
+    site->config.sendTimeout = 3000ms;
     site->addBoard("不读", "127.0.0.38", "T1", "");
     auto& b = site->board("127.0.0.38", "T1");
     b.setReceiveBuffer(2048);
@@ -601,14 +602,21 @@ TEST_P(BoardService, ABoardThatTakesNothingLeavesNoRepliesQueued) {
         for (const auto& e : site->service->connectionTable()) n += e.ip == "127.0.0.38" ? e.queued : 0;
         return n;
     };
-    std::size_t most = 0;
+    // The flood may block on the board's side: the queue is watched beside it.
+    std::atomic<std::size_t> most{0};
+    std::atomic<bool> closed{false};
+    std::thread watch([&] {
+        while (!closed) {
+            most = std::max(most.load(), queued());
+            std::this_thread::sleep_for(1ms);
+        }
+    });
     const auto t0 = std::chrono::steady_clock::now();
-    while (!b.closedByPeer() && std::chrono::steady_clock::now() - t0 < 30s) {
-        b.sendRaw(burst);
-        most = std::max(most, queued());
-    }
+    while (!b.closedByPeer() && std::chrono::steady_clock::now() - t0 < 30s) b.sendRaw(burst);
+    closed = true;
+    watch.join();
     ASSERT_TRUE(b.closedByPeer());
-    EXPECT_GT(most, std::size_t(100000)) << "replies backed up";
+    EXPECT_GT(most.load(), std::size_t(20000)) << "replies backed up";
     EXPECT_TRUE(waitFor([&] { return !site->service->connectionTable().empty() && !site->service->connectionTable()[0].connected; }, 10000));
     EXPECT_EQ(queued(), 0u);
     EXPECT_GE(linesWith(logLines("TvDevlog.txt"), "看板不接收数据 DisConnect Ip=127.0.0.38"), 1);

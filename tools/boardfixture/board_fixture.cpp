@@ -255,10 +255,14 @@ void Board::tcpLoop(int fd) {
             buf.erase(0, total);
         }
     }
-    // Closed by the far side unless this board closed it.
-    int expected = fd;
-    if (fd_.compare_exchange_strong(expected, -1)) closedByPeer_ = true;
-    ::close(fd);
+    // Closed by the far side unless this board closed it; never while a
+    // send is on it.
+    {
+        std::lock_guard lock(sendLock_);
+        int expected = fd;
+        if (fd_.compare_exchange_strong(expected, -1)) closedByPeer_ = true;
+        ::close(fd);
+    }
     cv_.notify_all();
 }
 
