@@ -179,7 +179,14 @@ std::string buildFrame(const TMySendData& r, std::int64_t now, const QString& pa
 
 }  // namespace
 
-std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& r) {
+QString boardMessageLine(const TMySendData& r, std::string_view frame) {
+    const QString id = QString::number(r.messageId);
+    if (r.messageId == kCompareRecord) return "[" + id + "] [] send len [" + QString::number(frame.size()) + "]";
+    return "[" + id + "] [" + r.boardIp + "][" + QString::number(frame.size()) + "] send data:" +
+           QString::fromLatin1(QByteArray(frame.data(), static_cast<qsizetype>(frame.size())).toHex().toUpper());
+}
+
+std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& r, bool log) {
     const std::int64_t now = app::LocalToStoredSeconds(QDateTime::currentDateTime());
     const QString id = QString::number(r.messageId);
     const std::size_t room = dest ? std::min(size, kBoardFrameBuffer) : 0;
@@ -198,11 +205,7 @@ std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& r
         return 0;
     }
     std::memcpy(dest, frame.data(), frame.size());
-    if (r.messageId == kCompareRecord)
-        logLine("[" + id + "] [] send len [" + QString::number(frame.size()) + "]");
-    else
-        logLine("[" + id + "] [" + r.boardIp + "][" + QString::number(frame.size()) + "] send data:" +
-                QString::fromLatin1(QByteArray::fromStdString(frame).toHex().toUpper()));
+    if (log) logLine(boardMessageLine(r, frame));
     return frame.size();
 }
 

@@ -76,8 +76,11 @@ QString BuildFrameHeader(const QString& command, std::int64_t storedNow, std::mt
 // Builds the frame of the record's message into dest (at most size bytes)
 // and returns its length; 0 for an unknown identifier or a frame that does
 // not fit even without its picture. One line goes to "TvDevlog.txt" (and
-// one more for a picture left out).
-std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& record);
+// one more for a picture left out); without `log` the caller writes the
+// line, from boardMessageLine.
+std::size_t BuildBoardMessage(char* dest, std::size_t size, const TMySendData& record, bool log = true);
+// The builder's line for a frame built from the record.
+QString boardMessageLine(const TMySendData& record, std::string_view frame);
 
 // Hex text to bytes: non-hex characters are skipped; a digit without a hex
 // partner becomes a byte of its own value.

@@ -44,9 +44,24 @@ QString dayTime(const QDateTime& t) { return t.toString("yyyy-MM-dd hh:mm:ss"); 
 constexpr std::size_t kLoggedDatagramBytes = 1024;
 constexpr int kDatagramLinesPerSecond = 3;
 constexpr std::size_t kLoggedAddressesPerSecond = 32;
-constexpr std::chrono::seconds kHeartbeatLogEvery{60};
 // A beating board's on-line state is written again after this long.
 constexpr std::chrono::seconds kHeartbeatStateEvery{5};
+// An address registers once in this time, and once again at every sweep.
+constexpr std::chrono::seconds kRegisterEvery{10};
+constexpr std::size_t kRegistrationsHeld = 4096;
+
+// True when a line is due (the first, then one a minute); *count is the
+// number of events it stands for.
+bool lineDue(std::chrono::steady_clock::time_point& at, int& pending, int* count) {
+    const auto now = std::chrono::steady_clock::now();
+    ++pending;
+    if (at != std::chrono::steady_clock::time_point{} && now - at < std::chrono::minutes(1)) return false;
+    at = now;
+    *count = pending;
+    pending = 0;
+    return true;
+}
+QString timesText(int n) { return n > 1 ? " (" + QString::number(n) + "次)" : QString(); }
 
 }  // namespace
 
@@ -98,6 +113,8 @@ TvBoardService::TvBoardService(BoardServiceConfig config)
                if (!connected) return;
                logLine("connect Ip=" + QString::fromStdString(ip));
                seen(QString::fromStdString(ip));
+               std::lock_guard lock(knownLock_);
+               if (returning_.count(ip)) returned_.push_back(ip);
            },
            BoardTcpLimits{config_.idleTimeout, config_.sendTimeout}) {}
 
@@ -215,8 +232,17 @@ int TvBoardService::SendHeartbeatReply(const QString& ip) {
     TMySendData r;
     r.messageId = kHeartbeatReply;
     r.boardIp = ip;
-    const std::size_t n = BuildBoardMessage(buf, sizeof buf, r);
+    const std::size_t n = BuildBoardMessage(buf, sizeof buf, r, false);
     if (n == 0) return -1;
+    // However fast a board beats: its replies make a line a minute.
+    int count = 0;
+    bool due = false;
+    {
+        std::lock_guard lock(replyLogLock_);
+        LineDue& d = replyLogged_[ip];
+        due = lineDue(d.at, d.count, &count);
+    }
+    if (due) logLine(boardMessageLine(r, std::string_view(buf, n)) + timesText(count));
     SendToBoards(ip, buf, n);
     return 0;
 }
@@ -244,6 +270,7 @@ void TvBoardService::UdpSendFrame(const QString& host, int port, const char* byt
 
 void TvBoardService::udpLoop() {
     std::vector<char> buf(65536);
+    refreshKnownBoards("TvBoardUdp");  // the first answers are judged by the table too
     while (!stopping_) {
         if (udpFd_ < 0) {
             if (!pause(config_.listenRetry)) break;
@@ -326,25 +353,108 @@ void TvBoardService::HandleBoardUdpMessage(std::string_view datagram, const QStr
         logLine("[" + sender + "] udp 无设备标识，忽略");
         return;
     }
-    db::Connection* c = db::threadConnection("TvBoardUdp");
+    // The limits come first, from what is held of the table: an address
+    // registers once in a while, new rows come so many a minute.
+    if (!registrationDue(sender)) return;
     QStringList rows;
-    if (!c || !addressesOfBoard(*c, device, &rows)) {
+    bool back = false;
+    {
+        std::lock_guard lock(knownLock_);
+        if (auto it = devices_.find(device); it != devices_.end()) rows = it->second;
+        auto r = returning_.find(sender.toStdString());
+        back = r != returning_.end() && r->second == device;
+    }
+    db::Connection* c = db::threadConnection("TvBoardUdp");
+    if (!c) {
         logLine("[" + sender + "] 电视看板登记失败");
         return;
     }
     if (rows.isEmpty() && !mayAddBoard(*c, sender)) return;
-    // The row of a board connected from another address stays with it.
-    for (const QString& ip : rows)
-        if (ip != sender && tcp_.connected(ip.toStdString())) {
+    // The row of a board connected from another address stays with it,
+    // unless this is the address the row had before that one took it.
+    QStringList others;
+    for (const QString& ip : rows) {
+        if (ip == sender || ip.isEmpty()) continue;
+        if (!back && tcp_.connected(ip.toStdString())) {
             if (logDatagram(sender)) logLine("[" + sender + "] 设备标识" + device + "属于在线看板" + ip + "，拒绝登记");
             return;
         }
+        others << ip;
+    }
     if (!RegisterBoard(*c, device, sender)) logLine("[" + sender + "] 电视看板登记失败");
+    registered(device, sender, others, back);
+    startWorker(kGetTcpIp, sender, device);
+}
+
+bool TvBoardService::registrationDue(const QString& sender) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t sweep = sweeps_;
+    auto it = registeredAt_.find(sender);
+    if (it != registeredAt_.end() && it->second.sweep == sweep && now - it->second.at < kRegisterEvery) {
+        int count = 0;
+        if (lineDue(lastRepeatLog_, repeatsNotLogged_, &count))
+            logLine("[" + sender + "] udp 登记过于频繁，" + QString::number(count) + "次未处理");
+        return false;
+    }
+    if (registeredAt_.size() >= kRegistrationsHeld)
+        for (auto i = registeredAt_.begin(); i != registeredAt_.end();)
+            i = now - i->second.at >= kRegisterEvery ? registeredAt_.erase(i) : std::next(i);
+    registeredAt_[sender] = Registered{now, sweep};
+    return true;
+}
+
+void TvBoardService::registered(const QString& device, const QString& ip, const QStringList& others, bool back) {
+    std::vector<std::string> closing;
     {
         std::lock_guard lock(knownLock_);
-        known_.insert(sender.toStdString());
+        ++knownChanges_;
+        devices_[device] = QStringList{ip};
+        known_.insert(ip.toStdString());
+        if (back) {
+            // The board is back: the newcomer's connection and address go.
+            returning_.erase(ip.toStdString());
+            for (const QString& o : others) {
+                bool inUse = false;
+                for (const auto& [d, ips] : devices_) inUse = inUse || ips.contains(o);
+                if (!inUse) known_.erase(o.toStdString());
+                closing.push_back(o.toStdString());
+            }
+        } else if (!others.isEmpty()) {
+            // Re-pointed while its board was away: the first address is the one remembered.
+            bool held = false;
+            for (const auto& [from, d] : returning_) held = held || d == device;
+            if (!held && returning_.size() < static_cast<std::size_t>(std::max(1, config_.maxBoards)))
+                returning_[others.front().toStdString()] = device;
+        }
     }
-    startWorker(kGetTcpIp, sender, device);
+    for (const std::string& o : closing) tcp_.disconnect(o, "设备标识已归还原地址 DisConnect Ip=");
+}
+
+void TvBoardService::takeBackReturned() {
+    std::vector<std::pair<std::string, QString>> back;
+    {
+        std::lock_guard lock(knownLock_);
+        for (const std::string& ip : returned_)
+            if (auto it = returning_.find(ip); it != returning_.end()) back.emplace_back(ip, it->second);
+        returned_.clear();
+    }
+    for (const auto& [ip, device] : back) {
+        db::Connection* c = db::threadConnection("ThreadTcpServer");
+        const QString address = QString::fromStdString(ip);
+        if (!c || !RegisterBoard(*c, device, address)) {
+            logLine("[" + address + "] 电视看板登记失败");
+            continue;
+        }
+        QStringList others;
+        {
+            std::lock_guard lock(knownLock_);
+            if (auto it = devices_.find(device); it != devices_.end())
+                for (const QString& o : it->second)
+                    if (o != address) others << o;
+        }
+        logLine("[" + address + "] 看板回到原地址，取回设备标识" + device);
+        registered(device, address, others, true);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -359,7 +469,10 @@ void TvBoardService::startWorker(int id, const QString& ip, const QString& devic
         if (isGroup(id) && !groupsWaiting_.insert(id).second) return;  // that run is still to come
         if (jobs_.size() >= config_.maxQueuedRuns) {
             if (isGroup(id)) groupsWaiting_.erase(id);
-            logLine("[TvTcpDev.Create]电视看板[" + QString::number(id) + "]: 任务过多，未启动");
+            int count = 0;
+            LineDue& d = busyLogged_[id];
+            if (lineDue(d.at, d.count, &count))
+                logLine("[TvTcpDev.Create]电视看板[" + QString::number(id) + "]: 任务过多，未启动" + timesText(count));
             return;
         }
         jobs_.push_back(Job{id, ip, deviceId, std::move(observer)});
@@ -438,6 +551,7 @@ void TvBoardService::runJob(const Job& job) {
 
 void TvBoardService::sweep(const Job& job) {
     logLine("启动搜索TV设备线程");
+    ++sweeps_;  // every address may answer this one
     if (db::Connection* c = db::threadConnection("TvTcpDev")) setAllBoardsOffline(*c);
     SweepObserver* page = job.observer.get();
     if (page) emit page->started();
@@ -508,15 +622,27 @@ std::map<QString, QString> TvBoardService::lastSeen() const {
 
 bool TvBoardService::knownBoard(const std::string& ip) {
     std::lock_guard lock(knownLock_);
-    return known_.count(ip) > 0;
+    return known_.count(ip) > 0 || returning_.count(ip) > 0;
 }
 
-void TvBoardService::refreshKnownBoards() {
-    db::Connection* c = db::threadConnection("MyThreadTvOnline");
-    std::set<std::string> now;
-    if (!c || !readBoardAddresses(*c, &now)) return;
-    std::lock_guard lock(knownLock_);
-    known_.swap(now);
+void TvBoardService::refreshKnownBoards(const char* thread) {
+    db::Connection* c = db::threadConnection(thread);
+    // A read that a registration overtook is stale: read again.
+    for (int attempt = 0; c && attempt < 3; ++attempt) {
+        std::uint64_t changes = 0;
+        {
+            std::lock_guard lock(knownLock_);
+            changes = knownChanges_;
+        }
+        std::set<std::string> now;
+        std::map<QString, QStringList> devices;
+        if (!readBoardAddresses(*c, &now, &devices)) return;
+        std::lock_guard lock(knownLock_);
+        if (changes != knownChanges_) continue;
+        known_.swap(now);
+        devices_.swap(devices);
+        return;
+    }
 }
 
 void TvBoardService::ThreadTcpServer() {
@@ -528,6 +654,7 @@ void TvBoardService::ThreadTcpServer() {
                 logLine("TCP 端口" + QString::number(tcp_.port()) + "开始监听");
         }
         if (auto e = receiveRing_.popWait(std::chrono::milliseconds(50))) handleFrame(*e);
+        takeBackReturned();
     }
     db::releaseThreadConnection();
 }
@@ -541,17 +668,16 @@ void TvBoardService::handleFrame(const BoardFrameEntry& e) {
         seen(ip);
         const auto now = std::chrono::steady_clock::now();
         // A line a minute and a state write every few seconds per board, however fast it beats.
-        auto due = [&](std::map<QString, std::chrono::steady_clock::time_point>& last, std::chrono::seconds every) {
-            auto it = last.find(ip);
-            if (it != last.end() && now - it->second < every) return false;
-            last[ip] = now;
-            return true;
-        };
-        if (due(beatLogged_, kHeartbeatLogEvery))
-            logLine("[" + ip + "] tcp rev HEARTBEAT [" + QString::fromStdString(e.hex) + "]");
+        int count = 0;
+        LineDue& d = beatLogged_[ip];
+        if (lineDue(d.at, d.count, &count))
+            logLine("[" + ip + "] tcp rev HEARTBEAT [" + QString::fromStdString(e.hex) + "]" + timesText(count));
         SendHeartbeatReply(ip);
-        if (due(stateWritten_, kHeartbeatStateEvery))
+        auto written = stateWritten_.find(ip);
+        if (written == stateWritten_.end() || now - written->second >= kHeartbeatStateEvery) {
+            stateWritten_[ip] = now;
             if (db::Connection* c = db::threadConnection("ThreadTcpServer")) SetBoardStateByIp(*c, ip, "1");
+        }
         break;
     }
     case ReceivedFrame::Message:
@@ -633,7 +759,7 @@ void TvBoardService::MyThreadTvOnline() {
         }
         if (counter % 800 == 0) {
             counter = 0;
-            refreshKnownBoards();
+            refreshKnownBoards("MyThreadTvOnline");
             std::map<QString, QDateTime> seenNow;
             {
                 std::lock_guard lock(seenLock_);

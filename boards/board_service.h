@@ -143,8 +143,13 @@ private:
     void tcpAddressReply(const Job& job);
     void handleFrame(const BoardFrameEntry& entry);
     void pushRecord(const app::TDevSendTvRecord& record);
-    void refreshKnownBoards();
+    void refreshKnownBoards(const char* thread);
     bool knownBoard(const std::string& ip);
+    bool registrationDue(const QString& sender);  // UDP thread
+    // A registration made: the memory of the table follows; `others` are the
+    // addresses the row had; `back` when the board came back to its own.
+    void registered(const QString& device, const QString& ip, const QStringList& others, bool back);
+    void takeBackReturned();  // ThreadTcpServer
     void seen(const QString& ip);
     bool openUdp();
     bool mayAddBoard(db::Connection& c, const QString& sender);
@@ -156,6 +161,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> swept_{false};  // the start's sweep has ended: passes go out from then on
+    std::atomic<std::uint64_t> sweeps_{0};  // sweeps started
     std::mutex waitLock_;
     std::condition_variable waitCv_;  // wakes the pauses at the stop
 
@@ -170,8 +176,17 @@ private:
     BoardTcpServer tcp_;
     std::vector<std::thread> threads_;
 
+    // What the UDP side and the peer filter know of the board table, read
+    // again with the on-line watch; guarded by knownLock_.
     mutable std::mutex knownLock_;
-    std::set<std::string> known_;  // board addresses; guarded by knownLock_
+    std::set<std::string> known_;               // board addresses
+    std::map<QString, QStringList> devices_;    // identifier -> its rows' addresses
+    std::uint64_t knownChanges_ = 0;            // changes made here (a refresh read meanwhile is stale)
+    // The address a row had before another address took it while its board
+    // was away, -> the identifier; the board's return from there takes the
+    // row back. And the returns seen by the connect handler, not yet taken.
+    std::map<std::string, QString> returning_;
+    std::vector<std::string> returned_;
 
     // UDP listener thread: the new rows of this minute, the refusals not yet
     // logged, the datagram lines of each address in this second.
@@ -179,12 +194,27 @@ private:
     int addedThisMinute_ = 0;
     std::chrono::steady_clock::time_point lastRefusalLog_{};
     int refusalsNotLogged_ = 0;
+    struct Registered {
+        std::chrono::steady_clock::time_point at{};
+        std::uint64_t sweep = 0;
+    };
+    std::map<QString, Registered> registeredAt_;  // the last registration of each address
+    std::chrono::steady_clock::time_point lastRepeatLog_{};
+    int repeatsNotLogged_ = 0;
     std::int64_t logSecond_ = 0;
     std::map<QString, int> linesThisSecond_;
     int datagramsNotLogged_ = 0;
-    // ThreadTcpServer: when each board's state was last written and its
-    // heartbeat last logged.
-    std::map<QString, std::chrono::steady_clock::time_point> stateWritten_, beatLogged_;
+    // ThreadTcpServer: when each board's state was last written.
+    std::map<QString, std::chrono::steady_clock::time_point> stateWritten_;
+    // A line a minute per board for heartbeats and their replies, with the
+    // count of those it stands for.
+    struct LineDue {
+        std::chrono::steady_clock::time_point at{};
+        int count = 0;
+    };
+    std::map<QString, LineDue> beatLogged_;  // ThreadTcpServer
+    std::mutex replyLogLock_;
+    std::map<QString, LineDue> replyLogged_;  // guarded by replyLogLock_
 
     mutable std::mutex seenLock_;
     std::map<QString, QDateTime> lastSeen_;  // guarded by seenLock_
@@ -194,6 +224,7 @@ private:
     std::deque<Job> jobs_;                 // guarded by jobLock_
     std::set<int> groupsWaiting_;          // guarded by jobLock_
     std::map<int, int> runsDone_;          // guarded by jobLock_
+    std::map<int, LineDue> busyLogged_;    // guarded by jobLock_: runs not started for want of room
     std::vector<std::thread> workers_;
     std::mutex groupRunLock_[2];           // one run of each group at a time
 };

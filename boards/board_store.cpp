@@ -153,14 +153,17 @@ bool SetBoardStateByIp(db::Connection& c, const QString& ip, const QString& stat
 
 bool setAllBoardsOffline(db::Connection& c) { return c.exec("UPDATE FC_TvBulletinBoardModelInfo SET TV_State = 0"); }
 
-bool readBoardAddresses(db::Connection& c, std::set<std::string>* out) {
+bool readBoardAddresses(db::Connection& c, std::set<std::string>* out, std::map<QString, QStringList>* byDevice) {
     db::Query q(c);
-    q.setSql("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo");
+    q.setSql("SELECT TV_DevIP, TV_DeviceID FROM FC_TvBulletinBoardModelInfo");
     if (!q.open()) return false;
     out->clear();
+    if (byDevice) byDevice->clear();
     for (; !q.eof(); q.next()) {
         const QString ip = q.fieldText("TV_DevIP").trimmed();
         if (!ip.isEmpty()) out->insert(ip.toStdString());
+        const QString device = q.fieldText("TV_DeviceID");
+        if (byDevice && !device.isEmpty()) (*byDevice)[device].append(ip);
     }
     return true;
 }

@@ -50,8 +50,10 @@ int countBoards(db::Connection& c);
 // TV_State of the rows of that address (the heartbeat's UpdateBoardState).
 bool SetBoardStateByIp(db::Connection& c, const QString& ip, const QString& state);
 bool setAllBoardsOffline(db::Connection& c);
-// Every TV_DevIP of the table.
-bool readBoardAddresses(db::Connection& c, std::set<std::string>* out);
+// Every TV_DevIP of the table; with byDevice, the addresses of each
+// TV_DeviceID as well.
+bool readBoardAddresses(db::Connection& c, std::set<std::string>* out,
+                        std::map<QString, QStringList>* byDevice = nullptr);
 
 // The register page's update of one board; with keepNotice TV_Notice stays.
 struct BoardEdit {

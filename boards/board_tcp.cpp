@@ -37,7 +37,7 @@ struct BoardTcpServer::Slot {
     std::uint64_t conn = 0;  // its current connection, 0 for none
     bool connected = false;
     bool pending = false;
-    std::deque<std::string> out;  // frames not yet written, in order
+    std::deque<std::string> out;  // frames not yet written, in order, packed into chunks
     std::size_t offset = 0;       // bytes of out.front() already written
     std::size_t bytes = 0;        // bytes of out
     Clock::time_point progress;   // last write that took bytes (or the first queued)
@@ -46,16 +46,46 @@ struct BoardTcpServer::Slot {
 namespace {
 void logLine(const std::string& text) { app::WriteColonLog(QString::fromStdString(text), "TvDevlog.txt"); }
 constexpr std::size_t kChunk = 65536;
+
+// The length of the whole frame at `at`, 0 when there is none.
+std::size_t frameAt(const std::string& b, std::size_t at) {
+    if (b.size() - at < app::kVxktHeaderSize || b.compare(at, 4, app::kVxktMagic, 4) != 0) return 0;
+    const std::size_t len =
+        app::kVxktHeaderSize + app::readLe32(reinterpret_cast<const unsigned char*>(b.data() + at + 16));
+    return len <= b.size() - at ? len : 0;
+}
+
+bool isHeartbeatReply(const std::string& b, std::size_t at, std::size_t len) {
+    return len == app::kVxktHeaderSize && static_cast<unsigned char>(b[at + 5]) == app::kVxktHeartbeat;
+}
+
+// Appends a frame to a queue: small frames share a chunk.
+void enqueue(std::deque<std::string>& out, std::string_view frame) {
+    if (!out.empty() && frame.size() < kChunk && out.back().size() + frame.size() <= kChunk) {
+        if (out.back().capacity() < kChunk) out.back().reserve(kChunk);
+        out.back().append(frame);
+    } else {
+        out.emplace_back(frame);
+    }
+}
 }  // namespace
 
 BoardTcpServer::BoardTcpServer(BoardReceiveRing& ring, PeerFilter allowed, PeerEvent event, BoardTcpLimits limits)
-    : ring_(ring), allowed_(std::move(allowed)), event_(std::move(event)), limits_(limits) {}
+    : ring_(ring),
+      allowed_(std::move(allowed)),
+      event_(std::move(event)),
+      limits_(limits),
+      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-BoardTcpServer::~BoardTcpServer() { stop(); }
+BoardTcpServer::~BoardTcpServer() {
+    stop();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 bool BoardTcpServer::start(const std::string& bindAddress, int port) {
     stop();
     stop_ = false;
+    if (wakeFd_ < 0) return false;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     const int one = 1;
@@ -68,31 +98,22 @@ bool BoardTcpServer::start(const std::string& bindAddress, int port) {
         ::close(fd);
         return false;
     }
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) {
-        ::close(fd);
-        return false;
-    }
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     listenFd_ = fd;
-    listening_ = true;
     ioThread_ = std::thread([this] { ioLoop(); });
     return true;
 }
 
 void BoardTcpServer::stop() {
     stop_ = true;
-    listening_ = false;
     if (ioThread_.joinable()) {
         wake();
         ioThread_.join();
     }
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-    wakeFd_ = -1;
     std::vector<std::string> gone;
     {
         std::lock_guard lock(mutex_);
@@ -104,7 +125,7 @@ void BoardTcpServer::stop() {
             if (s->connected) gone.push_back(s->ip);
             s->connected = s->pending = false;
             s->conn = 0;
-            s->offset = 0;
+            rewind(*s);
         }
     }
     if (event_)
@@ -141,13 +162,14 @@ bool BoardTcpServer::send(const std::string& ip, std::string_view frame) {
     std::lock_guard lock(mutex_);
     Slot* s = slotOf(ip);
     if (!s || !s->connected) return false;
-    if (s->bytes + frame.size() > limits_.maxQueuedBytes) {
+    if (s->bytes + frame.size() > limits_.maxQueuedBytes || queuedTotal_ + frame.size() > limits_.maxQueuedTotal) {
         logLimited("看板发送队列已满，丢弃一帧:" + ip);
         return false;
     }
     if (s->out.empty()) s->progress = Clock::now();
-    s->out.emplace_back(frame);
+    enqueue(s->out, frame);
     s->bytes += frame.size();
+    queuedTotal_ += frame.size();
     flush(*s);
     if (!s->out.empty()) wake();  // the I/O thread writes the rest
     return true;
@@ -165,6 +187,7 @@ void BoardTcpServer::flush(Slot& s) {
             s.progress = Clock::now();
             if (s.offset == f.size()) {
                 s.bytes -= f.size();
+                queuedTotal_ -= f.size();
                 s.out.pop_front();
                 s.offset = 0;
             }
@@ -176,6 +199,48 @@ void BoardTcpServer::flush(Slot& s) {
         c.closeWhy = "TCP发送失败 DisConnect Ip=";
         return;
     }
+}
+
+void BoardTcpServer::rewind(Slot& s) {
+    // What the closed connection took whole is gone; the frame it cut goes
+    // again whole; heartbeat replies are worth nothing to the next one.
+    std::deque<std::string> kept;
+    std::size_t bytes = 0;
+    auto keep = [&](std::string_view f) {
+        enqueue(kept, f);
+        bytes += f.size();
+    };
+    bool front = true;
+    for (const std::string& chunk : s.out) {
+        for (std::size_t at = 0; at < chunk.size();) {
+            const std::size_t len = frameAt(chunk, at);
+            if (len == 0) {
+                keep(std::string_view(chunk).substr(at));
+                break;
+            }
+            if (!(front && at + len <= s.offset) && !isHeartbeatReply(chunk, at, len))
+                keep(std::string_view(chunk).substr(at, len));
+            at += len;
+        }
+        front = false;
+    }
+    queuedTotal_ = queuedTotal_ - s.bytes + bytes;
+    s.out.swap(kept);
+    s.bytes = bytes;
+    s.offset = 0;
+}
+
+void BoardTcpServer::disconnect(const std::string& ip, const char* why) {
+    {
+        std::lock_guard lock(mutex_);
+        Slot* s = slotOf(ip);
+        if (!s) return;
+        auto it = conns_.find(s->conn);
+        if (it == conns_.end() || it->second->closing) return;
+        it->second->closing = true;
+        it->second->closeWhy = why;
+    }
+    wake();
 }
 
 bool BoardTcpServer::connected(const std::string& ip) const {
@@ -233,6 +298,7 @@ void BoardTcpServer::acceptAll() {
                 for (auto& o : slots_)
                     if (!o->connected) {
                         // A board long gone gives its entry (and what was queued for it) up.
+                        queuedTotal_ -= o->bytes;
                         *o = Slot{};
                         s = o.get();
                         break;
@@ -254,7 +320,7 @@ void BoardTcpServer::acceptAll() {
             c->lastReceived = Clock::now();
             s->ip = ip;
             s->conn = c->id;
-            s->offset = 0;  // a frame cut by the old connection goes again whole
+            rewind(*s);  // what the old connection left: its replies go, a frame it cut goes again whole
             s->progress = Clock::now();
             s->pending = true;
             s->connected = true;  // set after the slot's address and connection
@@ -265,13 +331,30 @@ void BoardTcpServer::acceptAll() {
     }
 }
 
-bool BoardTcpServer::drainHeld(Conn& c) {
-    while (!c.held.empty()) {
-        if (!ring_.push(BoardFrameEntry{app::toHexText(c.held.front()), c.ip}, std::chrono::milliseconds(0)))
-            return false;
-        c.held.pop_front();
+void BoardTcpServer::drainInTurns(const std::vector<Conn*>& conns) {
+    // One frame of each connection in turn; the one that found no room is
+    // first the next time, so that one board's backlog never holds
+    // another's frame.
+    // A round takes no more than the ring holds, then the sockets are read
+    // again, however fast the receive thread takes the entries.
+    if (conns.empty()) return;
+    std::size_t budget = BoardReceiveRing::capacity();
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t k = 0; k < conns.size(); ++k) {
+            const std::size_t at = (turn_ + k) % conns.size();
+            Conn& c = *conns[at];
+            if (c.held.empty()) continue;
+            if (budget == 0 ||
+                !ring_.push(BoardFrameEntry{app::toHexText(c.held.front()), c.ip}, std::chrono::milliseconds(0))) {
+                turn_ = at;
+                return;
+            }
+            --budget;
+            c.held.pop_front();
+            more = more || !c.held.empty();
+        }
     }
-    return true;
 }
 
 void BoardTcpServer::readFrom(Conn& c) {
@@ -300,7 +383,6 @@ void BoardTcpServer::readFrom(Conn& c) {
         if (c.buf.capacity() > 4 * kChunk && c.buf.size() < c.buf.capacity() / 4) c.buf.shrink_to_fit();
         if (static_cast<std::size_t>(n) < sizeof chunk) break;
     }
-    drainHeld(c);
 }
 
 void BoardTcpServer::closeConn(Conn& c, const char* why) {
@@ -314,7 +396,7 @@ void BoardTcpServer::closeConn(Conn& c, const char* why) {
             s->connected = false;  // cleared first
             s->pending = false;
             s->conn = 0;
-            s->offset = 0;
+            rewind(*s);
             wasCurrent = true;
         }
     logLine(std::string(why ? why : "DisConnect Ip=") + c.ip);
@@ -343,16 +425,18 @@ void BoardTcpServer::ioLoop() {
                 polled.push_back(c.get());
             }
         }
-        const int r = ::poll(fds.data(), fds.size(), anyHeld ? 10 : 100);
+        // Frames held: at once while the ring has room, else soon.
+        const int r = ::poll(fds.data(), fds.size(),
+                             !anyHeld ? 100 : ring_.size() < BoardReceiveRing::capacity() ? 0 : 10);
         if (r < 0 && errno != EINTR) break;
         if (fds[1].revents & POLLIN) {
             std::uint64_t v;
             [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &v, sizeof v);
         }
+        drainInTurns(polled);
         for (std::size_t i = 0; i < polled.size(); ++i) {
             Conn& c = *polled[i];
             const short ev = fds[i + 2].revents;
-            if (!c.held.empty() && !drainHeld(c)) continue;
             if (ev & POLLOUT) {
                 std::lock_guard lock(mutex_);
                 for (auto& s : slots_)
@@ -360,6 +444,7 @@ void BoardTcpServer::ioLoop() {
             }
             if ((ev & (POLLIN | POLLHUP | POLLERR)) && c.fd >= 0 && c.held.empty()) readFrom(c);
         }
+        drainInTurns(polled);
         if (fds[0].revents & POLLIN) acceptAll();
 
         // Housekeeping: closes asked for, silent boards, queues not taken.

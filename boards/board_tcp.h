@@ -9,10 +9,13 @@
 //    kMaxReceivedBody closes the connection before its body is read;
 //  - a connection silent for the idle time-out is closed;
 //  - frames for a board queue on its table entry and are written in order,
-//    one after another (never interleaved); a queue that the board does not
-//    take within the send time-out closes the connection; frames still
-//    queued go out on the board's next connection, first thing;
-//  - while the ring is full a connection is not read (back-pressure).
+//    one after another (never interleaved), packed into chunks; a queue
+//    that the board does not take within the send time-out closes the
+//    connection; frames still queued go out on the board's next connection,
+//    first thing, but heartbeat replies go with the connection they answer;
+//    the queues are bounded per board and all together;
+//  - while the ring is full a connection is not read (back-pressure); the
+//    ring's room is shared out among the connections in turn.
 #pragma once
 
 #include <atomic>
@@ -42,6 +45,7 @@ struct BoardTcpLimits {
     std::chrono::milliseconds idleTimeout{120000};
     std::chrono::milliseconds sendTimeout{10000};
     std::size_t maxQueuedBytes = std::size_t(32) << 20;  // per board
+    std::size_t maxQueuedTotal = std::size_t(128) << 20; // all boards together
 };
 
 class BoardTcpServer {
@@ -61,12 +65,14 @@ public:
     // Closes every connection; the table (with its queues) stays.
     void stop();
     int port() const { return port_; }
-    bool listening() const { return listening_; }
 
     // Queues a frame for the board of `ip`; false when it is not connected
     // or its queue is full. Any thread.
     bool send(const std::string& ip, std::string_view frame);
     bool connected(const std::string& ip) const;
+    // Closes the connection of the board at `ip` (when it has one); its
+    // queued frames stay as at any close. Any thread.
+    void disconnect(const std::string& ip, const char* why);
 
     struct Entry {
         std::string ip;
@@ -85,8 +91,9 @@ private:
     void ioLoop();
     void acceptAll();
     void readFrom(Conn& c);
-    bool drainHeld(Conn& c);       // false while the ring is full
+    void drainInTurns(const std::vector<Conn*>& conns);
     void flush(Slot& s);           // mutex_ held
+    void rewind(Slot& s);          // mutex_ held: the queue for the next connection
     void closeConn(Conn& c, const char* why);  // mutex_ held; the event is told later
     Slot* slotOf(const std::string& ip);       // mutex_ held
     void wake();
@@ -97,15 +104,16 @@ private:
     PeerEvent event_;
     BoardTcpLimits limits_;
     int listenFd_ = -1;
-    int wakeFd_ = -1;
+    const int wakeFd_;  // made once, for the server's whole life
     std::atomic<int> port_{0};
-    std::atomic<bool> listening_{false};
     std::atomic<bool> stop_{false};
     std::thread ioThread_;
     mutable std::mutex mutex_;
     std::map<std::uint64_t, std::unique_ptr<Conn>> conns_;  // guarded by mutex_
     std::vector<std::unique_ptr<Slot>> slots_;              // guarded by mutex_
     std::vector<std::string> disconnected_;                 // guarded by mutex_: events not yet told
+    std::size_t queuedTotal_ = 0;                           // guarded by mutex_: bytes of every queue
+    std::size_t turn_ = 0;                                  // I/O thread: who takes the ring's room first
     std::uint64_t nextId_ = 1;
     std::chrono::steady_clock::time_point lastRefusalLog_{};
     std::size_t refusalsNotLogged_ = 0;

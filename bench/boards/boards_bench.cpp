@@ -12,6 +12,11 @@
 // lag_ms         from the last pass queued to its frame on the last board
 // counts_ms      from the last pass queued to the last board's last counts
 // count_runs     count runs made (one per pass at most, coalesced)
+//
+// BM_ReplyUnderFlood: one good board's heartbeat replies, first on a quiet
+// service, then while `flooders` boards beat as fast as they can (SQLite).
+// quiet_ms / flood_ms: median reply time; flood_max_ms: the slowest;
+// ratio: flood_ms / quiet_ms (the iteration time is flood_ms).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,6 +24,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
+#include <tuple>
 #include <thread>
 
 #include "base/helpers.h"
@@ -198,6 +205,60 @@ void BM_Counts(benchmark::State& state) {
         benchmark::DoNotOptimize(current);
     }
 }
+// Median and largest of the good board's reply times, `samples` heartbeats.
+std::pair<double, double> replyTimes(boardfixture::Board& good, int samples) {
+    std::vector<double> ms;
+    for (int i = 0; i < samples; ++i) {
+        const int before = good.heartbeatReplies();
+        const auto t0 = Clock::now();
+        if (!good.sendHeartbeat()) break;
+        if (!good.waitHeartbeatReplies(before + 1, std::chrono::seconds(10))) break;
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ms.empty()) return {0, 0};
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+void BM_ReplyUnderFlood(benchmark::State& state) {
+    const int flooders = static_cast<int>(state.range(0));
+    double quiet = 0, flood = 0, worst = 0;
+    for (auto _ : state) {
+        boardtest::Site site(boardtest::Engine::Embedded);
+        if (!site.ok()) return state.SkipWithError(site.error().c_str());
+        site.addBoard("好", "127.0.0.159", "GOOD", "");
+        for (int i = 0; i < flooders; ++i)
+            site.addBoard("响" + QString::number(i), "127.0.0." + QString::number(160 + i), "FL" + QString::number(i), "");
+        auto& good = site.board("127.0.0.159", "GOOD");
+        std::vector<boardfixture::Board*> loud;
+        for (int i = 0; i < flooders; ++i) loud.push_back(&site.board("127.0.0." + std::to_string(160 + i), "FL" + std::to_string(i)));
+        if (!site.start() || !site.allConnected(60000)) return state.SkipWithError("the boards did not connect");
+        boardtest::waitFor([] { return false; }, 1000);  // the full sets are done with
+        quiet = replyTimes(good, 30).first;
+        std::string burst;
+        for (int i = 0; i < 500; ++i) burst += boardfixture::heartbeat();
+        std::atomic<bool> done{false};
+        std::vector<std::thread> senders;
+        for (auto* b : loud)
+            senders.emplace_back([&, b] {
+                while (!done && b->sendRaw(burst)) {
+                }
+            });
+        boardtest::waitFor([] { return false; }, 1000);  // the flood is under way
+        std::tie(flood, worst) = replyTimes(good, 30);
+        done = true;
+        for (auto& t : senders) t.join();
+        state.SetIterationTime(flood / 1000.0);
+        site.service->TvBoardServiceStop();
+    }
+    state.counters["quiet_ms"] = quiet;
+    state.counters["flood_ms"] = flood;
+    state.counters["flood_max_ms"] = worst;
+    state.counters["ratio"] = quiet > 0 ? flood / quiet : 0;
+}
+BENCHMARK(BM_ReplyUnderFlood)->ArgNames({"flooders"})->Arg(4)->Arg(20)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Counts)
     ->ArgNames({"mariadb", "kind"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})

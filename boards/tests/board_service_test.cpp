@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <atomic>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -528,10 +529,138 @@ TEST_P(BoardService, AHeartbeatFloodWritesAndLogsBoundedly) {
     const int writes = site->text("SELECT COUNT(*) FROM tv_writes").toInt();
     EXPECT_LE(writes, static_cast<int>(5 * (seconds / 5 + 2))) << seconds << " s";
     const QStringList lines = logLines("TvDevlog.txt");
-    for (auto* b : loud)
+    for (auto* b : loud) {
         EXPECT_LE(linesWith(lines, QString::fromStdString("[" + b->address() + "] tcp rev HEARTBEAT")),
                   1 + static_cast<int>(seconds / 60))
             << b->address();
+        // The replies too: a line a minute, with the count of the replies it stands for.
+        EXPECT_LE(linesWith(lines, QString::fromStdString("[10008] [" + b->address() + "][20] send data:")),
+                  1 + static_cast<int>(seconds / 60))
+            << b->address();
+    }
+    EXPECT_GE(linesWith(lines, "[10008] [127.0.0.149][20] send data:56584B54"), 1) << "the quiet board's reply";
+    EXPECT_LT(lines.size(), 1000) << "4,000 heartbeats";
+}
+
+// A board that answers sweeps in a loop with its own identifier from its
+// own address: its row is written and its TCP address sent a bounded number
+// of times, the repeats are counted in a line, and another board that
+// answers meanwhile gets its row.
+TEST_P(BoardService, ABoardThatRegistersInALoopIsHandledBoundedly) {
+    const bool sqlite = GetParam() == Engine::Embedded;
+    ASSERT_TRUE(site->exec("CREATE TABLE tv_writes (n INTEGER)"));
+    ASSERT_TRUE(site->exec(sqlite ? "CREATE TRIGGER tv_written AFTER UPDATE ON FC_TvBulletinBoardModelInfo "
+                                    "BEGIN INSERT INTO tv_writes VALUES (1); END"
+                                  : "CREATE TRIGGER tv_written AFTER UPDATE ON FC_TvBulletinBoardModelInfo "
+                                    "FOR EACH ROW INSERT INTO tv_writes VALUES (1)"));
+    site->addBoard("看板", "127.0.0.36", "K2", "");
+    auto& b = site->board("127.0.0.36", "K2");
+    ASSERT_TRUE(site->start());
+    ASSERT_TRUE(site->allConnected());
+    ASSERT_TRUE(waitFor([&] { return site->service->runsDone(boards::kServiceOnLine) >= 1; }, 15000));
+    const int writesBefore = site->text("SELECT COUNT(*) FROM tv_writes").toInt();
+    const int repliesBefore = linesWith(logLines("TvDevlog.txt"), "[TvTcpDev.Create]电视看板[10007]");
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string again = registration("K2");
+    int sent = 0;
+    while (std::chrono::steady_clock::now() - t0 < 2s) {
+        sendDatagram("127.0.0.36", site->service->udpPort(), again);
+        if (++sent % 20 == 0) std::this_thread::sleep_for(1ms);
+    }
+    auto& other = site->board("127.0.0.37", "K3");
+    sendDatagram("127.0.0.37", site->service->udpPort(), registration("K3"));
+    ASSERT_TRUE(waitFor([&] { return site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'K3'") == "127.0.0.37"; },
+                        20000));
+    EXPECT_TRUE(waitFor([&] { return other.connected(); }, 20000));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const int bound = 4 + 2 * static_cast<int>(seconds + 1);
+    EXPECT_LE(site->text("SELECT COUNT(*) FROM tv_writes").toInt() - writesBefore, bound) << sent << " sent";
+    const QStringList lines = logLines("TvDevlog.txt");
+    EXPECT_LE(linesWith(lines, "[TvTcpDev.Create]电视看板[10007]") - repliesBefore, bound) << sent << " sent";
+    EXPECT_GE(linesWith(lines, "登记过于频繁"), 1);
+    EXPECT_LE(linesWith(lines, "登记过于频繁"), 2 + static_cast<int>(seconds / 60));
+    EXPECT_EQ(site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'K2'"), "127.0.0.36");
+    EXPECT_EQ(site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'K2'"), "1");
+    EXPECT_EQ(site->boardState("127.0.0.36"), "1");
+    EXPECT_TRUE(b.connected());
+}
+
+// A board that sends heartbeats and reads nothing: its replies pile up
+// until the send time-out closes it; then nothing of them stays queued.
+TEST_P(BoardService, ABoardThatTakesNothingLeavesNoRepliesQueued) {
+    site->config.sendTimeout = 3000ms;
+    site->addBoard("不读", "127.0.0.38", "T1", "");
+    auto& b = site->board("127.0.0.38", "T1");
+    b.setReceiveBuffer(2048);
+    ASSERT_TRUE(site->start());
+    ASSERT_TRUE(site->allConnected());
+    ASSERT_TRUE(waitFor([&] { return b.count("push_job_state") >= 1; }, 10000));
+    b.setReading(false);
+    std::string burst;
+    for (int i = 0; i < 500; ++i) burst += boardfixture::heartbeat();
+    auto queued = [&] {
+        std::size_t n = 0;
+        for (const auto& e : site->service->connectionTable()) n += e.ip == "127.0.0.38" ? e.queued : 0;
+        return n;
+    };
+    // The flood may block on the board's side: the queue is watched beside it.
+    std::atomic<std::size_t> most{0};
+    std::atomic<bool> closed{false};
+    std::thread watch([&] {
+        while (!closed) {
+            most = std::max(most.load(), queued());
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!b.closedByPeer() && std::chrono::steady_clock::now() - t0 < 30s) b.sendRaw(burst);
+    closed = true;
+    watch.join();
+    ASSERT_TRUE(b.closedByPeer());
+    EXPECT_GT(most.load(), std::size_t(20000)) << "replies backed up";
+    EXPECT_TRUE(waitFor([&] { return !site->service->connectionTable().empty() && !site->service->connectionTable()[0].connected; }, 10000));
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_GE(linesWith(logLines("TvDevlog.txt"), "看板不接收数据 DisConnect Ip=127.0.0.38"), 1);
+}
+
+// A board's row taken by another address while the board was away: when
+// the board connects again from the address the row had, the row is its
+// again and the newcomer's connection goes.
+TEST_P(BoardService, AReturningBoardTakesItsRowBackFromANewcomer) {
+    site->addBoard("真", "127.0.0.95", "R5", "");
+    auto& real = site->board("127.0.0.95", "R5");
+    ASSERT_TRUE(site->start());
+    ASSERT_TRUE(site->allConnected());
+    auto connectedAt = [&](const std::string& ip) {
+        for (const auto& e : site->service->connectionTable())
+            if (e.ip == ip) return e.connected;
+        return false;
+    };
+    real.drop();
+    ASSERT_TRUE(waitFor([&] { return !connectedAt("127.0.0.95"); }, 10000));
+    auto& newcomer = site->board("127.0.0.96", "R5");
+    sendDatagram("127.0.0.96", site->service->udpPort(), registration("R5"));
+    ASSERT_TRUE(waitFor([&] { return newcomer.connected() && connectedAt("127.0.0.96"); }, 15000));
+    ASSERT_EQ(site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'R5'"), "127.0.0.96");
+    newcomer.setHeartbeatInterval(100ms);
+    // The newcomer's address is what the table knows now (the peer filter too).
+    ASSERT_TRUE(waitFor([&] { return site->service->lastSeen().count("127.0.0.96") > 0; }, 10000));
+    ASSERT_TRUE(real.reconnect());
+    EXPECT_TRUE(waitFor([&] { return site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'R5'") == "127.0.0.95"; },
+                        15000));
+    EXPECT_TRUE(waitFor([&] { return newcomer.closedByPeer(); }, 15000));
+    EXPECT_TRUE(real.sendHeartbeat());
+    EXPECT_TRUE(waitFor([&] { return real.heartbeatReplies() >= 1; }, 10000));
+    EXPECT_FALSE(real.closedByPeer());
+    EXPECT_EQ(site->text("SELECT COUNT(*) FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'R5'"), "1");
+    EXPECT_EQ(site->boardState("127.0.0.95"), "1");
+    // The newcomer answers again: the row stays with the connected board.
+    newcomer.setHeartbeatInterval(0ms);
+    sendDatagram("127.0.0.96", site->service->udpPort(), registration("R5"));
+    EXPECT_FALSE(newcomer.connectTo("127.0.0.1", site->service->tcpPort()) &&
+                 !waitFor([&] { return newcomer.closedByPeer(); }, 10000));
+    EXPECT_EQ(site->text("SELECT TV_DevIP FROM FC_TvBulletinBoardModelInfo WHERE TV_DeviceID = 'R5'"), "127.0.0.95");
+    EXPECT_TRUE(connectedAt("127.0.0.95"));
 }
 
 // A listener whose port is held at the start binds within seconds once

@@ -8,6 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "base/paths.h"
@@ -117,6 +122,164 @@ TEST(BoardTcp, FramesQueuedForABoardGoOutOnItsNextConnection) {
     std::lock_guard lock(m);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front(), std::make_pair(std::string("127.0.0.91"), true));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds bound = 20s) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::size_t queuedFor(const boards::BoardTcpServer& s, const std::string& ip) {
+    for (const auto& e : s.table())
+        if (e.ip == ip) return e.queued;
+    return 0;
+}
+
+std::size_t heapInUse() { return ::mallinfo2().uordblks; }
+
+struct TcpSite {
+    testkit::TempProgramFolder pf;
+    boards::BoardReceiveRing ring;
+    std::unique_ptr<boards::BoardTcpServer> server;
+    explicit TcpSite(boards::BoardTcpLimits limits = {}) {
+        app::setProgramFolder(QString::fromStdString(pf.str()));
+        server = std::make_unique<boards::BoardTcpServer>(
+            ring, [](const std::string& ip) { return ip.rfind("127.0.4.", 0) == 0; }, nullptr, limits);
+    }
+};
+
+// Stops and starts (as the receive thread's retry and the service's stop
+// do) while workers send to a board that takes nothing: nothing of the
+// server is touched by both sides unguarded, and no write goes to a
+// descriptor closed by the stop.
+TEST(BoardTcp, StopsAndStartsBesideSendsAreSafe) {
+    TcpSite site;
+    ASSERT_TRUE(site.server->start("127.0.0.1", 0));
+    std::atomic<bool> done{false};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.emplace_back([&] {
+            const std::string f = boardfixture::frame(0x04, std::string(2000, 'w'));
+            while (!done) site.server->send("127.0.4.1", f);
+        });
+    for (int round = 0; round < 30; ++round) {
+        const int fd = connectFrom("127.0.4.1", site.server->port(), 2048);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(waitUntil([&] { return site.server->connected("127.0.4.1"); }));
+        ASSERT_TRUE(waitUntil([&] { return queuedFor(*site.server, "127.0.4.1") > 0; }));
+        if (round % 2) {
+            site.server->stop();
+        }
+        ASSERT_TRUE(site.server->start("127.0.0.1", 0));
+        ::close(fd);
+    }
+    done = true;
+    for (auto& t : senders) t.join();
+    site.server->stop();
+}
+
+// A board that takes nothing while heartbeat replies pile up: the queue
+// holds little more memory than its bytes, the replies go with the
+// connection (frames of other messages stay for the next one), and all
+// queues together stay within their bound.
+TEST(BoardTcp, AQueueNotTakenIsCompactLosesItsRepliesAtTheCloseAndIsBounded) {
+    boards::BoardTcpLimits limits;
+    limits.sendTimeout = 600s;
+    limits.maxQueuedBytes = std::size_t(32) << 20;
+    limits.maxQueuedTotal = std::size_t(16) << 20;
+    TcpSite site(limits);
+    ASSERT_TRUE(site.server->start("127.0.0.1", 0));
+    const int fd = connectFrom("127.0.4.2", site.server->port(), 2048);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(waitUntil([&] { return site.server->connected("127.0.4.2"); }));
+    const std::string reply = boardfixture::frame(0x01, {});
+    ASSERT_EQ(reply.size(), 20u);
+    const std::size_t before = heapInUse();
+    constexpr int kReplies = 400000;  // 8 MB of replies
+    for (int i = 0; i < kReplies; ++i) ASSERT_TRUE(site.server->send("127.0.4.2", reply)) << i;
+    const std::string title = boardfixture::message("push_tvboard_title", "{\"projectname\":\"一号楼\"}");
+    ASSERT_TRUE(site.server->send("127.0.4.2", title));
+    const std::size_t queued = queuedFor(*site.server, "127.0.4.2");
+    ASSERT_GT(queued, std::size_t(kReplies) * 20 / 2);
+    const std::size_t grown = heapInUse() - before;
+    EXPECT_LT(grown, queued * 3 / 2) << "heap grown " << grown << " for " << queued << " bytes queued";
+
+    // A second board that takes nothing meets the bound of all queues.
+    const int fd2 = connectFrom("127.0.4.3", site.server->port(), 2048);
+    ASSERT_GE(fd2, 0);
+    ASSERT_TRUE(waitUntil([&] { return site.server->connected("127.0.4.3"); }));
+    const std::string big = boardfixture::frame(0x04, std::string(1 << 20, 'b'));
+    int taken = 0;
+    while (taken < 64 && site.server->send("127.0.4.3", big)) ++taken;
+    EXPECT_LT(taken, 64);
+    std::size_t total = 0;
+    for (const auto& e : site.server->table()) total += e.queued;
+    EXPECT_LE(total, limits.maxQueuedTotal);
+
+    ::close(fd);
+    ASSERT_TRUE(waitUntil([&] { return !site.server->connected("127.0.4.2"); }));
+    // Only the title waits for the next connection.
+    EXPECT_EQ(queuedFor(*site.server, "127.0.4.2"), title.size());
+    EXPECT_LT(heapInUse(), before + std::size_t(1 << 20) + std::size_t(taken) * big.size() * 3 / 2);
+    const int again = connectFrom("127.0.4.2", site.server->port(), 1 << 20);
+    ASSERT_GE(again, 0);
+    const std::string got = readAll(again, 1000);
+    bool tail = false;
+    EXPECT_EQ(sequences(got, &tail).size(), 1u) << "the title alone, whole";
+    EXPECT_FALSE(tail);
+    EXPECT_NE(got.find("push_tvboard_title"), std::string::npos);
+    ::close(again);
+    ::close(fd2);
+    site.server->stop();
+}
+
+// A board that floods frames: the frame of another board that comes later
+// enters the ring after a share of the flood, not after all of it.
+TEST(BoardTcp, ABacklogDoesNotHoldAnotherConnectionsFrame) {
+    TcpSite site;
+    ASSERT_TRUE(site.server->start("127.0.0.1", 0));
+    const int flood = connectFrom("127.0.4.4", site.server->port(), 1 << 20);
+    const int good = connectFrom("127.0.4.5", site.server->port(), 1 << 20);
+    ASSERT_GE(flood, 0);
+    ASSERT_GE(good, 0);
+    ASSERT_TRUE(waitUntil([&] { return site.server->connected("127.0.4.4") && site.server->connected("127.0.4.5"); }));
+    std::string burst;
+    for (int i = 0; i < 5000; ++i) burst += boardfixture::heartbeat();
+    std::atomic<bool> done{false};
+    std::thread flooder([&] {
+        while (!done)
+            if (::send(flood, burst.data(), burst.size(), MSG_NOSIGNAL) <= 0) break;
+    });
+    // The ring is full and the flood waits behind it.
+    ASSERT_TRUE(waitUntil([&] { return site.ring.size() >= 100; }));
+    const std::string mine = boardfixture::message("mine", "{}");
+    ASSERT_EQ(::send(good, mine.data(), mine.size(), MSG_NOSIGNAL), static_cast<ssize_t>(mine.size()));
+    int before = 0;
+    bool found = false;
+    while (!found && before < 20000) {
+        auto e = site.ring.popWait(5s);
+        if (!e) break;
+        if (e->ip == "127.0.4.5") found = true;
+        else ++before;
+    }
+    done = true;
+    ::shutdown(flood, SHUT_RDWR);
+    flooder.join();
+    EXPECT_TRUE(found);
+    EXPECT_LT(before, 1000) << "flood frames taken before the other board's";
+    ::close(flood);
+    ::close(good);
+    site.server->stop();
 }
 
 }  // namespace

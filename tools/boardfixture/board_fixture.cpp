@@ -142,6 +142,7 @@ bool Board::connectTo(const std::string& ip, int port) {
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    if (const int rb = receiveBuffer_; fd >= 0 && rb > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rb, sizeof rb);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (fd >= 0) ::close(fd);
@@ -170,6 +171,10 @@ bool Board::reconnect() {
 }
 
 void Board::setSilent(bool on) { silent_ = on; }
+
+void Board::setReading(bool on) { reading_ = on; }
+
+void Board::setReceiveBuffer(int bytes) { receiveBuffer_ = bytes; }
 
 bool Board::sendRaw(std::string_view bytes) {
     std::lock_guard lock(sendLock_);
@@ -226,6 +231,13 @@ void Board::tcpLoop(int fd) {
     std::string buf;
     char chunk[65536];
     for (;;) {
+        if (!reading_) {
+            // Not reading: only a close by either side ends the wait.
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) break;
+            if (fd_.load() != fd) break;
+            continue;
+        }
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) break;
         buf.append(chunk, static_cast<std::size_t>(n));
@@ -243,10 +255,14 @@ void Board::tcpLoop(int fd) {
             buf.erase(0, total);
         }
     }
-    // Closed by the far side unless this board closed it.
-    int expected = fd;
-    if (fd_.compare_exchange_strong(expected, -1)) closedByPeer_ = true;
-    ::close(fd);
+    // Closed by the far side unless this board closed it; never while a
+    // send is on it.
+    {
+        std::lock_guard lock(sendLock_);
+        int expected = fd;
+        if (fd_.compare_exchange_strong(expected, -1)) closedByPeer_ = true;
+        ::close(fd);
+    }
     cv_.notify_all();
 }
 
@@ -280,6 +296,11 @@ void Board::take(const std::string& f) {
 int Board::heartbeatReplies() const {
     std::lock_guard lock(m_);
     return heartbeatReplies_;
+}
+
+bool Board::waitHeartbeatReplies(int n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, timeout, [&] { return heartbeatReplies_ >= n; });
 }
 
 int Board::badFrames() const {

@@ -65,11 +65,18 @@ public:
     bool sendSplit(const std::string& frame, int pieces, std::chrono::milliseconds gap);
     bool sendOverlong();           // a header that claims a 1 GiB body
     bool sendHeartbeat();
+    // A board that takes nothing: its reader leaves the received bytes in
+    // the socket while off (with a small receive buffer, set before the
+    // connect, the service's frames back up at once).
+    void setReading(bool on);
+    void setReceiveBuffer(int bytes);
 
     bool connected() const { return fd_.load() >= 0; }
     int connections() const { return connections_; }
     int sweepsAnswered() const { return sweeps_; }
     int heartbeatReplies() const;
+    // Waits until at least `n` heartbeat replies came, `timeout` at most.
+    bool waitHeartbeatReplies(int n, std::chrono::milliseconds timeout) const;
     int badFrames() const;         // frames whose body cJSON could not read
     std::vector<Message> messages() const;
     int count(const std::string& name) const;
@@ -94,6 +101,8 @@ private:
     std::atomic<bool> stop_{false}, silent_{false}, closedByPeer_{false};
     std::atomic<int> connections_{0}, sweeps_{0};
     std::atomic<long> intervalMs_{0};
+    std::atomic<bool> reading_{true};
+    std::atomic<int> receiveBuffer_{0};
     std::string lastIp_;
     int lastPort_ = 0;
     std::mutex sendLock_;   // one frame at a time on the connection
