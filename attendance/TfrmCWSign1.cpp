@@ -346,7 +346,7 @@ void TfrmCWSign1::RzBitBtn9Click() {
     RCK3->setText(texts::InLanguage("缺勤补签", "Absence re-sign"));
     Records->show();
     placeRecords();
-    Records->RzDTP_Start->setDateTime(QDateTime(QDate(now_.date().year(), now_.date().month(), 1), QTime(0, 0)));
+    Records->RzDTP_Start->setDateTime(QDateTime(defaultRecordStart(now_.date()), QTime(0, 0)));
     Records->RzDTP_End->setDateTime(now_);
     RzBBtn_Select2Click();
 }

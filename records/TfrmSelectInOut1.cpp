@@ -215,8 +215,8 @@ void TfrmSelectInOut1::build() {
     RzCbox_PageTNum = new QComboBox(RzPanel2);
     RzBBtn_Next = new QPushButton(">", RzPanel2);
     RzBmpButton12 = new QPushButton(">|", RzPanel2);
-    Label_PageTNum = new QLabel(texts::PageCaption("共%1页").arg(0), RzPanel2);
-    Label_RecordT = new QLabel(texts::PageCaption("共%1条").arg(0), RzPanel2);
+    Label_PageTNum = new QLabel(texts::PagesText(0), RzPanel2);
+    Label_RecordT = new QLabel(texts::RowsText(0), RzPanel2);
     RzBmpButton4 = new QPushButton("导出", RzPanel2);
     RzBBtn_PerReg = new QPushButton("陌生人注册", RzPanel2);
     RzBBtn_PerReg->hide();
@@ -555,8 +555,8 @@ void TfrmSelectInOut1::RzBmpButton1Click() {
 
 void TfrmSelectInOut1::showPageInfo(int total) {
     pc_ = records::countPages(total, pc_.size > 0 ? pc_.size : 10);
-    Label_PageTNum->setText(texts::PageCaption("共%1页").arg(pc_.pages));
-    Label_RecordT->setText(texts::PageCaption("共%1条").arg(pc_.count));
+    Label_PageTNum->setText(texts::PagesText(pc_.pages));
+    Label_RecordT->setText(texts::RowsText(pc_.count));
     RzCbox_PageTNum->clear();
     if (pc_.pages == 0) RzCbox_PageTNum->addItem("0");
     for (int i = 1; i <= pc_.pages; ++i) RzCbox_PageTNum->addItem(QString::number(i));

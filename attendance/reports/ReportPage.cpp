@@ -130,7 +130,9 @@ void ReportPage::InitCWInoutColor() {
     setStyleSheet(
         "QWidget { background: white; }"
         "QPushButton { padding: 4px 6px; }"
-        "QHeaderView::section { background: #F5F5F5; }");
+        "QHeaderView::section { background: #F5F5F5; }"
+        // The white above would draw a list's highlighted item white on white.
+        "QComboBox QAbstractItemView { selection-background-color: #A6CAF0; selection-color: black; }");
     RzBBtn_Select2->setStyleSheet("QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; padding: 4px 14px; }"
                                   "QPushButton:hover { background: #4AB0D2; border-color: #4AB0D2; }");
     for (QPushButton* b : {RzBBtn_Cancel2, RzBBtn_back})

@@ -6,7 +6,13 @@
 // away mid-pass and mid-job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -96,12 +102,19 @@ TEST_P(SignPage, ListsAndTheirFilters) {
            "SS_IsSignInt, SS_Check) VALUES ('名b', 'Kb', '研发部', '2024-03-08 08:01:00', ?, '签到', 0, 0)",
            {app::LocalToStoredSeconds(QDateTime(QDate(2024, 3, 8), QTime(8, 1)))});
 
-    {
-        // The first of the month: the range ends yesterday, before its start.
-        TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
-        page.RzBitBtn9Click();
-        EXPECT_EQ(boxes.last(), "开始时间不能大于结束时间,且结束时间最早日期为2024-02-29");
-        EXPECT_FALSE(page.Records->model().open);
+    // The default range is valid on every day of the month: on the 1st it
+    // starts with the month of yesterday; the list opens without a message.
+    for (const QDate today : {QDate(2024, 3, 1), QDate(2024, 3, 2), QDate(2024, 1, 1), QDate(2024, 3, 31)}) {
+        SCOPED_TRACE(today.toString("yyyy-MM-dd").toStdString());
+        boxes.texts.clear();
+        TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(today, QTime(10, 0)));
+        for (bool overtime : {false, true}) {
+            overtime ? page.RzBitBtn4Click() : page.RzBitBtn9Click();
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.last().toStdString();
+            EXPECT_TRUE(page.Records->model().open);
+            const QDate yesterday = today.addDays(-1);
+            EXPECT_EQ(page.Records->RzDTP_Start->date(), QDate(yesterday.year(), yesterday.month(), 1));
+        }
     }
     TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
     page.resize(1280, 760);
@@ -191,6 +204,40 @@ TEST_P(SignPage, ListsAndTheirFilters) {
     page.TreeView1Click();
     EXPECT_EQ(page.Signs->bar().count, 1);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_SupplementarySign WHERE SS_Check <> 0"), 0) << "a list load clears its marks";
+}
+
+// The type lists of the work-record list draw their highlighted item with
+// its text: the item's box holds pixels of two clearly different colours.
+TEST_P(SignPage, TheTypeListsShowTheirHighlightedItem) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    Boxes boxes;
+    TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    page.resize(1280, 760);
+    page.show();
+    for (bool overtime : {false, true}) {
+        SCOPED_TRACE(overtime ? "overtime" : "attendance");
+        overtime ? page.RzBitBtn4Click() : page.RzBitBtn9Click();
+        QComboBox* box = overtime ? page.Edit_Select4 : page.Edit_Select3;
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        const QModelIndex item = view->model()->index(1, 0);
+        view->setCurrentIndex(item);
+        view->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect);
+        const QRect r = view->visualRect(item);
+        ASSERT_FALSE(r.isEmpty());
+        const QImage shot = view->viewport()->grab(r).toImage();
+        // Pixels far from the item's fill (its most common colour) are text.
+        std::array<int, 256> grays{};
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++grays[qGray(shot.pixel(x, y))];
+        const int fill = int(std::max_element(grays.begin(), grays.end()) - grays.begin());
+        int text = 0;
+        for (int g = 0; g < 256; ++g)
+            if (std::abs(g - fill) > 100) text += grays[g];
+        EXPECT_GT(text, 10) << "the highlighted item is an empty box";
+        box->hidePopup();
+    }
 }
 
 TEST_P(SignPage, PanelBoxesShiftAndAPass) {

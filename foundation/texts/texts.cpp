@@ -185,6 +185,16 @@ QString InLanguage(const char* zh, const char* en, int language) {
     return detail::u8(zh);
 }
 
+QString PagesText(int pages, int language) {
+    return (pages == 1 ? InLanguage("共%1页", "%1 page", language) : InLanguage("共%1页", "%1 pages", language))
+        .arg(pages);
+}
+
+QString RowsText(int rows, int language) {
+    return (rows == 1 ? InLanguage("共%1条", "%1 row", language) : InLanguage("共%1条", "%1 rows", language))
+        .arg(rows);
+}
+
 QString StoredWordInLanguage(std::span<const app::StoredWord> words, const QString& stored, int language) {
     for (const app::StoredWord& w : words)
         if (stored == QString::fromUtf8(w.zh)) return InLanguage(w.zh, w.en, language);

@@ -46,6 +46,10 @@ QString ToTraditionalChinese(const QString& text);
 // A page's own text in `language` (-1: the current one): the Chinese
 // literal, its Traditional conversion for 1, the English literal for 2.
 QString InLanguage(const char* zh, const char* en, int language = -1);
+// The paging bar's counts: "共3页" / "3 pages" / "1 page", "共3条" / "3 rows"
+// / "1 row".
+QString PagesText(int pages, int language = -1);
+QString RowsText(int rows, int language = -1);
 // A stored word of `words` in `language` (its Traditional conversion or its
 // English name); a text the table does not hold comes back as it stands.
 QString StoredWordInLanguage(std::span<const app::StoredWord> words, const QString& stored, int language = -1);
