@@ -304,6 +304,7 @@ void TfrmCWSign1::Timer_MaxMinTimer() {
     const int w = Signs->DBGridEh2->width();
     const int widths[] = {100, 110, 100, 150, 80, 80, 140};
     for (int c = 2; c <= 8; ++c) Signs->DBGridEh2->setColumnWidth(c, w <= 860 ? widths[c - 2] : (w - 80) / 7);
+    Signs->fitCells();
     if (recordsShown()) placeRecords();
 }
 

@@ -120,6 +120,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     connect(RzBmpButton20, &QPushButton::clicked, this, &ReportPage::RzBmpButton20Click);
     connect(RzBmpButton4, &QPushButton::clicked, this, &ReportPage::RzBmpButton4Click);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, &ReportPage::fitCells);
     Edit_Address1->installEventFilter(this);
     Edit_Select2->installEventFilter(this);
     InitCWInoutColor();
@@ -181,6 +182,17 @@ void ReportPage::setColumnTitle(int column, const QString& title) {
 }
 
 void ReportPage::fitTitles() { texts::fitColumnTitles(DBGridEh2); }
+
+void ReportPage::fitCells() {
+    const QFontMetrics fm(DBGridEh2->font());
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        if (DBGridEh2->isColumnHidden(c) || DBGridEh2->columnWidth(c) <= 0) continue;
+        int need = 0;
+        for (int r = 0; r < model_.rowCount(); ++r)
+            need = std::max(need, fm.horizontalAdvance(model_.data(model_.index(r, c), Qt::DisplayRole).toString()));
+        if (need > 0 && DBGridEh2->columnWidth(c) < need + 12) DBGridEh2->setColumnWidth(c, need + 12);
+    }
+}
 
 // ---- tree ----
 

@@ -35,8 +35,10 @@
 #include "attendance/attendance.h"
 #include "attendance/calendar.h"
 #include "attendance/groups.h"
+#include "attendance/tests/cut_cells.h"
 #include "attendance/tests/engine_fixture.h"
 #include "base/helpers.h"
+#include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
 namespace attendance_test {
@@ -204,6 +206,43 @@ TEST_P(SignPage, ListsAndTheirFilters) {
     page.TreeView1Click();
     EXPECT_EQ(page.Signs->bar().count, 1);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_SupplementarySign WHERE SS_Check <> 0"), 0) << "a list load clears its marks";
+}
+
+// No cell of the two lists is cut: the re-sign time, the day and a long team
+// name whole, in Chinese and English, with the page at its narrowest and wide.
+TEST_P(SignPage, NoCellIsCut) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    Boxes boxes;
+    const QString team = "第一工程项目部钢筋班组";
+    w.exec("INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS_Mark) VALUES (?, 1, 0, 1)", {team});
+    w.addPerson("a", team);
+    addDay(w, {"a", "", "DAY", 20261219, 1, 0, 0, 0});
+    w.exec("UPDATE FC_WorkRecord SET WR_Address1 = ?", {team});
+    w.exec("INSERT INTO FC_SupplementarySign (SS_PerName, SS_PerCode, SS_Address, SS_Datetime, SS_DatetimeInt, SS_Type, "
+           "SS_IsSignInt, SS_Mode, SS_Note, SS_Check) VALUES ('名a', 'Ka', ?, '2026-12-20 18:00:00', ?, '签到', 1, "
+           "'外勤', '', 0)",
+           {team, app::LocalToStoredSeconds(QDateTime(QDate(2026, 12, 20), QTime(18, 0)))});
+    for (int language : {0, 2}) {
+        for (int width : {1000, 1280, 1600}) {
+            SCOPED_TRACE(std::to_string(language) + " " + std::to_string(width));
+            texts::CurrentLanguage = language;
+            TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
+            page.resize(width, 760);
+            page.show();
+            QCoreApplication::processEvents();
+            page.RzBBtn_Select1Click();
+            page.Timer_MaxMinTimer();
+            ASSERT_EQ(page.Signs->model().rowCount(), 1);
+            EXPECT_EQ(cutCells(*page.Signs->DBGridEh2).join(" | ").toStdString(), "");
+            page.RzBitBtn9Click();
+            QCoreApplication::processEvents();
+            page.Timer_MaxMinTimer();
+            ASSERT_EQ(page.Records->model().rowCount(), 1);
+            EXPECT_EQ(cutCells(*page.Records->DBGridEh2).join(" | ").toStdString(), "");
+        }
+    }
+    texts::CurrentLanguage = 0;
 }
 
 // The type lists of the work-record list draw their highlighted item with
