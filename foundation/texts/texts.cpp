@@ -95,11 +95,6 @@ QLocale localeOf(int language) {
 
 }  // namespace
 
-const char* systemDatesLocale(int language) {
-    // Traditional: Hong Kong's dates (Qt 6.4 writes Taiwan's with a stray "B").
-    return language == 2 ? "en_US.UTF-8" : language == 1 ? "zh_HK.UTF-8" : "zh_CN.UTF-8";
-}
-
 bool installQtTranslations(int language) {
     static QTranslator* installed = nullptr;
     static QTranslator* words = nullptr;

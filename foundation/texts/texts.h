@@ -35,10 +35,6 @@ int loadCurrentLanguage();
 // as the default (file types, calendars). False when they cannot be loaded
 // (Qt's texts stay English).
 bool installQtTranslations(int language);
-// The locale name for the dates Qt writes in the system's way (the file
-// dialogs), which Qt reads from LC_TIME: "zh_CN.UTF-8", "zh_HK.UTF-8" or
-// "en_US.UTF-8".
-const char* systemDatesLocale(int language);
 
 // Traditional Chinese of a Simplified Chinese text; ASCII passes unchanged.
 // Keeps the input when the conversion fails.

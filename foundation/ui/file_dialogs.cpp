@@ -1,0 +1,63 @@
+// Qt's file dialogs write their "date modified" column in the system's
+// locale (LC_ALL / LC_TIME / LANG of the process); a proxy over their file
+// model writes it in the default locale instead.
+#include "foundation/ui/file_dialogs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+
+namespace uikit {
+namespace {
+
+constexpr int kDateColumn = 3;
+
+// The default locale's short date and time; Qt 6.4 cannot write the day
+// period "B" of Taiwan's format (it comes out as a letter B before a 12-hour
+// clock): there the date with a 24-hour time.
+QString inLanguage(const QDateTime& t) {
+    const QLocale l;
+    const QString format = l.dateTimeFormat(QLocale::ShortFormat);
+    if (!format.contains('B')) return l.toString(t, format);
+    return l.toString(t, l.dateFormat(QLocale::ShortFormat) + " HH:mm");
+}
+
+class DatesInLanguage : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return inLanguage(files->lastModified(mapToSource(index)));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+class FileDialogWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QFileDialog*>(o); dialog && !dialog->proxyModel())
+                dialog->setProxyModel(new DatesInLanguage(dialog));
+        return false;
+    }
+};
+
+}  // namespace
+
+void followLanguageInFileDialogs() {
+    static FileDialogWatcher* watcher = nullptr;
+    if (watcher || !qApp) return;
+    // Qt's own dialogs everywhere: a desktop's native one would follow the
+    // system's language only.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    watcher = new FileDialogWatcher(qApp);
+    qApp->installEventFilter(watcher);
+}
+
+}  // namespace uikit
