@@ -91,25 +91,16 @@ open_group() {
 # ---- 补签管理: yesterday's late day, marked and re-signed as late ----
 open_group 5
 rmarked() { sql "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"; }
-at 466 93  # 上班补签: this month's rows up to yesterday
+at 466 93  # 上班补签: the rows from the first of yesterday's month
 sleep 1
-if answer_box 10; then
-  # The first of the month: both pickers take yesterday (month and day
-  # typed; a typed year is not taken, so on the 1st of January it steps
-  # down once).
-  for x in 444 565; do
-    at "$x" 97
-    xdotool key ctrl+a
-    xdotool type --delay 50 "$yesterday"
-    if [ "$(date +%Y)" != "${yesterday:0:4}" ]; then
-      at "$x" 97
-      xdotool key Down
-    fi
-  done
-fi
-at 956 97  # the kind: 迟到
+# No message at opening, on the 1st of a month too.
+! answer_box 10 || fail "the re-sign list opened with a message"
+at 956 97  # the kind: 迟到, the highlighted item readable
 sleep 0.3
-xdotool key Down Return
+xdotool key Down
+sleep 0.3
+snap type_list
+xdotool key Return
 sleep 0.3
 at 1176 136  # 查 询
 sleep 1
