@@ -43,11 +43,11 @@ yday=$((10#${yesterday:8:2}))
 ym=${yesterday:0:7}
 {
   echo "BEGIN;"
-  echo "INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_Mode, CW_Num, CW_WorkNun, CW_RestNum,"
+  echo "INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_IsEnableStr, CW_Mode, CW_ModeStr, CW_Num, CW_WorkNun, CW_RestNum,"
   echo "  CW_AllowlateNum, CW_LeaveEarly, CW_HourNum, CW_DayNum, CW_OveTimeNum, CW_ISOpen, CW_ISDirection, CW_IsWork,"
   echo "  CW_StartTime1, CW_StartTimeInt1, CW_StartBeFore1, CW_StartAfter1, CW_EndTime1, CW_EndTimeint1, CW_EndBefore1,"
   echo "  CW_EndAfter1, CW_ISNextday1, CW_HourNum1, CW_DayNum1, CW_IsInCard1, CW_IsOutCard1)"
-  echo "  VALUES ('白班', 'DAY', 1, 1, 0, 0, 0, 5, 5, 8, 1, 60, 0, 1, 0, '08:00:00', 480, 60, 60, '17:00:00', 1020,"
+  echo "  VALUES ('白班', 'DAY', 1, '启用', 1, '固定时间', 0, 0, 0, 5, 5, 8, 1, 60, 0, 1, 0, '08:00:00', 480, 60, 60, '17:00:00', 1020,"
   echo "  60, 60, 0, 0, 0, 0, 0);"
   echo "INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_InOut, Dev_IsCW, Dev_State) VALUES ('127.0.0.9', '大门', '', 1, '离线');"
   echo "INSERT INTO FC_OrganizationalStructure (OS_Area, OS_AreaType, OS_Address1, OS_Address2, OS_Lev, OS_UpperID, OS_Mark)"
@@ -159,8 +159,9 @@ for lang in 1:zh_tw 2:en; do
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   sleep 0.5
+  snap "shifts_${lang#*:}"  # the shift list: mode and state in the language
   symbols_sheet "${lang#*:}"
   stop_program
 done
-echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,symbols_zh,symbols_zh_tw,symbols_en}.png"
+echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,type_list,shifts_zh_tw,shifts_en,symbols_zh,symbols_zh_tw,symbols_en}.png"
 echo "1 passed, 0 failed"
