@@ -235,7 +235,8 @@ void TfrmSelectInOut1::build() {
     keepRoom.setRetainSizeWhenHidden(true);
     RzBBtn_PerReg->setSizePolicy(keepRoom);
     RzBBtn_PerReg->hide();
-    // The arrow buttons as wide as their arrows.
+    // The arrow buttons as wide as their arrows: the bar then fits beside
+    // the picture panels in every language.
     for (QPushButton* b : {RzBmpButton11, RzBBtn_UP, RzBBtn_Next, RzBmpButton12})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     for (QWidget* w : std::initializer_list<QWidget*>{RzCBox_PageNum, RzBmpButton11, RzBBtn_UP, RzCbox_PageTNum,
