@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QListView>
 #include <QProcess>
 #include <QTreeView>
 #include <cstdlib>
@@ -21,8 +22,23 @@ namespace {
 
 constexpr const char* kChild = "VQ_FILE_DIALOG_CHILD";
 
-// The modified-date text of `file` in a Qt file dialog opened on its folder.
-QString shownDate(const std::filesystem::path& file) {
+// The side bar's place names cut by its width (none expected).
+QStringList cutPlaces(QFileDialog& dialog) {
+    QStringList out;
+    auto* bar = dialog.findChild<QListView*>("sidebar");
+    if (!bar) return {"<no side bar>"};
+    for (int r = 0; r < bar->model()->rowCount(); ++r) {
+        const QModelIndex i = bar->model()->index(r, 0);
+        const QString t = i.data().toString();
+        if (bar->fontMetrics().horizontalAdvance(t) + bar->iconSize().width() + 8 > bar->viewport()->width())
+            out << t;
+    }
+    return out;
+}
+
+// The modified-date text of `file` in a Qt file dialog opened on its folder,
+// and the side bar's names it cuts.
+QString shownDate(const std::filesystem::path& file, QStringList* cut = nullptr) {
     QFileDialog dialog(nullptr, QString(), QString::fromStdString(file.parent_path().string()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
@@ -39,7 +55,9 @@ QString shownDate(const std::filesystem::path& file) {
         for (int r = 0; r < m->rowCount(root); ++r)
             if (m->index(r, 0, root).data().toString() == name) {
                 const QString date = m->index(r, 3, root).data().toString();
-                if (!date.isEmpty()) return date;
+                if (date.isEmpty()) continue;
+                if (cut) *cut = cutPlaces(dialog);
+                return date;
             }
     }
     return "<not listed>";
@@ -49,8 +67,11 @@ TEST(FileDialogs, DatesInTheOperatorsLanguageWhateverLcAll) {
     if (!getenv(kChild)) {
         // The check runs in a copy of this program started with another
         // language in LC_ALL (read by Qt as the system's locale).
+        // The dialogs keep their state in the settings folder: the test's own.
+        testkit::TempProgramFolder settings;
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(settings.path().string()));
         env.insert(kChild, "1");
         env.insert("LC_ALL", "de_DE.UTF-8");
         env.insert("LANG", "de_DE.UTF-8");
@@ -78,8 +99,10 @@ TEST(FileDialogs, DatesInTheOperatorsLanguageWhateverLcAll) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         texts::installQtTranslations(c.language);  // what the start and a language save do
-        const QString date = shownDate(file);
+        QStringList cut;
+        const QString date = shownDate(file, &cut);
         EXPECT_EQ(date.toStdString(), c.date);
+        EXPECT_EQ(cut.join("|").toStdString(), "");
         EXPECT_NE(date, german);
     }
     texts::installQtTranslations(0);

@@ -9,7 +9,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QLocale>
+#include <QSplitter>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace uikit {
 namespace {
@@ -37,13 +42,32 @@ public:
     }
 };
 
+// The side bar as wide as its widest place name: the width the dialog
+// keeps from an earlier one may be another language's.
+void fitSideBar(QFileDialog* dialog) {
+    auto* bar = dialog->findChild<QListView*>("sidebar");
+    auto* splitter = dialog->findChild<QSplitter*>("splitter");
+    if (!bar || !bar->model() || !splitter || splitter->count() < 2) return;
+    int need = 0;
+    for (int r = 0; r < bar->model()->rowCount(); ++r)
+        need = std::max(need, bar->fontMetrics().horizontalAdvance(bar->model()->index(r, 0).data().toString()));
+    need += bar->iconSize().width() + 3 * bar->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 24;
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2 || sizes[0] >= need) return;
+    sizes[1] = std::max(0, sizes[1] - (need - sizes[0]));
+    sizes[0] = need;
+    splitter->setSizes(sizes);
+}
+
 class FileDialogWatcher : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QFileDialog*>(o); dialog && !dialog->proxyModel())
-                dialog->setProxyModel(new DatesInLanguage(dialog));
+        if (e->type() != QEvent::Show) return false;
+        auto* dialog = qobject_cast<QFileDialog*>(o);
+        if (!dialog) return false;
+        if (!dialog->proxyModel()) dialog->setProxyModel(new DatesInLanguage(dialog));
+        fitSideBar(dialog);
         return false;
     }
 };
