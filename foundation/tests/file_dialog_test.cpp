@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QListView>
 #include <QProcess>
 #include <QTreeView>
@@ -30,7 +31,7 @@ QStringList cutPlaces(QFileDialog& dialog) {
     for (int r = 0; r < bar->model()->rowCount(); ++r) {
         const QModelIndex i = bar->model()->index(r, 0);
         const QString t = i.data().toString();
-        if (bar->fontMetrics().horizontalAdvance(t) + bar->iconSize().width() + 8 > bar->viewport()->width())
+        if (bar->fontMetrics().horizontalAdvance(t) + bar->iconSize().width() + 16 > bar->viewport()->width())
             out << t;
     }
     return out;
@@ -56,7 +57,10 @@ QString shownDate(const std::filesystem::path& file, QStringList* cut = nullptr)
             if (m->index(r, 0, root).data().toString() == name) {
                 const QString date = m->index(r, 3, root).data().toString();
                 if (date.isEmpty()) continue;
-                if (cut) *cut = cutPlaces(dialog);
+                if (cut) {
+                    *cut = cutPlaces(dialog);
+                    if (view->fontMetrics().horizontalAdvance(date) + 8 > view->header()->sectionSize(3)) *cut << date;
+                }
                 return date;
             }
     }

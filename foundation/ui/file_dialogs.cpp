@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QLocale>
 #include <QSplitter>
 #include <QStyle>
@@ -52,11 +54,27 @@ void fitSideBar(QFileDialog* dialog) {
     for (int r = 0; r < bar->model()->rowCount(); ++r)
         need = std::max(need, bar->fontMetrics().horizontalAdvance(bar->model()->index(r, 0).data().toString()));
     need += bar->iconSize().width() + 3 * bar->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 24;
+    need = std::max(need, bar->sizeHintForColumn(0) + 2 * bar->frameWidth() + 16);
     QList<int> sizes = splitter->sizes();
     if (sizes.size() < 2 || sizes[0] >= need) return;
     sizes[1] = std::max(0, sizes[1] - (need - sizes[0]));
     sizes[0] = need;
     splitter->setSizes(sizes);
+}
+
+// The date column as wide as a long date of the language.
+void fitDateColumn(QFileDialog* dialog) {
+    auto* list = dialog->findChild<QTreeView*>("treeView");
+    if (!list) return;
+    const int need = list->fontMetrics().horizontalAdvance(inLanguage(QDateTime(QDate(2000, 12, 28), QTime(20, 59)))) + 24;
+    if (list->header()->count() > kDateColumn && list->header()->sectionSize(kDateColumn) < need)
+        list->header()->resizeSection(kDateColumn, need);
+    // The dialog wide enough to show the columns beside the side bar.
+    auto* splitter = dialog->findChild<QSplitter*>("splitter");
+    if (!splitter || splitter->sizes().size() < 2) return;
+    const int shown = splitter->sizes()[1];
+    const int columns = list->header()->length() + 2 * list->frameWidth() + 4;
+    if (shown < columns) dialog->resize(dialog->width() + columns - shown, dialog->height());
 }
 
 class FileDialogWatcher : public QObject {
@@ -68,6 +86,7 @@ public:
         if (!dialog) return false;
         if (!dialog->proxyModel()) dialog->setProxyModel(new DatesInLanguage(dialog));
         fitSideBar(dialog);
+        fitDateColumn(dialog);
         return false;
     }
 };
