@@ -256,7 +256,7 @@ void TfrmSystemSet1::RzEdit3Change() {
 }
 
 void TfrmSystemSet1::InitLanguage(int language, int scene) {
-    Label2->setText(texts::InLanguage("语  言：", "language：", language));
+    Label2->setText(texts::InLanguage("语  言：", "Language：", language));
     Label1->setText(texts::InLanguage("场  景：", "Scene：", language));
     RzLabel13->setText(texts::InLanguage("场景语言", "Scene and language", language));
     RzBmpBtnSave3->setText(texts::InLanguage("保存", "Save", language));
@@ -317,7 +317,8 @@ void TfrmSystemSet1::RzBBtn_SetClick() {
 
 void TfrmSystemSet1::RzBmpBtnSave3Click() {
     const int language = RzComboBox1->currentIndex();
-    app::ShowMessageBoxEx_ChooseEx(language, language);
+    // Asked in the language the panel shows (the choice applies at the save).
+    app::ShowMessageBoxEx_ChooseEx(texts::CurrentLanguage, texts::CurrentLanguage);
     if (app::MessageBoxAnswer != 1) return;
     const int scene = RzComboBox2->currentIndex();
     const std::string path = app::settingsPath().toStdString();

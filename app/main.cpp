@@ -13,27 +13,15 @@
 #include "base/single_instance.h"
 #include "app/program.h"
 #include "base/log.h"
-#include "foundation/texts/texts.h"
+#include "foundation/ui/file_dialogs.h"
 
 int main(int argc, char** argv) {
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    // Qt's file dialogs write dates in the system's way, from LC_TIME, which
-    // Qt's libraries read while they load: in the operator's language the
-    // program starts once more with it set (a failed exec goes on as it is).
-    const char* dates = texts::systemDatesLocale(texts::readLanguageSetting());
-    const char* shown = getenv("LC_TIME");
-    if (!shown || strcmp(shown, dates) != 0) {
-        setenv("LC_TIME", dates, 1);
-        // By the program's own path, so that the process keeps its name.
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            self[n] = '\0';
-            execv(self, argv);
-        }
-    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The file dialogs' dates in the operator's language (set with Qt's
+    // translations at the login and at a language save).
+    uikit::followLanguageInFileDialogs();
 
     app::SingleInstanceLock mutex;
     if (!mutex.acquire("Dravik")) return 0;  // a copy runs already: show nothing

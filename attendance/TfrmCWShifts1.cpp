@@ -42,7 +42,9 @@ void fillShiftGrid(QTableWidget* grid, const std::vector<ShiftListRow>& rows, bo
         auto* mark = new QTableWidgetItem();
         mark->setCheckState(Qt::Unchecked);
         grid->setItem(i, 0, mark);
-        const QStringList cells = {QString::number(i + 1), r.name, r.abbreviation, r.modeText, r.enabledText,
+        const QStringList cells = {QString::number(i + 1), r.name, r.abbreviation,
+                                   texts::StoredWordInLanguage(ShiftModeWords(), r.modeText),
+                                   texts::StoredWordInLanguage(ShiftStateWords(), r.enabledText),
                                    r.start1, r.end1, r.start2, r.end2, r.start3, r.end3};
         for (int j = 0; j < cells.size(); ++j) {
             auto* item = new QTableWidgetItem(cells[j]);

@@ -306,6 +306,7 @@ void TfrmCWSign1::Timer_MaxMinTimer() {
     const int w = Signs->DBGridEh2->width();
     const int widths[] = {100, 110, 100, 150, 80, 80, 140};
     for (int c = 2; c <= 8; ++c) Signs->DBGridEh2->setColumnWidth(c, w <= 860 ? widths[c - 2] : (w - 80) / 7);
+    Signs->fitCells();
     if (recordsShown()) placeRecords();
 }
 
@@ -348,7 +349,7 @@ void TfrmCWSign1::RzBitBtn9Click() {
     RCK3->setText(texts::InLanguage("缺勤补签", "Absence re-sign"));
     Records->show();
     placeRecords();
-    Records->RzDTP_Start->setDateTime(QDateTime(QDate(now_.date().year(), now_.date().month(), 1), QTime(0, 0)));
+    Records->RzDTP_Start->setDateTime(QDateTime(defaultRecordStart(now_.date()), QTime(0, 0)));
     Records->RzDTP_End->setDateTime(now_);
     RzBBtn_Select2Click();
 }

@@ -15,7 +15,7 @@
 namespace attendance {
 namespace {
 
-const QString kLog = QStringLiteral("RaDiro.txt");
+const QString kLog = QStringLiteral("RADiro.txt");
 const QString kNoConnection = QStringLiteral("开始考勤记录补齐异常: no database connection");
 
 void pause(int ms) {

@@ -78,6 +78,11 @@ bool recordRange(const QDate& start, const QDate& end, const QDate& today, int* 
     return *last >= *first;
 }
 
+QDate defaultRecordStart(const QDate& today) {
+    const QDate yesterday = today.addDays(-1);
+    return QDate(yesterday.year(), yesterday.month(), 1);
+}
+
 reports::Where recordWhere(int first, int last, const QString& text, RecordMode mode, int kind) {
     reports::Where w;
     w.add("WR_Time >= ? AND WR_Time <= ?", {first, last});

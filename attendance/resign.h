@@ -37,6 +37,9 @@ reports::Where signTreeWhere(const QDate& start, const QDate& end, const reports
 // The work-record list's range: the end clamped to the day before `today`.
 // False when the end (clamped) lies before the start.
 bool recordRange(const QDate& start, const QDate& end, const QDate& today, int* first, int* last);
+// The work-record list's default start: the first day of yesterday's month,
+// so that the default range (to today) holds a day on the 1st too.
+QDate defaultRecordStart(const QDate& today);
 enum class RecordMode { Attendance, Overtime };
 // `kind`: attendance "全部", "迟到", "早退", "缺勤" (0-3); overtime "所有加班",
 // "工作日加班", "节假日加班" (0-2).

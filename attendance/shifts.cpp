@@ -640,4 +640,14 @@ bool listShifts(db::Connection& c, const ShiftFilter& filter, std::vector<ShiftL
     return true;
 }
 
+std::span<const app::StoredWord> ShiftModeWords() {
+    static const app::StoredWord words[] = {{"固定时间", "Fixed hours"}, {"弹性时间", "Flexible hours"}};
+    return words;
+}
+
+std::span<const app::StoredWord> ShiftStateWords() {
+    static const app::StoredWord words[] = {{"启用", "Enabled"}, {"停用", "Disabled"}};
+    return words;
+}
+
 }  // namespace attendance

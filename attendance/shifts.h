@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+
+#include "base/helpers.h"
 #include <array>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -161,6 +164,11 @@ struct ShiftFilter {
     int enabled = -1;  // -1 any, 0 停用, 1 启用
     int num = -1;      // -1 any, else CW_Num
 };
+// The stored words of CW_ModeStr (固定时间, 弹性时间) and CW_IsEnableStr
+// (启用, 停用), with their English names for display.
+std::span<const app::StoredWord> ShiftModeWords();
+std::span<const app::StoredWord> ShiftStateWords();
+
 struct ShiftListRow {
     int id = 0;
     QString name, abbreviation, enabledText, modeText;

@@ -142,9 +142,17 @@ void TfrmPersonPower1::ShowScene() {
         perm::ui::resetTeamBox(RzCBox_TName1);
     }
     model->clear();
-    QStringList titles = worker ? QStringList{"", "序号", "人员姓名", "参建单位", "班组名称", "工人类型", "工种名称", "是否班组长"}
-                                : QStringList{"", "序号", "人员编号", "人员姓名", "卡片编号", "身份证号", "组织机构", "权限模板"};
-    for (QString& t : titles) t = texts::PageCaption(t);
+    QStringList titles;
+    if (worker) {
+        // The worker register's titles for the same fields.
+        titles = QStringList{"", texts::PageCaption("序号")};
+        for (auto [zh, en] : {std::pair{"人员姓名", "Name"}, {"参建单位", "Unit"}, {"班组名称", "Team"},
+                              {"工人类型", "Worker type"}, {"工种名称", "Work type"}, {"是否班组长", "Team leader"}})
+            titles << texts::InLanguage(zh, en);
+    } else {
+        titles = QStringList{"", "序号", "人员编号", "人员姓名", "卡片编号", "身份证号", "组织机构", "权限模板"};
+        for (QString& t : titles) t = texts::PageCaption(t);
+    }
     model->setHorizontalHeaderLabels(titles);
 }
 

@@ -134,8 +134,8 @@ bool selectFirstContaining(QTreeWidget* w, const QString& text) {
 Pager::Pager(QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(4, 2, 4, 2);
-    Label_RecordT1 = new QLabel(texts::PageCaption("共%1条").arg(0), this);
-    Label_PageTNum1 = new QLabel(texts::PageCaption("共%1页").arg(0), this);
+    Label_RecordT1 = new QLabel(texts::RowsText(0), this);
+    Label_PageTNum1 = new QLabel(texts::PagesText(0), this);
     RzBBtn_First1 = new QPushButton("首页", this);
     RzBBtn_UP1 = new QPushButton("上一页", this);
     RzCbox_PageTNum1 = new QComboBox(this);
@@ -164,8 +164,8 @@ void Pager::setTotal(int total, int size) {
     for (int i = 1; i <= pages_; ++i) RzCbox_PageTNum1->addItem(QString::number(i));
     RzCbox_PageTNum1->setCurrentIndex(0);
     filling_ = false;
-    Label_PageTNum1->setText(texts::PageCaption("共%1页").arg(pages_));
-    Label_RecordT1->setText(texts::PageCaption("共%1条").arg(total));
+    Label_PageTNum1->setText(texts::PagesText(pages_));
+    Label_RecordT1->setText(texts::RowsText(total));
     updateButtons();
 }
 

@@ -54,8 +54,8 @@ void TfrmPerson1::CountQY_1_ShowData(int count) {
     const int size = persons::pageSizeFromText(RzCBox_PageNum->currentText());
     pc_ = persons::countPages(count, size > 0 ? size : 10);
     DBGridEh1->setVerticalScrollBarPolicy(pc_.size >= 11 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    Label_PageTNum->setText(pageText(6) + QString::number(pc_.pages) + pageText(7));
-    Label_RecordT->setText(pageText(6) + QString::number(pc_.count) + pageText(8));
+    Label_PageTNum->setText(texts::PagesText(pc_.pages));
+    Label_RecordT->setText(texts::RowsText(pc_.count));
     QStringList pages;
     for (int i = 1; i <= pc_.pages; ++i) pages << QString::number(i);
     if (pages.isEmpty()) pages << "0";

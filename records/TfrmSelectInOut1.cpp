@@ -92,6 +92,16 @@ QComboBox* combo(const QStringList& items, QWidget* parent) {
 }
 
 // Stored words shown in the operator's language (item data: the word stored).
+// The "无" the registration stores as department, position or template; its
+// item shows it in the language.
+const QString kNone = QStringLiteral("无");
+QString noneChoice() { return texts::InLanguage("无", "None"); }
+// A choice's stored word: the item's data where it has one, else its text.
+QString chosen(const QComboBox* box) {
+    const QVariant d = box->currentData();
+    return d.isValid() ? d.toString() : box->currentText();
+}
+
 QComboBox* wordCombo(std::span<const app::StoredWord> words, QWidget* parent) {
     auto* c = new QComboBox(parent);
     texts::addStoredWords(c, words);
@@ -215,11 +225,20 @@ void TfrmSelectInOut1::build() {
     RzCbox_PageTNum = new QComboBox(RzPanel2);
     RzBBtn_Next = new QPushButton(">", RzPanel2);
     RzBmpButton12 = new QPushButton(">|", RzPanel2);
-    Label_PageTNum = new QLabel(texts::PageCaption("共%1页").arg(0), RzPanel2);
-    Label_RecordT = new QLabel(texts::PageCaption("共%1条").arg(0), RzPanel2);
+    Label_PageTNum = new QLabel(texts::PagesText(0), RzPanel2);
+    Label_RecordT = new QLabel(texts::RowsText(0), RzPanel2);
     RzBmpButton4 = new QPushButton("导出", RzPanel2);
     RzBBtn_PerReg = new QPushButton("陌生人注册", RzPanel2);
+    // The bar keeps the button's room while it is hidden, so that showing it
+    // for a stranger row moves neither the grid nor the picture panels.
+    QSizePolicy keepRoom = RzBBtn_PerReg->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    RzBBtn_PerReg->setSizePolicy(keepRoom);
     RzBBtn_PerReg->hide();
+    // The arrow buttons as wide as their arrows: the bar then fits beside
+    // the picture panels in every language.
+    for (QPushButton* b : {RzBmpButton11, RzBBtn_UP, RzBBtn_Next, RzBmpButton12})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     for (QWidget* w : std::initializer_list<QWidget*>{RzCBox_PageNum, RzBmpButton11, RzBBtn_UP, RzCbox_PageTNum,
                                                       RzBBtn_Next, RzBmpButton12, Label_PageTNum, Label_RecordT,
                                                       RzBmpButton4, RzBBtn_PerReg})
@@ -384,11 +403,11 @@ void TfrmSelectInOut1::startUp() {
     RzComboBox2->addItems(positions);
     RzComboBox3->clear();
     RzComboBox3->addItems(positions);
-    RzComboBox3->addItem("无");
+    RzComboBox3->addItem(noneChoice(), kNone);
     persons::loadTemplates(DM->ADOConn1, &templates);
     RzCBox_Power->clear();
     RzCBox_Power->addItems(templates);
-    RzCBox_Power->addItem("无");
+    RzCBox_Power->addItem(noneChoice(), kNone);
     RzCBox_DevArea10Change();
     InitInOutImage();
     ShowTemperature();
@@ -409,7 +428,7 @@ void TfrmSelectInOut1::CoountPerArea1() {
     RzCBox_Area->clear();
     RzCBox_Area->addItem(texts::PageCaption("所有部门"));
     RzCBox_Area_1->clear();
-    if (departments_.size() <= 1) RzCBox_Area_1->addItem("无");
+    if (departments_.size() <= 1) RzCBox_Area_1->addItem(noneChoice(), kNone);
     for (const auto& d : departments_) {
         RzCBox_Area->addItem(d.text);
         RzCBox_Area_1->addItem(d.text);
@@ -461,7 +480,7 @@ void TfrmSelectInOut1::InitInOutImage() {
     } else {
         const int sw = (w - 8) / 2;
         GBox1_1->setGeometry(4, 2, sw, sw);
-        GBox1_2->setGeometry(sw + 6, 2, w / 2, sw);
+        GBox1_2->setGeometry(sw + 6, 2, sw, sw);
     }
 }
 
@@ -555,8 +574,8 @@ void TfrmSelectInOut1::RzBmpButton1Click() {
 
 void TfrmSelectInOut1::showPageInfo(int total) {
     pc_ = records::countPages(total, pc_.size > 0 ? pc_.size : 10);
-    Label_PageTNum->setText(texts::PageCaption("共%1页").arg(pc_.pages));
-    Label_RecordT->setText(texts::PageCaption("共%1条").arg(pc_.count));
+    Label_PageTNum->setText(texts::PagesText(pc_.pages));
+    Label_RecordT->setText(texts::RowsText(pc_.count));
     RzCbox_PageTNum->clear();
     if (pc_.pages == 0) RzCbox_PageTNum->addItem("0");
     for (int i = 1; i <= pc_.pages; ++i) RzCbox_PageTNum->addItem(QString::number(i));
@@ -837,8 +856,8 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
     ec.name = Edit_Name->text().trimmed();
     ec.cardNumber = Edit_IdNum->text();
     ec.idNumber = Edit_ID1->text();
-    ec.department = RzCBox_Area_1->currentText().trimmed();
-    ec.position = RzComboBox3->currentText();
+    ec.department = chosen(RzCBox_Area_1).trimmed();
+    ec.position = chosen(RzComboBox3);
     ec.placeholder = "请输入";
     ec.noneText = "无";
     ec.cardRequired = icRequired_;
@@ -858,7 +877,7 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
         message("【" + Label13->text() + "】不能为【无】,请先进行【新增】操作！");
         return;
     }
-    if (RzCBox_Power->currentText() == "无" && !ask("您本次人员注册尚未选择模板权限，是否继续操作！")) return;
+    if (chosen(RzCBox_Power) == kNone && !ask("您本次人员注册尚未选择模板权限，是否继续操作！")) return;
     if (photo.isNull() && !ask("您本次人员注册尚未选择照片，是否继续操作！")) return;
 
     records::StrangerRegistration r;
@@ -871,7 +890,7 @@ void TfrmSelectInOut1::RzBBtn_SaveClick() {
     p.position = ec.position;
     p.contactAddress = Edit_Address3->text();
     p.note = Edit_Note->text();
-    p.powerMode = RzCBox_Power->currentText();
+    p.powerMode = chosen(RzCBox_Power);
     p.idNumber = Edit_ID1->text();
     p.gender = RzCBox_Gender->currentData().toString();
     p.ethnic = Edit_Ethnic->text();

@@ -166,6 +166,15 @@ void eachCaption(QWidget* root, const std::function<void(QWidget*, const QString
             const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             if (!title.isEmpty()) f(w, title);
         }
+        // The cells: words the program fills in (stored state and mode
+        // words, built-in texts) are shown in the language; stored names are
+        // data.
+        if (tree) continue;
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString t = m->data(m->index(r, c), Qt::DisplayRole).toString();
+                if (!t.isEmpty() && !isStoredWord(t) && !isDataNode(t)) f(w, t);
+            }
     }
 }
 
@@ -554,6 +563,11 @@ TEST_P(Languages, EveryPageAndTheirHostedPagesSpeakTheLanguage) {
     exec("INSERT INTO FC_WorkerInfo (WI_Name, WI_IDNum, WI_PName, WI_TName, WI_Type, WI_WorkType, WI_IsTeam) "
          "VALUES ('李四', '110000000000000002', '研发部', '研发部', '建筑工人', '电工', '否')");
     storedParts() << QString::fromUtf8("张三") << QString::fromUtf8("李四");
+    // A shift for the shift lists: its mode and state cells are stored words.
+    exec("INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_IsEnableStr, CW_Mode, CW_ModeStr, CW_Num, "
+         "CW_StartTime1, CW_EndTime1, CW_StartTimeInt1, CW_EndTimeint1, CW_Check) VALUES ('早班', 'ZB', 1, '启用', 1, "
+         "'固定时间', 0, '08:00:00', '17:00:00', 480, 1020, 0)");
+    storedParts() << QString::fromUtf8("早班");
     // Panels and dialogs a page opens by a button, checked like the page.
     auto checkOpened = [&](QWidget& w, QWidget* panel, const QString& name) {
         SCOPED_TRACE(name.toStdString());

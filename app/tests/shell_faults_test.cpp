@@ -181,8 +181,9 @@ TEST_F(ShellFaults, ALanguageSaveKeepsThePageCaptionsOfThePage) {
     EXPECT_EQ(texts::CurrentLanguage, 2);
     // The page's own labels, not the home tiles' texts of the same names.
     EXPECT_EQ(page->Label1->text(), "Scene：");
-    EXPECT_EQ(page->Label2->text(), "language：");
+    EXPECT_EQ(page->Label2->text(), "Language：");
     EXPECT_EQ(w.tiles["RzP_1"]->caption->text(), "Real-time recording");
+    EXPECT_EQ(w.Label23->text(), "Scene：") << "one word for the scene on both pages";
     EXPECT_EQ(key("Basic", "Language"), "2");
 }
 

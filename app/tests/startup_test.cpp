@@ -47,7 +47,7 @@ TEST(Startup, SecondCopyExitsAtOnceAndTheFirstKeepsRunning) {
     t.start();
     while (!lockHeld(runtime / "Dravik.lock") && t.elapsed() < 20000) QThread::msleep(20);
     ASSERT_TRUE(lockHeld(runtime / "Dravik.lock")) << "first copy never took the lock";
-    // Started once more for its date locale, the process keeps its name.
+    // The process keeps the program's name.
     EXPECT_EQ(testkit::readFile("/proc/" + std::to_string(first) + "/comm"), "Vardeliq\n");
 
     const pid_t second = startProgram(pf.path(), runtime);

@@ -257,4 +257,37 @@ TEST_F(SysManager, TheLanguagePanelKeepsItsLanguageAndItsButtonsUntilSaved) {
     QLocale::setDefault(QLocale::system());
 }
 
+// The panel's captions and its save question speak one language: the shown
+// one until a save, then the saved one; a round trip back to Chinese gives
+// the captions the page opened with.
+TEST_F(SysManager, TheLanguagePanelAndItsQuestionSpeakOneLanguage) {
+    TfrmSystemSet1 s;
+    s.FormShow();
+    s.Timer_ShowInitTimer();
+    s.ShowRzGroup3();
+    auto captions = [&] { return QStringList{s.Label1->text(), s.Label2->text(), s.RzLabel13->text()}; };
+    const QStringList opened = captions();
+    EXPECT_EQ(opened, (QStringList{"场  景：", "语  言：", "场景语言"}));
+    s.RzComboBox1->setCurrentIndex(2);
+    boxes.clear();
+    answer = 0;
+    s.RzBmpBtnSave3Click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(QString(boxes.last()).remove(QChar(13)).toStdString(), "您确定要保存系统配置?") << "asked in the panel's language";
+    EXPECT_EQ(captions(), opened);
+    answer = 1;
+    s.RzBmpBtnSave3Click();
+    EXPECT_EQ(key("Basic", "Language"), "2");
+    EXPECT_EQ(captions(), (QStringList{"Scene：", "Language：", "Scene and language"}));
+    boxes.clear();
+    s.RzComboBox1->setCurrentIndex(0);
+    s.RzBmpBtnSave3Click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(QString(boxes.last()).remove(QChar(13)).toStdString(), "Are you sure you want to save the system configuration?");
+    EXPECT_EQ(key("Basic", "Language"), "0");
+    EXPECT_EQ(captions(), opened);
+    texts::installQtTranslations(0);
+    QLocale::setDefault(QLocale::system());
+}
+
 }  // namespace

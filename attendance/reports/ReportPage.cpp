@@ -120,6 +120,7 @@ ReportPage::ReportPage(db::Connection& c, const Member& m, std::vector<Column> c
     connect(RzBmpButton20, &QPushButton::clicked, this, &ReportPage::RzBmpButton20Click);
     connect(RzBmpButton4, &QPushButton::clicked, this, &ReportPage::RzBmpButton4Click);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, &ReportPage::fitCells);
     Edit_Address1->installEventFilter(this);
     Edit_Select2->installEventFilter(this);
     InitCWInoutColor();
@@ -130,7 +131,9 @@ void ReportPage::InitCWInoutColor() {
     setStyleSheet(
         "QWidget { background: white; }"
         "QPushButton { padding: 4px 6px; }"
-        "QHeaderView::section { background: #F5F5F5; }");
+        "QHeaderView::section { background: #F5F5F5; }"
+        // The white above would draw a list's highlighted item white on white.
+        "QComboBox QAbstractItemView { selection-background-color: #A6CAF0; selection-color: black; }");
     RzBBtn_Select2->setStyleSheet("QPushButton { background: #73C3DC; color: #FAFBFC; border: 1px solid #73C3DC; padding: 4px 14px; }"
                                   "QPushButton:hover { background: #4AB0D2; border-color: #4AB0D2; }");
     for (QPushButton* b : {RzBBtn_Cancel2, RzBBtn_back})
@@ -179,6 +182,17 @@ void ReportPage::setColumnTitle(int column, const QString& title) {
 }
 
 void ReportPage::fitTitles() { texts::fitColumnTitles(DBGridEh2); }
+
+void ReportPage::fitCells() {
+    const QFontMetrics fm(DBGridEh2->font());
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        if (DBGridEh2->isColumnHidden(c) || DBGridEh2->columnWidth(c) <= 0) continue;
+        int need = 0;
+        for (int r = 0; r < model_.rowCount(); ++r)
+            need = std::max(need, fm.horizontalAdvance(model_.data(model_.index(r, c), Qt::DisplayRole).toString()));
+        if (need > 0 && DBGridEh2->columnWidth(c) < need + 12) DBGridEh2->setColumnWidth(c, need + 12);
+    }
+}
 
 // ---- tree ----
 

@@ -119,6 +119,13 @@ protected:
     void say(const Text& t, const QString& detail = {});
     int markValue() const;
 
+public:
+    // Widens every column narrower than a cell of the page shown (dates and
+    // names are never cut); wider columns keep their width.
+    void fitCells();
+
+protected:
+
     db::Connection& conn_;
     Member member_;
     int sceneNo_;

@@ -53,8 +53,10 @@ TEST_P(Completion, AbsenceRowsAndMarks) {
               "DWR_AverageHour=1.6 DWR_IsWorkDay=5 OS_AutoId=0 DWR_Stime=2024-03-04",
               "department");
     expectRow(w.departmentRow("销售部", "2024-03-04"), "DWR_PerNum=0 DWR_PerNum1=0", "holiday department");
-    const QString log = w.log("RaDiro.txt");
+    const QString log = w.log("RADiro.txt");
     EXPECT_TRUE(log.contains("开始考勤记录补齐")) << log.toStdString();
+    // One log file of that name: none that differs from it only in case.
+    EXPECT_TRUE(w.log("RaDiro.txt").isEmpty());
     EXPECT_TRUE(log.contains("开始考勤记录补齐结束"));
 
     // A second run finds everything marked and writes nothing new.
@@ -188,7 +190,7 @@ TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
     const QString away = "开始考勤记录补齐异常: no database connection";
     tick(1, 0, false);
     EXPECT_FALSE(daily.doneDay().isValid());
-    EXPECT_EQ(w.log("RaDiro.txt").count(away), 1) << "one line per try";
+    EXPECT_EQ(w.log("RADiro.txt").count(away), 1) << "one line per try";
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 0);
 
     if (GetParam() == Backend::Sqlite)
@@ -199,7 +201,7 @@ TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
     tick(1, 1, true);
     EXPECT_FALSE(daily.doneDay().isValid()) << "the walk ended at the failing mark";
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 0);
-    EXPECT_TRUE(w.log("RaDiro.txt").contains("planted"));
+    EXPECT_TRUE(w.log("RADiro.txt").contains("planted"));
 
     w.exec("DROP TRIGGER planted");
     tick(1, 2, true);
@@ -208,10 +210,10 @@ TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Time = 20240304 AND WR_NoWorkNum = 1"), 2);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 2) << "no row completed twice";
     // The day is done: later ticks start no walk.
-    const int walks = w.log("RaDiro.txt").count("开始考勤记录补齐结束");
+    const int walks = w.log("RADiro.txt").count("开始考勤记录补齐结束");
     tick(5, 0, true);
-    EXPECT_EQ(w.log("RaDiro.txt").count("开始考勤记录补齐结束"), walks);
-    EXPECT_EQ(w.log("RaDiro.txt").count(away), 1);
+    EXPECT_EQ(w.log("RADiro.txt").count("开始考勤记录补齐结束"), walks);
+    EXPECT_EQ(w.log("RADiro.txt").count(away), 1);
 }
 
 // A walk that keeps failing is tried again after 1, 2, 4 ... minutes, at

@@ -45,11 +45,11 @@ yday=$((10#${yesterday:8:2}))
 ym=${yesterday:0:7}
 {
   echo "BEGIN;"
-  echo "INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_Mode, CW_Num, CW_WorkNun, CW_RestNum,"
+  echo "INSERT INTO FC_CheckWork (CW_Name, CW_Abbreviation, CW_IsEnable, CW_IsEnableStr, CW_Mode, CW_ModeStr, CW_Num, CW_WorkNun, CW_RestNum,"
   echo "  CW_AllowlateNum, CW_LeaveEarly, CW_HourNum, CW_DayNum, CW_OveTimeNum, CW_ISOpen, CW_ISDirection, CW_IsWork,"
   echo "  CW_StartTime1, CW_StartTimeInt1, CW_StartBeFore1, CW_StartAfter1, CW_EndTime1, CW_EndTimeint1, CW_EndBefore1,"
   echo "  CW_EndAfter1, CW_ISNextday1, CW_HourNum1, CW_DayNum1, CW_IsInCard1, CW_IsOutCard1)"
-  echo "  VALUES ('白班', 'DAY', 1, 1, 0, 0, 0, 5, 5, 8, 1, 60, 0, 1, 0, '08:00:00', 480, 60, 60, '17:00:00', 1020,"
+  echo "  VALUES ('白班', 'DAY', 1, '启用', 1, '固定时间', 0, 0, 0, 5, 5, 8, 1, 60, 0, 1, 0, '08:00:00', 480, 60, 60, '17:00:00', 1020,"
   echo "  60, 60, 0, 0, 0, 0, 0);"
   echo "INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_InOut, Dev_IsCW, Dev_State) VALUES ('127.0.0.9', '大门', '', 1, '离线');"
   echo "INSERT INTO FC_OrganizationalStructure (OS_Area, OS_AreaType, OS_Address1, OS_Address2, OS_Lev, OS_UpperID, OS_Mark)"
@@ -93,25 +93,16 @@ open_group() {
 # ---- 补签管理: yesterday's late day, marked and re-signed as late ----
 open_group 5
 rmarked() { sql "SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"; }
-at 466 93  # 上班补签: this month's rows up to yesterday
+at 466 93  # 上班补签: the rows from the first of yesterday's month
 sleep 1
-if answer_box 10; then
-  # The first of the month: both pickers take yesterday (month and day
-  # typed; a typed year is not taken, so on the 1st of January it steps
-  # down once).
-  for x in 444 565; do
-    at "$x" 97
-    xdotool key ctrl+a
-    xdotool type --delay 50 "$yesterday"
-    if [ "$(date +%Y)" != "${yesterday:0:4}" ]; then
-      at "$x" 97
-      xdotool key Down
-    fi
-  done
-fi
-at 956 97  # the kind: 迟到
+# No message at opening, on the 1st of a month too.
+! answer_box 10 || fail "the re-sign list opened with a message"
+at 956 97  # the kind: 迟到, the highlighted item readable
 sleep 0.3
-xdotool key Down Return
+xdotool key Down
+sleep 0.3
+snap type_list
+xdotool key Return
 sleep 0.3
 at 1176 136  # 查 询
 sleep 1
@@ -200,9 +191,10 @@ for lang in 1:zh_tw 2:en; do
   at 740 364
   wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (${lang#*:})"
   sleep 0.5
+  snap "shifts_${lang#*:}"  # the shift list: mode and state in the language
   symbols_sheet "${lang#*:}"
   stop_program
 done
-echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned}.png," \
+echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,type_list,shifts_zh_tw,shifts_en}.png," \
   "$shots/resign_symbols_walk_{symbols,monthly}_{zh,zh_tw,en}{_left,}.png"
 echo "1 passed, 0 failed"

@@ -13,6 +13,7 @@
 #include "attendance/TfrmCWShifts1.h"
 #include "attendance/attendance.h"
 #include "attendance/tests/schedule_fixture.h"
+#include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
 using namespace attendance;
@@ -132,6 +133,39 @@ TEST_P(ShiftPage, EditCarriesTheAbbreviationAndDeleteIsGuarded) {
     page.RzBmpButton2Click();
     EXPECT_EQ(boxes.last(), "周期班次中已经使用该班次，请先删除含该班次的周期班次");
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM FC_CheckWork"), 1);
+}
+
+// The mode and state cells hold stored Chinese words; the list shows them in
+// the operator's language.
+TEST_P(ShiftPage, ModeAndStateCellsInTheLanguage) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    d.addShift("A班", "A");
+    d.addShift("B班", "B");
+    d.exec("UPDATE FC_CheckWork SET CW_ModeStr = '固定时间', CW_IsEnableStr = '启用' WHERE CW_Name = 'A班'");
+    d.exec("UPDATE FC_CheckWork SET CW_ModeStr = '弹性时间', CW_IsEnableStr = '停用' WHERE CW_Name = 'B班'");
+    struct Cells {
+        const char* name;
+        const char* mode[2];
+        const char* state[2];
+    };
+    const Cells shifts[] = {{"A班", {"固定时间", "Fixed hours"}, {"启用", "Enabled"}},
+                            {"B班", {"弹性时间", "Flexible hours"}, {"停用", "Disabled"}}};
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        texts::CurrentLanguage = language;
+        TfrmCWShifts1 page(d.conn());
+        page.resize(1200, 800);
+        for (const Cells& c : shifts) {
+            const int row = rowOf(page, c.name);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(page.DBGridEh1->item(row, 4)->text(), texts::InLanguage(c.mode[0], c.mode[1], language));
+            EXPECT_EQ(page.DBGridEh1->item(row, 5)->text(), texts::InLanguage(c.state[0], c.state[1], language));
+        }
+    }
+    texts::CurrentLanguage = 0;
+    EXPECT_EQ(d.texts("SELECT CW_ModeStr, CW_IsEnableStr FROM FC_CheckWork ORDER BY CW_Name"),
+              (std::vector<QString>{"固定时间;启用", "弹性时间;停用"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ShiftPage, testing::ValuesIn(schedule_test::kBackends),

@@ -6,7 +6,13 @@
 // away mid-pass and mid-job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -29,9 +35,11 @@
 #include "attendance/attendance.h"
 #include "attendance/calendar.h"
 #include "attendance/groups.h"
+#include "attendance/tests/cut_cells.h"
 #include "attendance/tests/engine_fixture.h"
 #include "base/helpers.h"
 #include "foundation/grid/tests/frozen_check.h"
+#include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 
 namespace attendance_test {
@@ -97,12 +105,19 @@ TEST_P(SignPage, ListsAndTheirFilters) {
            "SS_IsSignInt, SS_Check) VALUES ('名b', 'Kb', '研发部', '2024-03-08 08:01:00', ?, '签到', 0, 0)",
            {app::LocalToStoredSeconds(QDateTime(QDate(2024, 3, 8), QTime(8, 1)))});
 
-    {
-        // The first of the month: the range ends yesterday, before its start.
-        TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
-        page.RzBitBtn9Click();
-        EXPECT_EQ(boxes.last(), "开始时间不能大于结束时间,且结束时间最早日期为2024-02-29");
-        EXPECT_FALSE(page.Records->model().open);
+    // The default range is valid on every day of the month: on the 1st it
+    // starts with the month of yesterday; the list opens without a message.
+    for (const QDate today : {QDate(2024, 3, 1), QDate(2024, 3, 2), QDate(2024, 1, 1), QDate(2024, 3, 31)}) {
+        SCOPED_TRACE(today.toString("yyyy-MM-dd").toStdString());
+        boxes.texts.clear();
+        TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(today, QTime(10, 0)));
+        for (bool overtime : {false, true}) {
+            overtime ? page.RzBitBtn4Click() : page.RzBitBtn9Click();
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.last().toStdString();
+            EXPECT_TRUE(page.Records->model().open);
+            const QDate yesterday = today.addDays(-1);
+            EXPECT_EQ(page.Records->RzDTP_Start->date(), QDate(yesterday.year(), yesterday.month(), 1));
+        }
     }
     TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
     page.resize(1280, 760);
@@ -214,6 +229,77 @@ TEST_P(SignPage, TheDayListKeepsItsMarkColumnInSightScrolledRight) {
     frozen_check::clickFrozen(grid, part, 0, 0);
     EXPECT_TRUE(page.Records->model().marks[0]);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord WHERE WR_Select <> 0"), 1);
+}
+
+// No cell of the two lists is cut: the re-sign time, the day and a long team
+// name whole, in Chinese and English, with the page at its narrowest and wide.
+TEST_P(SignPage, NoCellIsCut) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    Boxes boxes;
+    const QString team = "第一工程项目部钢筋班组";
+    w.exec("INSERT INTO FC_OrganizationalStructure (OS_Address1, OS_Lev, OS_UpperID, OS_Mark) VALUES (?, 1, 0, 1)", {team});
+    w.addPerson("a", team);
+    addDay(w, {"a", "", "DAY", 20261219, 1, 0, 0, 0});
+    w.exec("UPDATE FC_WorkRecord SET WR_Address1 = ?", {team});
+    w.exec("INSERT INTO FC_SupplementarySign (SS_PerName, SS_PerCode, SS_Address, SS_Datetime, SS_DatetimeInt, SS_Type, "
+           "SS_IsSignInt, SS_Mode, SS_Note, SS_Check) VALUES ('名a', 'Ka', ?, '2026-12-20 18:00:00', ?, '签到', 1, "
+           "'外勤', '', 0)",
+           {team, app::LocalToStoredSeconds(QDateTime(QDate(2026, 12, 20), QTime(18, 0)))});
+    for (int language : {0, 2}) {
+        for (int width : {1000, 1280, 1600}) {
+            SCOPED_TRACE(std::to_string(language) + " " + std::to_string(width));
+            texts::CurrentLanguage = language;
+            TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
+            page.resize(width, 760);
+            page.show();
+            QCoreApplication::processEvents();
+            page.RzBBtn_Select1Click();
+            page.Timer_MaxMinTimer();
+            ASSERT_EQ(page.Signs->model().rowCount(), 1);
+            EXPECT_EQ(cutCells(*page.Signs->DBGridEh2).join(" | ").toStdString(), "");
+            page.RzBitBtn9Click();
+            QCoreApplication::processEvents();
+            page.Timer_MaxMinTimer();
+            ASSERT_EQ(page.Records->model().rowCount(), 1);
+            EXPECT_EQ(cutCells(*page.Records->DBGridEh2).join(" | ").toStdString(), "");
+        }
+    }
+    texts::CurrentLanguage = 0;
+}
+
+// The type lists of the work-record list draw their highlighted item with
+// its text: the item's box holds pixels of two clearly different colours.
+TEST_P(SignPage, TheTypeListsShowTheirHighlightedItem) {
+    World w(GetParam());
+    if (!w.ok()) GTEST_SKIP();
+    Boxes boxes;
+    TfrmCWSign1 page(w.conn(), 2, nullptr, QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    page.resize(1280, 760);
+    page.show();
+    for (bool overtime : {false, true}) {
+        SCOPED_TRACE(overtime ? "overtime" : "attendance");
+        overtime ? page.RzBitBtn4Click() : page.RzBitBtn9Click();
+        QComboBox* box = overtime ? page.Edit_Select4 : page.Edit_Select3;
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        const QModelIndex item = view->model()->index(1, 0);
+        view->setCurrentIndex(item);
+        view->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect);
+        const QRect r = view->visualRect(item);
+        ASSERT_FALSE(r.isEmpty());
+        const QImage shot = view->viewport()->grab(r).toImage();
+        // Pixels far from the item's fill (its most common colour) are text.
+        std::array<int, 256> grays{};
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++grays[qGray(shot.pixel(x, y))];
+        const int fill = int(std::max_element(grays.begin(), grays.end()) - grays.begin());
+        int text = 0;
+        for (int g = 0; g < 256; ++g)
+            if (std::abs(g - fill) > 100) text += grays[g];
+        EXPECT_GT(text, 10) << "the highlighted item is an empty box";
+        box->hidePopup();
+    }
 }
 
 TEST_P(SignPage, PanelBoxesShiftAndAPass) {

@@ -141,8 +141,8 @@ PageBar CountQY_1_ShowData(int count, int pageSize, int language) {
     b.pageSize = pageSize > 0 ? pageSize : 10;
     b.lastPageRows = b.count % b.pageSize;
     b.pages = b.count / b.pageSize + (b.lastPageRows > 0 ? 1 : 0);
-    b.pagesLabel = texts::InLanguage("共%1页", "%1 pages", language).arg(b.pages);
-    b.recordsLabel = texts::InLanguage("共%1条", "%1 rows", language).arg(b.count);
+    b.pagesLabel = texts::PagesText(b.pages, language);
+    b.recordsLabel = texts::RowsText(b.count, language);
     if (b.pages < 1) {
         b.items << "0";
     } else {

@@ -27,7 +27,7 @@ constexpr Row kLabels[] = {
     {"Label19", "企业管理", "Enterprise management"},
     {"Label20", "企业信息管理", "Enterprise information\rmanagement"},
     {"Label21", "门禁向导", "Access control guide"},
-    {"Label23", "所属场景：", "Scenario："},
+    {"Label23", "所属场景：", "Scene："},
     {"Label24", nullptr, nullptr},
     {"Label25", "考勤向导", "Attendance guide"},
     {"Label26", "项目管理", "Project management"},

@@ -6,8 +6,8 @@ namespace texts::detail {
 namespace {
 
 constexpr Row kSystemSetLabelRows[] = {
-    {"Label1", "场景：", "Scene："},
-    {"Label2", "语言：", "language："},
+    {"Label1", "场  景：", "Scene："},
+    {"Label2", "语  言：", "Language："},
     {"RzLabel1", "开机启动：", "Boot upon startup："},
     {"RzLabel2", "人员必填属性", "Mandatory personnel information"},
     {"RzLabel3", "存储设置：", "Storage settings："},

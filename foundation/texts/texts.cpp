@@ -95,11 +95,6 @@ QLocale localeOf(int language) {
 
 }  // namespace
 
-const char* systemDatesLocale(int language) {
-    // Traditional: Hong Kong's dates (Qt 6.4 writes Taiwan's with a stray "B").
-    return language == 2 ? "en_US.UTF-8" : language == 1 ? "zh_HK.UTF-8" : "zh_CN.UTF-8";
-}
-
 bool installQtTranslations(int language) {
     static QTranslator* installed = nullptr;
     static QTranslator* words = nullptr;
@@ -183,6 +178,16 @@ QString InLanguage(const char* zh, const char* en, int language) {
     if (language == 2) return detail::u8(en);
     if (language == 1) return ToTraditionalChinese(detail::u8(zh));
     return detail::u8(zh);
+}
+
+QString PagesText(int pages, int language) {
+    return (pages == 1 ? InLanguage("共%1页", "%1 page", language) : InLanguage("共%1页", "%1 pages", language))
+        .arg(pages);
+}
+
+QString RowsText(int rows, int language) {
+    return (rows == 1 ? InLanguage("共%1条", "%1 row", language) : InLanguage("共%1条", "%1 rows", language))
+        .arg(rows);
 }
 
 QString StoredWordInLanguage(std::span<const app::StoredWord> words, const QString& stored, int language) {

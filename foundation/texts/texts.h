@@ -35,10 +35,6 @@ int loadCurrentLanguage();
 // as the default (file types, calendars). False when they cannot be loaded
 // (Qt's texts stay English).
 bool installQtTranslations(int language);
-// The locale name for the dates Qt writes in the system's way (the file
-// dialogs), which Qt reads from LC_TIME: "zh_CN.UTF-8", "zh_HK.UTF-8" or
-// "en_US.UTF-8".
-const char* systemDatesLocale(int language);
 
 // Traditional Chinese of a Simplified Chinese text; ASCII passes unchanged.
 // Keeps the input when the conversion fails.
@@ -46,6 +42,10 @@ QString ToTraditionalChinese(const QString& text);
 // A page's own text in `language` (-1: the current one): the Chinese
 // literal, its Traditional conversion for 1, the English literal for 2.
 QString InLanguage(const char* zh, const char* en, int language = -1);
+// The paging bar's counts: "共3页" / "3 pages" / "1 page", "共3条" / "3 rows"
+// / "1 row".
+QString PagesText(int pages, int language = -1);
+QString RowsText(int rows, int language = -1);
 // A stored word of `words` in `language` (its Traditional conversion or its
 // English name); a text the table does not hold comes back as it stands.
 QString StoredWordInLanguage(std::span<const app::StoredWord> words, const QString& stored, int language = -1);

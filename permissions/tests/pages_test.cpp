@@ -499,6 +499,11 @@ TEST_P(Pages, BatchGrantShowsTheWorkersStoredWordsInTheLanguage) {
         EXPECT_EQ(page.model->item(0, 5)->text(), QString::fromUtf8(c.type));
         EXPECT_EQ(page.model->item(0, 6)->text(), "电工");  // a stored name
         EXPECT_EQ(page.model->item(0, 7)->text(), QString::fromUtf8(c.leader));
+        if (c.language == 2) {  // the worker register's titles for the same fields
+            QStringList titles;
+            for (int col = 2; col <= 7; ++col) titles << page.model->headerData(col, Qt::Horizontal).toString();
+            EXPECT_EQ(titles, (QStringList{"Name", "Unit", "Team", "Worker type", "Work type", "Team leader"}));
+        }
     }
     texts::CurrentLanguage = 0;
     texts::CurrentScene = 0;

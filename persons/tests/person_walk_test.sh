@@ -66,8 +66,8 @@ marked() { sql "SELECT COUNT(*) FROM FC_person WHERE Per_Check <> 0"; }
 # Colour of the snapshot preview at the right of the pass records.
 preview() { pixel 1075 300; }
 
-walk() {  # language tag x-of-删除 (the button row follows its texts' widths)
-  local language=$1 tag=$2 delete_x=$3
+walk() {  # language tag x-of-删除 x-of-陌生人注册 (the button rows follow their texts' widths)
+  local language=$1 tag=$2 delete_x=$3 register_x=$4
   printf '[Basic]\r\nScene=0\r\nLanguage=%s\r\n[Con]\r\nServerPort=%s\r\n' "$language" "$port" >"$ini"
   rm -rf "$folder/LOG"
   open_main_window "$tag"
@@ -111,12 +111,13 @@ walk() {  # language tag x-of-删除 (the button row follows its texts' widths)
   at 300 171; sleep 0.5 # the stranger's row
   local stranger_colour
   stranger_colour=$(preview)
+  shot "$shots/person_walk_stranger_$tag.png"  # both picture panels inside the window
   xdotool key Down; sleep 0.5
   shot "$shots/person_walk_visitor_$tag.png"
   [ "$(preview)" != "$stranger_colour" ] || fail "the preview stayed on the stranger after the arrow key ($tag)"
   xdotool key Up; sleep 0.5
   [ "$(preview)" = "$stranger_colour" ] || fail "the preview did not come back to the stranger ($tag)"
-  at 911 786; sleep 1   # 陌生人注册
+  at "$register_x" 786; sleep 1   # 陌生人注册
   at 1047 153           # name
   xdotool type --delay 30 "Newcomer"
   at 1047 188; sleep 0.5  # department
@@ -137,8 +138,8 @@ walk() {  # language tag x-of-删除 (the button row follows its texts' widths)
   stop_program
 }
 
-walk 0 zh 776
-walk 1 tw 776
-walk 2 en 700
+walk 0 zh 776 704
+walk 1 tw 776 704
+walk 2 en 700 740
 echo "screenshots: $shots/person_walk_*.png"
 echo "1 passed, 0 failed"

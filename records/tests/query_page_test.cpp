@@ -564,6 +564,67 @@ TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
     EXPECT_TRUE(page.GroupBox4->isVisible());
 }
 
+// The stranger registration in Traditional Chinese and English: its choices
+// show the language (the stored "无" as 無 / None) and still store the
+// Simplified words; showing the register button moves no picture panel.
+TEST_P(RecordQuery, StrangerPanelSpeaksTheLanguageAndKeepsThePicturesInView) {
+    db::Connection& c = DM->ADOConn1;
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        texts::CurrentLanguage = language;
+        accounts::CurrentOperator = accounts::kAdminName;
+        TfrmSelectInOut1 page;
+        page.resize(1280, 760);
+        page.show();
+        page.DateTimePicker1->setDate(QDate(2026, 11, 6));
+        page.DateTimePicker3->setDate(QDate(2026, 11, 6));
+        page.CheckBox2->setChecked(true);
+        page.CheckBox2Click();
+        page.RzComboBox5->setCurrentIndex(4);  // strangers
+        page.RzBmpButton1Click();
+        ASSERT_GT(page.gridModel->rowCount(), 1);
+        QCoreApplication::processEvents();
+        auto right = [&](QWidget* w) { return w->mapTo(&page, QPoint(w->width(), 0)).x(); };
+        const int gridWidth = page.DBGridEh1->width();
+        page.DBGridEh1->setCurrentIndex(page.gridModel->index(0, 1));
+        page.DBGridEh1CellClick(0);
+        ASSERT_TRUE(page.RzBBtn_PerReg->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.DBGridEh1->width(), gridWidth);
+        EXPECT_LE(right(page.GBox1_1), page.width());
+        EXPECT_LE(right(page.GBox1_2), page.width());
+
+        page.RzBBtn_PerRegClick();
+        ASSERT_TRUE(page.GroupBox4->isVisible());
+        const QString none = texts::InLanguage("无", "None");
+        EXPECT_EQ(page.RzComboBox7->currentText(),
+                  texts::InLanguage("人脸模式", "Face mode"));
+        for (QComboBox* box : {page.RzComboBox3, page.RzCBox_Power}) {
+            const int at = box->findData(QString("无"));
+            ASSERT_GE(at, 0) << box->objectName().toStdString();
+            EXPECT_EQ(box->itemText(at), none);
+        }
+        // The template stays "无"; the position may not.
+        page.RzCBox_Power->setCurrentIndex(page.RzCBox_Power->findData(QString("无")));
+        page.RzComboBox3->setCurrentIndex(page.RzComboBox3->findText("工程师"));
+        page.RzCBox_Area_1->setCurrentIndex(page.RzCBox_Area_1->findText("  研发一组"));
+        page.Edit_PersonId->setText(QString::number(300000 + language));
+        page.Edit_Name->setText("新人");
+        messages.clear();
+        page.RzBBtn_SaveClick();
+        EXPECT_FALSE(page.GroupBox4->isVisible()) << messages.join("|").toStdString();
+        db::Query q(c);
+        q.setSql("SELECT Per_Address2, Per_PowerMode, Per_InOutMode FROM FC_person WHERE Per_PersonCode = :c");
+        q.bind("c", QString::number(300000 + language));
+        ASSERT_TRUE(q.open());
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.fieldText("Per_Address2"), "工程师");
+        EXPECT_EQ(q.fieldText("Per_PowerMode"), "无");
+        EXPECT_EQ(q.fieldText("Per_InOutMode"), "人脸模式");
+    }
+    texts::CurrentLanguage = 0;
+}
+
 TEST_P(RecordQuery, ScreenshotWithPreview) {
     if (GetParam()) GTEST_SKIP() << "one picture is enough";
     TfrmSelectInOut1 page;

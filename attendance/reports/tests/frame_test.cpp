@@ -25,6 +25,7 @@ const BarRow kBars[] = {
     {"empty10", 0, 10, 0, 0, "0", false},       {"twenty10", 20, 10, 2, 0, "1,2", true},
     {"twentyOne10", 21, 10, 3, 1, "1,2,3", true}, {"thirty10", 30, 10, 3, 0, "1,2,3", true},
     {"empty25", 0, 25, 0, 0, "0", false},       {"twenty25", 20, 25, 1, 20, "1", false},
+    {"one25", 1, 25, 1, 1, "1", false},
     {"twentyOne25", 21, 25, 1, 21, "1", false}, {"thirty25", 30, 25, 2, 5, "1,2", true},
 };
 
@@ -41,7 +42,10 @@ TEST(ReportFrame, PagingBarFigures) {
         EXPECT_EQ(b.last, r.next);
         EXPECT_EQ(b.pagesLabel, QString("共%1页").arg(r.pages));
         EXPECT_EQ(b.recordsLabel, QString("共%1条").arg(r.count));
-        EXPECT_EQ(CountQY_1_ShowData(r.count, r.size, 2).recordsLabel, QString("%1 rows").arg(r.count));
+        EXPECT_EQ(CountQY_1_ShowData(r.count, r.size, 2).recordsLabel,
+                  r.count == 1 ? QString("1 row") : QString("%1 rows").arg(r.count));
+        EXPECT_EQ(CountQY_1_ShowData(r.count, r.size, 2).pagesLabel,
+                  r.pages == 1 ? QString("1 page") : QString("%1 pages").arg(r.pages));
         EXPECT_EQ(CountQY_1_ShowData(r.count, r.size, 1).pagesLabel, QString("共%1頁").arg(r.pages));
         if (r.pages >= 2) {
             pageButtons(b, r.pages - 1);  // last page

@@ -24,6 +24,7 @@
 #include "attendance/reports/tests/report_rows.h"
 #include "base/inifile.h"
 #include "base/paths.h"
+#include "attendance/tests/cut_cells.h"
 #include "foundation/texts/texts.h"
 #include "foundation/ui/msgbox.h"
 #include "persons/person_csv.h"
@@ -56,6 +57,30 @@ QByteArray readFile(const QString& f) {
 }
 
 class ReportPages : public testing::TestWithParam<Backend> {};
+
+// The detail list cuts no cell: the day, the shift and a long address whole,
+// in Chinese and English.
+TEST_P(ReportPages, DetailCutsNoCell) {
+    SCHEDULE_DB(d, GetParam());
+    Boxes boxes;
+    DayRow r;
+    r.name = "欧阳建国";
+    r.address = "第一工程项目部钢筋班组";
+    r.shift = "夜间值守长班";
+    r.day = 20250112;
+    reports_test::addDay(d, r);
+    for (int language : {0, 2}) {
+        SCOPED_TRACE(language);
+        texts::CurrentLanguage = language;
+        TfrmCWRecord1 p(d.conn(), 1, nullptr, kNow);
+        p.resize(1280, 760);
+        p.show();
+        query(p, QDate(2025, 1, 1), QDate(2025, 1, 31));
+        ASSERT_EQ(p.model().rowCount(), 1);
+        EXPECT_EQ(attendance_test::cutCells(*p.DBGridEh2).join(" | ").toStdString(), "");
+    }
+    texts::CurrentLanguage = 0;
+}
 
 TEST_P(ReportPages, DetailPagingMarksAndSelectAll) {
     SCHEDULE_DB(d, GetParam());
