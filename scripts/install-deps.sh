@@ -12,7 +12,7 @@ packages=(
   mariadb-server mariadb-client unixodbc-dev tdsodbc
   xvfb xauth xdotool fonts-wqy-microhei libxkbcommon-dev
   libsqlite3-dev libopencv-dev clang libclang-rt-14-dev
-  sqlite3 imagemagick qt6-translations-l10n
+  sqlite3 imagemagick qt6-translations-l10n libfaketime
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -93,7 +93,16 @@ log_in() {
 run_program() {
   local name=$1
   program_ports "$ini" || { echo "no ports for the program"; exit 1; }
-  (cd "$folder" && exec ./Vardeliq) >"$work/run-$name.log" 2>&1 &
+  # walk_day="YYYY-MM-DD HH:MM:SS": the program's clock starts there (and runs on).
+  if [ -n "${walk_day:-}" ]; then
+    local lib
+    lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -1)
+    [ -n "$lib" ] || { echo "libfaketime is not installed"; exit 1; }
+    (cd "$folder" && LD_PRELOAD=$lib FAKETIME="@$walk_day" FAKETIME_DONT_FAKE_MONOTONIC=1 exec ./Vardeliq) \
+      >"$work/run-$name.log" 2>&1 &
+  else
+    (cd "$folder" && exec ./Vardeliq) >"$work/run-$name.log" 2>&1 &
+  fi
   vq=$!
 }
 stop_program() {

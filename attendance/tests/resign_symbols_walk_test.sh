@@ -195,6 +195,20 @@ for lang in 1:zh_tw 2:en; do
   symbols_sheet "${lang#*:}"
   stop_program
 done
-echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,type_list,shifts_zh_tw,shifts_en}.png," \
+# ---- the re-sign page on the 1st of a month, the day set here ----
+set_language 0
+walk_day="$(date +%Y-%m)-01 10:00:00"
+open_main_window first
+walk_day=""
+at 740 364
+wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (on the 1st)"
+sleep 0.5
+open_group 5
+at 466 93  # 上班补签
+sleep 1
+! answer_box 20 || fail "the re-sign list opened with a message on the 1st"
+snap resign_on_first
+stop_program
+echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,type_list,shifts_zh_tw,shifts_en,resign_on_first}.png," \
   "$shots/resign_symbols_walk_{symbols,monthly}_{zh,zh_tw,en}{_left,}.png"
 echo "1 passed, 0 failed"

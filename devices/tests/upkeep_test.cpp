@@ -211,7 +211,8 @@ TEST_F(Upkeep, TerminalAddedWhileUnreachableIsConnectedWhenItComesUp) {
     ASSERT_TRUE(waitFor([&] { return rowState("127.0.0.6") == "在线"; }));
     EXPECT_GE(entry("127.0.0.6").LoginHandle, 0);
     EXPECT_EQ(entry("127.0.0.6").DevState, "在线");
-    EXPECT_TRUE(dayLog("DevState.txt").contains("重连摄像机成功：Dev_IP:127.0.0.6,Loginhandle:"));
+    // The line follows the row's state.
+    EXPECT_TRUE(waitFor([&] { return dayLog("DevState.txt").contains("重连摄像机成功：Dev_IP:127.0.0.6,Loginhandle:"); }));
 }
 
 // A terminal that answers the library's heartbeats but pushes no pass stays
