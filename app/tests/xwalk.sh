@@ -45,7 +45,12 @@ xwalk_cleanup() {
 }
 
 # Number of program starts that reached the main window.
-starts() { grep -c "软件启动" "$folder/LOG/$day/InitSoft.txt" 2>/dev/null || true; }
+# (On the walk's day when it set one: the program logs by its own clock.)
+starts() {
+  local d=$day
+  [ -z "${walk_day:-}" ] || d=$(date -d "$walk_day" +%Y%m%d)
+  grep -c "软件启动" "$folder/LOG/$d/InitSoft.txt" 2>/dev/null || true
+}
 
 # The first visible window named Vardeliq with that geometry ("480x360").
 window_of_size() {

@@ -197,9 +197,8 @@ for lang in 1:zh_tw 2:en; do
 done
 # ---- the re-sign page on the 1st of a month, the day set here ----
 set_language 0
-walk_day="$(date +%Y-%m)-01 10:00:00"
+walk_day="$(date -d "$(date +%Y-%m-01) -1 month" +%Y-%m-%d) 10:00:00"  # last month's 1st
 open_main_window first
-walk_day=""
 at 740 364
 wait_pixel 20 100 "$lit" || fail "the attendance hub did not open (on the 1st)"
 sleep 0.5
@@ -209,6 +208,7 @@ sleep 1
 ! answer_box 20 || fail "the re-sign list opened with a message on the 1st"
 snap resign_on_first
 stop_program
+walk_day=""
 echo "screenshots: $shots/resign_symbols_walk_{records,panel,resigned,type_list,shifts_zh_tw,shifts_en,resign_on_first}.png," \
   "$shots/resign_symbols_walk_{symbols,monthly}_{zh,zh_tw,en}{_left,}.png"
 echo "1 passed, 0 failed"
