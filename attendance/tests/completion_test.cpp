@@ -257,12 +257,12 @@ TEST_P(Completion, FailingWalksBackOffAndLogTheirFailureOnce) {
               "03-05 01:00:00, 03-05 01:01:00, 03-05 01:03:00, 03-05 01:07:00, 03-05 01:15:00, 03-05 01:31:00, "
               "03-05 03:00:00, 03-05 04:00:00");
     EXPECT_FALSE(daily.doneDay().isValid());
-    EXPECT_EQ(w.log("RaDiro.txt").count("planted"), 1) << w.log("RaDiro.txt").toStdString();
-    EXPECT_EQ(w.log("RaDiro.txt").count("开始考勤记录补齐结束"), 1);
+    EXPECT_EQ(w.log("RADiro.txt").count("planted"), 1) << w.log("RADiro.txt").toStdString();
+    EXPECT_EQ(w.log("RADiro.txt").count("开始考勤记录补齐结束"), 1);
     // Another failure is logged, once.
     plant("moved");
     EXPECT_EQ(run(QDateTime(today, QTime(5, 0)), QDateTime(today, QTime(5, 59, 30))), "03-05 05:00:00");
-    EXPECT_EQ(w.log("RaDiro.txt").count("moved"), 1);
+    EXPECT_EQ(w.log("RADiro.txt").count("moved"), 1);
     plant(nullptr);
     EXPECT_EQ(run(QDateTime(today, QTime(6, 0)), QDateTime(today, QTime(6, 30))), "03-05 06:00:00");
     EXPECT_EQ(daily.doneDay(), today);
@@ -273,7 +273,7 @@ TEST_P(Completion, FailingWalksBackOffAndLogTheirFailureOnce) {
     const QDate tomorrow = today.addDays(1);
     EXPECT_EQ(run(QDateTime(tomorrow, QTime(1, 0)), QDateTime(tomorrow, QTime(1, 2, 30))),
               "03-06 01:00:00, 03-06 01:01:00");
-    EXPECT_EQ(w.log("RaDiro.txt").count("planted"), 2) << "logged again after the walk that finished";
+    EXPECT_EQ(w.log("RADiro.txt").count("planted"), 2) << "logged again after the walk that finished";
     plant(nullptr);
 }
 
