@@ -213,3 +213,32 @@ chown root:root "$ini"
 chmod 644 "$ini"
 chmod 700 "$work"
 echo "unreadable settings told, nothing changed"
+
+# ---- a data file of some 300 MB --------------------------------------------
+sqlite3 "$db" "CREATE TABLE walk_filler (b BLOB);
+  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+  INSERT INTO walk_filler SELECT randomblob(1048576) FROM n;"
+size=$(stat -c %s "$db")
+[ "$size" -gt 300000000 ] || fail "the data file is only $size bytes"
+open_main_window large
+! message_box_now || fail "a message at the start with the large data file"
+stop_program
+
+# ---- one page in its middle overwritten ------------------------------------
+page=$(od -An -tu1 -j16 -N2 "$db" | awk '{ print $1 * 256 + $2 }')
+[ "$page" = 1 ] && page=65536
+[ "$page" -ge 512 ] || fail "no page size in the data file header"
+middle=$((size / page / 2))
+head -c "$page" /dev/zero | tr '\0' '\125' | dd of="$db" bs="$page" seek="$middle" conv=notrunc status=none
+[ "$(stat -c %s "$db")" = "$size" ] || fail "the overwrite changed the file size"
+open_main_window damaged
+box=$(message_box) || fail "the damaged page was not told"
+# Told once the main window was there.
+xdotool getwindowname "$main" >/dev/null 2>&1 || fail "the main window was gone when the damage was told"
+told=$(grep -n "数据文件损坏:" "$folder/LOG/$day/InitSoft.txt" | tail -1 | cut -d: -f1)
+started=$(grep -n "软件启动" "$folder/LOG/$day/InitSoft.txt" | tail -1 | cut -d: -f1)
+[ -n "$told" ] && [ "$told" -gt "$started" ] || fail "the damage was not logged after the start"
+import -window root "$shots/settings_walk_damaged.png"
+click "$box" 209 158
+stop_program
+echo "settings walk passed"
