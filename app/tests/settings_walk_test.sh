@@ -5,8 +5,9 @@
 # - with RecordMonth=24 and PicMonth=24 the purge keeps pass records and
 #   pictures of 18 months ago and deletes those of 30 months ago;
 # - the settings file made root's with mode 0600 and the program started as
-#   another user: one message names the file at start, the purge deletes
-#   nothing, and the file keeps its bytes, owner and mode;
+#   another user: one message names the file at start; the scene reads as
+#   not chosen and a choice cannot be kept, so the start stops at the scene
+#   panel; nothing is deleted and the file keeps its bytes, owner and mode;
 # - a data file of some 300 MB reaches the login and the main window; with
 #   one page in its middle overwritten the damage is told once the main
 #   window is there.
@@ -208,7 +209,6 @@ stop_program
 [ "$(stat -c '%U:%G %a %s' "$ini")" = "$settings_before" ] || fail "the settings file changed: $(stat -c '%U:%G %a %s' "$ini")"
 [ "$(sha256sum <"$ini")" = "$sum_before" ] || fail "the settings file was rewritten"
 kept 18 "$m18" && kept 30 "$m30" || fail "old passes or pictures were deleted"
-! grep -q "未删除" "$folder/LOG/$day/DeleteData.txt" || echo "the purge ran on the unreadable settings"
 chown root:root "$ini"
 chmod 644 "$ini"
 chmod 700 "$work"
