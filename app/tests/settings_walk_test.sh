@@ -4,10 +4,12 @@
 # the nightly purge runs half a minute after the main window:
 # - with RecordMonth=24 and PicMonth=24 the purge keeps pass records and
 #   pictures of 18 months ago and deletes those of 30 months ago;
-# - the settings file made root's with mode 0600 and the program started as
-#   another user: one message names the file at start; the scene reads as
-#   not chosen and a choice cannot be kept, so the start stops at the scene
-#   panel; nothing is deleted and the file keeps its bytes, owner and mode;
+# - the settings file, holding a changed administrator password, made root's
+#   with mode 0600 and the program started as another user: one message
+#   names the file at start; the administrator is refused with its own
+#   message (the initial password does not open); an operator of the data
+#   file logs in and reaches the main window without a scene panel; the
+#   purge deletes nothing and the file keeps its bytes, owner and mode;
 # - a data file of some 300 MB reaches the login and the main window; with
 #   one page in its middle overwritten the damage is told once the main
 #   window is there.
@@ -150,6 +152,22 @@ echo "24 months kept by the purge"
 
 # ---- the settings file root's, 0600; the program started as another user ---
 put_old 30 "$m30"
+# A password hash as the program stores it (PBKDF2-SHA256, 100000 rounds).
+pw_hash() {
+  python3 - "$1" <<'EOF'
+import base64, hashlib, os, sys
+salt = os.urandom(9)
+key = hashlib.pbkdf2_hmac("sha256", sys.argv[1].encode(), salt, 100000, 18)
+b64 = lambda b: base64.urlsafe_b64encode(b).decode().rstrip("=")
+print("$pb1$" + b64(salt) + "$" + b64(key))
+EOF
+}
+# The site changed the administrator's password; an operator in the data file.
+admin_hash=$(pw_hash walk-admin-9)
+sed -i "s|^\[Basic\]\r\{0,1\}\$|&\nadmin=$admin_hash|" "$ini"
+grep -q '^admin=\$pb1\$' "$ini" || fail "the administrator password could not be set"
+sql "INSERT INTO FC_OptorInfo (OP_UserName, OP_PassWord, OP_Power, OP_PowerMode)
+     VALUES ('walkop', '$(pw_hash walkop-7)', '', '自定义角色')"
 other=65534
 chmod 711 "$work"
 chown -R "$other:$other" "$folder"
@@ -194,24 +212,38 @@ click "$box" 209 158
 w=$(login_window) || fail "no login window after the message"
 # One message only: none stands over the login window.
 ! message_box_now || fail "a second message at the start"
+# The administrator's password cannot be read: the initial one is refused.
 log_in "$w"
-# The scene reads as not chosen, and a choice cannot be kept: the start
-# stops at the scene panel with the message that the settings were not saved.
-sleep 2
-click "$w" 160 260  # 确 定
-box=$(message_box) || fail "the scene choice was not refused"
+box=$(message_box) || fail "the administrator was not refused"
 eval "$(xdotool getwindowgeometry --shell "$box")"
-import -window root "$shots/settings_walk_scene_refused.png"
-grep -q "设置文件写入失败:$ini" "$folder/LOG/$day/SoftOperation.txt" || fail "the refused scene was not logged"
+import -window root -crop "419x177+$X+$Y" +repage "$shots/settings_walk_admin_refused.png"
 click "$box" 209 158
+[ "$(starts)" = 2 ] || fail "the administrator reached the main window on the unreadable settings"
+# An operator of the data file logs in; no scene panel stands in the way.
+click "$w" 240 127  # name
+xdotool key ctrl+a
+xdotool type --delay 20 "walkop"
+click "$w" 240 177  # password
+xdotool key ctrl+a
+xdotool type --delay 20 "walkop-7"
+xdotool key Return
+wait_for '[ "$(starts)" = 3 ]' 300 || fail "the operator did not reach the main window"
+main=$(window_of_size 1280x800) || fail "no main window for the operator"
+where_main
+! message_box_now || fail "a message over the operator's main window"
+sleep 1
+import -window root -crop "1280x800+$main_x+$main_y" +repage "$shots/settings_walk_operator_main.png"
+# The purge runs and deletes nothing.
+wait_for 'grep -q "设置文件无法读取, 未删除" "$folder/LOG/$day/DeleteData.txt" 2>/dev/null' 900 ||
+  fail "the purge did not say that it kept everything"
 stop_program
-[ "$(starts)" = 2 ] || fail "the main window started on the unreadable settings"
 [ "$(stat -c '%U:%G %a %s' "$ini")" = "$settings_before" ] || fail "the settings file changed: $(stat -c '%U:%G %a %s' "$ini")"
 [ "$(sha256sum <"$ini")" = "$sum_before" ] || fail "the settings file was rewritten"
 kept 18 "$m18" && kept 30 "$m30" || fail "old passes or pictures were deleted"
 chown root:root "$ini"
 chmod 644 "$ini"
 chmod 700 "$work"
+sed -i '/^admin=/d' "$ini"  # the initial password opens again
 echo "unreadable settings told, nothing changed"
 
 # ---- a data file of some 300 MB --------------------------------------------
@@ -239,6 +271,8 @@ told=$(grep -n "数据文件损坏:" "$folder/LOG/$day/InitSoft.txt" | tail -1 |
 started=$(grep -n "软件启动" "$folder/LOG/$day/InitSoft.txt" | tail -1 | cut -d: -f1)
 [ -n "$told" ] && [ "$told" -gt "$started" ] || fail "the damage was not logged after the start"
 import -window root "$shots/settings_walk_damaged.png"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+import -window root -crop "419x177+$X+$Y" +repage "$shots/settings_walk_damaged_box.png"
 click "$box" 209 158
 stop_program
 echo "settings walk passed"
