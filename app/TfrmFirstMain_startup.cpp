@@ -481,11 +481,12 @@ void TfrmFirstMain::dataFilePagesDamaged(const QString& problem, int restoresBef
 bool TfrmFirstMain::offerDataFileRestore(const QString& problem) {
     using texts::InLanguage;
     const QString file = db::embeddedDataFile(app::ProgramFolder());
+    // The box has room for one line of the cause; the log keeps all of it.
     app::WriteDayLog("数据文件损坏:" + file + " " + problem, "InitSoft.txt");
     const QString folder = app::BackupFolder(app::settingsPath());
     const QString backup = app::NewestUsableBackup(folder);
     QString text = InLanguage("数据文件已损坏，无法使用。", "The data file is damaged and cannot be used.") + "\r" +
-                   InLanguage("文件：", "File: ") + file + "\r" + InLanguage("原因：", "Cause: ") + problem;
+                   InLanguage("文件：", "File: ") + file + "\r" + InLanguage("原因：", "Cause: ") + app::ProblemFirstLine(problem);
     if (folder.isEmpty()) {
         // Which folder holds the backups is a setting that cannot be read now.
         app::ShowMessageBoxEx(text + "\r" + uikit::settingsUnreadableText(app::settingsPath(), texts::CurrentLanguage),

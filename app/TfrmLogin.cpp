@@ -245,6 +245,23 @@ void TfrmLogin::AutoLogin() {
     ini::writeString(settings(), "Con", "RunFlag", "0");
 }
 
+// The administrator's password is in the settings file.
+QString TfrmLogin::adminLoginUnreadableText(int language) {
+    if (language == 2) return "The settings file cannot be read: the administrator cannot log in";
+    const QString zh = QStringLiteral("设置文件无法读取，管理员不能登录");
+    return language == 1 ? texts::ToTraditionalChinese(zh) : zh;
+}
+
+bool TfrmLogin::adminRefused(const QString& pw) {
+    if (ini::isUnreadable(settings())) {
+        app::ShowMessageBoxEx(adminLoginUnreadableText(texts::CurrentLanguage), texts::CurrentLanguage);
+        return true;
+    }
+    if (accounts::checkAdminLogin(pw) == accounts::LoginCheck::Granted) return false;
+    refused();
+    return true;
+}
+
 void TfrmLogin::refused() { app::ShowMessageBoxEx(QString::fromUtf8(kRefused), texts::CurrentLanguage); }
 
 void TfrmLogin::RzButton1Click() {
@@ -263,7 +280,7 @@ void TfrmLogin::RzButton1Click() {
         done(kResultYes);
         return;
     }
-    if (accounts::checkAdminLogin(pw) != accounts::LoginCheck::Granted) return refused();
+    if (adminRefused(pw)) return;
     accounts::CurrentOperator = accounts::kAdminName;
     accounts::CurrentUserType = accounts::kSuperUserType;
     accounts::LoginTime = accounts::nowText();
@@ -287,7 +304,7 @@ void TfrmLogin::rzpnlloginClick() {
         if (!JudgeRzPanel1()) done(kResultYes);
         return;
     }
-    if (accounts::checkAdminLogin(pw) != accounts::LoginCheck::Granted) return refused();
+    if (adminRefused(pw)) return;
     accounts::CurrentOperator = accounts::kAdminName;
     accounts::CurrentUserType = accounts::kSuperUserType;
     accounts::LoginTime = accounts::nowText();
@@ -310,6 +327,8 @@ void TfrmLogin::rememberLogin(const QString& pw) {
 }
 
 bool TfrmLogin::JudgeRzPanel1() {
+    // A choice could not be kept: the start goes on with the default scene.
+    if (ini::isUnreadable(settings())) return false;
     const QString text = readKey("Basic", "Scene");
     bool ok = false;
     int scene = text.trimmed().toInt(&ok);

@@ -89,6 +89,10 @@ private:
     void rememberLogin(const QString& pw);
     void exitProgram();
     void refused();
+    // Refuses the administrator (true) with the reason; the settings file
+    // that cannot be read has a message of its own.
+    bool adminRefused(const QString& pw);
+    static QString adminLoginUnreadableText(int language);
 
     int sceneChoice_ = 0;
     bool placeholderShown_ = true;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QHash>
 #include <atomic>
@@ -265,6 +266,14 @@ QString EmbeddedFileProblem(db::Connection& c, bool thorough) {
         q.close();
     }
     return problem;
+}
+
+QString ProblemFirstLine(const QString& problem) {
+    static const QRegularExpression heading(R"(^\*\*\* in database \S+ \*\*\*$)");
+    const QStringList lines = problem.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        if (!heading.match(line.trimmed()).hasMatch()) return line.trimmed();
+    return lines.isEmpty() ? QString() : lines.first().trimmed();
 }
 
 QString EmbeddedFileProblem(const QString& file, bool thorough) {

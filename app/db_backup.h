@@ -54,6 +54,9 @@ inline constexpr int kBackupRetrySeconds = 600;
 // pages) and runs SQLite's quick check (a damaged page); the thorough one
 // also reads the version table.
 QString EmbeddedFileProblem(db::Connection& c, bool thorough);
+// The first line of such an answer that names the fault (SQLite's check
+// answers with up to a hundred lines, headed "*** in database main ***").
+QString ProblemFirstLine(const QString& problem);
 // The header alone (reads the first page): a file cut short.
 QString EmbeddedFileHeaderProblem(db::Connection& c);
 // The check of `file` on a connection of its own (thorough by default).

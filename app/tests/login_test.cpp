@@ -14,6 +14,8 @@
 #include "foundation/accounts/password.h"
 #include "foundation/ui/clickable.h"
 #include "foundation/tests/accounts_fixture.h"
+#include "foundation/texts/texts.h"
+#include "app/tests/other_user.h"
 #include "db/engine.h"
 
 namespace {
@@ -263,6 +265,50 @@ TEST_F(LoginTest, ChoosingASceneTileHighlightsItAndConfirmWritesIt) {
     EXPECT_EQ(w->sceneChoice(), 1);
     w->rzpnlokClick();
     EXPECT_EQ(f->key("Basic", "Scene"), "1");
+}
+
+// A settings file that exists but cannot be read hides the site's administrator
+// password: the administrator is refused with its own message (the initial
+// password does not open), operators of the database log in, and no scene
+// panel asks for a choice that could not be kept.
+TEST_F(LoginTest, UnreadableSettingsRefuseTheAdministratorAndLetOperatorsIn) {
+    f->setKey("Basic", "admin", accounts::hashPassword("s3cret"));
+    f->removeKey("Basic", "Scene");
+    shelltest::openToAll(f->pf.path());
+    shelltest::makeUnreadable(f->pf.ini());
+    const struct {
+        int language;
+        const char* says;
+    } rows[] = {{0, "设置文件无法读取，管理员不能登录"},
+                {1, "設置文件無法讀取，管理員不能登錄"},
+                {2, "The settings file cannot be read: the administrator cannot log in"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        texts::CurrentLanguage = r.language;
+        accounts::CurrentOperator.clear();
+        shelltest::AsOtherUser other;
+        ASSERT_TRUE(other.active() || ::geteuid() != 0);
+        ASSERT_TRUE(ini::isUnreadable(f->pf.ini().string()));
+        auto w = openWindow();
+        for (const char* pw : {"580947", "s3cret"}) {
+            SCOPED_TRACE(pw);
+            f->boxes.clear();
+            type(*w, "admin", pw);
+            w->rzpnlloginClick();
+            EXPECT_EQ(f->texts().join('|').remove('\r'), QString::fromUtf8(r.says));  // long lines are wrapped
+            EXPECT_NE(w->result(), TfrmLogin::kResultYes);
+            EXPECT_NE(accounts::CurrentOperator, "admin");
+            EXPECT_EQ(accounts::checkAdminLogin(pw), accounts::LoginCheck::Refused);
+        }
+        f->boxes.clear();
+        type(*w, "op1", "pw1");
+        w->rzpnlloginClick();
+        EXPECT_EQ(w->result(), TfrmLogin::kResultYes);
+        EXPECT_EQ(accounts::CurrentOperator, "op1");
+        EXPECT_FALSE(w->RzPanel1->isVisibleTo(w.get()));
+        EXPECT_TRUE(f->boxes.empty()) << f->texts().join("|").toStdString();
+    }
+    texts::CurrentLanguage = 0;
 }
 
 TEST_F(LoginTest, AutomaticLoginAfterAWatchdogRestart) {

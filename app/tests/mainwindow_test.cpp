@@ -33,6 +33,7 @@
 #include "foundation/data/basic_settings.h"
 #include "foundation/texts/texts.h"
 #include "base/inifile.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "foundation/ui/msgbox.h"
 #include "foundation/ui/tile.h"
@@ -411,6 +412,27 @@ TEST_F(MainWindowTest, ADamagedDataFileIsToldAtStartAndTheBackupRestored) {
     ASSERT_TRUE(done.wait(20000));
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes[0].simplified().remove(' ').contains("没有可用的备份")) << boxes[0].toStdString();
+}
+
+// SQLite's check answers with many lines (up to a hundred): the box tells
+// the first that names the fault, so its last line (the backup) stays in
+// view; the whole answer goes into the log.
+TEST_F(MainWindowTest, ADamageOfManyLinesIsToldInOneLineAndTheBackupLineStays) {
+    const QString answer = "*** in database main ***\nPage 545: btreeInitPage() returns error code 11\n"
+                           "Page 546 is never used\nPage 547 is never used";
+    TDM dm;
+    TfrmFirstMain w;
+    EXPECT_FALSE(w.offerDataFileRestore(answer));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
+    EXPECT_FALSE(boxes[0].contains('\n')) << boxes[0].toStdString();
+    const QStringList lines = boxes[0].split('\r');
+    ASSERT_EQ(lines.size(), 4) << boxes[0].toStdString();
+    EXPECT_EQ(lines[2], "原因：Page 545: btreeInitPage() returns error code 11");
+    EXPECT_TRUE(lines[3].startsWith("没有可用的备份：")) << boxes[0].toStdString();
+    const std::string log =
+        testkit::readFile(std::filesystem::path(app::todayLogFolder().toStdString()) / "InitSoft.txt");
+    for (const char* line : {"Page 545: btreeInitPage() returns error code 11", "Page 547 is never used"})
+        EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 // A page inside the data file overwritten: SQLite's quick check finds it at

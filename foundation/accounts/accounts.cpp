@@ -58,6 +58,8 @@ QString initialOperatorPassword() { return basic("InitialOperatorPassword", "364
 QString nowText() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"); }
 
 LoginCheck checkAdminLogin(const QString& typed) {
+    // The site's password cannot be known: the initial one must not stand in for it.
+    if (ini::isUnreadable(settings())) return LoginCheck::Refused;
     const QString stored = basic("admin");
     if (stored.isEmpty()) return typed == initialAdminPassword() ? LoginCheck::Granted : LoginCheck::Refused;
     switch (checkPassword(stored, typed)) {

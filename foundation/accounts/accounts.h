@@ -37,7 +37,8 @@ enum class LoginCheck { Granted, Refused, DbError };
 
 // The built-in administrator: Basic/admin (a hash, or the old scrambled
 // form, which is replaced by a hash on success), or the initial
-// administrator password while the key is missing or empty.
+// administrator password while the key is missing or empty. Refused while
+// the settings file exists but cannot be read.
 LoginCheck checkAdminLogin(const QString& typed);
 // An operator row by user name; on success *powerMode is OP_PowerMode and a
 // stored password in the old form is replaced by a hash.
