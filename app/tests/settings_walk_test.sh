@@ -41,62 +41,9 @@ fail() {
   exit 1
 }
 
-# ---- ports: blocks of the test kit's held ports ---------------------------
-# A block of 50 ports is taken by locking its file, kept locked while the
-# walk runs; each port is checked free for TCP and UDP before it is used.
-held_dir=${TMPDIR:-/tmp}/vq-held-ports
-mkdir -p "$held_dir"
-held_next=0 held_end=0
-take_block() {
-  local start=$(($$ % 160)) i k fd
-  for _ in $(seq 3000); do
-    for ((i = 0; i < 160; i++)); do
-      k=$(((start + i) % 160))
-      exec {fd}>>"$held_dir/block$k" || continue
-      if flock -n "$fd"; then
-        held_next=$((2000 + 50 * k)) held_end=$((2050 + 50 * k))
-        return 0
-      fi
-      exec {fd}>&-
-    done
-    sleep 0.1
-  done
-  return 1
-}
-unbound() {
-  python3 - "$1" <<'EOF'
-import socket, sys
-port = int(sys.argv[1])
-for kind in (socket.SOCK_STREAM, socket.SOCK_DGRAM):
-    s = socket.socket(socket.AF_INET, kind)
-    try:
-        s.bind(("0.0.0.0", port))
-    except OSError:
-        sys.exit(1)
-    finally:
-        s.close()
-EOF
-}
-held_port() {  # variable name: the next free port of a held block
-  local p
-  for (( ; ; )); do
-    while [ "$held_next" -lt "$held_end" ]; do
-      p=$held_next
-      held_next=$((held_next + 1))
-      case $p in 3306 | 3316 | 9000 | 9801 | 9851 | 9888 | 9899) continue ;; esac
-      if unbound "$p"; then
-        printf -v "$1" %s "$p"
-        return 0
-      fi
-    done
-    take_block || fail "no block of held ports free in $held_dir"
-  done
-}
-held_port watchdog_port
-held_port visitor_port
-held_port board_udp
-held_port board_tcp
-held_port board_port
+# ---- ports: of the block the walk kit holds for this walk --------------------
+watchdog_port=$(held_port) visitor_port=$(held_port)
+board_udp=$(held_port) board_tcp=$(held_port) board_port=$(held_port)
 
 # Office-building scene, Simplified Chinese; every listener off its default.
 mkdir -p "$folder/iniconfig"
