@@ -10,7 +10,7 @@
 namespace grid {
 
 FrozenColumns::FrozenColumns(QTableView* grid, int count)
-    : QObject(grid), grid_(grid), part_(new QTableView(grid)), count_(qMax(0, count)) {
+    : QObject(grid), grid_(grid), gridWidget_(grid), part_(new QTableView(grid)), count_(qMax(0, count)) {
     setObjectName("frozenColumns");
     part_->setObjectName("frozenPart");
     part_->setFocusPolicy(Qt::NoFocus);
@@ -55,7 +55,13 @@ void FrozenColumns::setCount(int count) {
     refresh();
 }
 
+bool FrozenColumns::gridAlive() const {
+    // Virtual calls during a destructor reach that destructor's class.
+    return qobject_cast<QTableView*>(gridWidget_) != nullptr;
+}
+
 void FrozenColumns::refresh() {
+    if (!gridAlive()) return;
     bind();
     copyLook();
     layoutColumns();
@@ -99,7 +105,9 @@ void FrozenColumns::bind() {
                      << connect(header_, &QHeaderView::sortIndicatorChanged, part_->horizontalHeader(),
                                 &QHeaderView::setSortIndicator)
                      << connect(rows_, &QHeaderView::sectionResized, this,
-                                [this](int row, int, int size) { part_->setRowHeight(row, size); });
+                                [this](int row, int, int size) {
+                                    if (gridAlive()) part_->setRowHeight(row, size);
+                                });
         // A header made after the part would lie over it.
         part_->raise();
     }
@@ -132,7 +140,7 @@ void FrozenColumns::copyLook() {
 }
 
 void FrozenColumns::layoutColumns() {
-    if (!model_) return;
+    if (!model_ || !gridAlive()) return;
     syncing_ = true;
     const int columns = model_->columnCount();
     for (int c = 0; c < columns; ++c) {
@@ -145,13 +153,14 @@ void FrozenColumns::layoutColumns() {
 }
 
 void FrozenColumns::copyRowHeights() {
-    if (!model_) return;
+    if (!model_ || !gridAlive()) return;
     const int rows = model_->rowCount();
     for (int r = 0; r < rows; ++r)
         if (part_->rowHeight(r) != grid_->rowHeight(r)) part_->setRowHeight(r, grid_->rowHeight(r));
 }
 
 void FrozenColumns::place() {
+    if (!gridAlive()) return;
     if (!model_ || count_ == 0) {
         part_->hide();
         return;
@@ -174,14 +183,14 @@ void FrozenColumns::place() {
 }
 
 void FrozenColumns::mainSectionResized(int column, int, int) {
-    if (syncing_ || column >= count_) return;
+    if (syncing_ || column >= count_ || !gridAlive()) return;
     layoutColumns();
     place();
 }
 
 void FrozenColumns::partSectionResized(int column, int, int size) {
     // The operator widening a frozen title widens the grid's column.
-    if (syncing_ || column >= count_ || size <= 0) return;
+    if (syncing_ || column >= count_ || size <= 0 || !gridAlive()) return;
     syncing_ = true;
     grid_->setColumnWidth(column, size);
     syncing_ = false;
@@ -206,6 +215,7 @@ bool FrozenColumns::eventFilter(QObject* o, QEvent* e) {
         }
         return false;
     }
+    if (!gridAlive()) return false;
     switch (e->type()) {
         case QEvent::Show:
         case QEvent::Resize:

@@ -40,8 +40,12 @@ private:
     void mainSectionResized(int column, int oldSize, int newSize);
     void partSectionResized(int column, int oldSize, int newSize);
     void keepHorizontalScroll();
+    // False once the grid's destruction has begun (its header and scroll
+    // bars still signal while it hides its children).
+    bool gridAlive() const;
 
     QTableView* grid_;
+    QWidget* const gridWidget_;
     QTableView* part_;
     int count_;
     bool syncing_ = false;
