@@ -53,9 +53,7 @@ printf '[Basic]\nScene=2\nLanguage=0\nVisitorServerPort=%s\n[Con]\nServerPort=%s
 # ---- first start: the settings and the data file made ---------------------
 open_main_window first
 wait_pixel 640 400 255,255,255 300 || fail "the release notes did not show"
-at 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 100 ||
-  fail "the release notes did not close"
+read_release_notes || fail "the release notes did not close"
 stop_program
 [ -s "$db" ] || fail "no data file after the first start"
 grep -q '^LoginUser=' "$ini" || fail "the login was not kept in the settings"

@@ -147,6 +147,17 @@ at() {
   xdotool getwindowname "$main" >/dev/null 2>&1 || { main=$(window_of_size 1280x800 50) && where_main; }
   click "$main" "$1" "$2"
 }
+# The release notes of a first start: their button pressed until the
+# program marks them read (a click before they show is lost on a loaded
+# machine); false when they are not read within 30 s.
+read_release_notes() {
+  local _
+  for _ in $(seq 10); do
+    at 829 557
+    wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 30 && return 0
+  done
+  return 1
+}
 type_into() {  # x y text: replaces the field's text
   at "$1" "$2"
   xdotool key ctrl+a

@@ -66,9 +66,7 @@ cell_of() {
 # ---- first start: the shift, the cycle and the department's run ------------
 open_main_window zh
 # The release notes show once; their button marks them read.
-at 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
-  fail "the release notes did not close"
+read_release_notes || fail "the release notes did not close"
 # The attendance tile: the hub opens on the shift page.
 at 740 364
 wait_pixel 20 100 "$lit" || fail "the attendance hub did not open on the shift page"

@@ -81,8 +81,7 @@ main=$(window_of_size 1280x800) || fail "no main window of 1280 x 800"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 main_x=$X main_y=$Y
 sleep 1
-at 829 557  # the release notes' button
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
+read_release_notes || fail "the release notes stayed"
 at 740 364  # the attendance tile: the hub opens on the shift page
 lit=245,245,245
 wait_pixel 20 100 "$lit" || fail "the attendance hub did not open"

@@ -78,8 +78,7 @@ rm -rf "$folder/LOG"
 
 # ---- start and login ----
 open_main_window zh
-at 829 557  # the release notes' button
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
+read_release_notes || fail "the release notes stayed"
 at 740 364  # the attendance tile: the hub opens on the shift page
 wait_pixel 20 100 "$lit" || fail "the attendance hub did not open"
 sleep 0.5

@@ -45,9 +45,7 @@ board_report() { : >"$work/board.out"; echo counts >&7; sleep 0.5; cat "$work/bo
 open_main_window walk
 # The release notes (white text over the grey tiles), then their button.
 wait_pixel 640 400 255,255,255 300 || fail "the release notes did not show"
-at 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 100 ||
-  fail "the release notes did not close"
+read_release_notes || fail "the release notes did not close"
 # A terminal to link, before the page is opened.
 sql "INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES ('一号区', '1', '-1');
      INSERT INTO FC_device (Dev_IP, Dev_Name, Dev_Area, Dev_State) VALUES ('192.168.1.20', '东门闸机', '一号区', '离线');"

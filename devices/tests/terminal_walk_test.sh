@@ -54,9 +54,7 @@ open_main_window walk
 # The release notes show once (their text is white over the grey tiles);
 # their button marks them read.
 wait_pixel 640 400 255,255,255 300 || fail "the release notes did not show"
-at 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 100 ||
-  fail "the release notes did not close"
+read_release_notes || fail "the release notes did not close"
 
 # ---- the device page: an area, then the terminal --------------------------
 # Waits on what the window shows, not on fixed pauses: a loaded machine

@@ -72,8 +72,7 @@ walk() {  # language tag x-of-删除 x-of-陌生人注册 (the button rows follo
   rm -rf "$folder/LOG"
   open_main_window "$tag"
   if ! grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null; then
-    at 829 557  # the release notes of the first start, read
-    wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
+    read_release_notes || fail "the release notes stayed"
   fi
   seed
 

@@ -56,8 +56,7 @@ walk() {  # language tag
   open_main_window "$tag"
   if [ "$tag" = zh ]; then
     # The release notes show once; their button marks them read.
-    at 829 557
-    wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
+    read_release_notes || fail "the release notes stayed"
   fi
   at 740 180; sleep 2  # tile "门禁管理"
   at 45 131; sleep 2   # group "记录统计": the month of today

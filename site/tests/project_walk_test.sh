@@ -36,8 +36,7 @@ set_key() {  # key value
 
 # ---- the project information page ------------------------------------------
 open_main_window zh
-at 829 557  # the release notes, read
-sleep 1
+read_release_notes || fail "the release notes stayed"
 # Last month's passes of a worker with a work record: the chart's bars.
 last=$(date -d "$(date +%Y-%m-01) -1 day" +%Y-%m)
 sql "INSERT INTO FC_WorkerInfo (WI_Name, WI_PName, WI_TName) VALUES ('W1', 'U1', 'T1');

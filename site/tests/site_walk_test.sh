@@ -45,9 +45,7 @@ answer_box() {
 # ---- scene 1: the project menu, a unit and a team --------------------------
 open_main_window zh
 # The release notes show once; their button marks them read.
-at 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
-  fail "the release notes did not close"
+read_release_notes || fail "the release notes did not close"
 # The project tile; the menu opens on its first tile.
 at 740 550
 sleep 1.5

@@ -78,9 +78,7 @@ printf '\xef\xbb\xbf%s\r\n%s\r\n%s\r\n' "$head" "$li" "$wang" >"$in/workers.csv"
 # ---- scene 1: the worker page ------------------------------------------------
 open_main_window zh
 # The release notes show once; their button marks them read.
-at 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 ||
-  fail "the release notes did not close"
+read_release_notes || fail "the release notes did not close"
 sql "INSERT INTO FC_ParticipatingUnits (PU_Name, PU_ParticipationType) VALUES ('ZJ1', '监理');
      INSERT INTO FC_TeamInfo (TI_Name, PU_AutoId) VALUES ('Rebar', 1);"
 at 455 365  # the worker tile

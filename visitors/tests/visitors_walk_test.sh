@@ -73,8 +73,7 @@ probe() {  # stops the walk here with a picture (while the walk is written)
 
 # ---- first start: the data file, then the terminal and its visitor settings ---
 open_main_window first
-at 829 557  # the release notes
-sleep 1
+read_release_notes || fail "the release notes stayed"
 probe start
 stop_program
 sql "INSERT INTO FC_DevArea (DA_AreaName, DA_AreaLev, DA_AreaID) VALUES ('访客区', '1', '-1')"

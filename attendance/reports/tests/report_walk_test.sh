@@ -101,8 +101,7 @@ rm -rf "$folder/LOG"
 # ---- start and login ----
 open_main_window walk
 # The release notes show once; their button marks them read.
-click "$main" 829 557
-wait_for 'grep -q "visionmark=1" "$folder/iniconfig/VisionConfig.ini" 2>/dev/null' 50 || fail "the release notes stayed"
+read_release_notes || fail "the release notes stayed"
 click "$main" 1168 187  # "考勤向导"
 click "$main" 1215 165; pause 1.5  # "统计报表": the hub's group 6, the report menu
 shot report_walk_menu
