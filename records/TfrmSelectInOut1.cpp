@@ -70,6 +70,13 @@ constexpr SceneTexts kScenes[] = {
 };
 
 const char* const kStranger = "陌生人";
+// The direction and type words of the pass rows, stored in Simplified
+// Chinese; their cells show them in the operator's language.
+constexpr app::StoredWord kPassWords[] = {
+    {"入口", "Entrance"}, {"出口", "Exit"},         {"陌生人", "Stranger"},        {"无权限人员", "Unauthorized personnel"},
+    {"业主", "Owner"},    {"职工", "Staff"},        {"职员", "Staff member"},      {"访客", "Visitor"},
+    {"未知状态", "Unknown state"},
+};
 const char* const kPlaceholder = "搜索姓名/编号";
 
 
@@ -615,6 +622,8 @@ void TfrmSelectInOut1::fetchPage(int page) {
             QString text;
             if (c == 10 && col10 == "IO_Temperature")
                 text = q.field("IO_Temperature").isNull() ? QString() : QString::number(t, 'f', 1);
+            else if (c == 3 || c == 4)
+                text = texts::StoredWordInLanguage(kPassWords, q.fieldText(kColumns[c].field));
             else
                 text = q.fieldText(kColumns[c].field);
             auto* item = new QStandardItem(text);
@@ -718,7 +727,7 @@ void TfrmSelectInOut1::DBGridEh1CellClick(int row) {
     showPicture(gridModel->item(row, 11)->text(), Image1_2);
     showPicture(gridModel->item(row, 12)->text(), Image1_1);
     previewKey_ = rowKey(row);
-    previewIsStranger_ = gridModel->item(row, 4)->text() == kStranger;
+    previewIsStranger_ = gridModel->item(row, 0)->data(Qt::UserRole + 1).toString() == kStranger;
     RzBBtn_PerReg->setVisible(scene_ != 1 && previewIsStranger_);
 }
 

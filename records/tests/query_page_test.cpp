@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -621,6 +622,42 @@ TEST_P(RecordQuery, StrangerPanelSpeaksTheLanguageAndKeepsThePicturesInView) {
         EXPECT_EQ(q.fieldText("Per_Address2"), "工程师");
         EXPECT_EQ(q.fieldText("Per_PowerMode"), "无");
         EXPECT_EQ(q.fieldText("Per_InOutMode"), "人脸模式");
+    }
+    texts::CurrentLanguage = 0;
+}
+
+// The direction and type cells of the pass rows are stored words, shown in
+// the operator's language (English without Chinese, Traditional without a
+// Simplified character); a stranger's row still offers the registration.
+TEST_P(RecordQuery, DirectionAndTypeCellsInTheLanguage) {
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        texts::CurrentLanguage = language;
+        accounts::CurrentOperator = accounts::kAdminName;
+        TfrmSelectInOut1 page;
+        page.resize(1280, 760);
+        page.show();
+        page.DateTimePicker1->setDate(QDate(2026, 11, 6));
+        page.DateTimePicker3->setDate(QDate(2026, 11, 6));
+        page.CheckBox2->setChecked(true);
+        page.CheckBox2Click();
+        page.RzBmpButton1Click();
+        ASSERT_GT(page.gridModel->rowCount(), 1);
+        int stranger = -1;
+        for (int r = 0; r < page.gridModel->rowCount(); ++r) {
+            for (int c : {3, 4}) {
+                const QString t = page.gridModel->item(r, c)->text();
+                if (language == 2)
+                    EXPECT_FALSE(t.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]"))) << r << " " << t.toStdString();
+                else
+                    EXPECT_EQ(texts::ToTraditionalChinese(t), t) << r << " " << t.toStdString();
+            }
+            if (page.gridModel->item(r, 0)->data(Qt::UserRole + 1).toString() == QString::fromUtf8("陌生人")) stranger = r;
+        }
+        ASSERT_GE(stranger, 0);
+        page.DBGridEh1->setCurrentIndex(page.gridModel->index(stranger, 1));
+        page.DBGridEh1CellClick(stranger);
+        EXPECT_TRUE(page.RzBBtn_PerReg->isVisible());
     }
     texts::CurrentLanguage = 0;
 }
