@@ -25,7 +25,8 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static World* w = new World;
+    static World world;
+    World* w = &world;
     if (size == 0) return 0;
     static const char* const kNames[] = {"p.jpg", "p.jpeg", "p.JPG", "p.bmp", "p.png", "p.gif", "p"};
     const QString path = w->folder + kNames[data[0] % (sizeof kNames / sizeof kNames[0])];

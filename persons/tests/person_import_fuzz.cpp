@@ -55,7 +55,8 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static World* w = new World;
+    static World world;
+    World* w = &world;
     {
         QFile f(w->options.csvPath);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -66,7 +66,8 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static World* w = new World;
+    static World world;
+    World* w = &world;
     T_RecordPushInfo r;
     std::memset(&r, 0, sizeof r);
     std::memcpy(&r, data, std::min(size, sizeof r));

@@ -47,21 +47,22 @@ TEST(RefusingPort, RefusesConnectionsWhileItLives) {
 }
 
 // With every picture block taken by others, the picture ports wait for one
-// to come free instead of taking a port of no block.
+// to come free instead of taking a port of no block. The blocks are those of
+// a temporary folder of this test's own: holding the run's real blocks would
+// starve the other test processes that wait for a picture block meanwhile.
 TEST(PicturePorts, WaitForABlockWhenEveryOneIsTaken) {
     constexpr int kFirst = 10000, kBlock = 2000, kBlocks = 11;
+    const testkit::TempProgramFolder tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldTmp = old ? old : "";
+    ::setenv("TMPDIR", tmp.str().c_str(), 1);
     const auto dir = std::filesystem::temp_directory_path() / "vq-picture-ports";
     std::filesystem::create_directories(dir);
     std::vector<int> held;
     for (int k = 0; k < kBlocks; ++k) {
         const int fd = ::open((dir / ("block" + std::to_string(k))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_GE(fd, 0);
-        // Other test processes let theirs go when they end.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "block " << k << " stays taken";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "block " << k;
         held.push_back(fd);
     }
     ::unsetenv("DEVLINKA_PICTURE_PORT");
@@ -77,12 +78,14 @@ TEST(PicturePorts, WaitForABlockWhenEveryOneIsTaken) {
     t.join();
     for (int k = 0; k < kBlocks; ++k)
         if (k != freed) ::close(held[k]);
+    if (old)
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     EXPECT_FALSE(early) << "did not wait for a block";
     const char* port = std::getenv("DEVLINKA_PICTURE_PORT");
     ASSERT_NE(port, nullptr);
-    // The freed block, or one another process let go meanwhile.
-    const int p = std::atoi(port);
-    EXPECT_TRUE(p >= kFirst && p < kFirst + kBlocks * kBlock && (p - kFirst) % kBlock == 0) << p;
+    EXPECT_EQ(std::atoi(port), kFirst + freed * kBlock);
 }
 
 // Ports handed out across several blocks: distinct, never a default port,
