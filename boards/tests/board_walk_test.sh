@@ -57,12 +57,26 @@ wait_for 'board_report | grep -q "connected 1"' 100 || fail "the board did not c
 
 # The project tile opens the project menu; its "电视看板" tile (the fourth)
 # hosts the board page right of the menu's bar.
-at 740 549
-sleep 1.5
-at 100 211
-sleep 2
+# A click the loaded program has not taken yet is lost: each press is
+# repeated until its result shows (the chosen tile turns grey, the sweep logs
+# its first host).
+lit=229,228,227
+for _ in $(seq 10); do
+  at 740 549
+  wait_pixel 20 91 "$lit" 30 && break
+done
+[ "$(pixel 20 91)" = "$lit" ] || fail "the project menu did not open"
+for _ in $(seq 10); do
+  at 100 211
+  wait_pixel 20 211 "$lit" 30 && break
+done
+[ "$(pixel 20 211)" = "$lit" ] || fail "the board page did not open"
 # A sweep from the page: the button counts the hosts and comes back.
-at 279 130
+hosts=$(grep -c "udp 搜索IP" "$log")
+for _ in $(seq 10); do
+  at 279 130
+  wait_for '[ "$(grep -c "udp 搜索IP" "$log")" -gt "$hosts" ]' 30 && break
+done
 wait_for '[ "$(grep -c "udp 搜索完成" "$log")" -ge 2 ]' 300 || fail "the page's sweep did not end"
 wait_for '[ "$(sql "SELECT TV_State FROM FC_TvBulletinBoardModelInfo")" = 1 ]' 100 || fail "the board is not on line after the sweep"
 shot "$shots/board_walk_list.png"

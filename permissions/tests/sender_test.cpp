@@ -69,6 +69,23 @@ protected:
         EXPECT_GT(id, 0);
         return id;
     }
+    // Senders whose terminal call for a person runs `after` (once set) on the
+    // sender's thread right after the terminal took the person; the step may
+    // set the next one.
+    void runAfterEachPersonSend(std::function<void(db::Connection&)>& after) {
+        perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
+        auto real = s.calls.PersonUpdate;
+        s.calls.PersonUpdate = [&after, real](auto&&... a) {
+            const int r = real(a...);
+            if (after) {
+                auto step = std::move(after);
+                after = {};
+                if (db::Connection* c = db::threadConnection("MyThread022")) step(*c);
+            }
+            return r;
+        };
+        perm::downloader().configure(s);
+    }
     // One scheduler pass and every sender it started.
     int pass() {
         const int started = perm::downloader().RunSchedulerPass();
@@ -419,17 +436,7 @@ TEST_P(Sender, RulesRewrittenDuringASendStayPendingForTheNextPass) {
 TEST_P(Sender, PersonEditedDuringASendStaysPendingForTheNextPass) {
     // What runs on the sender's thread once the terminal has taken the row.
     std::function<void(db::Connection&)> after;
-    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
-    auto real = s.calls.PersonUpdate;
-    s.calls.PersonUpdate = [&after, real](auto&&... a) {
-        const int r = real(a...);
-        if (after) {
-            if (db::Connection* c = db::threadConnection("MyThread022")) after(*c);
-            after = {};
-        }
-        return r;
-    };
-    perm::downloader().configure(s);
+    runAfterEachPersonSend(after);
     const QString rel = permtest::writeFace(pf.str(), "PerPic/E1.jpg", 20 * 1024);
     const int per = tdb.addPerson("E1", "张三", rel);
     const int row = grant(per);
@@ -485,18 +492,7 @@ TEST_P(Sender, PersonEditedDuringASendStaysPendingForTheNextPass) {
 // only after that send wrote its result back: the row goes again.
 TEST_P(Sender, PhotoPlacedAfterTheWriteBackSendsTheRowAgain) {
     std::function<void(db::Connection&)> after;
-    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
-    auto real = s.calls.PersonUpdate;
-    s.calls.PersonUpdate = [&after, real](auto&&... a) {
-        const int r = real(a...);
-        if (after) {
-            auto step = std::move(after);
-            after = {};
-            if (db::Connection* c = db::threadConnection("MyThread022")) step(*c);
-        }
-        return r;
-    };
-    perm::downloader().configure(s);
+    runAfterEachPersonSend(after);
     const QString rel = permtest::writeFace(pf.str(), "PerPic/F1.jpg", 20 * 1024);
     const int first = tdb.addPerson("F1", "赵一", rel);
     const int second = tdb.addPerson("F2", "赵二");
@@ -569,18 +565,7 @@ TEST_P(Sender, ReimportDuringASendStaysPendingForTheNextPass) {
     std::function<void(db::Connection&)> after = [&](db::Connection& c) {
         EXPECT_EQ(import(c, csv("b.csv", "钱一丰", "Pic/G1b.jpg")).stored, 1);
     };
-    perm::SenderSettings s = permtest::settingsFor(*wrapper, pf.str());
-    auto real = s.calls.PersonUpdate;
-    s.calls.PersonUpdate = [&after, real](auto&&... a) {
-        const int r = real(a...);
-        if (after) {
-            auto step = std::move(after);
-            after = {};
-            if (db::Connection* c = db::threadConnection("MyThread022")) step(*c);
-        }
-        return r;
-    };
-    perm::downloader().configure(s);
+    runAfterEachPersonSend(after);
     pass();
     EXPECT_EQ(tdb.count(QString("Pow_AutoId = %1 AND Pow_per_IsOK = 2").arg(row)), 1);
     pass();

@@ -565,6 +565,19 @@ TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
     EXPECT_TRUE(page.GroupBox4->isVisible());
 }
 
+// Shows the page and searches the passes of 2026-11-06 over the whole day,
+// of one type (the type box's index) or of every type.
+void searchNovember6(TfrmSelectInOut1& page, int type = -1) {
+    page.resize(1280, 760);
+    page.show();
+    page.DateTimePicker1->setDate(QDate(2026, 11, 6));
+    page.DateTimePicker3->setDate(QDate(2026, 11, 6));
+    page.CheckBox2->setChecked(true);
+    page.CheckBox2Click();
+    if (type >= 0) page.RzComboBox5->setCurrentIndex(type);
+    page.RzBmpButton1Click();
+}
+
 // The stranger registration in Traditional Chinese and English: its choices
 // show the language (the stored "无" as 無 / None) and still store the
 // Simplified words; showing the register button moves no picture panel.
@@ -575,14 +588,7 @@ TEST_P(RecordQuery, StrangerPanelSpeaksTheLanguageAndKeepsThePicturesInView) {
         texts::CurrentLanguage = language;
         accounts::CurrentOperator = accounts::kAdminName;
         TfrmSelectInOut1 page;
-        page.resize(1280, 760);
-        page.show();
-        page.DateTimePicker1->setDate(QDate(2026, 11, 6));
-        page.DateTimePicker3->setDate(QDate(2026, 11, 6));
-        page.CheckBox2->setChecked(true);
-        page.CheckBox2Click();
-        page.RzComboBox5->setCurrentIndex(4);  // strangers
-        page.RzBmpButton1Click();
+        searchNovember6(page, 4);  // strangers
         ASSERT_GT(page.gridModel->rowCount(), 1);
         QCoreApplication::processEvents();
         auto right = [&](QWidget* w) { return w->mapTo(&page, QPoint(w->width(), 0)).x(); };
@@ -635,13 +641,7 @@ TEST_P(RecordQuery, DirectionAndTypeCellsInTheLanguage) {
         texts::CurrentLanguage = language;
         accounts::CurrentOperator = accounts::kAdminName;
         TfrmSelectInOut1 page;
-        page.resize(1280, 760);
-        page.show();
-        page.DateTimePicker1->setDate(QDate(2026, 11, 6));
-        page.DateTimePicker3->setDate(QDate(2026, 11, 6));
-        page.CheckBox2->setChecked(true);
-        page.CheckBox2Click();
-        page.RzBmpButton1Click();
+        searchNovember6(page);
         ASSERT_GT(page.gridModel->rowCount(), 1);
         int stranger = -1;
         for (int r = 0; r < page.gridModel->rowCount(); ++r) {
