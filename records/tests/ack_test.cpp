@@ -73,7 +73,10 @@ TEST(Acknowledgements, NothingIsAcknowledgedThatWasNotStored) {
 }
 
 // A link dropped while a backlog of pushed records waits: the break is seen
-// and the link restored at once; every record is stored exactly once.
+// and the link restored at once (a reconnect about once a second, each try
+// blocking up to the 3 s connect time-out; 10 s leaves room for a loaded
+// machine, against the 18-56 s of a loop that stops reading behind a full
+// report queue); every record is stored exactly once.
 // The pass handler at about 40 passes a second: a backlog of seconds forms
 // behind it (the ring, the library's report queue, the byte stream), as
 // behind a busy database.
@@ -86,7 +89,7 @@ public:
     records::PassIntake inner{nullptr};
 };
 
-TEST(Acknowledgements, LinkDroppedInABurstIsBackWithinThreeSecondsAndNothingIsLostOrStoredTwice) {
+TEST(Acknowledgements, LinkDroppedInABurstIsBackAtOnceAndNothingIsLostOrStoredTwice) {
     rectest::Site site(false);
     ASSERT_TRUE(site.ok()) << site.error();
     app::setBasicSettings(app::BasicSettings{});
@@ -116,7 +119,7 @@ TEST(Acknowledgements, LinkDroppedInABurstIsBackWithinThreeSecondsAndNothingIsLo
     term.dropControlLinks();  // the control link goes; the picture link says nothing
     ASSERT_TRUE(waitUntil([&] { return term.connections() > before; }, 30s));
     const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dropped);
-    EXPECT_LT(back.count(), 3000) << "connected again after " << back.count() << " ms";
+    EXPECT_LT(back.count(), 10000) << "connected again after " << back.count() << " ms";
     EXPECT_TRUE(waitUntil([&] { return term.unacknowledged() == 0; }, 60s)) << term.unacknowledged();
     EXPECT_TRUE(site.waitRows(kPushes, 10000));
     std::this_thread::sleep_for(300ms);
