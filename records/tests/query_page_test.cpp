@@ -466,17 +466,23 @@ TEST_P(RecordQuery, TemperaturePageListsOnlyFeverRowsWithItsOwnCondition) {
     EXPECT_FALSE(tp.keptCondition().condition == all.keptCondition().condition);
 }
 
-TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
-    db::Connection& c = DM->ADOConn1;
-    TfrmSelectInOut1 page;
-    page.resize(1400, 800);
+// Shows the page and searches the passes of 2026-11-06 over the whole day,
+// of one type (the type box's index) or of every type.
+void searchNovember6(TfrmSelectInOut1& page, int type = -1, QSize size = {1280, 760}) {
+    page.resize(size);
     page.show();
     page.DateTimePicker1->setDate(QDate(2026, 11, 6));
     page.DateTimePicker3->setDate(QDate(2026, 11, 6));
     page.CheckBox2->setChecked(true);
     page.CheckBox2Click();
-    page.RzComboBox5->setCurrentIndex(4);  // 陌生人
+    if (type >= 0) page.RzComboBox5->setCurrentIndex(type);
     page.RzBmpButton1Click();
+}
+
+TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
+    db::Connection& c = DM->ADOConn1;
+    TfrmSelectInOut1 page;
+    searchNovember6(page, 4, {1400, 800});  // 陌生人
     ASSERT_GT(page.gridModel->rowCount(), 0);
     const qint64 key = page.rowKey(0);
     const GenRow& row = env->data[size_t(key - 1)];
@@ -563,19 +569,6 @@ TEST_P(RecordQuery, StrangerRegisteredAsPersonAndItsRowRewritten) {
     EXPECT_TRUE(messages.last().contains("人员编号已经存在"));
     EXPECT_EQ(page.Edit_PersonId->text(), "200002");
     EXPECT_TRUE(page.GroupBox4->isVisible());
-}
-
-// Shows the page and searches the passes of 2026-11-06 over the whole day,
-// of one type (the type box's index) or of every type.
-void searchNovember6(TfrmSelectInOut1& page, int type = -1) {
-    page.resize(1280, 760);
-    page.show();
-    page.DateTimePicker1->setDate(QDate(2026, 11, 6));
-    page.DateTimePicker3->setDate(QDate(2026, 11, 6));
-    page.CheckBox2->setChecked(true);
-    page.CheckBox2Click();
-    if (type >= 0) page.RzComboBox5->setCurrentIndex(type);
-    page.RzBmpButton1Click();
 }
 
 // The stranger registration in Traditional Chinese and English: its choices

@@ -49,7 +49,9 @@ done
 at 740 550
 wait_for '[ -f "$folder/js/echarts.js" ]' 300 || fail "js/echarts.js was not written"
 wait_for '[ "$(stat -c %s "$folder/js/echarts.js")" = 2982349 ]' 300 || fail "js/echarts.js is not the embedded file"
-[ "$(grep -c '' "$folder/iniconfig/AreaCode.ini")" = 523 ] || fail "the area-code file has not 523 lines"
+# The project information page, hosted once the menu shows, writes the area codes.
+wait_for '[ "$(grep -c "" "$folder/iniconfig/AreaCode.ini" 2>/dev/null)" = 523 ]' 300 ||
+  fail "the area-code file has not 523 lines"
 shot "$shots/project_walk_info_zh.png"
 # 编辑: name and general contractor, 保存.
 at 1237 97
