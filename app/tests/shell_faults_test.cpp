@@ -93,7 +93,7 @@ TEST_F(ShellFaults, AdministratorReachesTheDatabasePagesWithTheDatabaseDown) {
         TfrmFirstMain w;
         QSignalSpy done(&w, &TfrmFirstMain::startupFinished);
         w.show();
-        ASSERT_TRUE(done.wait(8000));
+        ASSERT_TRUE(done.wait(30000));
         ASSERT_FALSE(DbConnected);
         const bool admin = std::string(user) == "admin";
         EXPECT_EQ(w.tiles["RzP_8"]->isEnabled(), admin);

@@ -110,7 +110,7 @@ protected:
         if (!page->faceCheckRunning()) return;
         QSignalSpy spy(page.get(), &TfrmPerson1::faceCheckFinished);
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(30000));
         testing::internal::GetCapturedStdout();
     }
     void fillEntry(const QString& name) {

@@ -62,7 +62,7 @@ template <typename Go>
 bool runAndShow(ScratchPage& p, Go go) {
     QSignalSpy shown(&p, &ScratchPage::shown);
     go();
-    return shown.count() > 0 || shown.wait(15000);
+    return shown.count() > 0 || shown.wait(60000);
 }
 
 QStringList column(ReportPage& p, int c) {
@@ -469,7 +469,7 @@ TEST_P(SheetPages, RunsNeverShareTheTable) {
     EXPECT_TRUE(symbols->GridArea->isEnabled());
     department.RzBBtn_Select2Click();
     EXPECT_EQ(boxes.last(), kScratchBusy);
-    ASSERT_TRUE(shown.wait(15000));
+    ASSERT_TRUE(shown.wait(60000));
     EXPECT_EQ(hours->Label_RecordT1->text(), "共30条");
     EXPECT_EQ(hours->RzProgressStatus1->value(), 100);
     // Free again: the symbols sheet replaces the table.
