@@ -124,23 +124,8 @@ mkdir -p -m 700 "$work/run-other" "$work/home-other"
 chown "$other:$other" "$work/run-other" "$work/home-other"
 # A message box of the program (419 x 177): it has no title of its own, so
 # it is found by its class.
-message_box() {
-  local w
-  for _ in $(seq 300); do
-    for w in $(xdotool search --onlyvisible --class '^Vardeliq$' 2>/dev/null); do
-      if xdotool getwindowgeometry "$w" | grep -q "Geometry: 419x177"; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-message_box_now() {
-  local w
-  for w in $(xdotool search --onlyvisible --class '^Vardeliq$' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" | grep -q "Geometry: 419x177" && return 0
-  done
-  return 1
-}
+message_box() { window_of_size 419x177 300 --class; }
+message_box_now() { window_of_size 419x177 1 --class >/dev/null; }
 run_other() {
   local name=$1
   (cd "$folder" && exec env HOME="$work/home-other" XDG_RUNTIME_DIR="$work/run-other" \

@@ -52,11 +52,13 @@ starts() {
   grep -c "软件启动" "$folder/LOG/$d/InitSoft.txt" 2>/dev/null || true
 }
 
-# The first visible window named Vardeliq with that geometry ("480x360").
+# The first visible window named Vardeliq with that geometry ("480x360");
+# found by class instead with "--class" as third word (the program's
+# message boxes have no name).
 window_of_size() {
-  local size=$1 tries=${2:-400} w
+  local size=$1 tries=${2:-400} by=${3:---name} w
   for _ in $(seq "$tries"); do
-    for w in $(xdotool search --onlyvisible --name '^Vardeliq$' 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible "$by" '^Vardeliq$' 2>/dev/null); do
       if xdotool getwindowgeometry "$w" | grep -q "Geometry: $size"; then echo "$w"; return 0; fi
     done
     sleep 0.1

@@ -247,20 +247,34 @@ TEST(UninstallRun, KeepDataWithoutPerPicRebuildsAnOldBackup) {
     EXPECT_FALSE(fs::exists(l.install / "stale.txt"));
 }
 
-TEST(UninstallRun, FailedBackupRemovesNothing) {
-    Layout l;
-    writeFile(l.install / "PerPic" / "big.jpg", std::string(2 << 20, 'p'));
-    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
-    // Files above 1 MiB cannot be written now: the copy of big.jpg fails.
+namespace {
+
+// A keep-data run while no file above 1 MiB can be written (a full disk
+// for the large files): their copies fail.
+uninstall::Outcome runWithoutFilesOver1MiB(const fs::path& stage, QString* error) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const auto outcome = uninstall::RunUninstall(q(l.stage(l.install.string())) + "/", {}, answers(true, true), &error);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        ADD_FAILURE() << "the file-size limit could not be set";
+        return uninstall::Outcome::Failed;
+    }
+    const auto outcome = uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), error);
     setrlimit(RLIMIT_FSIZE, &old);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(UninstallRun, FailedBackupRemovesNothing) {
+    Layout l;
+    writeFile(l.install / "PerPic" / "big.jpg", std::string(2 << 20, 'p'));
+    setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
+    // Files above 1 MiB cannot be written now: the copy of big.jpg fails.
+    QString error;
+    const auto outcome = runWithoutFilesOver1MiB(l.stage(l.install.string()), &error);
     EXPECT_EQ(outcome, uninstall::Outcome::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(fs::exists(l.install / "Vardeliq"));
@@ -280,15 +294,8 @@ TEST(UninstallRun, ALaterRunKeepsTheCurrentDataOverAnOldPartialBackup) {
     writeFile(l.install / "SaveFacePic" / "202301" / "old.jpg", "purged later");
     setenv("XDG_CONFIG_HOME", (l.root.path() / "cfg").c_str(), 1);
     const fs::path stage = l.stage(l.install.string());
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const auto first = uninstall::RunUninstall(q(stage) + "/", {}, answers(true, true), &error);
-    setrlimit(RLIMIT_FSIZE, &old);
+    const auto first = runWithoutFilesOver1MiB(stage, &error);
     ASSERT_EQ(first, uninstall::Outcome::Failed);
     ASSERT_TRUE(error.contains(q(bak))) << error.toStdString();
     ASSERT_TRUE(fs::exists(bak / "SaveFacePic" / "202301" / "old.jpg"));
