@@ -12,6 +12,30 @@ namespace {
 
 class Completion : public ::testing::TestWithParam<Backend> {};
 
+// Two persons of 研发部 scheduled on the DAY shift on 2024-03-04, the
+// attendance tables made, the workers' connections on this world.
+void scheduleTwoOnMarch4(World& w) {
+    w.addShift(shift("DAY"));
+    for (const char* p : {"p1", "p2"}) w.addPerson(p, "研发部");
+    w.schedule("p1 2024-03-04 DAY;p2 2024-03-04 DAY");
+    ASSERT_TRUE(attendance::InitFC_CheckWork(w.conn()));
+    db::setSharedSpec(w.spec());
+}
+
+// Every mark of a schedule row fails with `message` from now on; nullptr
+// lets them succeed again.
+void plantFailingMark(World& w, Backend b, const char* message) {
+    w.exec("DROP TRIGGER IF EXISTS planted");
+    if (!message) return;
+    if (b == Backend::Sqlite)
+        w.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime BEGIN SELECT RAISE(ABORT, '%1'); END")
+                   .arg(message));
+    else
+        w.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%1'")
+                   .arg(message));
+}
+
 TEST_P(Completion, AbsenceRowsAndMarks) {
     World w(GetParam());
     if (!w.ok()) GTEST_SKIP();
@@ -176,11 +200,7 @@ TEST_P(DepartmentDay, StoredSumsHaveTwoDecimals) {
 TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
     World w(GetParam());
     if (!w.ok()) GTEST_SKIP();
-    w.addShift(shift("DAY"));
-    for (const char* p : {"p1", "p2"}) w.addPerson(p, "研发部");
-    w.schedule("p1 2024-03-04 DAY;p2 2024-03-04 DAY");
-    ASSERT_TRUE(attendance::InitFC_CheckWork(w.conn()));
-    db::setSharedSpec(w.spec());
+    ASSERT_NO_FATAL_FAILURE(scheduleTwoOnMarch4(w));
     attendance::DailyCompletion daily;
     const QDate today(2024, 3, 5);
     auto tick = [&](int hour, int minute, bool connected) {
@@ -193,17 +213,13 @@ TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
     EXPECT_EQ(w.log("RADiro.txt").count(away), 1) << "one line per try";
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkRecord"), 0);
 
-    if (GetParam() == Backend::Sqlite)
-        w.exec("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime BEGIN SELECT RAISE(ABORT, 'planted'); END");
-    else
-        w.exec("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime FOR EACH ROW "
-               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'planted'");
+    plantFailingMark(w, GetParam(), "planted");
     tick(1, 1, true);
     EXPECT_FALSE(daily.doneDay().isValid()) << "the walk ended at the failing mark";
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 0);
     EXPECT_TRUE(w.log("RADiro.txt").contains("planted"));
 
-    w.exec("DROP TRIGGER planted");
+    plantFailingMark(w, GetParam(), nullptr);
     tick(1, 2, true);
     EXPECT_EQ(daily.doneDay(), today);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM FC_WorkTime WHERE WT_IsMark = 1"), 2);
@@ -223,22 +239,8 @@ TEST_P(Completion, TicksTryAgainUntilTheDayCompletes) {
 TEST_P(Completion, FailingWalksBackOffAndLogTheirFailureOnce) {
     World w(GetParam());
     if (!w.ok()) GTEST_SKIP();
-    w.addShift(shift("DAY"));
-    for (const char* p : {"p1", "p2"}) w.addPerson(p, "研发部");
-    w.schedule("p1 2024-03-04 DAY;p2 2024-03-04 DAY");
-    ASSERT_TRUE(attendance::InitFC_CheckWork(w.conn()));
-    db::setSharedSpec(w.spec());
-    auto plant = [&](const char* message) {
-        w.exec("DROP TRIGGER IF EXISTS planted");
-        if (!message) return;
-        if (GetParam() == Backend::Sqlite)
-            w.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime BEGIN SELECT RAISE(ABORT, '%1'); END")
-                       .arg(message));
-        else
-            w.exec(QString("CREATE TRIGGER planted BEFORE UPDATE ON FC_WorkTime FOR EACH ROW "
-                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%1'")
-                       .arg(message));
-    };
+    ASSERT_NO_FATAL_FAILURE(scheduleTwoOnMarch4(w));
+    auto plant = [&](const char* message) { plantFailingMark(w, GetParam(), message); };
     attendance::DailyCompletion daily;
     // Ticks every 30 s from `from` to `to`; the times at which a walk started.
     auto run = [&](const QDateTime& from, const QDateTime& to) {
